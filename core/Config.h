@@ -1,0 +1,75 @@
+#pragma once
+#include <QString>
+
+// Settings of one user account, section "Impostazioni" of the edition's ini
+// file in the data folder.
+class TConfig
+{
+public:
+    TConfig() = default;
+
+    // Loads every field; a missing file, key or malformed value gives that
+    // key's default. Never shows anything: start-up decides what to say
+    // about an unreachable archive folder or a machine without printers.
+    void Carica();
+    // Writes every field back. False, with an Italian message, when the ini
+    // file cannot be written.
+    bool Salva(QString *errore = nullptr);
+
+    static QString NomeFileIni();           // full path of the edition's ini file
+    static QString CartellaArchiviPredefinita();
+
+    QString FormatoImmagini = QStringLiteral("Jpg");
+    QString Archivi;
+    int IDUltimoUtente = 0;
+    QString StampanteRicettarioPersonale;
+    QString StampanteCertificati;
+    bool StampaTimbroRicettarioINPS = true;
+    QString StampanteRicettarioINPS;
+    bool StampaTimbroRicettarioINAIL = true;
+    QString StampanteRicettarioINAIL;
+    bool StampaCodiceaBarreFarmaco = true;
+    bool StampaCodiceaBarrePrestazioni = true;
+    bool StampaSempreASLPaziente = true;
+    bool StampaTimbroRicettarioSSN = true;
+    int StampaAIFARicettarioSSN = 0;
+    int StampaConfezioniSSN = 0;
+    QString StampanteRicettarioSSN;
+    int SegnalaScadenzeGiorniPrima = 7;
+
+    // The archive folder as the ini file holds it. When that folder cannot
+    // be reached (a server share not mounted yet) Archivi holds the default
+    // folder for this session only: Salva keeps writing the stored value
+    // until the user accepts the default (AccettaArchiviPredefiniti) or
+    // chooses another folder (ImpostaArchivi).
+    QString ArchiviMemorizzati;
+    bool ArchiviSostituiti() const { return m_archiviSostituiti; }
+    void AccettaArchiviPredefiniti();
+    void ImpostaArchivi(const QString &cartella);
+
+    // True when the print system listed no printer at the last Carica.
+    bool NessunaStampante = false;
+
+private:
+    bool m_archiviSostituiti = false;
+};
+
+// Settings shared by every workstation, in "ClinoraGlb.ini" beside the
+// archives, section "Fatturazione".
+class TGlobalConfig
+{
+public:
+    void Carica();
+    bool Salva(QString *errore = nullptr);
+    static QString NomeFileIni();
+
+    bool FatturazioneCentralizzata = false;
+    QString RagioneSociale;
+    QString Indirizzo;
+    QString NumeroCivico;
+    QString Cap;
+    QString PIVA;
+    QString CF;
+    QString Telefono;
+    int IDComune = 0;
+};

@@ -1,0 +1,8 @@
+#include "core/InfoPaziente.h"
+
+TInfoPaziente *gInfoPaziente = nullptr;
+
+int IDPazienteCorrente()
+{
+    return gInfoPaziente ? gInfoPaziente->IDPaziente : 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// The current patient: one object for the whole run; IDPaziente 0 means no
+// patient is current.
+class TInfoPaziente
+{
+public:
+    int IDPaziente = 0;
+    QString Nominativo;
+    QString Sesso;
+};
+
+extern TInfoPaziente *gInfoPaziente;
+// The current patient's id, 0 before start-up created the object.
+int IDPazienteCorrente();

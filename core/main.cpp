@@ -1,0 +1,31 @@
+#include "core/Applicazione.h"
+#include "core/Avvio.h"
+#include "core/FrmPrincipale.h"
+#include "platform/GestoreCrash.h"
+#include "platform/Messaggi.h"
+
+int main(int argc, char *argv[])
+{
+    InstallaGestoreCrash();
+    Applicazione app(argc, argv);
+
+    QString errore;
+    if (!AvviaUnita(&errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        return cuCartellaNonCreata;
+    }
+
+    int codice = cuNormale;
+    {
+        TfrmPrincipale finestra;
+        frmPrincipale = &finestra;
+        QStringList argomenti = app.arguments();
+        argomenti.removeFirst();
+        codice = finestra.FormShow(argomenti);
+        if (codice < 0)
+            codice = app.exec();
+        frmPrincipale = nullptr;
+    }
+    FinalizzaGlobali();
+    return codice;
+}

@@ -1,0 +1,69 @@
+#include "AmbienteTest.h"
+
+#include "core/Avvio.h"
+#include "platform/CartelleSpeciali.h"
+#include "platform/Stampanti.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const char *const kVariabili[4] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
+}
+
+AmbienteTest::AmbienteTest(bool occupazionale)
+{
+    for (int i = 0; i < 4; ++i)
+        m_vecchi[i] = qgetenv(kVariabili[i]);
+    QDir().mkpath(home());
+    QDir().mkpath(cartellaProgramma());
+    qputenv("HOME", home().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home() + QStringLiteral("/Documenti")).toUtf8());
+    ImpostaCartellaProgramma(cartellaProgramma());
+    impostaVariante(occupazionale);
+    SimulaStampanti({QStringLiteral("Stampante Ufficio"), QStringLiteral("PDF")});
+}
+
+AmbienteTest::~AmbienteTest()
+{
+    FinalizzaGlobali();
+    for (int i = 0; i < 4; ++i) {
+        if (m_vecchi[i].isNull())
+            qunsetenv(kVariabili[i]);
+        else
+            qputenv(kVariabili[i], m_vecchi[i]);
+    }
+    ImpostaPercorsoEseguibile(QString());
+    RipristinaStampantiDiSistema();
+}
+
+void AmbienteTest::impostaVariante(bool occupazionale)
+{
+    ImpostaPercorsoEseguibile(cartellaProgramma() + (occupazionale ? QStringLiteral("/Ocupra") : QStringLiteral("/Clinora")));
+}
+
+bool AmbienteTest::avvia(QString *errore)
+{
+    QString e;
+    const bool ok = InizializzaComuni(&e) && InizializzaGlobali(&e);
+    if (errore)
+        *errore = e;
+    return ok;
+}
+
+bool ScriviFile(const QString &percorso, const QByteArray &contenuto)
+{
+    QDir().mkpath(QFileInfo(percorso).path());
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly) && f.write(contenuto) == contenuto.size();
+}
+
+QByteArray LeggiFile(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <QByteArray>
+
+// A fresh home for one test: XDG folders and HOME point into a temporary
+// folder, the program folder and the executable path are set so that the
+// edition does not depend on where the tests were built, and the printers
+// are simulated.
+class AmbienteTest
+{
+public:
+    explicit AmbienteTest(bool occupazionale = true);
+    ~AmbienteTest();
+
+    QString radice() const { return m_dir.path(); }
+    QString home() const { return m_dir.path() + QStringLiteral("/home"); }
+    QString cartellaProgramma() const { return m_dir.path() + QStringLiteral("/programma"); }
+    // Switches edition by changing the executable path.
+    void impostaVariante(bool occupazionale);
+    // Runs the unit start-up (folders, globals); fails the test on error.
+    bool avvia(QString *errore = nullptr);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_vecchi[4];
+};
+
+// Writes text to a file, creating its folder.
+bool ScriviFile(const QString &percorso, const QByteArray &contenuto);
+QByteArray LeggiFile(const QString &percorso);
