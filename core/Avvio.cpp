@@ -74,6 +74,8 @@ bool AvviaUnita(QString *errore)
     if (!InizializzaComuni(errore) || !InizializzaGlobali(errore))
         return false;
     LocalizzaComponenti();
+    if (gConfig->NessunaStampante)
+        MostraMessaggio(QStringLiteral("Attenzione ! Nessuna stampante installata"));
     return true;
 }
 

@@ -72,6 +72,8 @@ void gestoreTerminate()
         }
     }
     ScriviRapportoCrash(errore);
+    // The report is written: the abort that follows must not write another.
+    std::signal(SIGABRT, SIG_DFL);
     std::abort();
 }
 }
