@@ -1,5 +1,6 @@
 #include "core/Applicazione.h"
 #include "core/Avvio.h"
+#include "core/CollegamentiAvvio.h"
 #include "core/FrmPrincipale.h"
 #include "platform/GestoreCrash.h"
 #include "platform/Messaggi.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
         return cuCartellaNonCreata;
     }
 
+    CollegaFasiAvvio();
     int codice = cuNormale;
     {
         TfrmPrincipale finestra;

@@ -1,0 +1,323 @@
+#include "core/Archivio.h"
+#include "platform/SqliteItaliano.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QByteArray risorsa(const QString &nome)
+{
+    QFile f(QStringLiteral(":/dati/") + nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Inserts every row of a seed CSV file; the header names the columns.
+bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QString *errore,
+               const std::function<QVariant(const QString &colonna, const QString &valore)> &converti = {})
+{
+    const QList<QStringList> righe = LeggiCsv(risorsa(file));
+    if (righe.size() < 2) {
+        if (errore)
+            *errore = QStringLiteral("Dati iniziali \"%1\" mancanti o vuoti.").arg(file);
+        return false;
+    }
+    const QStringList colonne = righe.first();
+    QStringList segnaposto;
+    for (int i = 0; i < colonne.size(); ++i)
+        segnaposto << QStringLiteral("?");
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)")
+                       .arg(tabella, colonne.join(QStringLiteral("\",\"")), segnaposto.join(QLatin1Char(','))))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    for (int r = 1; r < righe.size(); ++r) {
+        const QStringList &riga = righe[r];
+        if (riga.size() == 1 && riga.first().isEmpty())
+            continue;
+        for (int c = 0; c < colonne.size(); ++c) {
+            const QString v = riga.value(c);
+            q.bindValue(c, converti ? converti(colonne[c], v) : (v.isEmpty() ? QVariant() : QVariant(v)));
+        }
+        if (!q.exec()) {
+            if (errore)
+                *errore = QStringLiteral("%1, riga %2: %3").arg(file).arg(r + 1).arg(q.lastError().text());
+            return false;
+        }
+    }
+    return true;
+}
+
+QVariant convertiGeografia(const QString &colonna, const QString &valore)
+{
+    // A municipality without a province keeps 0, as the program stores it.
+    if (colonna == QLatin1String("IDProvincia"))
+        return valore.isEmpty() ? 0 : valore.toInt();
+    if (valore.isEmpty())
+        return QVariant();
+    if (colonna.startsWith(QLatin1String("ID")) || colonna == QLatin1String("Soppresso")
+        || colonna == QLatin1String("Estero") || colonna == QLatin1String("Cessato"))
+        return valore.toInt();
+    return valore;
+}
+
+bool seminaStandards(QSqlDatabase &db, QString *errore)
+{
+    return caricaCsv(db, QStringLiteral("Regioni"), QStringLiteral("regioni.csv"), errore, convertiGeografia)
+        && caricaCsv(db, QStringLiteral("Provincie"), QStringLiteral("provincie.csv"), errore, convertiGeografia)
+        && caricaCsv(db, QStringLiteral("Comuni"), QStringLiteral("comuni.csv"), errore, convertiGeografia)
+        && caricaCsv(db, QStringLiteral("Stati"), QStringLiteral("stati.csv"), errore, convertiGeografia);
+}
+
+QList<Migrazione> migrazioniStandards()
+{
+    return {
+        {1,
+         {
+             QStringLiteral("CREATE TABLE Regioni (IDRegione INTEGER PRIMARY KEY, Regione TEXT COLLATE ITALIANO)"),
+             QStringLiteral("CREATE TABLE Provincie (IDProvincia INTEGER PRIMARY KEY, Provincia TEXT COLLATE ITALIANO,"
+                            " SiglaProvincia TEXT COLLATE ITALIANO, IDRegione INTEGER NOT NULL DEFAULT 0)"),
+             // Suppressed municipalities stay: a birthplace may no longer
+             // exist. Foreign states stand here too (Estero = 1, no
+             // province) so a birth abroad has a cadastral code like any other.
+             QStringLiteral("CREATE TABLE Comuni (IDComune INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " Descrizione TEXT COLLATE ITALIANO, IDProvincia INTEGER NOT NULL DEFAULT 0,"
+                            " CodiceCF TEXT COLLATE ITALIANO, CodiceISTAT TEXT, Soppresso INTEGER NOT NULL DEFAULT 0,"
+                            " Estero INTEGER NOT NULL DEFAULT 0, DataIstituzione TEXT, DataCessazione TEXT)"),
+             QStringLiteral("CREATE INDEX ComuniDescrizione ON Comuni (Descrizione COLLATE ITALIANO)"),
+             QStringLiteral("CREATE INDEX ComuniCodiceCF ON Comuni (CodiceCF)"),
+             QStringLiteral("CREATE INDEX ComuniProvincia ON Comuni (IDProvincia)"),
+             QStringLiteral("CREATE TABLE Stati (ID INTEGER PRIMARY KEY AUTOINCREMENT, Descrizione TEXT COLLATE ITALIANO,"
+                            " CodiceAT TEXT, CodiceISO2 TEXT, CodiceISO3 TEXT, CodiceISTAT TEXT,"
+                            " Cessato INTEGER NOT NULL DEFAULT 0, DataCessazione TEXT)"),
+             QStringLiteral("CREATE TABLE PatologieCIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, Cod_CIM TEXT COLLATE ITALIANO,"
+                            " Descrizione TEXT COLLATE ITALIANO, Liv1 INTEGER NOT NULL DEFAULT 0,"
+                            " Liv2 INTEGER NOT NULL DEFAULT 0, Liv3 INTEGER NOT NULL DEFAULT 0, Note TEXT,"
+                            " hafigli INTEGER NOT NULL DEFAULT 0)"),
+             QStringLiteral("CREATE INDEX PatologieCIMCodice ON PatologieCIM (Cod_CIM)"),
+             QStringLiteral("CREATE INDEX PatologieCIMLivelli ON PatologieCIM (Liv1, Liv2, Liv3)"),
+         },
+         seminaStandards},
+    };
+}
+
+QList<Migrazione> migrazioniLookups()
+{
+    return {{1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}}};
+}
+
+QList<Migrazione> migrazioniCartellaClinica()
+{
+    return {{1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}}};
+}
+
+bool esegui(QSqlDatabase &db, const QString &sql, QString *errore)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (errore)
+        *errore = q.lastError().text() + QStringLiteral(" (") + sql.left(80) + QLatin1Char(')');
+    return false;
+}
+
+int leggiPragma(QSqlDatabase &db, const QString &nome, bool *ok)
+{
+    QSqlQuery q(db);
+    *ok = q.exec(QStringLiteral("PRAGMA ") + nome) && q.next();
+    return *ok ? q.value(0).toInt() : 0;
+}
+}
+
+QString NomeFileArchivio(TipoArchivio tipo)
+{
+    switch (tipo) {
+    case TipoArchivio::CartellaClinica: return QStringLiteral("CartellaClinicaTQ.mdb");
+    case TipoArchivio::Lookups: return QStringLiteral("LookupsTQ.mdb");
+    case TipoArchivio::Standards: return QStringLiteral("Standards.mdb");
+    }
+    return QString();
+}
+
+QString PercorsoArchivio(const QString &cartella, TipoArchivio tipo)
+{
+    return cartella + QLatin1Char('/') + NomeFileArchivio(tipo);
+}
+
+const QList<TipoArchivio> &TipiArchivio()
+{
+    static const QList<TipoArchivio> tipi{TipoArchivio::Lookups, TipoArchivio::CartellaClinica, TipoArchivio::Standards};
+    return tipi;
+}
+
+const QList<Migrazione> &Migrazioni(TipoArchivio tipo)
+{
+    static const QList<Migrazione> standards = migrazioniStandards();
+    static const QList<Migrazione> lookups = migrazioniLookups();
+    static const QList<Migrazione> cartella = migrazioniCartellaClinica();
+    switch (tipo) {
+    case TipoArchivio::Standards: return standards;
+    case TipoArchivio::Lookups: return lookups;
+    case TipoArchivio::CartellaClinica: break;
+    }
+    return cartella;
+}
+
+int VersioneSchema(TipoArchivio tipo)
+{
+    const auto &m = Migrazioni(tipo);
+    return m.isEmpty() ? 0 : m.last().versione;
+}
+
+bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
+{
+    bool ok = false;
+    const int attuale = leggiPragma(db, QStringLiteral("user_version"), &ok);
+    if (!ok) {
+        if (errore)
+            *errore = db.lastError().text();
+        return false;
+    }
+    if (attuale > VersioneSchema(tipo)) {
+        if (errore)
+            *errore = QStringLiteral("L'archivio \"%1\" è stato aggiornato da una versione più recente del programma.")
+                          .arg(NomeFileArchivio(tipo));
+        return false;
+    }
+    for (const Migrazione &m : Migrazioni(tipo)) {
+        if (m.versione <= attuale)
+            continue;
+        if (!db.transaction()) {
+            if (errore)
+                *errore = db.lastError().text();
+            return false;
+        }
+        bool passo = true;
+        for (const QString &sql : m.istruzioni)
+            if (!(passo = esegui(db, sql, errore)))
+                break;
+        if (passo && m.dati)
+            passo = m.dati(db, errore);
+        if (passo)
+            passo = esegui(db, QStringLiteral("PRAGMA user_version = %1").arg(m.versione), errore);
+        if (!passo || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CartellaSenzaArchivio(const QString &cartella)
+{
+    for (TipoArchivio t : TipiArchivio())
+        if (QFileInfo::exists(PercorsoArchivio(cartella, t)))
+            return false;
+    return true;
+}
+
+bool CreaNuovoArchivio(const QString &cartella, QString *errore)
+{
+    for (TipoArchivio t : TipiArchivio())
+        if (QFileInfo::exists(PercorsoArchivio(cartella, t))) {
+            if (errore)
+                *errore = QStringLiteral("Il file \"%1\" esiste già: l'archivio non viene ricreato.")
+                              .arg(QDir::toNativeSeparators(PercorsoArchivio(cartella, t)));
+            return false;
+        }
+    if (!QFileInfo(cartella).isDir()) {
+        if (errore)
+            *errore = QStringLiteral("La cartella \"%1\" non esiste.").arg(QDir::toNativeSeparators(cartella));
+        return false;
+    }
+    QStringList creati;
+    bool ok = true;
+    for (TipoArchivio t : TipiArchivio()) {
+        const QString percorso = PercorsoArchivio(cartella, t);
+        // Built under a temporary name and renamed once complete, so a
+        // half-built archive is never taken for a real one.
+        const QString provvisorio = percorso + QStringLiteral(".nuovo");
+        QFile::remove(provvisorio);
+        const QString nome = QStringLiteral("crea-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(provvisorio);
+            ok = db.open() && RegistraFunzioniItaliane(db)
+                && esegui(db, QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId), errore)
+                && AggiornaStruttura(db, t, errore);
+            if (!ok && errore && errore->isEmpty())
+                *errore = db.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        if (ok && !QFile::rename(provvisorio, percorso)) {
+            ok = false;
+            if (errore)
+                *errore = QStringLiteral("Impossibile creare il file \"%1\".").arg(QDir::toNativeSeparators(percorso));
+        }
+        if (!ok) {
+            QFile::remove(provvisorio);
+            break;
+        }
+        creati << percorso;
+    }
+    if (!ok)
+        for (const QString &f : creati)
+            QFile::remove(f);
+    return ok;
+}
+
+QList<QStringList> LeggiCsv(const QByteArray &contenuto)
+{
+    QList<QStringList> righe;
+    const QString testo = QString::fromUtf8(contenuto);
+    QStringList riga;
+    QString campo;
+    bool virgolette = false;
+    bool inizioCampo = true;
+    for (int i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (virgolette) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < testo.size() && testo[i + 1] == QLatin1Char('"')) {
+                    campo += c;
+                    ++i;
+                } else {
+                    virgolette = false;
+                }
+            } else {
+                campo += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && inizioCampo) {
+            virgolette = true;
+            inizioCampo = false;
+        } else if (c == QLatin1Char(',')) {
+            riga << campo;
+            campo.clear();
+            inizioCampo = true;
+        } else if (c == QLatin1Char('\n')) {
+            riga << campo;
+            righe << riga;
+            riga.clear();
+            campo.clear();
+            inizioCampo = true;
+        } else if (c != QLatin1Char('\r')) {
+            campo += c;
+            inizioCampo = false;
+        }
+    }
+    if (!campo.isEmpty() || !riga.isEmpty()) {
+        riga << campo;
+        righe << riga;
+    }
+    return righe;
+}

@@ -1,0 +1,26 @@
+#include "core/CollegamentiAvvio.h"
+#include "core/Archivio.h"
+#include "core/Avvio.h"
+#include "core/Config.h"
+#include "core/DatiStile.h"
+#include "core/Globali.h"
+
+#include <QCoreApplication>
+
+void CollegaFasiAvvio()
+{
+    FasiAvvio &f = Fasi();
+    f.creaModuloDati = [] {
+        if (!frmDatiStile)
+            frmDatiStile = new TfrmDatiStile(QCoreApplication::instance());
+    };
+    // A new installation: the default archive folder holds no archive yet,
+    // so a new one is created there. Any other folder is the user's choice
+    // and is never filled behind his back.
+    f.preparaArchivioPredefinito = [](QString *errore) {
+        if (gConfig->Archivi != TConfig::CartellaArchiviPredefinita() || !CartellaSenzaArchivio(gConfig->Archivi))
+            return true;
+        return CreaNuovoArchivio(gConfig->Archivi, errore);
+    };
+    f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
+}

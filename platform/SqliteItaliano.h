@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+class QSqlDatabase;
+
+// Text as Italian users compare it: without regard to case or accents
+// ("È" = "e", "D'Amico" = "d'amico"). Used by the ITALIANO collation and by
+// LIKE on every connection of the program.
+QString ChiaveConfrontoItaliana(const QString &testo);
+
+// Registers on the connection the collation "ITALIANO" and a LIKE that
+// ignores case and accents (with ESCAPE), and sets a busy timeout so a
+// shared archive briefly locked by another workstation is waited for.
+// False when the connection is not an open SQLite connection.
+bool RegistraFunzioniItaliane(QSqlDatabase &db);
+
+// Escapes % and _ (and the escape character itself) of user text for a
+// LIKE ... ESCAPE '\' condition.
+QString EscapeLike(const QString &testo);

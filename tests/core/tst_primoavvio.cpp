@@ -1,0 +1,81 @@
+#include "core/Archivio.h"
+#include "core/Avvio.h"
+#include "core/CollegamentiAvvio.h"
+#include "core/Config.h"
+#include "core/DatiStile.h"
+#include "core/FrmPrincipale.h"
+#include "core/Globali.h"
+#include "platform/Messaggi.h"
+#include "AmbienteTest.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// Start-up from a fresh home folder, with the real steps wired.
+class TestPrimoAvvio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void nuovaInstallazioneCreaLArchivio();
+    void cartellaScelta();
+};
+
+void TestPrimoAvvio::cleanup()
+{
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    Fasi() = FasiAvvio();
+}
+
+void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
+{
+    AmbienteTest amb;
+    MessaggiScriptati messaggi;
+    QString errore;
+    QVERIFY2(AvviaUnita(&errore), qPrintable(errore));
+    CollegaFasiAvvio();
+    TfrmPrincipale finestra;
+    QCOMPARE(finestra.FormShow({}), -1);
+    QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('\n')));
+    const QString archivi = TConfig::CartellaArchiviPredefinita();
+    for (TipoArchivio t : TipiArchivio())
+        QVERIFY(QFileInfo::exists(PercorsoArchivio(archivi, t)));
+    QVERIFY(frmDatiStile && frmDatiStile->Connesso());
+    QVERIFY(QFileInfo(archivi + QStringLiteral("/Esiti/Referti Testuali")).isDir());
+    QCOMPARE(finestra.windowTitle(), QStringLiteral("Ocupra 1.09"));
+    QVERIFY(finestra.isVisible());
+    QVERIFY(finestra.acGestioneUtenti->isEnabled());
+
+    // A second start opens the same archive: nothing is recreated.
+    QSqlQuery(frmDatiStile->cnStandards()).exec(QStringLiteral("INSERT INTO Stati (Descrizione) VALUES ('Prova')"));
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    TfrmPrincipale seconda;
+    QCOMPARE(seconda.FormShow({}), -1);
+    QSqlQuery q(frmDatiStile->cnStandards());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Stati WHERE Descrizione = 'Prova'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestPrimoAvvio::cartellaScelta()
+{
+    // A folder the user chose that holds no archive is not filled behind his
+    // back: the connection fails with the program's message.
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    const QString scelta = amb.radice() + QStringLiteral("/Server/Archivi");
+    QDir().mkpath(scelta);
+    gConfig->ImpostaArchivi(scelta);
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
+    QCOMPARE(messaggi.testi(), QStringList{"Impossibile stabilire la connessione !"});
+    QVERIFY(CartellaSenzaArchivio(scelta));
+    QVERIFY(!finestra.isVisible());
+}
+
+QTEST_MAIN(TestPrimoAvvio)
+#include "tst_primoavvio.moc"
