@@ -13,6 +13,7 @@ void CollegaFasiAvvio()
     f.creaModuloDati = [] {
         if (!frmDatiStile)
             frmDatiStile = new TfrmDatiStile(QCoreApplication::instance());
+        InstallaEvidenziazioneCampi();
     };
     // A new installation: the default archive folder holds no archive yet,
     // so a new one is created there. Any other folder is the user's choice

@@ -1,8 +1,17 @@
 #include "core/DatiStile.h"
 #include "core/Cartelle.h"
+#include "core/Common.h"
+#include "core/InfoPaziente.h"
 #include "platform/SqliteItaliano.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -219,4 +228,201 @@ QStringList TfrmDatiStile::NomiComuni()
         while (q.next())
             nomi << q.value(0).toString();
     return nomi;
+}
+
+// ---- Shared queries --------------------------------------------------------
+
+namespace {
+QSqlRecord primaRiga(QSqlQuery &q)
+{
+    return q.exec() && q.next() ? q.record() : QSqlRecord();
+}
+}
+
+bool TfrmDatiStile::RiapriAnagrafica()
+{
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM Anagrafica WHERE IDPaziente = ?"));
+    q.addBindValue(IDPazienteCorrente());
+    m_anagrafica = primaRiga(q);
+    return !m_anagrafica.isEmpty();
+}
+
+bool TfrmDatiStile::ISMaschio() const
+{
+    return m_anagrafica.value(QStringLiteral("Maschio")).toBool();
+}
+
+bool TfrmDatiStile::SelezionaMedico(int idMedico)
+{
+    m_specializzazioni.clear();
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM Medici WHERE IDMedico = ?"));
+    q.addBindValue(idMedico);
+    m_medico = primaRiga(q);
+    QSqlQuery s(cnCartellaClinica());
+    s.prepare(QStringLiteral("SELECT * FROM MediciSpecializzazione WHERE IDMedico = ?"));
+    s.addBindValue(idMedico);
+    if (s.exec())
+        while (s.next())
+            m_specializzazioni << s.record();
+    return !m_medico.isEmpty();
+}
+
+QString TfrmDatiStile::TestoScadenza(const QDateTime &inizio, const QDateTime &adesso)
+{
+    if (adesso > inizio)
+        return QStringLiteral("Scaduto il ") + FormattaData(inizio.date()) + QStringLiteral(" alle ")
+            + inizio.time().toString(QStringLiteral("HH:mm:ss"));
+    // A start at midnight shows the date alone, as a date-time shows as text.
+    if (inizio.time() == QTime(0, 0))
+        return FormattaData(inizio.date());
+    return FormattaData(inizio.date()) + QLatin1Char(' ') + inizio.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso)
+{
+    QList<AvvisoAppuntamento> avvisi;
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral(
+        "SELECT * FROM Appuntamenti WHERE (Promemoria <> 0 AND AvvertiInData IS NOT NULL AND :adesso >= AvvertiInData) "
+        "OR (AvvertiInDataPosposta IS NOT NULL AND AvvertiInDataPosposta <> '' AND :adesso2 > AvvertiInDataPosposta) "
+        "ORDER BY Inizio"));
+    const QString ora = TestoDataOraSql(adesso);
+    q.bindValue(QStringLiteral(":adesso"), ora);
+    q.bindValue(QStringLiteral(":adesso2"), ora);
+    if (q.exec())
+        while (q.next())
+            avvisi << AvvisoAppuntamento{q.record(), TestoScadenza(LeggiDataOraSql(q.value(QStringLiteral("Inizio"))), adesso)};
+    return avvisi;
+}
+
+QList<QSqlRecord> TfrmDatiStile::DiarioClinico()
+{
+    QList<QSqlRecord> righe;
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE IDPaziente = ? ORDER BY Data DESC"));
+    q.addBindValue(IDPazienteCorrente());
+    if (q.exec())
+        while (q.next())
+            righe << q.record();
+    return righe;
+}
+
+bool TfrmDatiStile::PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT ' (' || IFNULL(Cod_CIM, '') || ') ' || IFNULL(Descrizione, ''), Cod_CIM, Descrizione "
+                             "FROM PatologieCIM WHERE ID = ?"));
+    q.addBindValue(idCodiceCim);
+    if (!q.exec() || !q.next())
+        return false;
+    problema = q.value(0).toString();
+    codice = q.value(1).toString();
+    descrizione = q.value(2).toString();
+    return true;
+}
+
+void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione)
+{
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral(
+        "SELECT PeriodicitaEsami.IDPeriodicita, PeriodicitaEsami.Mesi, PeriodicitaEsami.Descrizione "
+        "FROM RischiMansioni, Rischi, AbilitazioneEsamiRischi, EsamiRischi, PeriodicitaEsami "
+        "WHERE RischiMansioni.IDMansione = ? AND RischiMansioni.IDRischio = Rischi.IDRischio "
+        "AND AbilitazioneEsamiRischi.IDRischioMansione = RischiMansioni.IDRischioMansione "
+        "AND AbilitazioneEsamiRischi.IDEsameRischio = EsamiRischi.IDEsameRischio "
+        "AND AbilitazioneEsamiRischi.Abilitato <> 0 AND EsamiRischi.IDPeriodicita > 0 "
+        "AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita "
+        "ORDER BY PeriodicitaEsami.Mesi ASC"));
+    q.addBindValue(idMansione);
+    if (!q.exec() || !q.next()) {
+        idPeriodicita = 0;
+        return;
+    }
+    idPeriodicita = q.value(0).toInt();
+    mesi = q.value(1).toInt();
+    descrizione = q.value(2).toString();
+}
+
+QString TestoDataOraSql(const QDateTime &dataOra)
+{
+    return dataOra.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime LeggiDataOraSql(const QVariant &valore)
+{
+    const QString t = valore.toString();
+    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return d;
+}
+
+// ---- Focus colouring ---------------------------------------------------------
+
+const QColor kColoreCampoAttivo(0xFF, 0xFF, 0xCC);
+
+namespace {
+const char *const kPaletteOriginale = "_paletteOriginale";
+
+bool eEditor(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QTextEdit *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+class FiltroEvidenziazione : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            if (auto *w = qobject_cast<QWidget *>(o)) {
+                // The line editor inside a spin box or combo colours its owner.
+                if (qobject_cast<QLineEdit *>(w) && w->parentWidget()
+                    && (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget())))
+                    w = w->parentWidget();
+                if (e->type() == QEvent::FocusIn)
+                    EvidenziaCampo(w);
+                else
+                    RipristinaCampo(w);
+            }
+        }
+        return false;
+    }
+};
+}
+
+void EvidenziaCampo(QWidget *campo)
+{
+    if (!campo || !eEditor(campo) || campo->property(kPaletteOriginale).isValid())
+        return;
+    campo->setProperty(kPaletteOriginale, QVariant::fromValue(campo->palette()));
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, kColoreCampoAttivo);
+    p.setColor(QPalette::Button, kColoreCampoAttivo);
+    campo->setPalette(p);
+}
+
+void RipristinaCampo(QWidget *campo)
+{
+    if (!campo || !eEditor(campo))
+        return;
+    const QVariant originale = campo->property(kPaletteOriginale);
+    if (!originale.isValid())
+        return;
+    campo->setPalette(originale.value<QPalette>());
+    campo->setProperty(kPaletteOriginale, QVariant());
+}
+
+void InstallaEvidenziazioneCampi()
+{
+    static FiltroEvidenziazione *filtro = nullptr;
+    if (filtro || !qApp)
+        return;
+    filtro = new FiltroEvidenziazione(qApp);
+    qApp->installEventFilter(filtro);
 }

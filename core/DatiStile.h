@@ -1,13 +1,24 @@
 #pragma once
 #include "core/Archivio.h"
 #include <QObject>
+#include <QColor>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
+
+// A due appointment reminder, with the text the reminder window shows.
+struct AvvisoAppuntamento {
+    QSqlRecord riga;
+    QString Scadenza;
+};
 
 // Owner of the program's database connections, for the whole run: the
 // patient archive (with the standard tables and lookup lists attached to
 // it, so one query can join them), the lookup lists and the standard
 // tables. Also the geography look-ups shared by every window.
+class QWidget;
+
 class TfrmDatiStile : public QObject
 {
     Q_OBJECT
@@ -44,14 +55,60 @@ public:
     // Names of every municipality, for the completion lists.
     QStringList NomiComuni();
 
+    // ---- Shared queries ----------------------------------------------------
+
+    // The current patient's registry row (empty when no patient is current).
+    bool RiapriAnagrafica();
+    const QSqlRecord &Anagrafica() const { return m_anagrafica; }
+    // The current patient is male (field Maschio of the registry row).
+    bool ISMaschio() const;
+
+    // Makes the physician with that id the current one: his row and his
+    // specialisations. False when there is no such physician.
+    bool SelezionaMedico(int idMedico);
+    bool MedicoSelezionato() const { return !m_medico.isEmpty(); }
+    const QSqlRecord &Medico() const { return m_medico; }
+    const QList<QSqlRecord> &SpecializzazioniMedico() const { return m_specializzazioni; }
+
+    // Reminders due at the given moment: set and reached, or postponed to
+    // a moment already passed.
+    QList<AvvisoAppuntamento> AvvisiAppuntamenti(const QDateTime &adesso);
+    static QString TestoScadenza(const QDateTime &inizio, const QDateTime &adesso);
+
+    // The current patient's diary, latest first.
+    QList<QSqlRecord> DiarioClinico();
+
+    // " (" + code + ") " + description of an ICD-9-CM row.
+    bool PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione);
+
+    // The shortest periodicity among the exams enabled for a job role. With
+    // none, idPeriodicita becomes 0 and the other two are left as they were.
+    void PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione);
+
     // Milliseconds a locked archive is waited for before giving up.
     static void ImpostaAttesaBlocco(int millisecondi);
 
 private:
     bool apri(const QString &nome, const QString &percorso, TipoArchivio tipo);
+    QSqlRecord m_anagrafica;
+    QSqlRecord m_medico;
+    QList<QSqlRecord> m_specializzazioni;
     QString m_prefisso;
     QString m_errore;
     bool m_connesso = false;
 };
 
 extern TfrmDatiStile *frmDatiStile;
+
+// Date-times as the archives store them: "yyyy-MM-dd HH:mm:ss".
+QString TestoDataOraSql(const QDateTime &dataOra);
+QDateTime LeggiDataOraSql(const QVariant &valore);
+
+// Focused text editors get a light-yellow background, as every editing
+// window of the program shows them; check boxes and buttons are left alone.
+void EvidenziaCampo(QWidget *campo);
+void RipristinaCampo(QWidget *campo);
+// Applies the two above to every editor of the application, on focus in
+// and out; installed once at start-up.
+void InstallaEvidenziazioneCampi();
+extern const QColor kColoreCampoAttivo;
