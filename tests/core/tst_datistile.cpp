@@ -13,8 +13,6 @@ class TestDatiStile : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void datiInizialiCompleti();
@@ -33,31 +31,15 @@ private slots:
 private:
     QSqlQuery query(const QString &sql);
     std::unique_ptr<AmbienteTest> m_amb;
-    QString m_modello;  // a new archive built once, copied for each test
-    QTemporaryDir m_dirModello;
     TfrmDatiStile *m_dati = nullptr;
 };
-
-void TestDatiStile::initTestCase()
-{
-    m_modello = m_dirModello.path();
-    QString errore;
-    QVERIFY2(CreaNuovoArchivio(m_modello, &errore), qPrintable(errore));
-}
-
-void TestDatiStile::cleanupTestCase()
-{
-}
 
 void TestDatiStile::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QVERIFY(m_amb->avvia());
-    const QString archivi = m_amb->radice() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    for (TipoArchivio t : TipiArchivio())
-        QVERIFY(QFile::copy(PercorsoArchivio(m_modello, t), PercorsoArchivio(archivi, t)));
-    gConfig->ImpostaArchivi(archivi);
+    QString errore;
+    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
 }
 

@@ -19,7 +19,6 @@ class TestQueryCondivise : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void anagraficaEMaschio();
@@ -34,26 +33,16 @@ private slots:
 
 private:
     void esegui(const QString &sql);
-    QTemporaryDir m_dirModello;
     std::unique_ptr<AmbienteTest> m_amb;
     TfrmDatiStile *m_dati = nullptr;
 };
-
-void TestQueryCondivise::initTestCase()
-{
-    QString errore;
-    QVERIFY2(CreaNuovoArchivio(m_dirModello.path(), &errore), qPrintable(errore));
-}
 
 void TestQueryCondivise::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QVERIFY(m_amb->avvia());
-    const QString archivi = m_amb->radice() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    for (TipoArchivio t : TipiArchivio())
-        QVERIFY(QFile::copy(PercorsoArchivio(m_dirModello.path(), t), PercorsoArchivio(archivi, t)));
-    gConfig->ImpostaArchivi(archivi);
+    QString errore;
+    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
     QVERIFY(m_dati->ApriConnessioni());
     // Only the columns these queries read.

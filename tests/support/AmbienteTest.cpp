@@ -1,6 +1,9 @@
 #include "AmbienteTest.h"
 
+#include "core/Archivio.h"
 #include "core/Avvio.h"
+#include "core/Config.h"
+#include "core/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
 
@@ -53,6 +56,29 @@ bool AmbienteTest::avvia(QString *errore)
     if (errore)
         *errore = e;
     return ok;
+}
+
+bool AmbienteTest::preparaArchivio(QString *errore)
+{
+    static QTemporaryDir modello;
+    static bool pronto = false;
+    QString e;
+    if (!pronto && !(pronto = CreaNuovoArchivio(modello.path(), &e))) {
+        if (errore)
+            *errore = e;
+        return false;
+    }
+    const QString archivi = radice() + QStringLiteral("/Archivi");
+    QDir().mkpath(archivi);
+    for (TipoArchivio t : TipiArchivio())
+        if (!QFile::copy(PercorsoArchivio(modello.path(), t), PercorsoArchivio(archivi, t))) {
+            if (errore)
+                *errore = QStringLiteral("copia di %1 non riuscita").arg(NomeFileArchivio(t));
+            return false;
+        }
+    if (gConfig)
+        gConfig->ImpostaArchivi(archivi);
+    return true;
 }
 
 bool ScriviFile(const QString &percorso, const QByteArray &contenuto)

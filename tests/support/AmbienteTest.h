@@ -20,6 +20,10 @@ public:
     void impostaVariante(bool occupazionale);
     // Runs the unit start-up (folders, globals); fails the test on error.
     bool avvia(QString *errore = nullptr);
+    // Puts a new archive (schema and seed rows) into <root>/Archivi and
+    // makes it the archive folder. The archive is built once per test
+    // program and copied, since building it takes a while.
+    bool preparaArchivio(QString *errore = nullptr);
 
 private:
     QTemporaryDir m_dir;
