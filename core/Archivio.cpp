@@ -70,10 +70,28 @@ QVariant convertiGeografia(const QString &colonna, const QString &valore)
 
 bool seminaStandards(QSqlDatabase &db, QString *errore)
 {
-    return caricaCsv(db, QStringLiteral("Regioni"), QStringLiteral("regioni.csv"), errore, convertiGeografia)
-        && caricaCsv(db, QStringLiteral("Provincie"), QStringLiteral("provincie.csv"), errore, convertiGeografia)
-        && caricaCsv(db, QStringLiteral("Comuni"), QStringLiteral("comuni.csv"), errore, convertiGeografia)
-        && caricaCsv(db, QStringLiteral("Stati"), QStringLiteral("stati.csv"), errore, convertiGeografia);
+    if (!(caricaCsv(db, QStringLiteral("Regioni"), QStringLiteral("regioni.csv"), errore, convertiGeografia)
+          && caricaCsv(db, QStringLiteral("Provincie"), QStringLiteral("provincie.csv"), errore, convertiGeografia)
+          && caricaCsv(db, QStringLiteral("Comuni"), QStringLiteral("comuni.csv"), errore, convertiGeografia)
+          && caricaCsv(db, QStringLiteral("Stati"), QStringLiteral("stati.csv"), errore, convertiGeografia)))
+        return false;
+    // The tax code needs the cadastral code of every current municipality,
+    // and every address its province: a seed file missing either is refused.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "SELECT Descrizione FROM Comuni WHERE Soppresso = 0 AND Estero = 0 AND (CodiceCF IS NULL "
+            "OR LENGTH(CodiceCF) <> 4 OR IDProvincia NOT IN (SELECT IDProvincia FROM Provincie)) LIMIT 1"))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    if (q.next()) {
+        if (errore)
+            *errore = QStringLiteral("Dati iniziali non validi: il comune \"%1\" non ha codice catastale o provincia.")
+                          .arg(q.value(0).toString());
+        return false;
+    }
+    return true;
 }
 
 QList<Migrazione> migrazioniStandards()

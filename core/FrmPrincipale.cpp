@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 TfrmPrincipale *frmPrincipale = nullptr;
@@ -38,6 +39,9 @@ int TfrmPrincipale::FormShow(const QStringList &argomenti)
 
 void TfrmPrincipale::mostraFinestra()
 {
+    // Without a window manager "maximised" means nothing: fill the screen.
+    if (QScreen *schermo = screen())
+        setGeometry(schermo->availableGeometry());
     showMaximized();
 }
 
