@@ -133,7 +133,26 @@ QList<Migrazione> migrazioniLookups()
 
 QList<Migrazione> migrazioniCartellaClinica()
 {
-    return {{1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}}};
+    return {
+        {1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}},
+        // Users and physicians. Passwords are stored as salted hashes.
+        {2,
+         {
+             QStringLiteral("CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " UserName TEXT COLLATE ITALIANO, Password TEXT, TipoUtente INTEGER NOT NULL DEFAULT 1,"
+                            " Titolo TEXT, Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO,"
+                            " CodiceFiscale TEXT, PartitaIVA TEXT, Indirizzo TEXT, Numero TEXT, CAP TEXT,"
+                            " IDCitta INTEGER NOT NULL DEFAULT 0, Telefono TEXT, Email TEXT, Fax TEXT, DataLaurea TEXT,"
+                            " NumeroIscrizioneOrdine TEXT, IDProvinciaIscrizioneOrdine INTEGER NOT NULL DEFAULT 0,"
+                            " FlagConvenzionatoSSN INTEGER NOT NULL DEFAULT 0, IDRegioneConvenzionato INTEGER NOT NULL DEFAULT 0,"
+                            " NumeroConvenzionato INTEGER, CodiceASL TEXT, IDProvinciaASL INTEGER NOT NULL DEFAULT 0,"
+                            " CodiceINAIL INTEGER, CodiceINPS INTEGER, Timbro TEXT)"),
+             QStringLiteral("CREATE TABLE MediciSpecializzazione (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " IDMedico INTEGER NOT NULL, Data TEXT, Descrizione TEXT COLLATE ITALIANO)"),
+             QStringLiteral("CREATE INDEX MediciSpecializzazioneMedico ON MediciSpecializzazione (IDMedico)"),
+         },
+         {}},
+    };
 }
 
 bool esegui(QSqlDatabase &db, const QString &sql, QString *errore)

@@ -45,10 +45,8 @@ void TestQueryCondivise::init()
     QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
     QVERIFY(m_dati->ApriConnessioni());
-    // Only the columns these queries read.
+    // Tables of windows still to come: only the columns these queries read.
     esegui("CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT, Cognome TEXT, Maschio INTEGER)");
-    esegui("CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT, Cognome TEXT, Nome TEXT)");
-    esegui("CREATE TABLE MediciSpecializzazione (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDMedico INTEGER, Specializzazione TEXT)");
     esegui("CREATE TABLE Appuntamenti (IDAppuntamento INTEGER PRIMARY KEY AUTOINCREMENT, Inizio TEXT, Fine TEXT,"
            " Titolo TEXT, Promemoria INTEGER, AvvertiInData TEXT, AvvertiInDataPosposta TEXT)");
     esegui("CREATE TABLE \"Diario Clinico\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER, Data TEXT, Testo TEXT)");
@@ -90,7 +88,7 @@ void TestQueryCondivise::anagraficaEMaschio()
 void TestQueryCondivise::medicoESpecializzazioni()
 {
     esegui("INSERT INTO Medici (Cognome, Nome) VALUES ('Verdi', 'Anna'), ('Neri', 'Luca')");
-    esegui("INSERT INTO MediciSpecializzazione (IDMedico, Specializzazione) VALUES (1, 'Medicina del lavoro'), (1, 'Igiene'), (2, 'Cardiologia')");
+    esegui("INSERT INTO MediciSpecializzazione (IDMedico, Descrizione) VALUES (1, 'Medicina del lavoro'), (1, 'Igiene'), (2, 'Cardiologia')");
     QVERIFY(m_dati->SelezionaMedico(1));
     QCOMPARE(m_dati->Medico().value("Nome").toString(), QStringLiteral("Anna"));
     QCOMPARE(m_dati->SpecializzazioniMedico().size(), 2);
