@@ -24,4 +24,5 @@ void CollegaFasiAvvio()
         return CreaNuovoArchivio(gConfig->Archivi, errore);
     };
     f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
+    f.caricaElencoComuni = [] { CaricaElencoComuni(); };
 }

@@ -71,10 +71,16 @@ void TConfig::ImpostaArchivi(const QString &cartella)
     m_archiviSostituiti = false;
 }
 
+void TConfig::ImpostaArchiviAlProssimoAvvio(const QString &cartella)
+{
+    ArchiviMemorizzati = cartella;
+    m_archiviSostituiti = false;
+}
+
 bool TConfig::Salva(QString *errore)
 {
     IniFile ini(NomeFileIni());
-    ini.scriviStringa(kSezione, QStringLiteral("Archivi"), m_archiviSostituiti ? ArchiviMemorizzati : Archivi);
+    ini.scriviStringa(kSezione, QStringLiteral("Archivi"), ArchiviMemorizzati);
     ini.scriviStringa(kSezione, QStringLiteral("FormatoImmagini"), FormatoImmagini);
     ini.scriviIntero(kSezione, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
     ini.scriviStringa(kSezione, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);

@@ -37,15 +37,21 @@ public:
     QString StampanteRicettarioSSN;
     int SegnalaScadenzeGiorniPrima = 7;
 
-    // The archive folder as the ini file holds it. When that folder cannot
-    // be reached (a server share not mounted yet) Archivi holds the default
-    // folder for this session only: Salva keeps writing the stored value
-    // until the user accepts the default (AccettaArchiviPredefiniti) or
-    // chooses another folder (ImpostaArchivi).
+    // Archivi is the folder this run works on; ArchiviMemorizzati is what
+    // Salva writes, the folder of the next start. They differ when the
+    // stored folder cannot be reached (a server share not mounted yet:
+    // Archivi falls back to the default for this session only, and the
+    // stored value stays until the user accepts the default) and when the
+    // user chose another folder while the archives are open (the change
+    // waits for the next start, so files and records never split between
+    // two archives).
     QString ArchiviMemorizzati;
     bool ArchiviSostituiti() const { return m_archiviSostituiti; }
     void AccettaArchiviPredefiniti();
+    // The folder used now and from now on (start-up, before the archives open).
     void ImpostaArchivi(const QString &cartella);
+    // The folder of the next start; this run keeps its archives.
+    void ImpostaArchiviAlProssimoAvvio(const QString &cartella);
 
     // True when the print system listed no printer at the last Carica.
     bool NessunaStampante = false;

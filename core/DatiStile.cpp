@@ -1,6 +1,7 @@
 #include "core/DatiStile.h"
 #include "core/Cartelle.h"
 #include "core/Common.h"
+#include "core/Globali.h"
 #include "core/InfoPaziente.h"
 #include "platform/SqliteItaliano.h"
 
@@ -343,6 +344,12 @@ void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int 
     idPeriodicita = q.value(0).toInt();
     mesi = q.value(1).toInt();
     descrizione = q.value(2).toString();
+}
+
+void CaricaElencoComuni()
+{
+    ElencoComuni = frmDatiStile ? frmDatiStile->NomiComuni() : QStringList();
+    ElencoComuniCaricato = true;
 }
 
 QString TestoDataOraSql(const QDateTime &dataOra)

@@ -100,6 +100,10 @@ private:
 
 extern TfrmDatiStile *frmDatiStile;
 
+// Fills ElencoComuni with every municipality name, in Italian order, for
+// the completion lists of the municipality editors.
+void CaricaElencoComuni();
+
 // Date-times as the archives store them: "yyyy-MM-dd HH:mm:ss".
 QString TestoDataOraSql(const QDateTime &dataOra);
 QDateTime LeggiDataOraSql(const QVariant &valore);

@@ -19,6 +19,7 @@ private slots:
     void valoriMalformati();
     void nessunaStampante();
     void archiviNonRaggiungibiliNonVengonoSovrascritti();
+    void cartellaCambiataAlProssimoAvvio();
     void configurazioneGlobaleBesideArchives();
     void configurazioneGlobaleSenzaCartella();
 };
@@ -224,6 +225,21 @@ void TestConfig::archiviNonRaggiungibiliNonVengonoSovrascritti()
     QVERIFY(e.Salva());
     QCOMPARE(IniFile(TConfig::NomeFileIni()).leggiStringa(QStringLiteral("Impostazioni"), QStringLiteral("Archivi"), QString()),
              TConfig::CartellaArchiviPredefinita());
+}
+
+void TestConfig::cartellaCambiataAlProssimoAvvio()
+{
+    AmbienteTest amb;
+    QVERIFY(amb.avvia());
+    const QString attuale = gConfig->Archivi;
+    const QString nuova = amb.radice() + QStringLiteral("/Nuovi Archivi");
+    QDir().mkpath(nuova);
+    gConfig->ImpostaArchiviAlProssimoAvvio(nuova);
+    QCOMPARE(gConfig->Archivi, attuale);
+    QVERIFY(gConfig->Salva());
+    TConfig prossimo;
+    prossimo.Carica();
+    QCOMPARE(prossimo.Archivi, nuova);
 }
 
 void TestConfig::configurazioneGlobaleBesideArchives()

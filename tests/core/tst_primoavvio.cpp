@@ -46,6 +46,8 @@ void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
     QCOMPARE(finestra.windowTitle(), QStringLiteral("Ocupra 1.09"));
     QVERIFY(finestra.isVisible());
     QVERIFY(finestra.acGestioneUtenti->isEnabled());
+    QVERIFY(ElencoComuniCaricato);
+    QVERIFY(ElencoComuni.contains(QStringLiteral("Forlì")));
 
     // A second start opens the same archive: nothing is recreated.
     QSqlQuery(frmDatiStile->cnStandards()).exec(QStringLiteral("INSERT INTO Stati (Descrizione) VALUES ('Prova')"));
