@@ -1,0 +1,66 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmDatiStile;
+
+// Adds a municipality the standard tables lack, with the province chosen
+// among those of a region ("Altro" lists the provinces without a region).
+class TfrmNuovoComune : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmNuovoComune(TfrmDatiStile &dati, QWidget *parent = nullptr);
+
+    // In: the name as typed. Out: the name stored, without the blanks at its ends.
+    QString NomeComune;
+    // Out: id of the new row of Comuni.
+    int IDComune = 0;
+    // Out: name of the chosen province, '' when none was chosen.
+    QString Provincia;
+    bool Confermato = false;
+
+    QLabel *lblNomeComune = nullptr;
+    QLabel *lblProvincia = nullptr;
+    QLabel *lblRegione = nullptr;
+    QLineEdit *txtNomeComune = nullptr;
+    QComboBox *cmbRegione = nullptr;
+    QComboBox *cmbProvincia = nullptr;
+    QPushButton *btAnnulla = nullptr;
+    QPushButton *btConferma = nullptr;
+
+public slots:
+    void btConfermaClick();
+    void btAnnullaClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void caricaRegioni();
+    void caricaProvince();
+
+    TfrmDatiStile &m_dati;
+};
+
+// Resolves the municipality typed in edit, looked up in the standard tables
+// at every call (so one added on another workstation is found) without
+// regard to blanks at the ends, case or accents:
+// - known: idComune := its id, the edit shows the stored name and provincia
+//   (when given) its province abbreviation ('' for one without province);
+// - empty: idComune := 0, provincia emptied;
+// - unknown: the user is asked whether to add it; the new-municipality
+//   dialog stores it, appends it to ElencoComuni and the edit and provincia
+//   show it as for a known one.
+// False when the user declines or cancels: idComune and the edit are left
+// as they were.
+bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int &idComune);
+
+// Inserts the name into ElencoComuni keeping the Italian order; nothing when
+// the list holds it already (case and accents aside).
+void AggiungiAElencoComuni(const QString &nome);
