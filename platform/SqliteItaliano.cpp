@@ -114,7 +114,9 @@ bool RegistraFunzioniItaliane(QSqlDatabase &db)
     bool ok = sqlite3_create_collation(s, "ITALIANO", SQLITE_UTF8, nullptr, confrontaItaliano) == SQLITE_OK;
     ok = ok && sqlite3_create_function(s, "like", 2, flag, nullptr, likeItaliano, nullptr, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_create_function(s, "like", 3, flag, nullptr, likeItaliano, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_busy_timeout(s, 10000);
+    // A misspelt column in double quotes must fail, not read as a string.
+    sqlite3_db_config(s, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(s, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     return ok;
 }
 

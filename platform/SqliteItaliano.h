@@ -9,8 +9,8 @@ class QSqlDatabase;
 QString ChiaveConfrontoItaliana(const QString &testo);
 
 // Registers on the connection the collation "ITALIANO" and a LIKE that
-// ignores case and accents (with ESCAPE), and sets a busy timeout so a
-// shared archive briefly locked by another workstation is waited for.
+// ignores case and accents (with ESCAPE), and makes double quotes always
+// name identifiers.
 // False when the connection is not an open SQLite connection.
 bool RegistraFunzioniItaliane(QSqlDatabase &db);
 
