@@ -152,6 +152,39 @@ QList<Migrazione> migrazioniCartellaClinica()
              QStringLiteral("CREATE INDEX MediciSpecializzazioneMedico ON MediciSpecializzazione (IDMedico)"),
          },
          {}},
+        // The workers, their phones and photos; the appointment book, whose
+        // rows go with a deleted patient.
+        {3,
+         {
+             QStringLiteral("CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO, Maschio INTEGER NOT NULL DEFAULT 1,"
+                            " data_nascita TEXT, ID_Citta_Nascita INTEGER NOT NULL DEFAULT 0,"
+                            " ID_Stato_Nascita INTEGER NOT NULL DEFAULT 0, Residenza_indirizzo TEXT, Residenza_numero TEXT,"
+                            " Residenza_CAP TEXT, Residenza_ID_Citta INTEGER NOT NULL DEFAULT 0,"
+                            " ASL_codice_fiscale TEXT COLLATE ITALIANO, ASL_numero TEXT, IDTipoAssistenza INTEGER,"
+                            " ASL_Revoca INTEGER NOT NULL DEFAULT 0, deceduto INTEGER NOT NULL DEFAULT 0,"
+                            " IDMedico INTEGER NOT NULL DEFAULT 0, IDAzienda INTEGER NOT NULL DEFAULT 0,"
+                            " IDReparto INTEGER NOT NULL DEFAULT 0, IDMansione INTEGER NOT NULL DEFAULT 0,"
+                            " DataUltimaVisita TEXT, TDP INTEGER NOT NULL DEFAULT 0, Note TEXT, Professione TEXT,"
+                            " ID_Grado_istruzione INTEGER)"),
+             QStringLiteral("CREATE INDEX AnagraficaCognomeNome ON Anagrafica (Cognome COLLATE ITALIANO, Nome COLLATE ITALIANO)"),
+             QStringLiteral("CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE ITALIANO)"),
+             QStringLiteral("CREATE INDEX AnagraficaAzienda ON Anagrafica (IDAzienda)"),
+             QStringLiteral("CREATE TABLE AnagraficaTelefono (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL,"
+                            " IDTipo INTEGER, Numero TEXT, Reperibile TEXT)"),
+             QStringLiteral("CREATE INDEX AnagraficaTelefonoPaziente ON AnagraficaTelefono (IDPaziente)"),
+             QStringLiteral("CREATE TABLE Foto (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL)"),
+             QStringLiteral("CREATE TABLE Appuntamenti (IDAppuntamento INTEGER PRIMARY KEY AUTOINCREMENT, Inizio TEXT, Fine TEXT,"
+                            " Titolo TEXT, Testo TEXT, IDRisorsa INTEGER, IDMedico INTEGER,"
+                            " IDTipoAppuntamento INTEGER NOT NULL DEFAULT 1, IDPaziente INTEGER NOT NULL DEFAULT -1,"
+                            " Flash INTEGER NOT NULL DEFAULT 0, Promemoria INTEGER NOT NULL DEFAULT 0, AvvertiInData TEXT,"
+                            " AvvertiInDataPosposta TEXT)"),
+             QStringLiteral("CREATE INDEX AppuntamentiPaziente ON Appuntamenti (IDPaziente)"),
+             QStringLiteral("CREATE INDEX AppuntamentiInizio ON Appuntamenti (Inizio)"),
+             QStringLiteral("CREATE TABLE RisorseAppuntamenti (IDRisorsa INTEGER PRIMARY KEY AUTOINCREMENT, Nome TEXT,"
+                            " IDMedicoAssociato INTEGER)"),
+         },
+         {}},
     };
 }
 

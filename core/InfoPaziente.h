@@ -7,8 +7,9 @@ class TInfoPaziente
 {
 public:
     int IDPaziente = 0;
-    QString Nominativo;
-    QString Sesso;
+    QString Nominativo;  // Nome + " " + Cognome
+    bool Maschio = true;
+    QString Sesso;       // "M" or "F"
 };
 
 extern TInfoPaziente *gInfoPaziente;

@@ -46,9 +46,6 @@ void TestQueryCondivise::init()
     m_dati = new TfrmDatiStile;
     QVERIFY(m_dati->ApriConnessioni());
     // Tables of windows still to come: only the columns these queries read.
-    esegui("CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT, Cognome TEXT, Maschio INTEGER)");
-    esegui("CREATE TABLE Appuntamenti (IDAppuntamento INTEGER PRIMARY KEY AUTOINCREMENT, Inizio TEXT, Fine TEXT,"
-           " Titolo TEXT, Promemoria INTEGER, AvvertiInData TEXT, AvvertiInDataPosposta TEXT)");
     esegui("CREATE TABLE \"Diario Clinico\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER, Data TEXT, Testo TEXT)");
     esegui("CREATE TABLE Rischi (IDRischio INTEGER PRIMARY KEY)");
     esegui("CREATE TABLE RischiMansioni (IDRischioMansione INTEGER PRIMARY KEY, IDMansione INTEGER, IDRischio INTEGER)");
