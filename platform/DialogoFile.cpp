@@ -1,0 +1,67 @@
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+FornitoreFileDialog *g_fornitore = nullptr;
+
+QString scegliConDialogo(const RichiestaFile &r)
+{
+    QFileDialog dialogo(QApplication::activeWindow(), r.titolo);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialogo.setAcceptMode(r.modo == RichiestaFile::Salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(r.modo == RichiestaFile::Salva ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!r.filtro.isEmpty())
+        dialogo.setNameFilter(r.filtro);
+    if (!r.suffissoPredefinito.isEmpty())
+        dialogo.setDefaultSuffix(r.suffissoPredefinito);
+    if (!r.cartellaIniziale.isEmpty())
+        dialogo.setDirectory(r.cartellaIniziale);
+    if (!r.nomeIniziale.isEmpty())
+        dialogo.selectFile(r.nomeIniziale);
+    for (;;) {
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+            return QString();
+        const QString scelto = dialogo.selectedFiles().constFirst();
+        const QString cartella = QFileInfo(scelto).absolutePath();
+        if (!r.cartellaDeveEsistere || QDir(cartella).exists())
+            return scelto;
+        // Qt's save dialog accepts a name in a folder that is not there.
+        MessaggioDlg(QStringLiteral("La cartella \"%1\" non esiste.").arg(QDir::toNativeSeparators(cartella)),
+                     mtWarning, mbOK, 0);
+    }
+}
+} // namespace
+
+QString ScegliFile(const RichiestaFile &richiesta)
+{
+    return g_fornitore ? g_fornitore->scegli(richiesta) : scegliConDialogo(richiesta);
+}
+
+void ImpostaFornitoreFileDialog(FornitoreFileDialog *fornitore)
+{
+    g_fornitore = fornitore;
+}
+
+FileDialogScriptati::FileDialogScriptati()
+    : m_precedente(g_fornitore)
+{
+    ImpostaFornitoreFileDialog(this);
+}
+
+FileDialogScriptati::~FileDialogScriptati()
+{
+    if (g_fornitore == this)
+        ImpostaFornitoreFileDialog(m_precedente);
+}
+
+QString FileDialogScriptati::scegli(const RichiestaFile &richiesta)
+{
+    m_richieste.append(richiesta);
+    return m_risposte.isEmpty() ? QString() : m_risposte.takeFirst();
+}
