@@ -4,6 +4,8 @@
 #include "core/Config.h"
 #include "core/DatiStile.h"
 #include "core/Globali.h"
+#include "core/Login.h"
+#include "core/Apertura.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +25,13 @@ void CollegaFasiAvvio()
             return true;
         return CreaNuovoArchivio(gConfig->Archivi, errore);
     };
+    f.apriPreferenze = [] { return ApriPreferenze(frmDatiStile); };
     f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
+    f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
+    f.medicoSenzaNome = [] {
+        const QSqlRecord &m = frmDatiStile->Medico();
+        return m.value(QStringLiteral("Cognome")).toString().trimmed().isEmpty()
+            || m.value(QStringLiteral("Nome")).toString().trimmed().isEmpty();
+    };
 }

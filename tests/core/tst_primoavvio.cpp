@@ -6,7 +6,13 @@
 #include "core/FrmPrincipale.h"
 #include "core/Globali.h"
 #include "platform/Messaggi.h"
+#include "core/Impostazioni.h"
+#include "core/Login.h"
 #include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -18,6 +24,7 @@ class TestPrimoAvvio : public QObject
 private slots:
     void cleanup();
     void nuovaInstallazioneCreaLArchivio();
+    void loginAnnullato();
     void cartellaScelta();
 };
 
@@ -35,9 +42,21 @@ void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
     QString errore;
     QVERIFY2(AvviaUnita(&errore), qPrintable(errore));
     CollegaFasiAvvio();
+    // No physician data yet: the first start would ask for them.
+    Fasi().apriDatiMedico = {};
     TfrmPrincipale finestra;
+    // The first login on a new archive offers the administrator with its
+    // password already typed.
+    QuandoModale([](QWidget *d) {
+        auto *login = qobject_cast<TfrmLogin *>(d);
+        QVERIFY(login);
+        QCOMPARE(login->edPassword->text(), QStringLiteral("tulimbek"));
+        login->btAccedi->click();
+    });
     QCOMPARE(finestra.FormShow({}), -1);
     QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('\n')));
+    QCOMPARE(IDMedicoCorrente, 1);
+    QCOMPARE(TipoUtenteCorrente, int(tuAmministratore));
     const QString archivi = TConfig::CartellaArchiviPredefinita();
     for (TipoArchivio t : TipiArchivio())
         QVERIFY(QFileInfo::exists(PercorsoArchivio(archivi, t)));
@@ -54,16 +73,31 @@ void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
     delete frmDatiStile;
     frmDatiStile = nullptr;
     TfrmPrincipale seconda;
+    QuandoModale([](QWidget *d) { qobject_cast<TfrmLogin *>(d)->btAccedi->click(); });
     QCOMPARE(seconda.FormShow({}), -1);
     QSqlQuery q(frmDatiStile->cnStandards());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Stati WHERE Descrizione = 'Prova'")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
 }
 
+void TestPrimoAvvio::loginAnnullato()
+{
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QuandoModale([](QWidget *d) { qobject_cast<TfrmLogin *>(d)->btAnnulla->click(); });
+    QCOMPARE(finestra.FormShow({}), int(cuNormale));
+    QVERIFY(!finestra.isVisible());
+    QVERIFY(messaggi.mostrati().isEmpty());
+}
+
 void TestPrimoAvvio::cartellaScelta()
 {
     // A folder the user chose that holds no archive is not filled behind his
-    // back: the connection fails with the program's message.
+    // back: the settings dialog opens, and cancelling it ends the program.
     AmbienteTest amb;
     QString errore;
     QVERIFY(AvviaUnita(&errore));
@@ -73,8 +107,13 @@ void TestPrimoAvvio::cartellaScelta()
     CollegaFasiAvvio();
     MessaggiScriptati messaggi;
     TfrmPrincipale finestra;
-    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
-    QCOMPARE(messaggi.testi(), QStringList{"Impossibile stabilire la connessione !"});
+    QuandoModale([](QWidget *d) {
+        auto *preferenze = qobject_cast<TfrmImpostazioni *>(d);
+        QVERIFY(preferenze);
+        preferenze->btAnnulla->click();
+    });
+    QCOMPARE(finestra.FormShow({}), int(cuArchiviMancanti));
+    QCOMPARE(messaggi.testi(), QStringList{"Impossibile trovare gli archivi, l'applicazione non può continuare!"});
     QVERIFY(CartellaSenzaArchivio(scelta));
     QVERIFY(!finestra.isVisible());
 }
