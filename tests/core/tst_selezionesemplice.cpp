@@ -85,8 +85,6 @@ void TestSelezioneSemplice::init()
         "INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (1, 'Èlite Servizi'), (2, 'Edilizia Rossi'),"
         " (3, 'D''Amico & C.'), (4, '50% Sconti'), (5, '500 Sconti'), (6, 'Ditta_Uno'), (7, 'DittaXUno'),"
         " (8, 'Zeta \"Virgolette\" Srl')",
-        "CREATE TABLE \"Voci Personali\" (IDVocePersonale INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " Descrizione TEXT COLLATE ITALIANO, Tariffa INTEGER NOT NULL DEFAULT 0)",
         "INSERT INTO \"Voci Personali\" VALUES (1, 'Visita', 450000), (2, 'Spirometria', 0), (3, 'Audiometria', 255000)",
     };
     for (const char *s : istruzioni)
