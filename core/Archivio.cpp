@@ -1,4 +1,5 @@
 #include "core/Archivio.h"
+#include "core/ClassificazioneCIM.h"
 #include "platform/SqliteItaliano.h"
 
 #include <QDir>
@@ -94,6 +95,24 @@ bool seminaStandards(QSqlDatabase &db, QString *errore)
     return true;
 }
 
+// The ICD-9-CM classification compiled in, IDs in file order. A table that
+// already holds rows (a list loaded by the practice) is left as it is.
+bool seminaClassificazioneCIM(QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")) || !q.next()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    q.finish();
+    QList<VoceCIM> voci;
+    return LeggiClassificazioneCIM(ClassificazioneCIMPredefinita(), &voci, errore)
+        && ScriviPatologieCIM(db, voci, nullptr, errore);
+}
+
 QList<Migrazione> migrazioniStandards()
 {
     return {
@@ -123,6 +142,7 @@ QList<Migrazione> migrazioniStandards()
              QStringLiteral("CREATE INDEX PatologieCIMLivelli ON PatologieCIM (Liv1, Liv2, Liv3)"),
          },
          seminaStandards},
+        {2, {}, seminaClassificazioneCIM},
     };
 }
 
