@@ -4,7 +4,12 @@
 #include "core/Config.h"
 #include "core/DatiStile.h"
 #include "core/Globali.h"
+#include "core/DatiMedico.h"
+#include "core/FrmPrincipale.h"
+#include "core/GestioneUtenti.h"
 #include "core/Login.h"
+#include "core/PazienteCorrente.h"
+#include "core/PersTabelle.h"
 #include "core/Apertura.h"
 
 #include <QCoreApplication>
@@ -29,9 +34,17 @@ void CollegaFasiAvvio()
     f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
     f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
+    f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };
+    f.nessunPazienteCorrente = [] { ImpostaPazienteCorrente(0); };
     f.medicoSenzaNome = [] {
         const QSqlRecord &m = frmDatiStile->Medico();
         return m.value(QStringLiteral("Cognome")).toString().trimmed().isEmpty()
             || m.value(QStringLiteral("Nome")).toString().trimmed().isEmpty();
     };
+
+    // Commands of the main window whose windows exist.
+    RegistraComando(QStringLiteral("acDatiMedico"), [] { ApriDatiMedico(*frmDatiStile); });
+    RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
+    RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
+    RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
 }

@@ -8,9 +8,12 @@
 #include "platform/Messaggi.h"
 #include "core/Impostazioni.h"
 #include "core/Login.h"
+#include "core/Password.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,6 +27,8 @@ class TestPrimoAvvio : public QObject
 private slots:
     void cleanup();
     void nuovaInstallazioneCreaLArchivio();
+    void comandiPerRuolo_data();
+    void comandiPerRuolo();
     void loginAnnullato();
     void cartellaScelta();
 };
@@ -78,6 +83,58 @@ void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
     QSqlQuery q(frmDatiStile->cnStandards());
     QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Stati WHERE Descrizione = 'Prova'")) && q.next());
     QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestPrimoAvvio::comandiPerRuolo_data()
+{
+    QTest::addColumn<int>("ruolo");
+    QTest::addColumn<bool>("datiMedico");
+    QTest::addColumn<bool>("gestioneUtenti");
+    QTest::newRow("medico") << int(tuMedico) << true << false;
+    QTest::newRow("segretaria") << int(tuSegretaria) << false << false;
+}
+
+void TestPrimoAvvio::comandiPerRuolo()
+{
+    QFETCH(int, ruolo);
+    QFETCH(bool, datiMedico);
+    QFETCH(bool, gestioneUtenti);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    int idUtente = 0;
+    {
+        TfrmDatiStile dati;
+        QVERIFY(dati.ApriConnessioni());
+        QSqlQuery q(dati.cnCartellaClinica());
+        q.prepare("INSERT INTO Medici (UserName, Password, TipoUtente, Cognome, Nome) VALUES ('utente', ?, ?, '', '')");
+        q.addBindValue(HashPassword(QStringLiteral("segreta")));
+        q.addBindValue(ruolo);
+        QVERIFY(q.exec());
+        idUtente = q.lastInsertId().toInt();
+    }
+    CollegaFasiAvvio();
+    // A physician without name data is asked for them; a secretary never is.
+    bool chiestiDati = false;
+    Fasi().apriDatiMedico = [&] { chiestiDati = true; };
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QuandoModale([](QWidget *d) {
+        auto *login = qobject_cast<TfrmLogin *>(d);
+        login->cbUtenti->setCurrentIndex(login->cbUtenti->findText(QStringLiteral("utente")));
+        login->edPassword->setText(QStringLiteral("segreta"));
+        login->btAccedi->click();
+    });
+    QCOMPARE(finestra.FormShow({}), -1);
+    QCOMPARE(TipoUtenteCorrente, ruolo);
+    QCOMPARE(chiestiDati, ruolo != tuSegretaria);
+    QCOMPARE(finestra.acDatiMedico->isEnabled(), datiMedico);
+    QCOMPARE(finestra.acGestioneUtenti->isEnabled(), gestioneUtenti);
+    QCOMPARE(finestra.pannelloStato(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
+    // The last user is remembered for the next login.
+    QCOMPARE(IDMedicoCorrente, idUtente);
+    QCOMPARE(gConfig->IDUltimoUtente, idUtente);
 }
 
 void TestPrimoAvvio::loginAnnullato()
