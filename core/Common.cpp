@@ -425,8 +425,11 @@ void CentraFinestra(QWidget *finestra)
         figlioMdi = true;
     }
     if (g_metriche) {
-        daSpostare->move(PosizioneCentrata(g_metriche(), daSpostare->frameGeometry().size(), figlioMdi));
-        return;
+        const MetricheCentratura m = g_metriche();
+        if (m.larghezzaClient > 0) {
+            daSpostare->move(PosizioneCentrata(m, daSpostare->frameGeometry().size(), figlioMdi));
+            return;
+        }
     }
     if (figlioMdi)
         return;

@@ -330,6 +330,10 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     AgganciPaziente().caricaProblemi = [this] { CaricaProblemi(); };
     ImpostaMetricheCentratura([this] {
         MetricheCentratura m;
+        // Before the window is shown (the windows of start-up) there is
+        // nothing to centre on: the caller centres on the screen.
+        if (!isVisible())
+            return m;
         const int menu = menuBar() && menuBar()->isVisible() ? menuBar()->height() : 0;
         m.larghezzaClient = width();
         m.altezzaClient = height() - menu;
