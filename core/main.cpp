@@ -4,6 +4,7 @@
 #include "core/FrmPrincipale.h"
 #include "platform/GestoreCrash.h"
 #include "platform/Messaggi.h"
+#include "record/CollegamentiCartella.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     }
 
     CollegaFasiAvvio();
+    CollegaCartellaClinica();
     int codice = cuNormale;
     {
         TfrmPrincipale finestra;

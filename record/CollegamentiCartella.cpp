@@ -1,0 +1,5 @@
+#include "record/CollegamentiCartella.h"
+
+void CollegaCartellaClinica()
+{
+}
