@@ -1,5 +1,6 @@
 #include "core/Apertura.h"
 #include "core/DatiStile.h"
+#include "core/FrmPrincipale.h"
 #include "core/Globali.h"
 #include "core/InfoPaziente.h"
 #include "core/PazienteCorrente.h"
@@ -39,6 +40,7 @@ private slots:
     void apriRecord();
     void selettoreNuovoPoiAnnulla();
     void selezionaProblema();
+    void dallaFinestraPrincipale();
 
 private:
     QVariant valore(const QString &sql);
@@ -74,6 +76,9 @@ void TestProblemiCorrenti::init()
 void TestProblemiCorrenti::cleanup()
 {
     m_mdi.reset();
+    frmPrincipale = nullptr;
+    TipoUtenteCorrente = tuAmministratore;
+    AnnullaRegistrazioni();
     RegistraSelettorePatologiaCIM({});
     RegistraSelettoreProblema({});
     m_msg.reset();
@@ -469,6 +474,34 @@ void TestProblemiCorrenti::selezionaProblema()
     QCOMPARE(id, ipertensione);
     QCOMPARE(codice, QStringLiteral("401.9"));
     QCOMPARE(descrizione, QStringLiteral("Ipertensione essenziale non specificata"));
+}
+
+void TestProblemiCorrenti::dallaFinestraPrincipale()
+{
+    esegui(QString("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato) VALUES (1, %1, 2), (1, %2, 2)")
+               .arg(idCodice("250.00"))
+               .arg(idCodice("401.9")));
+    const int secondo = valore("SELECT MAX(IDProblemaCorrente) FROM \"Problemi Correnti\"").toInt();
+    TipoUtenteCorrente = tuMedico;
+    auto principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = principale.get();
+    principale->show();
+    QString testo;
+    QuandoModale([&](QWidget *d) {
+        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text();
+        clicca(d, "btAnnulla");
+    });
+    principale->ApriProblemiCorrenti(secondo);
+    QCOMPARE(testo, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
+    auto *lista = qobject_cast<TfrmProblemiCorrenti *>(principale->FinestraAperta(QLatin1String(kFrmProblemiCorrenti)));
+    QVERIFY(lista);
+    QCOMPARE(lista->objectName(), QStringLiteral("frmProblemiCorrenti"));
+
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(lista->btElimina, Qt::LeftButton);
+    QTest::mouseClick(lista->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT COUNT(*) FROM \"Problemi Correnti\"").toInt(), 1);
+    QTRY_VERIFY(!principale->FinestraAperta(QLatin1String(kFrmProblemiCorrenti)));
 }
 
 QTEST_MAIN(TestProblemiCorrenti)
