@@ -1,5 +1,8 @@
 #include "record/CollegamentiCartella.h"
+#include "core/Apertura.h"
+#include "record/FrmPatologieCIM.h"
 
 void CollegaCartellaClinica()
 {
+    RegistraSelettorePatologiaCIM(&ScegliPatologiaCIM);
 }
