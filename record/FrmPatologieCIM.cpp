@@ -172,6 +172,8 @@ QList<int> ArchivioCIM::Percorso(int id)
         return {};
     // Below the category Liv3 names the parent, not the category, so a
     // subdivision of a subdivision is reached by climbing parent by parent.
+    // The bound on the climb keeps a damaged table (a row its own ancestor)
+    // from looping forever.
     QList<int> percorso{riga.ID};
     RigaCIM corrente = riga;
     while (corrente.Liv3 > 0) {
