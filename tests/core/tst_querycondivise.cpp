@@ -46,7 +46,6 @@ void TestQueryCondivise::init()
     m_dati = new TfrmDatiStile;
     QVERIFY(m_dati->ApriConnessioni());
     // Tables of windows still to come: only the columns these queries read.
-    esegui("CREATE TABLE \"Diario Clinico\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER, Data TEXT, Testo TEXT)");
     esegui("CREATE TABLE Rischi (IDRischio INTEGER PRIMARY KEY)");
     esegui("CREATE TABLE RischiMansioni (IDRischioMansione INTEGER PRIMARY KEY, IDMansione INTEGER, IDRischio INTEGER)");
     esegui("CREATE TABLE EsamiRischi (IDEsameRischio INTEGER PRIMARY KEY, IDPeriodicita INTEGER)");
@@ -134,12 +133,12 @@ void TestQueryCondivise::testoScadenza()
 
 void TestQueryCondivise::diarioClinico()
 {
-    esegui("INSERT INTO \"Diario Clinico\" (IDPaziente, Data, Testo) VALUES (3, '2024-01-10', 'Visita'), "
-           "(3, '2025-06-01', 'Esame'), (4, '2025-07-01', 'Altro paziente')");
+    esegui("INSERT INTO \"Diario Clinico\" (IDPaziente, Data, Descrizione, CodiceEvento, IDRecordEvento) VALUES "
+           "(3, '2024-01-10', 'Visita', 1, 1), (3, '2025-06-01', 'Esame', 4, 1), (4, '2025-07-01', 'Altro paziente', 1, 2)");
     gInfoPaziente->IDPaziente = 3;
     const auto righe = m_dati->DiarioClinico();
     QCOMPARE(righe.size(), 2);
-    QCOMPARE(righe[0].value("Testo").toString(), QStringLiteral("Esame"));
+    QCOMPARE(righe[0].value("Descrizione").toString(), QStringLiteral("Esame"));
     gInfoPaziente->IDPaziente = 0;
     QVERIFY(m_dati->DiarioClinico().isEmpty());
 }
