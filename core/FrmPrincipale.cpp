@@ -1,6 +1,9 @@
 #include "core/FrmPrincipale.h"
+#include "core/Apertura.h"
 #include "core/Cartelle.h"
 #include "core/Common.h"
+#include "core/DatiStile.h"
+#include "core/DiarioClinico.h"
 #include "core/Globali.h"
 #include "core/InfoPaziente.h"
 #include "platform/Aiuto.h"
@@ -18,8 +21,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,6 +205,30 @@ public:
     ~CursoreAttesa() { QApplication::restoreOverrideCursor(); }
     CursoreAttesa(const CursoreAttesa &) = delete;
     CursoreAttesa &operator=(const CursoreAttesa &) = delete;
+};
+
+// The hourglass while a record is being opened, but not over a dialog that
+// the opening shows: the dialog's own event loop takes it away.
+class CursoreAttesaApertura
+{
+public:
+    CursoreAttesaApertura()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, &m_contesto, [this] { ripristina(); });
+    }
+    ~CursoreAttesaApertura() { ripristina(); }
+    CursoreAttesaApertura(const CursoreAttesaApertura &) = delete;
+    CursoreAttesaApertura &operator=(const CursoreAttesaApertura &) = delete;
+
+private:
+    void ripristina()
+    {
+        if (std::exchange(m_attivo, false))
+            QApplication::restoreOverrideCursor();
+    }
+    QObject m_contesto;
+    bool m_attivo = true;
 };
 
 // A status panel that keeps its width, whatever text it shows; the layout
@@ -510,6 +540,8 @@ void TfrmPrincipale::creaBarraNavigazione()
     tvProblemi = nuovoAlbero("tvProblemi");
     creaAlberoCartella();
     tvCartellaClinica->viewport()->installEventFilter(this);
+    tvDiarioClinico->viewport()->installEventFilter(this);
+    tvProblemi->viewport()->installEventFilter(this);
     connect(tvCartellaClinica, &QTreeWidget::itemExpanded, this, [this] { tvCartellaClinicaExpanded(); });
     connect(tvCartellaClinica, &QTreeWidget::itemCollapsed, this, [this] { tvCartellaClinicaExpanded(); });
 
@@ -680,16 +712,47 @@ void TfrmPrincipale::svuotaAlberiPaziente()
 
 void TfrmPrincipale::CaricaDiarioClinico()
 {
-    // Nothing of the previous patient may stay. The entries themselves are
-    // read here by the clinical diary's unit, for physicians only: the
-    // secretary sees the tree empty.
     tvDiarioClinico->clear();
+    if (TipoUtenteCorrente == tuSegretaria)
+        return;  // clinical events are for physicians only
+    QTreeWidgetItem *nodoData = nullptr;
+    QString dataPrecedente;
+    const QList<QSqlRecord> righe = RigheDiarioClinico(IDPazienteCorrente());
+    for (const QSqlRecord &riga : righe) {
+        const QString data = riga.value(QStringLiteral("Data")).toString();
+        if (!nodoData || data != dataPrecedente) {
+            const QDate giorno = QDate::fromString(data.left(10), QStringLiteral("yyyy-MM-dd"));
+            nodoData = new QTreeWidgetItem(tvDiarioClinico, QStringList{giorno.isValid() ? FormattaData(giorno) : data});
+            dataPrecedente = data;
+        }
+        auto *voce = new QTreeWidgetItem(nodoData, QStringList{riga.value(QStringLiteral("Descrizione")).toString()});
+        ImpostaDatiNodo(voce, {riga.value(QStringLiteral("CodiceEvento")).toInt(),
+                               riga.value(QStringLiteral("IDRecordEvento")).toInt()});
+        nodoData->setExpanded(true);
+    }
+    // The newest date on top.
+    tvDiarioClinico->scrollToTop();
 }
 
 void TfrmPrincipale::CaricaProblemi()
 {
-    // As the diary: the current problems' unit lists them here.
     tvProblemi->clear();
+    if (TipoUtenteCorrente == tuSegretaria || !frmDatiStile || !frmDatiStile->Connesso() || IDPazienteCorrente() <= 0)
+        return;
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT IDProblemaCorrente, IDCodiceCIM FROM \"Problemi Correnti\" "
+                             "WHERE IDPaziente = :paziente ORDER BY IDProblemaCorrente"));
+    q.bindValue(QStringLiteral(":paziente"), IDPazienteCorrente());
+    if (!q.exec())
+        return;
+    while (q.next()) {
+        QString problema, codice, descrizione;
+        // A problem whose code has left the classification cannot be named.
+        if (!InfoPatologiaCIM(q.value(1).toInt(), problema, codice, descrizione))
+            continue;
+        auto *nodo = new QTreeWidgetItem(tvProblemi, QStringList{problema});
+        ImpostaDatiNodo(nodo, {0, q.value(0).toInt()});
+    }
 }
 
 // ---- Opening windows --------------------------------------------------------
@@ -843,16 +906,74 @@ bool TfrmPrincipale::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (m_barra && oggetto == m_barra->viewport() && evento->type() == QEvent::Resize) {
         ResizeLeftBar();
-    } else if (oggetto == tvCartellaClinica->viewport() && evento->type() == QEvent::MouseButtonDblClick) {
+        return QMainWindow::eventFilter(oggetto, evento);
+    }
+    QTreeWidget *albero = nullptr;
+    for (QTreeWidget *t : {tvCartellaClinica, tvDiarioClinico, tvProblemi})
+        if (t && oggetto == t->viewport())
+            albero = t;
+    if (!albero)
+        return QMainWindow::eventFilter(oggetto, evento);
+    if (evento->type() == QEvent::MouseButtonDblClick) {
         // A double click opens or closes a folder; it is not a second click
         // that would ask or open again.
         m_ignoraRilascio = true;
-    } else if (oggetto == tvCartellaClinica->viewport() && evento->type() == QEvent::MouseButtonRelease) {
+    } else if (evento->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(evento);
-        if (!std::exchange(m_ignoraRilascio, false) && mouse->button() == Qt::LeftButton)
-            tvCartellaClinicaClick(mouse->position().toPoint());
+        if (!std::exchange(m_ignoraRilascio, false) && mouse->button() == Qt::LeftButton) {
+            const QPoint posizione = mouse->position().toPoint();
+            if (albero == tvCartellaClinica)
+                tvCartellaClinicaClick(posizione);
+            else if (albero == tvDiarioClinico)
+                tvDiarioClinicoClick(posizione);
+            else
+                tvProblemiClick(posizione);
+        }
     }
     return QMainWindow::eventFilter(oggetto, evento);
+}
+
+QTreeWidgetItem *TfrmPrincipale::nodoSotto(QTreeWidget *albero, const QPoint &posizione) const
+{
+    QTreeWidgetItem *nodo = albero->itemAt(posizione);
+    if (!nodo || !albero->visualItemRect(nodo).contains(posizione))
+        return nullptr;
+    return nodo;
+}
+
+void TfrmPrincipale::tvDiarioClinicoClick(const QPoint &posizione)
+{
+    // Date nodes only open and close.
+    QTreeWidgetItem *nodo = nodoSotto(tvDiarioClinico, posizione);
+    if (!nodo || nodo->childCount() > 0)
+        return;
+    const TDatiNodo dati = DatiNodo(nodo);
+    CursoreAttesaApertura attesa;
+    switch (dati.CodiceEvento) {
+    case ceVisita:
+        ApriVisite(dati.IDRecord);
+        break;
+    case ceRichiesta:
+        ApriRichieste(dati.IDRecord, false);
+        break;
+    case ceEsito:
+        ApriRichieste(dati.IDRecord, true);
+        break;
+    case ceSomministrazione:
+        ApriVaccinazioni(dati.IDRecord);
+        break;
+    default:
+        break;  // therapies and free prescriptions have no window here
+    }
+}
+
+void TfrmPrincipale::tvProblemiClick(const QPoint &posizione)
+{
+    QTreeWidgetItem *nodo = nodoSotto(tvProblemi, posizione);
+    if (!nodo)
+        return;
+    CursoreAttesaApertura attesa;
+    ApriProblemiCorrenti(DatiNodo(nodo).IDRecord);
 }
 
 void TfrmPrincipale::tvCartellaClinicaClick(const QPoint &posizione)
@@ -860,8 +981,8 @@ void TfrmPrincipale::tvCartellaClinicaClick(const QPoint &posizione)
     if (!pazienteSelezionato())
         return;
     // Folders only open and close; clicks beside a node do nothing.
-    QTreeWidgetItem *nodo = tvCartellaClinica->itemAt(posizione);
-    if (!nodo || nodo->childCount() > 0 || !tvCartellaClinica->visualItemRect(nodo).contains(posizione))
+    QTreeWidgetItem *nodo = nodoSotto(tvCartellaClinica, posizione);
+    if (!nodo || nodo->childCount() > 0)
         return;
     QString testo = nodo->text(0);
     if (const int parentesi = testo.indexOf(QLatin1Char('(')); parentesi >= 0)

@@ -209,6 +209,10 @@ private:
     void apriAnagraficaCorrente();
     void tvCartellaClinicaClick(const QPoint &posizione);
     void tvCartellaClinicaExpanded();
+    void tvDiarioClinicoClick(const QPoint &posizione);
+    void tvProblemiClick(const QPoint &posizione);
+    // The node whose item is under the point, nullptr beside every node.
+    QTreeWidgetItem *nodoSotto(QTreeWidget *albero, const QPoint &posizione) const;
     void avviaWordProcessor();
     void avviaPlugin(const QString &percorso);
     void gestioneUtenti();
