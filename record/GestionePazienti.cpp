@@ -53,16 +53,32 @@ const QString kBase = QStringLiteral(
     " TRIM(COALESCE(Residenza_indirizzo, '') || ' ' || COALESCE(Residenza_numero, '')) AS Indirizzo"
     " FROM Anagrafica").arg(kNominativo);
 
-// The list reads as the Nominativo column shows it, in Italian order; the
-// id keeps homonyms in a stable order.
-const QString kOrdine = QStringLiteral(" ORDER BY (%1) COLLATE ITALIANO, IDPaziente").arg(kNominativo);
+// By surname, then first name, in Italian order (the columns' collation);
+// the id keeps homonyms in a stable order. This is the order of the index on
+// surname and name, so the first rows come without sorting the archive.
+const QString kOrdine = QStringLiteral(" ORDER BY Cognome, Nome, IDPaziente");
+// The same order for a search by tax code. Written as expressions it cannot
+// be read off the name index, so the archive takes the few rows of the tax
+// code's index and sorts them, rather than walking every patient by name.
+const QString kOrdineCalcolato =
+    QStringLiteral(" ORDER BY COALESCE(Cognome, '') COLLATE ITALIANO, COALESCE(Nome, '') COLLATE ITALIANO, IDPaziente");
 
 // The birth date as compared: the day only, whatever time may follow it.
 const QString kNascita = QStringLiteral("substr(data_nascita, 1, 10)");
 
-// Upper bound of the texts that begin with a given one in Italian order: no
-// character sorts after it.
-const QChar kDopoOgniCarattere(0xFFFF);
+// The first text after every text that begins with inizio (a comparison
+// key: folded, without accents), in Italian order. The last letter moved on
+// by one keeps the bound plain ASCII, which the collation compares fastest;
+// otherwise the bound is followed by a character that sorts after all.
+QString finePrefisso(const QString &inizio)
+{
+    const QChar ultimo = inizio.back();
+    const ushort successivo = ultimo.unicode() + 1;
+    const bool maiuscola = successivo >= 'A' && successivo <= 'Z';
+    if (ultimo.unicode() < 0x7E && !maiuscola)
+        return inizio.chopped(1) + QChar(successivo);
+    return inizio + QChar(0xFFFF);
+}
 
 class CursoreAttesa
 {
@@ -145,30 +161,32 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
     }
 
     if (!filtro.testo.trimmed().isEmpty()) {
-        const QString campo = filtro.campo == FiltroPazienti::CodiceFiscale ? QStringLiteral("ASL_codice_fiscale")
-                                                                             : QStringLiteral("(%1)").arg(kNominativo);
-        condizioni << campo + QStringLiteral(" LIKE :cerca ESCAPE '\\'");
-        valore(QStringLiteral(":cerca"), EscapeLike(filtro.testo) + QLatin1Char('%'));
-
-        // The same rows as a range of the indexed column, so that the archive
-        // reads only them: a name that begins with "Rossi M" has a surname
-        // that begins with "Rossi".
-        QString inizio = ChiaveConfrontoItaliana(filtro.testo);
-        const QString colonna = filtro.campo == FiltroPazienti::CodiceFiscale ? QStringLiteral("ASL_codice_fiscale")
-                                                                               : QStringLiteral("Cognome");
-        if (filtro.campo == FiltroPazienti::Nominativo)
-            inizio = inizio.section(QLatin1Char(' '), 0, 0);
+        const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale;
+        // The rows are found as a range of the indexed column, in Italian
+        // order, so that the archive reads only them: the texts that begin
+        // with "ros" lie from "ros" to "ros" followed by the last character.
+        // A name with a blank ("Rossi M") spans surname and first name: the
+        // range of the surname ("Rossi") narrows, the pattern decides.
+        const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
+        const QString inizio = perCodice ? chiave : chiave.section(QLatin1Char(' '), 0, 0);
+        const QString colonna = perCodice ? QStringLiteral("ASL_codice_fiscale") : QStringLiteral("Cognome");
         if (!inizio.isEmpty()) {
             condizioni << colonna + QStringLiteral(" >= :cercaDa AND ") + colonna + QStringLiteral(" < :cercaA");
             valore(QStringLiteral(":cercaDa"), inizio);
-            valore(QStringLiteral(":cercaA"), inizio + kDopoOgniCarattere);
+            valore(QStringLiteral(":cercaA"), finePrefisso(inizio));
+        }
+        if (inizio.isEmpty() || inizio != chiave) {
+            const QString campo = perCodice ? colonna : QStringLiteral("(%1)").arg(kNominativo);
+            condizioni << campo + QStringLiteral(" LIKE :cerca ESCAPE '\\'");
+            valore(QStringLiteral(":cerca"), EscapeLike(filtro.testo) + QLatin1Char('%'));
         }
     }
 
     q.sql = kBase;
     if (!condizioni.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
-    q.sql += kOrdine;
+    const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale && !filtro.testo.trimmed().isEmpty();
+    q.sql += perCodice ? kOrdineCalcolato : kOrdine;
     return q;
 }
 

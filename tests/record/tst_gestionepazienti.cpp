@@ -54,7 +54,7 @@ const Paziente kPazienti[] = {
 };
 const QStringList kOrdineCompleto{
     "Bianchi Dario", "D'Amico Carla", "De%Santis Franco", "Del_Bosco Gino", "Delfino Hugo",
-    "Èrcole Bruno", "Rossi Bianchi Elena", "Rossi Mario", "rossini Anna",
+    "Èrcole Bruno", "Rossi Mario", "Rossi Bianchi Elena", "rossini Anna",
 };
 
 QStringList nominativi(TfrmGestionePazienti &f)
@@ -162,7 +162,7 @@ void TestGestionePazienti::occupazionaleSoloRicerca()
     QCOMPARE(nominativi(f), kOrdineCompleto);
     // Ages in completed years: one day short of the birthday is still 45.
     const ModelloPazienti *m = f.modello();
-    QCOMPARE(m->data(m->index(7, ModelloPazienti::colEta)).toString(), QStringLiteral("45"));
+    QCOMPARE(m->data(m->index(6, ModelloPazienti::colEta)).toString(), QStringLiteral("45"));
     QCOMPARE(m->data(m->index(8, ModelloPazienti::colEta)).toString(), QStringLiteral("46"));
     QCOMPARE(m->data(m->index(0, ModelloPazienti::colEta)).toString(), QString());
     QCOMPARE(m->data(m->index(1, ModelloPazienti::colEta)).toString(), QStringLiteral("25"));
@@ -186,13 +186,13 @@ void TestGestionePazienti::filtriGenerale_data()
     QTest::newRow("cessata") << "C" << "" << "" << "" << QStringList{"D'Amico Carla"};
     QTest::newRow("deceduti") << "D" << "" << "" << "" << QStringList{"Èrcole Bruno"};
     QTest::newRow("propria") << "P" << "" << "" << ""
-                             << QStringList{"D'Amico Carla", "Rossi Bianchi Elena", "Rossi Mario", "rossini Anna"};
+                             << QStringList{"D'Amico Carla", "Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
     QTest::newRow("libera e SSN si escludono") << "LS" << "" << "" << "" << QStringList{};
     QTest::newRow("46 compiuti oggi") << "E" << "46" << "46" << "" << QStringList{"rossini Anna"};
     QTest::newRow("45, compleanno domani") << "E" << "45" << "45" << "" << QStringList{"Rossi Mario"};
     QTest::newRow("da 18") << "E" << "18" << "" << ""
-                           << QStringList{"D'Amico Carla", "Del_Bosco Gino", "Èrcole Bruno", "Rossi Bianchi Elena",
-                                          "Rossi Mario", "rossini Anna"};
+                           << QStringList{"D'Amico Carla", "Del_Bosco Gino", "Èrcole Bruno", "Rossi Mario",
+                                          "Rossi Bianchi Elena", "rossini Anna"};
     QTest::newRow("fino a 17") << "E" << "" << " 17" << "" << QStringList{"Delfino Hugo"};
     QTest::newRow("età vuote, sola casella") << "E" << "" << "" << "" << QStringList{};
     QTest::newRow("età vuote con SSN") << "SE" << "" << "" << ""
@@ -245,8 +245,8 @@ void TestGestionePazienti::ricerca_data()
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QStringList>("attesi");
     const int nom = 0, cf = 1;
-    QTest::newRow("prefisso") << nom << "ros" << QStringList{"Rossi Bianchi Elena", "Rossi Mario", "rossini Anna"};
-    QTest::newRow("blank finale") << nom << "ROSSI " << QStringList{"Rossi Bianchi Elena", "Rossi Mario"};
+    QTest::newRow("prefisso") << nom << "ros" << QStringList{"Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
+    QTest::newRow("blank finale") << nom << "ROSSI " << QStringList{"Rossi Mario", "Rossi Bianchi Elena"};
     QTest::newRow("cognome e nome") << nom << "rossi m" << QStringList{"Rossi Mario"};
     QTest::newRow("senza accento") << nom << "erc" << QStringList{"Èrcole Bruno"};
     QTest::newRow("con accento") << nom << "È" << QStringList{"Èrcole Bruno"};
@@ -256,7 +256,7 @@ void TestGestionePazienti::ricerca_data()
     QTest::newRow("solo percento") << nom << "%" << QStringList{};
     QTest::newRow("solo apostrofo") << nom << "'" << QStringList{};
     QTest::newRow("solo blank") << nom << "  " << kOrdineCompleto;
-    QTest::newRow("codice fiscale") << cf << "rss" << QStringList{"Rossi Bianchi Elena", "Rossi Mario", "rossini Anna"};
+    QTest::newRow("codice fiscale") << cf << "rss" << QStringList{"Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
     QTest::newRow("codice fiscale lungo") << cf << "dmccrl00" << QStringList{"D'Amico Carla"};
     QTest::newRow("codice fiscale sottolineato") << cf << "D_B" << QStringList{};
     QTest::newRow("codice fiscale apostrofo") << cf << "'" << QStringList{};
@@ -480,8 +480,8 @@ void TestGestionePazienti::stampaInPdf()
                                "Rossi Mario", "rossini Anna", "RSSMRA80H16H501X", "Via Mario 1", "Pagina 1 di 1"})
         QVERIFY2(testo.contains(QString::fromUtf8(atteso)), atteso);
     QVERIFY(!testo.contains(QStringLiteral("Bianchi Dario")));
-    // Names come in the order of the list.
-    QVERIFY(testo.indexOf(QStringLiteral("Rossi Bianchi")) < testo.indexOf(QStringLiteral("Rossi Mario")));
+    // Names come in the order of the list: by surname, then first name.
+    QVERIFY(testo.indexOf(QStringLiteral("Rossi Mario")) < testo.indexOf(QStringLiteral("Rossi Bianchi")));
 }
 
 QTEST_MAIN(TestGestionePazienti)
