@@ -38,6 +38,26 @@ QString daSqlite(const void *dati, int lunghezza)
 
 int confrontaItaliano(void *, int l1, const void *s1, int l2, const void *s2)
 {
+    // Sorting a long list calls this millions of times: while both texts
+    // are plain ASCII they are compared in place, letter by folded letter,
+    // with the same result as the full comparison below; only a non-ASCII
+    // byte before the first difference needs it.
+    const auto *a8 = static_cast<const unsigned char *>(s1);
+    const auto *b8 = static_cast<const unsigned char *>(s2);
+    const int comune = qMin(l1, l2);
+    int i = 0;
+    for (; i < comune; ++i) {
+        const unsigned char x = a8[i], y = b8[i];
+        if ((x | y) & 0x80)
+            break;
+        const unsigned char fx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
+        const unsigned char fy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    if (i == comune && (i == l1 || !(a8[i] & 0x80)) && (i == l2 || !(b8[i] & 0x80)))
+        return l1 == l2 ? 0 : (l1 < l2 ? -1 : 1);
+
     const QString a = daSqlite(s1, l1);
     const QString b = daSqlite(s2, l2);
     const int r = ChiaveConfrontoItaliana(a).compare(ChiaveConfrontoItaliana(b));

@@ -1,8 +1,13 @@
 #include "record/CollegamentiCartella.h"
 #include "core/Apertura.h"
+#include "core/Avvio.h"
 #include "core/FrmPrincipale.h"
 #include "record/FrmPatologieCIM.h"
+#include "record/GestionePazienti.h"
 #include "record/ProblemiCorrenti.h"
+
+#include <QAction>
+#include <QTimer>
 
 void CollegaCartellaClinica()
 {
@@ -14,4 +19,15 @@ void CollegaCartellaClinica()
                               problemi->ApriProblema(id);
                       }});
     RegistraSelettoreProblema(SelezionaProblemaCorrente);
+    RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // Right after start-up the patient list opens by itself, once the main
+    // window is on screen and the event loop idle.
+    FasiAvvio &f = Fasi();
+    f.avviaTimer = [precedente = f.avviaTimer] {
+        if (precedente)
+            precedente();
+        if (frmPrincipale)
+            QTimer::singleShot(100, frmPrincipale, [] { frmPrincipale->acGestionePazienti->trigger(); });
+    };
 }

@@ -240,6 +240,10 @@ void TestDatiStile::confrontoItaliano_data()
     QTest::newRow("apostrofo tipografico") << "D’Amico" << "d'amico" << true;
     QTest::newRow("Nicolò") << "NICOLO" << "Nicolò" << true;
     QTest::newRow("diversi") << "Rossi" << "Russo" << false;
+    QTest::newRow("maiuscole") << "ROSSI" << "rossi" << true;
+    QTest::newRow("prefisso") << "Ross" << "Rossi" << false;
+    QTest::newRow("accento combinante in coda") << "Rosse" << QString("Rosse") + QChar(0x0301) << true;
+    QTest::newRow("accento dopo un prefisso uguale") << "Perche" << "perché" << true;
 }
 
 void TestDatiStile::confrontoItaliano()
