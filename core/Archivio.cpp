@@ -337,6 +337,14 @@ QList<Migrazione> migrazioniCartellaClinica()
                             " IDPaziente INTEGER NOT NULL UNIQUE, Nota TEXT)"),
          },
          {}},
+        // A search by the first letter of the tax code reads its patients
+        // already in the list's order (surname, name).
+        {6,
+         {
+             QStringLiteral("CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
+                            " (upper(substr(ASL_codice_fiscale, 1, 1)), Cognome, Nome)"),
+         },
+         {}},
     };
 }
 

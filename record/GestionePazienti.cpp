@@ -170,7 +170,14 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
         const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
         const QString inizio = perCodice ? chiave : chiave.section(QLatin1Char(' '), 0, 0);
         const QString colonna = perCodice ? QStringLiteral("ASL_codice_fiscale") : QStringLiteral("Cognome");
-        if (!inizio.isEmpty()) {
+        const bool iniziale = perCodice && chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber();
+        if (iniziale) {
+            // One letter of a tax code matches a twentieth of the archive:
+            // its own index gives those patients already in name order, so
+            // the first rows come without reading and sorting them all.
+            condizioni << QStringLiteral("upper(substr(ASL_codice_fiscale, 1, 1)) = :iniziale");
+            valore(QStringLiteral(":iniziale"), chiave.toUpper());
+        } else if (!inizio.isEmpty()) {
             condizioni << colonna + QStringLiteral(" >= :cercaDa AND ") + colonna + QStringLiteral(" < :cercaA");
             valore(QStringLiteral(":cercaDa"), inizio);
             valore(QStringLiteral(":cercaA"), finePrefisso(inizio));
@@ -185,7 +192,9 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
     q.sql = kBase;
     if (!condizioni.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
-    const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale && !filtro.testo.trimmed().isEmpty();
+    const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
+    const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale && !filtro.testo.trimmed().isEmpty()
+        && !(chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber());
     q.sql += perCodice ? kOrdineCalcolato : kOrdine;
     return q;
 }

@@ -257,6 +257,9 @@ void TestGestionePazienti::ricerca_data()
     QTest::newRow("solo apostrofo") << nom << "'" << QStringList{};
     QTest::newRow("solo blank") << nom << "  " << kOrdineCompleto;
     QTest::newRow("codice fiscale") << cf << "rss" << QStringList{"Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
+    QTest::newRow("codice fiscale, una lettera") << cf << "r"
+                                                 << QStringList{"Èrcole Bruno", "Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
+    QTest::newRow("codice fiscale, una cifra") << cf << "8" << QStringList{};
     QTest::newRow("codice fiscale lungo") << cf << "dmccrl00" << QStringList{"D'Amico Carla"};
     QTest::newRow("codice fiscale sottolineato") << cf << "D_B" << QStringList{};
     QTest::newRow("codice fiscale apostrofo") << cf << "'" << QStringList{};
