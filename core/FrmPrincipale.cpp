@@ -622,9 +622,12 @@ void TfrmPrincipale::creaBarraStato()
         QColor colore;
         QString testo;
     };
+    // The age panel was measured for a smaller system font: it must still
+    // show a three-digit age whole, or the age itself is what gets cut.
+    const int eta = qMax(50, fontMetrics().horizontalAdvance(QStringLiteral(" Anni : 100 ")) + 6);
     const Pannello pannelli[5] = {
         {165, 100, kGialloChiaro, kNessunPaziente},
-        {50, 45, kArancio, QString()},
+        {eta, qMin(eta, 45 + eta - 50), kArancio, QString()},
         {250, 200, kVerdeChiaro, QStringLiteral("Azienda :")},
         {300, 300, QColor(), QString()},
         {0, 0, QColor(), QString()},

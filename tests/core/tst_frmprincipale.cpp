@@ -711,6 +711,9 @@ void TestFrmPrincipale::pannelliEAlberiDelPaziente()
     QVERIFY(ImpostaPazienteCorrente(1));
     QCOMPARE(m_finestra->pannelloStato(0)->text(), QStringLiteral(" Mario Rossi"));
     QCOMPARE(m_finestra->pannelloStato(1)->text(), QStringLiteral(" Anni : 45"));
+    // The age is read whole, whatever the system font.
+    QLabel *eta = m_finestra->pannelloStato(1);
+    QVERIFY(eta->sizeHint().width() >= eta->fontMetrics().horizontalAdvance(QStringLiteral(" Anni : 100")));
     QCOMPARE(m_finestra->pannelloStato(2)->text(), QStringLiteral(" Azienda : "));
 
     // What the diary's and problems' units put there goes with the patient.
