@@ -797,8 +797,13 @@ QWidget *TfrmPrincipale::ApriFinestraUnica(const QString &nome, const std::funct
     if (finestra->objectName().isEmpty())
         finestra->setObjectName(nome);
     finestra->setAttribute(Qt::WA_DeleteOnClose);
+    // The size a window gave itself is its working size; the sub-window
+    // would otherwise shrink it to its layout's hint.
+    const QSize voluta = finestra->testAttribute(Qt::WA_Resized) ? finestra->size() : QSize();
     QMdiSubWindow *sub = m_mdi->addSubWindow(finestra);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (voluta.isValid())
+        sub->resize(voluta.grownBy(sub->contentsMargins()));
     m_finestreUniche.insert(nome, sub);
     sub->show();
     m_mdi->setActiveSubWindow(sub);

@@ -389,6 +389,14 @@ void TestFrmPrincipale::finestraUnica()
     QCOMPARE(m_aperte.count(QStringLiteral("frmVisite")), 2);
     QTRY_VERIFY(!vecchia);
     QCOMPARE(mdi->subWindowList().size(), 2);
+
+    // A window that sized itself keeps that size inside its frame.
+    const QWidget *grande = m_finestra->ApriFinestraUnica(QStringLiteral("frmGrande"), [] {
+        auto *w = new QWidget;
+        w->resize(600, 400);
+        return w;
+    });
+    QCOMPARE(grande->size(), QSize(600, 400));
 }
 
 void TestFrmPrincipale::aperturaSuRecord_data()
