@@ -5,6 +5,7 @@
 #include "platform/Stampanti.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -436,5 +437,34 @@ void CentraFinestra(QWidget *finestra)
     if (QScreen *s = finestra->screen() ? finestra->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
         daSpostare->move(area.center() - QPoint(daSpostare->width() / 2, daSpostare->height() / 2));
+    }
+}
+
+CursoreAttesa::CursoreAttesa()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CursoreAttesa::~CursoreAttesa()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+bool InoltraTastiAllaLista(QEvent *evento, QWidget *lista)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return false;
+    const auto *tasto = static_cast<QKeyEvent *>(evento);
+    switch (tasto->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        QKeyEvent copia(tasto->type(), tasto->key(), tasto->modifiers(), tasto->text());
+        QApplication::sendEvent(lista, &copia);
+        return true;
+    }
+    default:
+        return false;
     }
 }

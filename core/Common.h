@@ -135,3 +135,21 @@ QPoint PosizioneCentrata(const MetricheCentratura &m, const QSize &dimensione, b
 // CentraFinestra centres on the screen.
 void ImpostaMetricheCentratura(std::function<MetricheCentratura()> fornitore);
 void CentraFinestra(QWidget *finestra);
+
+// ---- Small window helpers ----------------------------------------------------
+
+// The hourglass for as long as the object lives.
+class CursoreAttesa
+{
+public:
+    CursoreAttesa();
+    ~CursoreAttesa();
+    CursoreAttesa(const CursoreAttesa &) = delete;
+    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
+};
+
+class QEvent;
+// For the event filter of a search box: the arrow and page keys move
+// through the list below it while the user keeps typing. True when the key
+// went to the list.
+bool InoltraTastiAllaLista(QEvent *evento, QWidget *lista);

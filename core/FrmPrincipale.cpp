@@ -198,15 +198,6 @@ QString testoAzione(const QAction *azione)
     return t;
 }
 
-class CursoreAttesa
-{
-public:
-    CursoreAttesa() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursoreAttesa() { QApplication::restoreOverrideCursor(); }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-};
-
 // The hourglass while a record is being opened, but not over a dialog that
 // the opening shows: the dialog's own event loop takes it away.
 class CursoreAttesaApertura

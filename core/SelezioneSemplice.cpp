@@ -18,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class CursoreAttesa
-{
-public:
-    CursoreAttesa() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursoreAttesa() { QApplication::restoreOverrideCursor(); }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-};
-
 QString quotaParte(const QString &parte)
 {
     QString p = parte.trimmed();
@@ -259,20 +250,7 @@ bool TfrmSelezioneSemplice::eventFilter(QObject *oggetto, QEvent *evento)
 {
     // The user keeps typing in the search box and moves through the list
     // with the arrow and page keys without leaving it.
-    if (oggetto == txtCerca && evento->type() == QEvent::KeyPress) {
-        const auto *tasto = static_cast<QKeyEvent *>(evento);
-        switch (tasto->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            QKeyEvent copia(tasto->type(), tasto->key(), tasto->modifiers(), tasto->text());
-            QApplication::sendEvent(BandedTable, &copia);
-            return true;
-        }
-        default:
-            break;
-        }
-    }
+    if (oggetto == txtCerca && InoltraTastiAllaLista(evento, BandedTable))
+        return true;
     return QDialog::eventFilter(oggetto, evento);
 }

@@ -28,15 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class CursoreAttesa
-{
-public:
-    CursoreAttesa() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursoreAttesa() { QApplication::restoreOverrideCursor(); }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-};
-
 const QString kColonne = QStringLiteral("ID, Cod_CIM, Descrizione, Liv1, Liv2, Liv3, Note, hafigli");
 const QString kNodoFittizio = QStringLiteral("@");
 
@@ -662,21 +653,8 @@ bool TfrmPatologieCIM::eventFilter(QObject *oggetto, QEvent *evento)
 {
     // The user keeps typing in the search box and moves through the list
     // with the arrow and page keys without leaving it.
-    if (oggetto == txtCerca && evento->type() == QEvent::KeyPress) {
-        const auto *tasto = static_cast<QKeyEvent *>(evento);
-        switch (tasto->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            QKeyEvent copia(tasto->type(), tasto->key(), tasto->modifiers(), tasto->text());
-            QApplication::sendEvent(GridCIM, &copia);
-            return true;
-        }
-        default:
-            break;
-        }
-    }
+    if (oggetto == txtCerca && InoltraTastiAllaLista(evento, GridCIM))
+        return true;
     return QDialog::eventFilter(oggetto, evento);
 }
 

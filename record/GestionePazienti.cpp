@@ -80,15 +80,6 @@ QString finePrefisso(const QString &inizio)
     return inizio + QChar(0xFFFF);
 }
 
-class CursoreAttesa
-{
-public:
-    CursoreAttesa() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursoreAttesa() { QApplication::restoreOverrideCursor(); }
-    CursoreAttesa(const CursoreAttesa &) = delete;
-    CursoreAttesa &operator=(const CursoreAttesa &) = delete;
-};
-
 QDate leggiNascita(const QVariant &valore)
 {
     const QString testo = valore.toString().left(10);
