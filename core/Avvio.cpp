@@ -131,13 +131,17 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
     }
 
     // A new installation has no archive folder yet: the default one is
-    // created under the maker's shared folder, as an installer would.
-    if (gConfig->Archivi == TConfig::CartellaArchiviPredefinita() && !QFileInfo(gConfig->Archivi).isDir()
-        && !creaConPercorso(gConfig->Archivi, &errore)) {
+    // created under the maker's shared folder, as an installer would. Not
+    // so while the stored folder is only out of reach: an empty archive made
+    // here would collect this session's work apart from the real archives,
+    // so the archive check below lets the user choose instead.
+    const bool archivioNuovo = !gConfig->ArchiviSostituiti();
+    if (archivioNuovo && gConfig->Archivi == TConfig::CartellaArchiviPredefinita()
+        && !QFileInfo(gConfig->Archivi).isDir() && !creaConPercorso(gConfig->Archivi, &errore)) {
         MessaggioDlg(errore, mtError, mbOK, 0);
         return cuCartellaNonCreata;
     }
-    if (f.preparaArchivioPredefinito) {
+    if (archivioNuovo && f.preparaArchivioPredefinito) {
         QString e;
         if (!f.preparaArchivioPredefinito(&e)) {
             MessaggioDlg(e, mtError, mbOK, 0);

@@ -259,13 +259,22 @@ void TestAvvio::cartellaArchiviNonRaggiungibile()
     QVERIFY(amb.avvia());
     MessaggiScriptati messaggi;
     messaggi.accoda(risposta);
+    // The share is still missing when the settings dialog opens: the user
+    // cancels it after a "No".
+    Registro r;
+    collegaTutto(r, risposta == mrYes);
     FinestraFinta finestra;
-    QStringList passi;
-    finestra.passi = &passi;
-    QCOMPARE(EseguiAvvio(finestra, {}), -1);
-    QCOMPARE(messaggi.mostrati().size(), 1);
+    finestra.passi = &r.passi;
+    QCOMPARE(EseguiAvvio(finestra, {}), risposta == mrYes ? -1 : int(cuArchiviMancanti));
+    QCOMPARE(messaggi.mostrati().size(), risposta == mrYes ? 1 : 2);
     QVERIFY(messaggi.mostrati().first().testo.contains(rete));
+    QCOMPARE(messaggi.mostrati().first().tipo, mtWarning);
     QCOMPARE(messaggi.mostrati().first().pulsanti, Pulsanti(mbYes | mbNo));
+    // Only an adopted default gets a new archive; otherwise the user is
+    // asked where the archives are, as when they are missing.
+    QCOMPARE(r.passi.contains(QStringLiteral("archivioPredefinito")), risposta == mrYes);
+    QVERIFY(r.passi.contains(QStringLiteral("preferenze")));
+    QCOMPARE(QFileInfo(TConfig::CartellaArchiviPredefinita()).isDir(), risposta == mrYes);
     // This session works on the default folder either way.
     QCOMPARE(gConfig->Archivi, TConfig::CartellaArchiviPredefinita());
     QVERIFY(gConfig->Salva());
