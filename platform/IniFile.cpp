@@ -171,6 +171,14 @@ QStringList IniFile::chiavi(const QString &sezione) const
 
 bool IniFile::salva(QString *errore)
 {
+    // Writing over a file that could not be read would replace the user's
+    // settings, and any section this object never saw, with defaults.
+    if (!m_letto) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile leggere il file \"%1\": le impostazioni non sono state salvate.")
+                          .arg(QDir::toNativeSeparators(m_percorso));
+        return false;
+    }
     QString testo;
     bool primo = true;
     for (const auto &s : m_sezioni) {

@@ -38,7 +38,8 @@ public:
     QStringList chiavi(const QString &sezione) const;
 
     // Writes the file atomically, creating it when missing. Returns false
-    // (with a message in errore) when the file cannot be written.
+    // (with a message in errore) when the file cannot be written, or when it
+    // exists but could not be read (it is then left as it is).
     bool salva(QString *errore = nullptr);
 
 private:

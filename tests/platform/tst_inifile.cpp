@@ -14,6 +14,8 @@ private slots:
     void fileWindows1252();
     void scritturaConservaLeAltreRigheEdEAtomica();
     void fileMancanteOCartellaMancante();
+    void fileIlleggibileNonVieneSovrascritto_data();
+    void fileIlleggibileNonVieneSovrascritto();
 };
 
 void TestIniFile::leggeSenzaRiguardoAMaiuscole()
@@ -104,6 +106,41 @@ void TestIniFile::fileMancanteOCartellaMancante()
     QVERIFY(!inCartellaMancante.salva(&errore));
     QVERIFY(errore.contains(QStringLiteral("non esiste")));
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/condivisa")));
+}
+
+void TestIniFile::fileIlleggibileNonVieneSovrascritto_data()
+{
+    QTest::addColumn<bool>("cartella");
+    QTest::newRow("senza permessi di lettura") << false;
+    QTest::newRow("una cartella al posto del file") << true;
+}
+
+void TestIniFile::fileIlleggibileNonVieneSovrascritto()
+{
+    QFETCH(bool, cartella);
+    QTemporaryDir dir;
+    const QString p = dir.path() + QStringLiteral("/a.ini");
+    const QByteArray contenuto("[Impostazioni]\r\nArchivi=/srv/condivisa\r\n");
+    if (cartella) {
+        QVERIFY(QDir().mkpath(p));
+    } else {
+        ScriviFile(p, contenuto);
+        QFile::setPermissions(p, QFileDevice::Permissions());
+        if (QFile(p).open(QIODevice::ReadOnly))
+            QSKIP("permissions do not stop this user from reading");
+    }
+    IniFile ini(p);
+    QVERIFY(!ini.letto());
+    QCOMPARE(ini.leggiStringa(QStringLiteral("Impostazioni"), QStringLiteral("Archivi"), QStringLiteral("predefinito")),
+             QStringLiteral("predefinito"));
+    ini.scriviIntero(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente"), 3);
+    QString errore;
+    QVERIFY(!ini.salva(&errore));
+    QVERIFY2(errore.startsWith(QStringLiteral("Impossibile leggere il file")), qPrintable(errore));
+    if (!cartella) {
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(LeggiFile(p), contenuto);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
