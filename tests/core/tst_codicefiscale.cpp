@@ -34,6 +34,7 @@ void TestCodiceFiscale::codiciCompleti_data()
     riga("sesso con spazi e minuscolo", u"  bianchi "_qs, u"anna"_qs, " 01/03/1990 ", " f ", " f205", "BNCNNA90C41F205A");
     riga("donna il 31, nome con 5 consonanti", u"Verdi"_qs, u"Giuseppina"_qs, "31/12/1965", "F", "L219", "VRDGPP65T71L219H");
     riga("nome GIANFRANCO salta la seconda", u"Franceschini"_qs, u"Gianfranco"_qs, "28/02/1948", "M", "D612", "FRNGFR48B28D612S");
+    riga("nome ALBERTO quattro consonanti", u"Esposito"_qs, u"Alberto"_qs, "12/08/1978", "M", "F839", "SPSLRT78M12F839S");
     riga("nome MARCO tre consonanti", u"Gallo"_qs, u"Marco"_qs, "10/10/1970", "M", "C351", "GLLMRC70R10C351P");
     riga("cognome ROSA, estero", u"Rosa"_qs, u"Ida"_qs, "09/09/2009", "F", "Z404", "RSODIA09P49Z404K");
     riga("cognome O, nome di due lettere", u"O"_qs, u"Li"_qs, "22/06/2001", "M", "Z210", "OXXLIX01H22Z210O");
@@ -42,6 +43,7 @@ void TestCodiceFiscale::codiciCompleti_data()
     riga("accenti in maiuscolo", u"NICOLÒ"_qs, u"NOÈ"_qs, "05/05/1985", "M", "G273", "NCLNOE85E05G273V");
     riga("apostrofo e cediglia", u"D'Amico"_qs, u"Françoise"_qs, "05/05/1985", "F", "Z110", "DMCFNC85E45Z110Y");
     riga("umlaut, Germania", u"Müller"_qs, u"Hans"_qs, "15/07/1975", "M", "Z112", "MLLHNS75L15Z112T");
+    riga("donna nata in Cina, nomi di due lettere", u"Xu"_qs, u"Yi"_qs, "03/06/1992", "F", "Z210", "XUXYIX92H43Z210L");
     riga("spazio nel cognome, 29 febbraio", u"De Luca"_qs, u"Kevin"_qs, "29/02/2000", "M", "B157", "DLCKVN00B29B157Z");
     riga("W e Y consonanti", u"Wyatt"_qs, u"Yuri"_qs, "17/11/1999", "M", "Z404", "WYTYRU99S17Z404H");
     riga("solo nome", QString(), u"Mario"_qs, "01/01/1980", "M", "H501", "XXXMRA80A01H501D");

@@ -7,12 +7,34 @@ class TestGlobali : public QObject
 {
     Q_OBJECT
 private slots:
+    void cartellaProgramma();
     void variante_data();
     void variante();
     void testoVersione_data();
     void testoVersione();
     void titoloERapporto();
 };
+
+void TestGlobali::cartellaProgramma()
+{
+    const QString programma = CartellaProgramma();
+    QCOMPARE(programma, QCoreApplication::applicationDirPath());
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(programma).canonicalFilePath());
+    // Only the first call moves the current directory: a later call must
+    // not undo a change made since (a file dialog, a child process's folder).
+    QTemporaryDir altrove;
+    QVERIFY(QDir::setCurrent(altrove.path()));
+    QCOMPARE(CartellaProgramma(), programma);
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(altrove.path()).canonicalFilePath());
+    QVERIFY(QDir::setCurrent(programma));
+
+    // No trailing separator, except for the root folder.
+    ImpostaCartellaProgramma(QStringLiteral("/opt/Ocupra/"));
+    QCOMPARE(CartellaProgramma(), QStringLiteral("/opt/Ocupra"));
+    ImpostaCartellaProgramma(QStringLiteral("/"));
+    QCOMPARE(CartellaProgramma(), QStringLiteral("/"));
+    ImpostaCartellaProgramma(programma);
+}
 
 void TestGlobali::variante_data()
 {
