@@ -175,7 +175,8 @@ bool IniFile::salva(QString *errore)
     // settings, and any section this object never saw, with defaults.
     if (!m_letto) {
         if (errore)
-            *errore = QStringLiteral("Impossibile leggere il file \"%1\": le impostazioni non sono state salvate.")
+            *errore = QStringLiteral("Impossibile scrivere il file \"%1\": il file esiste ma non si può leggere, "
+                                     "e le impostazioni che contiene andrebbero perse.")
                           .arg(QDir::toNativeSeparators(m_percorso));
         return false;
     }

@@ -136,7 +136,7 @@ void TestIniFile::fileIlleggibileNonVieneSovrascritto()
     ini.scriviIntero(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente"), 3);
     QString errore;
     QVERIFY(!ini.salva(&errore));
-    QVERIFY2(errore.startsWith(QStringLiteral("Impossibile leggere il file")), qPrintable(errore));
+    QVERIFY2(errore.contains(QStringLiteral("il file esiste ma non si può leggere")), qPrintable(errore));
     if (!cartella) {
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(LeggiFile(p), contenuto);
