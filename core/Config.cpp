@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Stampanti.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -32,8 +33,10 @@ void TConfig::Carica()
     m_archiviSostituiti = false;
     if (Archivi.isEmpty() || !QFileInfo(Archivi).isDir()) {
         // An empty value is a first start: the default is simply the value.
-        // A stored folder that is missing is only replaced for this session.
-        m_archiviSostituiti = !Archivi.isEmpty();
+        // A stored folder that is missing is only replaced for this session;
+        // the default folder itself stored and missing is no replacement.
+        m_archiviSostituiti = !Archivi.isEmpty()
+            && QDir::cleanPath(Archivi) != QDir::cleanPath(CartellaArchiviPredefinita());
         Archivi = CartellaArchiviPredefinita();
         if (!m_archiviSostituiti)
             ArchiviMemorizzati = Archivi;

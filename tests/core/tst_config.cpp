@@ -225,6 +225,13 @@ void TestConfig::archiviNonRaggiungibiliNonVengonoSovrascritti()
     QVERIFY(e.Salva());
     QCOMPARE(IniFile(TConfig::NomeFileIni()).leggiStringa(QStringLiteral("Impostazioni"), QStringLiteral("Archivi"), QString()),
              TConfig::CartellaArchiviPredefinita());
+
+    // The default folder itself, stored and missing, replaces nothing.
+    ScriviFile(TConfig::NomeFileIni(), ("[Impostazioni]\r\nArchivi=" + TConfig::CartellaArchiviPredefinita() + "/\r\n").toUtf8());
+    TConfig f;
+    f.Carica();
+    QVERIFY(!f.ArchiviSostituiti());
+    QCOMPARE(f.Archivi, TConfig::CartellaArchiviPredefinita());
 }
 
 void TestConfig::cartellaCambiataAlProssimoAvvio()
