@@ -31,6 +31,9 @@ private slots:
     void comandiPerRuolo();
     void loginAnnullato();
     void cartellaScelta();
+    void compattazioneRichiesta_data();
+    void compattazioneRichiesta();
+    void archivioIlleggibile();
 };
 
 void TestPrimoAvvio::cleanup()
@@ -172,6 +175,80 @@ void TestPrimoAvvio::cartellaScelta()
     QCOMPARE(finestra.FormShow({}), int(cuArchiviMancanti));
     QCOMPARE(messaggi.testi(), QStringList{"Impossibile trovare gli archivi, l'applicazione non può continuare!"});
     QVERIFY(CartellaSenzaArchivio(scelta));
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::compattazioneRichiesta_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<bool>("compatta");
+    QTest::newRow("/R") << QStringList{"/R"} << true;
+    QTest::newRow("/r") << QStringList{"/r"} << true;
+    QTest::newRow("/R come secondo argomento") << QStringList{"x", "/R"} << false;
+}
+
+void TestPrimoAvvio::compattazioneRichiesta()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(bool, compatta);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    CollegaFasiAvvio();
+    Fasi().apriDatiMedico = {};
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    if (compatta) {
+        // Should the login appear all the same, the test must not hang on it.
+        QTimer::singleShot(3000, &guardia, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                loginMostrato = true;
+                w->close();
+            }
+        });
+    } else {
+        QuandoModale([&](QWidget *d) {
+            auto *login = qobject_cast<TfrmLogin *>(d);
+            loginMostrato = login != nullptr;
+            if (login)
+                login->btAnnulla->click();
+        });
+    }
+    // The switch is dealt with before any login, and the program ends.
+    QCOMPARE(finestra.FormShow(argomenti), int(cuNormale));
+    QCOMPARE(loginMostrato, !compatta);
+    QCOMPARE(messaggi.testi(), compatta ? QStringList{"La compattazione degli archivi non è ancora disponibile."}
+                                        : QStringList{});
+    if (compatta)
+        QCOMPARE(messaggi.mostrati().first().tipo, mtInformation);
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::archivioIlleggibile()
+{
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    // The patient archive replaced by something that is no archive.
+    QVERIFY(ScriviFile(PercorsoArchivio(gConfig->Archivi, TipoArchivio::CartellaClinica), "non è un archivio"));
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    QTimer::singleShot(3000, &guardia, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            loginMostrato = true;
+            w->close();
+        }
+    });
+    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
+    QVERIFY(!loginMostrato);
+    QVERIFY(messaggi.testi().contains(QStringLiteral("Impossibile stabilire la connessione !")));
     QVERIFY(!finestra.isVisible());
 }
 
