@@ -281,6 +281,9 @@ void TestImpostazioni::cartella()
     }
     QCOMPARE(dlg.isVisible(), !confermato);
     QCOMPARE(dlg.Confermato, confermato);
+    // A refused folder leaves the user in the folder edit.
+    if (!confermato)
+        QCOMPARE(dlg.focusWidget(), dlg.Server);
     QCOMPARE(gConfig->Archivi, percorso(archiviOra));
     QCOMPARE(gConfig->SegnalaScadenzeGiorniPrima, confermato ? 30 : 7);
     const TConfig salvata = configSalvata();
@@ -408,25 +411,26 @@ void TestImpostazioni::fatturazione_data()
     QTest::addColumn<int>("risposta");        // to the new-municipality question; mrNone: not asked
     QTest::addColumn<bool>("esito");
     QTest::addColumn<QString>("comuneSalvato");
+    QTest::addColumn<QString>("fuoco");       // editor left with the focus when refused
 
     const QStringList completi{"Poliambulatorio Alfa", "Via Roma", "12", "36050", "sovizzo", "01234567890", "", "0444 123456"};
-    QTest::newRow("completi") << true << completi << int(mrNone) << true << "Sovizzo";
+    QTest::newRow("completi") << true << completi << int(mrNone) << true << "Sovizzo" << "";
     QStringList t = completi;
     t[0] = "";
-    QTest::newRow("senza ragione sociale") << true << t << int(mrNone) << false << "";
+    QTest::newRow("senza ragione sociale") << true << t << int(mrNone) << false << "" << "txtRagioneSociale";
     t = completi;
     t[0] = "   ";
-    QTest::newRow("ragione sociale di soli spazi") << true << t << int(mrNone) << false << "";
+    QTest::newRow("ragione sociale di soli spazi") << true << t << int(mrNone) << false << "" << "txtRagioneSociale";
     t = completi;
     t[1] = "";
-    QTest::newRow("senza indirizzo") << true << t << int(mrNone) << false << "";
+    QTest::newRow("senza indirizzo") << true << t << int(mrNone) << false << "" << "txtIndirizzo";
     t = completi;
     t[5] = "";
-    QTest::newRow("senza partita IVA") << true << t << int(mrNone) << false << "";
-    QTest::newRow("non centralizzata e vuoti") << false << QStringList{"", "", "", "", "", "", "", ""} << int(mrNone) << true << "";
+    QTest::newRow("senza partita IVA") << true << t << int(mrNone) << false << "" << "txtPIVA";
+    QTest::newRow("non centralizzata e vuoti") << false << QStringList{"", "", "", "", "", "", "", ""} << int(mrNone) << true << "" << "";
     t = completi;
     t[4] = "Borgo Fantasma";
-    QTest::newRow("comune nuovo rifiutato") << true << t << int(mrNo) << true << "Forlì";
+    QTest::newRow("comune nuovo rifiutato") << true << t << int(mrNo) << true << "Forlì" << "";
 }
 
 void TestImpostazioni::fatturazione()
@@ -436,6 +440,7 @@ void TestImpostazioni::fatturazione()
     QFETCH(int, risposta);
     QFETCH(bool, esito);
     QFETCH(QString, comuneSalvato);
+    QFETCH(QString, fuoco);
     apriArchivi();
     // A header already stored by another workstation.
     gGlobalConfig->FatturazioneCentralizzata = true;
@@ -469,6 +474,8 @@ void TestImpostazioni::fatturazione()
         QCOMPARE(messaggi.testi(), QStringList{kIncompleti});
         QCOMPARE(messaggi.mostrati().first().tipo, mtCustom);
         QCOMPARE(dlg.PageControl->currentWidget(), dlg.tsGenerali);
+        QVERIFY(dlg.focusWidget());
+        QCOMPARE(dlg.focusWidget()->objectName(), fuoco);
         QCOMPARE(LeggiFile(fileGlobale(archivi())), prima);
         QCOMPARE(gGlobalConfig->RagioneSociale, QStringLiteral("Vecchia Ragione"));
         return;
