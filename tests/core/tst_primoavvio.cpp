@@ -8,6 +8,7 @@
 #include "platform/Messaggi.h"
 #include "core/Impostazioni.h"
 #include "core/Login.h"
+#include "core/DatiMedico.h"
 #include "core/Password.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
@@ -93,6 +94,7 @@ void TestPrimoAvvio::comandiPerRuolo_data()
     QTest::addColumn<int>("ruolo");
     QTest::addColumn<bool>("datiMedico");
     QTest::addColumn<bool>("gestioneUtenti");
+    QTest::newRow("amministratore") << int(tuAmministratore) << true << true;
     QTest::newRow("medico") << int(tuMedico) << true << false;
     QTest::newRow("segretaria") << int(tuSegretaria) << false << false;
 }
@@ -118,20 +120,33 @@ void TestPrimoAvvio::comandiPerRuolo()
         idUtente = q.lastInsertId().toInt();
     }
     CollegaFasiAvvio();
-    // A physician without name data is asked for them; a secretary never is.
+    // A physician without name data is asked for them in the physician
+    // window; a secretary never is.
     bool chiestiDati = false;
-    Fasi().apriDatiMedico = [&] { chiestiDati = true; };
     MessaggiScriptati messaggi;
     TfrmPrincipale finestra;
-    QuandoModale([](QWidget *d) {
+    QuandoModale([&](QWidget *d) {
         auto *login = qobject_cast<TfrmLogin *>(d);
         login->cbUtenti->setCurrentIndex(login->cbUtenti->findText(QStringLiteral("utente")));
         login->edPassword->setText(QStringLiteral("segreta"));
+        if (ruolo != tuSegretaria) {
+            QuandoModale([&](QWidget *w) {
+                auto *dati = qobject_cast<TfrmDatiMedico *>(w);
+                QVERIFY(dati);
+                chiestiDati = true;
+                dati->txtNome->setText(QStringLiteral("Anna"));
+                dati->txtCognome->setText(QStringLiteral("Verdi"));
+                dati->btConferma->click();
+            });
+        }
         login->btAccedi->click();
     });
     QCOMPARE(finestra.FormShow({}), -1);
+    QVERIFY2(messaggi.testi().isEmpty(), qPrintable(messaggi.testi().join('|')));
     QCOMPARE(TipoUtenteCorrente, ruolo);
     QCOMPARE(chiestiDati, ruolo != tuSegretaria);
+    QCOMPARE(frmDatiStile->Medico().value("Cognome").toString(),
+             ruolo != tuSegretaria ? QStringLiteral("Verdi") : QString());
     QCOMPARE(finestra.acDatiMedico->isEnabled(), datiMedico);
     QCOMPARE(finestra.acGestioneUtenti->isEnabled(), gestioneUtenti);
     QCOMPARE(finestra.pannelloStato(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
