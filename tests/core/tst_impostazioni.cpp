@@ -398,8 +398,9 @@ void TestImpostazioni::ruoli()
     QTest::mouseClick(dlg.btConferma, Qt::LeftButton);
     QCOMPARE(messaggi.testi(), messaggiConferma);
     QCOMPARE(dlg.isVisible(), !messaggiConferma.isEmpty());
-    // The personal settings are saved in every case.
-    QCOMPARE(configSalvata().SegnalaScadenzeGiorniPrima, 3);
+    // A refused header leaves the personal settings unsaved as well.
+    QCOMPARE(configSalvata().SegnalaScadenzeGiorniPrima, messaggiConferma.isEmpty() ? 3 : 7);
+    QCOMPARE(dlg.Confermato, messaggiConferma.isEmpty());
     QCOMPARE(QFileInfo::exists(fileGlobale(archivi())), globaleScritta);
 }
 
@@ -454,12 +455,14 @@ void TestImpostazioni::fatturazione()
     gGlobalConfig->IDComune = m_dati->IDComuneDaNome(QStringLiteral("Forlì"));
     QVERIFY(gGlobalConfig->Salva());
     const QByteArray prima = LeggiFile(fileGlobale(archivi()));
+    const QByteArray iniPrima = LeggiFile(TConfig::NomeFileIni());
 
     MessaggiScriptati messaggi;
     if (risposta != mrNone)
         messaggi.accoda(risposta);
     TfrmImpostazioni dlg(m_dati);
     dlg.show();
+    dlg.spnGiorniScadenze->setValue(15);
     dlg.PageControl->setCurrentWidget(dlg.tsGenerali);
     dlg.chkFatturazioneCentralizzata->setChecked(spuntata);
     const QList<QLineEdit *> campi{dlg.txtRagioneSociale, dlg.txtIndirizzo, dlg.txtCivico, dlg.txtCap,
@@ -478,6 +481,10 @@ void TestImpostazioni::fatturazione()
         QCOMPARE(dlg.focusWidget()->objectName(), fuoco);
         QCOMPARE(LeggiFile(fileGlobale(archivi())), prima);
         QCOMPARE(gGlobalConfig->RagioneSociale, QStringLiteral("Vecchia Ragione"));
+        // Nothing of the other page is written either.
+        QCOMPARE(LeggiFile(TConfig::NomeFileIni()), iniPrima);
+        QCOMPARE(gConfig->SegnalaScadenzeGiorniPrima, 7);
+        QVERIFY(!dlg.Confermato);
         return;
     }
     QCOMPARE(messaggi.testi(), risposta == mrNone ? QStringList() : QStringList{kNuovoComune});
