@@ -11,6 +11,7 @@
 #include "core/PazienteCorrente.h"
 #include "core/PersTabelle.h"
 #include "core/Apertura.h"
+#include "platform/Messaggi.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +32,12 @@ void CollegaFasiAvvio()
         return CreaNuovoArchivio(gConfig->Archivi, errore);
     };
     f.apriPreferenze = [] { return ApriPreferenze(frmDatiStile); };
+    // "/R" asks for the compaction before any login. Until the compaction
+    // window exists the user is told so and the program still ends: going
+    // on to the login would look as if the switch had been ignored.
+    f.compattaArchivi = [] {
+        MessaggioDlg(QStringLiteral("La compattazione degli archivi non è ancora disponibile."), mtInformation, mbOK, 0);
+    };
     f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
     f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };

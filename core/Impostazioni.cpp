@@ -315,7 +315,7 @@ bool TfrmImpostazioni::Aggiorna()
 {
     const QString cartella = cartellaPulita(Server->text());
     const bool cartellaInvariata = cartella == cartellaPulita(m_cartellaIniziale);
-    bool esito = false;
+    bool cartellaValida = false;
 
     if (cartella.isEmpty()) {
         MessaggioDlg(QStringLiteral("Inserire il nome del computer Server contenente gli Archivi!"), mtWarning, mbOK, 0);
@@ -324,60 +324,67 @@ bool TfrmImpostazioni::Aggiorna()
         MessaggioDlg(QStringLiteral("Archivi non trovati nel percorso specificato!"), mtWarning, mbOK, 0);
         Server->setFocus();
     } else {
-        // Nothing reaches gConfig unless it is saved: a refused folder or a
-        // failed write leaves the settings of this run as they were.
-        const TConfig prima = *gConfig;
-        gConfig->SegnalaScadenzeGiorniPrima = spnGiorniScadenze->value();
-        gConfig->FormatoImmagini = cmbFormatoImmagini->currentText();
-        const bool archiviAperti = m_dati && m_dati->Connesso();
-        bool alProssimoAvvio = false;
-        bool subito = false;
-        if (cartella != cartellaPulita(gConfig->Archivi)) {
-            // With archives open, switching now would split files and
-            // records between two archives.
-            if (archiviAperti) {
-                gConfig->ImpostaArchiviAlProssimoAvvio(cartella);
-                alProssimoAvvio = true;
-            } else {
-                gConfig->ImpostaArchivi(cartella);
-                subito = true;
-            }
-        } else if (!gConfig->ArchiviSostituiti()) {
-            // The folder of this run chosen again: a change waiting for the
-            // next start is withdrawn.
-            gConfig->ImpostaArchiviAlProssimoAvvio(cartella);
-        }
-        QString errore;
-        if (!gConfig->Salva(&errore)) {
-            *gConfig = prima;
-            MessaggioDlg(errore, mtError, mbOK, 0);
-            return false;
-        }
-        // Start-up goes on with the chosen archives: their shared header is
-        // the one this run must use, not the one of the folder left behind.
-        if (subito && gGlobalConfig)
-            gGlobalConfig->Carica();
-        if (alProssimoAvvio)
-            MessaggioDlg(QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma"),
-                         mtConfirmation, mbOK, 0);
-        Confermato = true;
-        esito = true;
+        cartellaValida = true;
     }
 
-    if (!aggiornaGenerali(cartellaInvariata)) {
+    // Both pages are checked before either is written: a refused header
+    // must not leave the personal settings half saved behind it.
+    const bool generali = scriveGenerali(cartellaInvariata);
+    if (generali && !fatturazioneCompleta())
+        return false;
+    if (!cartellaValida)
+        return false;
+
+    // Nothing reaches gConfig unless it is saved: a failed write leaves the
+    // settings of this run as they were.
+    const TConfig prima = *gConfig;
+    gConfig->SegnalaScadenzeGiorniPrima = spnGiorniScadenze->value();
+    gConfig->FormatoImmagini = cmbFormatoImmagini->currentText();
+    const bool archiviAperti = m_dati && m_dati->Connesso();
+    bool alProssimoAvvio = false;
+    bool subito = false;
+    if (cartella != cartellaPulita(gConfig->Archivi)) {
+        // With archives open, switching now would split files and
+        // records between two archives.
+        if (archiviAperti) {
+            gConfig->ImpostaArchiviAlProssimoAvvio(cartella);
+            alProssimoAvvio = true;
+        } else {
+            gConfig->ImpostaArchivi(cartella);
+            subito = true;
+        }
+    } else if (!gConfig->ArchiviSostituiti()) {
+        // The folder of this run chosen again: a change waiting for the
+        // next start is withdrawn.
+        gConfig->ImpostaArchiviAlProssimoAvvio(cartella);
+    }
+    QString errore;
+    if (!gConfig->Salva(&errore)) {
+        *gConfig = prima;
+        MessaggioDlg(errore, mtError, mbOK, 0);
         return false;
     }
-    if (!cartellaInvariata && esito && m_generaliPresenti && m_generaliModificati
-        && TipoUtenteCorrente == tuAmministratore) {
+    // Start-up goes on with the chosen archives: their shared header is
+    // the one this run must use, not the one of the folder left behind.
+    if (subito && gGlobalConfig)
+        gGlobalConfig->Carica();
+    if (alProssimoAvvio)
+        MessaggioDlg(QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma"),
+                     mtConfirmation, mbOK, 0);
+    Confermato = true;
+
+    if (generali)
+        return salvaGenerali();
+    if (!cartellaInvariata && m_generaliPresenti && m_generaliModificati && TipoUtenteCorrente == tuAmministratore) {
         MessaggioDlg(QStringLiteral("I dati per la Fatturazione Centralizzata non sono stati salvati perché è stata "
                                     "cambiata la cartella degli archivi: potranno essere modificati al prossimo avvio."),
                      mtInformation, mbOK, 0);
         m_generaliModificati = false;
     }
-    return esito;
+    return true;
 }
 
-bool TfrmImpostazioni::aggiornaGenerali(bool cartellaInvariata)
+bool TfrmImpostazioni::scriveGenerali(bool cartellaInvariata) const
 {
     // The shared header lives beside the archives of this run. Written
     // without the page (start-up before login) it would overwrite a real
@@ -385,22 +392,26 @@ bool TfrmImpostazioni::aggiornaGenerali(bool cartellaInvariata)
     // after a change of folder it would carry this archive's header to the
     // other one. Only the administrator can edit it at all, so nobody else
     // is stopped by an incomplete header he cannot mend.
-    if (!m_generaliPresenti || !cartellaInvariata || TipoUtenteCorrente != tuAmministratore)
-        return true;
+    return m_generaliPresenti && cartellaInvariata && TipoUtenteCorrente == tuAmministratore;
+}
 
-    if (chkFatturazioneCentralizzata->isChecked()) {
-        QLineEdit *mancante = nullptr;
-        for (QLineEdit *e : {txtRagioneSociale, txtIndirizzo, txtPIVA})
-            if (!mancante && e->text().trimmed().isEmpty())
-                mancante = e;
-        if (mancante) {
+bool TfrmImpostazioni::fatturazioneCompleta()
+{
+    if (!chkFatturazioneCentralizzata->isChecked())
+        return true;
+    for (QLineEdit *e : {txtRagioneSociale, txtIndirizzo, txtPIVA}) {
+        if (e->text().trimmed().isEmpty()) {
             MostraMessaggio(QStringLiteral("I dati di fatturazione non sono completi."));
             PageControl->setCurrentWidget(tsGenerali);
-            mancante->setFocus();
+            e->setFocus();
             return false;
         }
     }
+    return true;
+}
 
+bool TfrmImpostazioni::salvaGenerali()
+{
     const TGlobalConfig prima = *gGlobalConfig;
     gGlobalConfig->FatturazioneCentralizzata = chkFatturazioneCentralizzata->isChecked();
     gGlobalConfig->RagioneSociale = txtRagioneSociale->text();

@@ -90,7 +90,9 @@ protected:
 private:
     void ImpostaControlli();
     void cambioPagina(int indice);
-    bool aggiornaGenerali(bool cartellaInvariata);
+    bool scriveGenerali(bool cartellaInvariata) const;
+    bool fatturazioneCompleta();
+    bool salvaGenerali();
     void segnaModifica() { m_modificato = true; }
 
     TfrmDatiStile *m_dati = nullptr;

@@ -281,6 +281,9 @@ void TestImpostazioni::cartella()
     }
     QCOMPARE(dlg.isVisible(), !confermato);
     QCOMPARE(dlg.Confermato, confermato);
+    // A refused folder leaves the user in the folder edit.
+    if (!confermato)
+        QCOMPARE(dlg.focusWidget(), dlg.Server);
     QCOMPARE(gConfig->Archivi, percorso(archiviOra));
     QCOMPARE(gConfig->SegnalaScadenzeGiorniPrima, confermato ? 30 : 7);
     const TConfig salvata = configSalvata();
@@ -395,8 +398,9 @@ void TestImpostazioni::ruoli()
     QTest::mouseClick(dlg.btConferma, Qt::LeftButton);
     QCOMPARE(messaggi.testi(), messaggiConferma);
     QCOMPARE(dlg.isVisible(), !messaggiConferma.isEmpty());
-    // The personal settings are saved in every case.
-    QCOMPARE(configSalvata().SegnalaScadenzeGiorniPrima, 3);
+    // A refused header leaves the personal settings unsaved as well.
+    QCOMPARE(configSalvata().SegnalaScadenzeGiorniPrima, messaggiConferma.isEmpty() ? 3 : 7);
+    QCOMPARE(dlg.Confermato, messaggiConferma.isEmpty());
     QCOMPARE(QFileInfo::exists(fileGlobale(archivi())), globaleScritta);
 }
 
@@ -408,25 +412,26 @@ void TestImpostazioni::fatturazione_data()
     QTest::addColumn<int>("risposta");        // to the new-municipality question; mrNone: not asked
     QTest::addColumn<bool>("esito");
     QTest::addColumn<QString>("comuneSalvato");
+    QTest::addColumn<QString>("fuoco");       // editor left with the focus when refused
 
     const QStringList completi{"Poliambulatorio Alfa", "Via Roma", "12", "36050", "sovizzo", "01234567890", "", "0444 123456"};
-    QTest::newRow("completi") << true << completi << int(mrNone) << true << "Sovizzo";
+    QTest::newRow("completi") << true << completi << int(mrNone) << true << "Sovizzo" << "";
     QStringList t = completi;
     t[0] = "";
-    QTest::newRow("senza ragione sociale") << true << t << int(mrNone) << false << "";
+    QTest::newRow("senza ragione sociale") << true << t << int(mrNone) << false << "" << "txtRagioneSociale";
     t = completi;
     t[0] = "   ";
-    QTest::newRow("ragione sociale di soli spazi") << true << t << int(mrNone) << false << "";
+    QTest::newRow("ragione sociale di soli spazi") << true << t << int(mrNone) << false << "" << "txtRagioneSociale";
     t = completi;
     t[1] = "";
-    QTest::newRow("senza indirizzo") << true << t << int(mrNone) << false << "";
+    QTest::newRow("senza indirizzo") << true << t << int(mrNone) << false << "" << "txtIndirizzo";
     t = completi;
     t[5] = "";
-    QTest::newRow("senza partita IVA") << true << t << int(mrNone) << false << "";
-    QTest::newRow("non centralizzata e vuoti") << false << QStringList{"", "", "", "", "", "", "", ""} << int(mrNone) << true << "";
+    QTest::newRow("senza partita IVA") << true << t << int(mrNone) << false << "" << "txtPIVA";
+    QTest::newRow("non centralizzata e vuoti") << false << QStringList{"", "", "", "", "", "", "", ""} << int(mrNone) << true << "" << "";
     t = completi;
     t[4] = "Borgo Fantasma";
-    QTest::newRow("comune nuovo rifiutato") << true << t << int(mrNo) << true << "Forlì";
+    QTest::newRow("comune nuovo rifiutato") << true << t << int(mrNo) << true << "Forlì" << "";
 }
 
 void TestImpostazioni::fatturazione()
@@ -436,6 +441,7 @@ void TestImpostazioni::fatturazione()
     QFETCH(int, risposta);
     QFETCH(bool, esito);
     QFETCH(QString, comuneSalvato);
+    QFETCH(QString, fuoco);
     apriArchivi();
     // A header already stored by another workstation.
     gGlobalConfig->FatturazioneCentralizzata = true;
@@ -449,12 +455,14 @@ void TestImpostazioni::fatturazione()
     gGlobalConfig->IDComune = m_dati->IDComuneDaNome(QStringLiteral("Forlì"));
     QVERIFY(gGlobalConfig->Salva());
     const QByteArray prima = LeggiFile(fileGlobale(archivi()));
+    const QByteArray iniPrima = LeggiFile(TConfig::NomeFileIni());
 
     MessaggiScriptati messaggi;
     if (risposta != mrNone)
         messaggi.accoda(risposta);
     TfrmImpostazioni dlg(m_dati);
     dlg.show();
+    dlg.spnGiorniScadenze->setValue(15);
     dlg.PageControl->setCurrentWidget(dlg.tsGenerali);
     dlg.chkFatturazioneCentralizzata->setChecked(spuntata);
     const QList<QLineEdit *> campi{dlg.txtRagioneSociale, dlg.txtIndirizzo, dlg.txtCivico, dlg.txtCap,
@@ -469,8 +477,14 @@ void TestImpostazioni::fatturazione()
         QCOMPARE(messaggi.testi(), QStringList{kIncompleti});
         QCOMPARE(messaggi.mostrati().first().tipo, mtCustom);
         QCOMPARE(dlg.PageControl->currentWidget(), dlg.tsGenerali);
+        QVERIFY(dlg.focusWidget());
+        QCOMPARE(dlg.focusWidget()->objectName(), fuoco);
         QCOMPARE(LeggiFile(fileGlobale(archivi())), prima);
         QCOMPARE(gGlobalConfig->RagioneSociale, QStringLiteral("Vecchia Ragione"));
+        // Nothing of the other page is written either.
+        QCOMPARE(LeggiFile(TConfig::NomeFileIni()), iniPrima);
+        QCOMPARE(gConfig->SegnalaScadenzeGiorniPrima, 7);
+        QVERIFY(!dlg.Confermato);
         return;
     }
     QCOMPARE(messaggi.testi(), risposta == mrNone ? QStringList() : QStringList{kNuovoComune});

@@ -8,6 +8,7 @@
 #include "platform/Messaggi.h"
 #include "core/Impostazioni.h"
 #include "core/Login.h"
+#include "core/DatiMedico.h"
 #include "core/Password.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
@@ -31,6 +32,9 @@ private slots:
     void comandiPerRuolo();
     void loginAnnullato();
     void cartellaScelta();
+    void compattazioneRichiesta_data();
+    void compattazioneRichiesta();
+    void archivioIlleggibile();
 };
 
 void TestPrimoAvvio::cleanup()
@@ -90,6 +94,7 @@ void TestPrimoAvvio::comandiPerRuolo_data()
     QTest::addColumn<int>("ruolo");
     QTest::addColumn<bool>("datiMedico");
     QTest::addColumn<bool>("gestioneUtenti");
+    QTest::newRow("amministratore") << int(tuAmministratore) << true << true;
     QTest::newRow("medico") << int(tuMedico) << true << false;
     QTest::newRow("segretaria") << int(tuSegretaria) << false << false;
 }
@@ -115,20 +120,33 @@ void TestPrimoAvvio::comandiPerRuolo()
         idUtente = q.lastInsertId().toInt();
     }
     CollegaFasiAvvio();
-    // A physician without name data is asked for them; a secretary never is.
+    // A physician without name data is asked for them in the physician
+    // window; a secretary never is.
     bool chiestiDati = false;
-    Fasi().apriDatiMedico = [&] { chiestiDati = true; };
     MessaggiScriptati messaggi;
     TfrmPrincipale finestra;
-    QuandoModale([](QWidget *d) {
+    QuandoModale([&](QWidget *d) {
         auto *login = qobject_cast<TfrmLogin *>(d);
         login->cbUtenti->setCurrentIndex(login->cbUtenti->findText(QStringLiteral("utente")));
         login->edPassword->setText(QStringLiteral("segreta"));
+        if (ruolo != tuSegretaria) {
+            QuandoModale([&](QWidget *w) {
+                auto *dati = qobject_cast<TfrmDatiMedico *>(w);
+                QVERIFY(dati);
+                chiestiDati = true;
+                dati->txtNome->setText(QStringLiteral("Anna"));
+                dati->txtCognome->setText(QStringLiteral("Verdi"));
+                dati->btConferma->click();
+            });
+        }
         login->btAccedi->click();
     });
     QCOMPARE(finestra.FormShow({}), -1);
+    QVERIFY2(messaggi.testi().isEmpty(), qPrintable(messaggi.testi().join('|')));
     QCOMPARE(TipoUtenteCorrente, ruolo);
     QCOMPARE(chiestiDati, ruolo != tuSegretaria);
+    QCOMPARE(frmDatiStile->Medico().value("Cognome").toString(),
+             ruolo != tuSegretaria ? QStringLiteral("Verdi") : QString());
     QCOMPARE(finestra.acDatiMedico->isEnabled(), datiMedico);
     QCOMPARE(finestra.acGestioneUtenti->isEnabled(), gestioneUtenti);
     QCOMPARE(finestra.pannelloStato(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
@@ -172,6 +190,80 @@ void TestPrimoAvvio::cartellaScelta()
     QCOMPARE(finestra.FormShow({}), int(cuArchiviMancanti));
     QCOMPARE(messaggi.testi(), QStringList{"Impossibile trovare gli archivi, l'applicazione non può continuare!"});
     QVERIFY(CartellaSenzaArchivio(scelta));
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::compattazioneRichiesta_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<bool>("compatta");
+    QTest::newRow("/R") << QStringList{"/R"} << true;
+    QTest::newRow("/r") << QStringList{"/r"} << true;
+    QTest::newRow("/R come secondo argomento") << QStringList{"x", "/R"} << false;
+}
+
+void TestPrimoAvvio::compattazioneRichiesta()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(bool, compatta);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    CollegaFasiAvvio();
+    Fasi().apriDatiMedico = {};
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    if (compatta) {
+        // Should the login appear all the same, the test must not hang on it.
+        QTimer::singleShot(3000, &guardia, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                loginMostrato = true;
+                w->close();
+            }
+        });
+    } else {
+        QuandoModale([&](QWidget *d) {
+            auto *login = qobject_cast<TfrmLogin *>(d);
+            loginMostrato = login != nullptr;
+            if (login)
+                login->btAnnulla->click();
+        });
+    }
+    // The switch is dealt with before any login, and the program ends.
+    QCOMPARE(finestra.FormShow(argomenti), int(cuNormale));
+    QCOMPARE(loginMostrato, !compatta);
+    QCOMPARE(messaggi.testi(), compatta ? QStringList{"La compattazione degli archivi non è ancora disponibile."}
+                                        : QStringList{});
+    if (compatta)
+        QCOMPARE(messaggi.mostrati().first().tipo, mtInformation);
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::archivioIlleggibile()
+{
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    // The patient archive replaced by something that is no archive.
+    QVERIFY(ScriviFile(PercorsoArchivio(gConfig->Archivi, TipoArchivio::CartellaClinica), "non è un archivio"));
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    QTimer::singleShot(3000, &guardia, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            loginMostrato = true;
+            w->close();
+        }
+    });
+    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
+    QVERIFY(!loginMostrato);
+    QVERIFY(messaggi.testi().contains(QStringLiteral("Impossibile stabilire la connessione !")));
     QVERIFY(!finestra.isVisible());
 }
 
