@@ -115,8 +115,12 @@ bool ChiudiFinestreSecondarie(const QList<QWidget *> &escluse)
     const auto tutte = QApplication::allWidgets();
     for (QWidget *w : tutte) {
         // Top-level windows and the windows inside the main window's MDI area.
-        const bool figlioMdi = qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr;
-        if (!(w->isWindow() || figlioMdi) || !w->isVisible() || qobject_cast<QMdiSubWindow *>(w))
+        auto *cornice = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!(w->isWindow() || cornice) || qobject_cast<QMdiSubWindow *>(w))
+            continue;
+        // A minimised MDI window hides its contents, but it is still open
+        // and may hold edits: its frame says whether it is there.
+        if (cornice ? cornice->isHidden() : !w->isVisible())
             continue;
         if (kFinestreSempreAperte.contains(w->objectName()) || escluse.contains(w))
             continue;

@@ -199,6 +199,16 @@ void TestPazienteCorrente::chiudeLeFinestreSecondarie()
     problemi->rifiuta = false;
     QVERIFY(ChiudiFinestreSecondarie());
     QVERIFY(!problemi->isVisible());
+
+    // A window put aside as an icon still holds the old patient's edits.
+    auto *ridotta = new FinestraConModifiche;
+    QMdiSubWindow *sub = mdi->addSubWindow(ridotta);
+    sub->show();
+    sub->showMinimized();
+    QVERIFY(sub->isMinimized());
+    QVERIFY(ChiudiFinestreSecondarie());
+    QVERIFY(ridotta->salvata);
+    QVERIFY(sub->isHidden());
 }
 
 void TestPazienteCorrente::cancellaAppuntamenti()
