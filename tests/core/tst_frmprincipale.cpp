@@ -228,6 +228,22 @@ void TestFrmPrincipale::menuEBarraStandard()
     QCOMPARE(senzaAcceleratori(standard->actions()),
              (QStringList{"Pazienti", "Aziende", "Word Proc.", "Appuntamenti", "Preferenze", "Uscita"}));
 
+    // The keys the practice knows; every other command has none.
+    const QHash<QString, QKeySequence> tasti{
+        {"acGestionePazienti", QKeySequence("Ctrl+P")}, {"acCertificatieDoc", QKeySequence("Ctrl+D")},
+        {"acHelpSchermataPrincipale", QKeySequence("F1")}, {"acAnagrafe", QKeySequence("Ctrl+A")},
+        {"acVisite", QKeySequence("Ctrl+S")},           {"acRichieste", QKeySequence("Ctrl+E")},
+        {"acVaccinazioni", QKeySequence("Ctrl+Z")},
+    };
+    int comandi = 0;
+    for (const QAction *a : m_finestra->actions()) {
+        if (a->objectName().startsWith(QLatin1String("ac"))) {
+            ++comandi;
+            QCOMPARE(a->shortcut(), tasti.value(a->objectName()));
+        }
+    }
+    QCOMPARE(comandi, 30);
+
     QStringList radici;
     for (int i = 0; i < m_finestra->tvCartellaClinica->topLevelItemCount(); ++i)
         radici << m_finestra->tvCartellaClinica->topLevelItem(i)->text(0);
@@ -658,11 +674,16 @@ void TestFrmPrincipale::comandiEsterni()
 {
     QFETCH(QString, azione);
     QFETCH(QString, indirizzo);
+    ProcessiRegistrati processi;
     if (indirizzo.startsWith('@')) {
         indirizzo = PaginaAiuto(indirizzo.mid(1).toInt());
+        // A help page that is not installed is reported, nothing is opened.
+        m_finestra->findChild<QAction *>(azione)->trigger();
+        QCOMPARE(m_messaggi->testi(), QStringList{"La pagina della guida non è disponibile."});
+        QVERIFY(processi.url.isEmpty());
+        m_messaggi->svuota();
         QVERIFY(ScriviFile(indirizzo, "<html></html>"));
     }
-    ProcessiRegistrati processi;
     m_finestra->findChild<QAction *>(azione)->trigger();
     QCOMPARE(processi.url, QStringList{indirizzo});
     QVERIFY(m_messaggi->mostrati().isEmpty());
