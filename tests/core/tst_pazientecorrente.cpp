@@ -122,6 +122,15 @@ void TestPazienteCorrente::pazienteENessuno()
     QVERIFY(ImpostaPazienteCorrente(3));
     QCOMPARE(m_vista.pannelli[1], QString());  // no birth date, no age
 
+    // The employer by its name.
+    esegui("CREATE TABLE IF NOT EXISTS Aziende (IDAzienda INTEGER PRIMARY KEY, RagioneSociale TEXT)");
+    esegui("INSERT INTO Aziende VALUES (7, 'Edilnord S.r.l.')");
+    messaggi.accoda(mrNo);  // consent question
+    QVERIFY(ImpostaPazienteCorrente(2));
+    QCOMPARE(m_vista.pannelli[0], QStringLiteral(" Anna D'Amico"));
+    QVERIFY(!gInfoPaziente->Maschio);
+    QCOMPARE(m_vista.pannelli[2], occupazionale ? QStringLiteral(" Azienda : Edilnord S.r.l.") : QStringLiteral("prossima scadenza"));
+
     // Back to none: nothing of the patient stays on screen.
     QVERIFY(!ImpostaPazienteCorrente(0));
     QCOMPARE(gInfoPaziente->IDPaziente, 0);
