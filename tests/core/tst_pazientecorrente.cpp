@@ -157,6 +157,9 @@ void TestPazienteCorrente::consensoPrivacy()
     AgganciPaziente().stampaModuloPrivacy = [&] { passi << QStringLiteral("stampa"); };
     AgganciPaziente().apriAnagrafica = [&](bool inModifica, int pagina) {
         passi << QStringLiteral("anagrafica %1 %2").arg(inModifica).arg(pagina);
+        // The registry refreshes the current patient when it closes, the
+        // consent still not recorded: that is not a second question.
+        QVERIFY(ImpostaPazienteCorrente(2));
     };
     MessaggiScriptati messaggi;
     messaggi.accoda({risposta, risposta});
