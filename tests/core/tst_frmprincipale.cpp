@@ -92,6 +92,7 @@ private slots:
     void alberoCartella_data();
     void alberoCartella();
     void doppioClicSuUnaCartella();
+    void clicAccantoAlNodo();
     void vociDellaCartella_data();
     void vociDellaCartella();
     void finestraUnica();
@@ -191,8 +192,10 @@ void TestFrmPrincipale::cliccaNodo(const QString &testo)
         p->setExpanded(true);
     QApplication::processEvents();
     const QRect r = albero->visualItemRect(trovati.first());
-    QVERIFY(albero->viewport()->rect().contains(r.center()));
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    // On the caption: a little past the picture.
+    const QPoint punto(r.left() + 24, r.center().y());
+    QVERIFY(albero->viewport()->rect().contains(punto));
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
 }
 
 void TestFrmPrincipale::rendiAttiva()
@@ -330,6 +333,23 @@ void TestFrmPrincipale::doppioClicSuUnaCartella()
     QVERIFY(anamnesi->isExpanded());
     // One click's worth of question, not two.
     QCOMPARE(m_messaggi->testi(), QStringList{kDomanda});
+}
+
+void TestFrmPrincipale::clicAccantoAlNodo()
+{
+    registraFinte();
+    TipoUtenteCorrente = tuMedico;
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QTreeWidget *albero = m_finestra->tvCartellaClinica;
+    const QRect r = albero->visualItemRect(albero->findItems(QStringLiteral("Problemi"), Qt::MatchExactly).first());
+    // The blank to the right of the caption, and below the last node.
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
+    const QRect ultimo = albero->visualItemRect(albero->topLevelItem(albero->topLevelItemCount() - 1));
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(ultimo.left() + 24, ultimo.bottom() + 8));
+    QVERIFY(m_aperte.isEmpty());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 24, r.center().y()));
+    QCOMPARE(m_aperte, QStringList{"frmProblemiCorrenti"});
 }
 
 void TestFrmPrincipale::vociDellaCartella_data()
