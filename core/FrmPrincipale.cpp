@@ -25,6 +25,7 @@
 #include <QSqlRecord>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -260,6 +261,22 @@ QTreeWidget *nuovoAlbero(const char *nome)
     albero->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     albero->setMouseTracking(true);
     return albero;
+}
+
+// Whether the point lies on the node's picture or caption rather than on
+// the rest of its row.
+bool sullaVoce(QTreeWidget *albero, QTreeWidgetItem *nodo, const QPoint &posizione)
+{
+    const QRect riga = albero->visualItemRect(nodo);
+    QStyleOptionViewItem opzione;
+    opzione.initFrom(albero->viewport());
+    opzione.font = albero->font();
+    opzione.rect = riga;
+    const int lato = albero->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, albero);
+    opzione.decorationSize = albero->iconSize().isValid() ? albero->iconSize() : QSize(lato, lato);
+    const QModelIndex indice = albero->indexFromItem(nodo);
+    const int larghezza = albero->itemDelegateForIndex(indice)->sizeHint(opzione, indice).width();
+    return posizione.x() >= riga.left() && posizione.x() < riga.left() + larghezza;
 }
 
 } // namespace
@@ -979,9 +996,10 @@ void TfrmPrincipale::tvCartellaClinicaClick(const QPoint &posizione)
 {
     if (!pazienteSelezionato())
         return;
-    // Folders only open and close; clicks beside a node do nothing.
+    // Folders only open and close; clicks beside a node, even in the blank
+    // to the right of its caption, do nothing.
     QTreeWidgetItem *nodo = nodoSotto(tvCartellaClinica, posizione);
-    if (!nodo || nodo->childCount() > 0)
+    if (!nodo || nodo->childCount() > 0 || !sullaVoce(tvCartellaClinica, nodo, posizione))
         return;
     QString testo = nodo->text(0);
     if (const int parentesi = testo.indexOf(QLatin1Char('(')); parentesi >= 0)

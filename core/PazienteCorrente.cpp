@@ -10,12 +10,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QWidget>
 
 namespace {
 VistaPazienteCorrente *g_vista = nullptr;
+// Set while the consent form and the registry opened for it are on screen.
+bool g_consensoInCorso = false;
 
 void pannello(int n, const QString &testo)
 {
@@ -91,11 +94,14 @@ bool ImpostaPazienteCorrente(int idPaziente)
     if (g_vista)
         g_vista->caricaAlberiPaziente();
 
-    if (r.value(QStringLiteral("TDP")).toInt() == 0) {
+    // The registry opened for the consent makes the patient current again
+    // when it closes: asking there would reopen it inside itself.
+    if (r.value(QStringLiteral("TDP")).toInt() == 0 && !g_consensoInCorso) {
         const int risposta = MessaggioDlg(
             QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. Stampare il modulo per il consenso ? "),
             mtConfirmation, mbYes | mbNo, 0);
         if (risposta == mrYes) {
+            const QScopedValueRollback<bool> inCorso(g_consensoInCorso, true);
             AgganciPazienteCorrente &a = AgganciPaziente();
             if (gConfig)
                 ImpostaStampante(gConfig->StampanteCertificati);
@@ -115,8 +121,12 @@ bool ChiudiFinestreSecondarie(const QList<QWidget *> &escluse)
     const auto tutte = QApplication::allWidgets();
     for (QWidget *w : tutte) {
         // Top-level windows and the windows inside the main window's MDI area.
-        const bool figlioMdi = qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr;
-        if (!(w->isWindow() || figlioMdi) || !w->isVisible() || qobject_cast<QMdiSubWindow *>(w))
+        auto *cornice = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (!(w->isWindow() || cornice) || qobject_cast<QMdiSubWindow *>(w))
+            continue;
+        // A minimised MDI window hides its contents, but it is still open
+        // and may hold edits: its frame says whether it is there.
+        if (cornice ? cornice->isHidden() : !w->isVisible())
             continue;
         if (kFinestreSempreAperte.contains(w->objectName()) || escluse.contains(w))
             continue;

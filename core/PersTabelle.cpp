@@ -28,7 +28,7 @@ const QString kNessunDato = QStringLiteral("Nessun dato selezionato!");
 const QString kConfermaElimina = QStringLiteral(
     "Attenzione. L'eliminazione di una voce può causare una perdita di dati in altre sezioni del programma che fanno "
     "riferimento a questa tabella. Eliminare la voce selezionata ?");
-const QString kSalvareModifiche = QStringLiteral("Vuoi salvare le modifiche ?");
+const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kEliminaBitRifiutata = QStringLiteral(
     "La voce non può essere eliminata: la lista è usata come elenco di caselle e i valori già registrati "
     "cambierebbero significato.");

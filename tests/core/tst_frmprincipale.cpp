@@ -92,6 +92,7 @@ private slots:
     void alberoCartella_data();
     void alberoCartella();
     void doppioClicSuUnaCartella();
+    void clicAccantoAlNodo();
     void vociDellaCartella_data();
     void vociDellaCartella();
     void finestraUnica();
@@ -191,8 +192,10 @@ void TestFrmPrincipale::cliccaNodo(const QString &testo)
         p->setExpanded(true);
     QApplication::processEvents();
     const QRect r = albero->visualItemRect(trovati.first());
-    QVERIFY(albero->viewport()->rect().contains(r.center()));
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, r.center());
+    // On the caption: a little past the picture.
+    const QPoint punto(r.left() + 24, r.center().y());
+    QVERIFY(albero->viewport()->rect().contains(punto));
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
 }
 
 void TestFrmPrincipale::rendiAttiva()
@@ -227,6 +230,22 @@ void TestFrmPrincipale::menuEBarraStandard()
     QVERIFY(standard);
     QCOMPARE(senzaAcceleratori(standard->actions()),
              (QStringList{"Pazienti", "Aziende", "Word Proc.", "Appuntamenti", "Preferenze", "Uscita"}));
+
+    // The keys the practice knows; every other command has none.
+    const QHash<QString, QKeySequence> tasti{
+        {"acGestionePazienti", QKeySequence("Ctrl+P")}, {"acCertificatieDoc", QKeySequence("Ctrl+D")},
+        {"acHelpSchermataPrincipale", QKeySequence("F1")}, {"acAnagrafe", QKeySequence("Ctrl+A")},
+        {"acVisite", QKeySequence("Ctrl+S")},           {"acRichieste", QKeySequence("Ctrl+E")},
+        {"acVaccinazioni", QKeySequence("Ctrl+Z")},
+    };
+    int comandi = 0;
+    for (const QAction *a : m_finestra->actions()) {
+        if (a->objectName().startsWith(QLatin1String("ac"))) {
+            ++comandi;
+            QCOMPARE(a->shortcut(), tasti.value(a->objectName()));
+        }
+    }
+    QCOMPARE(comandi, 30);
 
     QStringList radici;
     for (int i = 0; i < m_finestra->tvCartellaClinica->topLevelItemCount(); ++i)
@@ -314,6 +333,23 @@ void TestFrmPrincipale::doppioClicSuUnaCartella()
     QVERIFY(anamnesi->isExpanded());
     // One click's worth of question, not two.
     QCOMPARE(m_messaggi->testi(), QStringList{kDomanda});
+}
+
+void TestFrmPrincipale::clicAccantoAlNodo()
+{
+    registraFinte();
+    TipoUtenteCorrente = tuMedico;
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QTreeWidget *albero = m_finestra->tvCartellaClinica;
+    const QRect r = albero->visualItemRect(albero->findItems(QStringLiteral("Problemi"), Qt::MatchExactly).first());
+    // The blank to the right of the caption, and below the last node.
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 5, r.center().y()));
+    const QRect ultimo = albero->visualItemRect(albero->topLevelItem(albero->topLevelItemCount() - 1));
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(ultimo.left() + 24, ultimo.bottom() + 8));
+    QVERIFY(m_aperte.isEmpty());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 24, r.center().y()));
+    QCOMPARE(m_aperte, QStringList{"frmProblemiCorrenti"});
 }
 
 void TestFrmPrincipale::vociDellaCartella_data()
@@ -658,11 +694,16 @@ void TestFrmPrincipale::comandiEsterni()
 {
     QFETCH(QString, azione);
     QFETCH(QString, indirizzo);
+    ProcessiRegistrati processi;
     if (indirizzo.startsWith('@')) {
         indirizzo = PaginaAiuto(indirizzo.mid(1).toInt());
+        // A help page that is not installed is reported, nothing is opened.
+        m_finestra->findChild<QAction *>(azione)->trigger();
+        QCOMPARE(m_messaggi->testi(), QStringList{"La pagina della guida non è disponibile."});
+        QVERIFY(processi.url.isEmpty());
+        m_messaggi->svuota();
         QVERIFY(ScriviFile(indirizzo, "<html></html>"));
     }
-    ProcessiRegistrati processi;
     m_finestra->findChild<QAction *>(azione)->trigger();
     QCOMPARE(processi.url, QStringList{indirizzo});
     QVERIFY(m_messaggi->mostrati().isEmpty());

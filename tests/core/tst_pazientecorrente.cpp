@@ -122,6 +122,15 @@ void TestPazienteCorrente::pazienteENessuno()
     QVERIFY(ImpostaPazienteCorrente(3));
     QCOMPARE(m_vista.pannelli[1], QString());  // no birth date, no age
 
+    // The employer by its name.
+    esegui("CREATE TABLE IF NOT EXISTS Aziende (IDAzienda INTEGER PRIMARY KEY, RagioneSociale TEXT)");
+    esegui("INSERT INTO Aziende VALUES (7, 'Edilnord S.r.l.')");
+    messaggi.accoda(mrNo);  // consent question
+    QVERIFY(ImpostaPazienteCorrente(2));
+    QCOMPARE(m_vista.pannelli[0], QStringLiteral(" Anna D'Amico"));
+    QVERIFY(!gInfoPaziente->Maschio);
+    QCOMPARE(m_vista.pannelli[2], occupazionale ? QStringLiteral(" Azienda : Edilnord S.r.l.") : QStringLiteral("prossima scadenza"));
+
     // Back to none: nothing of the patient stays on screen.
     QVERIFY(!ImpostaPazienteCorrente(0));
     QCOMPARE(gInfoPaziente->IDPaziente, 0);
@@ -148,6 +157,9 @@ void TestPazienteCorrente::consensoPrivacy()
     AgganciPaziente().stampaModuloPrivacy = [&] { passi << QStringLiteral("stampa"); };
     AgganciPaziente().apriAnagrafica = [&](bool inModifica, int pagina) {
         passi << QStringLiteral("anagrafica %1 %2").arg(inModifica).arg(pagina);
+        // The registry refreshes the current patient when it closes, the
+        // consent still not recorded: that is not a second question.
+        QVERIFY(ImpostaPazienteCorrente(2));
     };
     MessaggiScriptati messaggi;
     messaggi.accoda({risposta, risposta});
@@ -199,6 +211,16 @@ void TestPazienteCorrente::chiudeLeFinestreSecondarie()
     problemi->rifiuta = false;
     QVERIFY(ChiudiFinestreSecondarie());
     QVERIFY(!problemi->isVisible());
+
+    // A window put aside as an icon still holds the old patient's edits.
+    auto *ridotta = new FinestraConModifiche;
+    QMdiSubWindow *sub = mdi->addSubWindow(ridotta);
+    sub->show();
+    sub->showMinimized();
+    QVERIFY(sub->isMinimized());
+    QVERIFY(ChiudiFinestreSecondarie());
+    QVERIFY(ridotta->salvata);
+    QVERIFY(sub->isHidden());
 }
 
 void TestPazienteCorrente::cancellaAppuntamenti()

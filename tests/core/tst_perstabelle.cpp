@@ -549,7 +549,7 @@ void TestPersTabelle::chiusuraConModifiche()
     QTest::mouseClick(finestra.btNuovo, Qt::LeftButton);
     QCOMPARE(chiusoDopo, chiuso);
     QCOMPARE(messaggi.mostrati().size(), 1);
-    QCOMPARE(messaggi.mostrati().first().testo, QStringLiteral("Vuoi salvare le modifiche ?"));
+    QCOMPARE(messaggi.mostrati().first().testo, QStringLiteral("Voui Salvare le modifiche ?"));
     QCOMPARE(messaggi.mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
     QCOMPARE(conta(true, "SELECT COUNT(*) FROM ListaPasti WHERE Descrizione = 'Pranzo al sacco'"), scritta ? 1 : 0);
 }
