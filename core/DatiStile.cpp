@@ -190,8 +190,10 @@ QString TfrmDatiStile::IDProvincia2Sigla(int idProvincia)
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
-int TfrmDatiStile::IDComuneDaNome(const QString &nome)
+int TfrmDatiStile::IDComuneDaNome(const QString &nome, QString *errore)
 {
+    if (errore)
+        errore->clear();
     const QString pulito = nome.trimmed();
     if (pulito.isEmpty())
         return 0;
@@ -199,7 +201,12 @@ int TfrmDatiStile::IDComuneDaNome(const QString &nome)
     q.prepare(QStringLiteral("SELECT IDComune FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO "
                              "ORDER BY Estero, Soppresso, IDComune LIMIT 1"));
     q.addBindValue(pulito);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return 0;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)

@@ -49,7 +49,9 @@ public:
     // Id of the municipality with that name (blanks at the ends ignored,
     // case and accents too), 0 when there is none. Among homonyms the
     // current Italian municipality wins over suppressed ones and states.
-    int IDComuneDaNome(const QString &nome);
+    // A database error also gives 0, with its text in *errore when asked
+    // for, so that a failed look-up is never taken for a missing name.
+    int IDComuneDaNome(const QString &nome, QString *errore = nullptr);
     // Cadastral code of a municipality or state ('' when it has none).
     QString CodiceCatastale(int idComune);
     // Names of every municipality, for the completion lists.
