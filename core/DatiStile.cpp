@@ -288,7 +288,20 @@ QString TfrmDatiStile::TestoScadenza(const QDateTime &inizio, const QDateTime &a
     return FormattaData(inizio.date()) + QLatin1Char(' ') + inizio.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso)
+namespace {
+bool eseguita(QSqlQuery &q, QString *errore)
+{
+    if (errore)
+        errore->clear();
+    if (q.exec())
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+}
+
+QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso, QString *errore)
 {
     QList<AvvisoAppuntamento> avvisi;
     QSqlQuery q(cnCartellaClinica());
@@ -299,19 +312,19 @@ QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &ade
     const QString ora = TestoDataOraSql(adesso);
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
-    if (q.exec())
+    if (eseguita(q, errore))
         while (q.next())
             avvisi << AvvisoAppuntamento{q.record(), TestoScadenza(LeggiDataOraSql(q.value(QStringLiteral("Inizio"))), adesso)};
     return avvisi;
 }
 
-QList<QSqlRecord> TfrmDatiStile::DiarioClinico()
+QList<QSqlRecord> TfrmDatiStile::DiarioClinico(QString *errore)
 {
     QList<QSqlRecord> righe;
     QSqlQuery q(cnCartellaClinica());
     q.prepare(QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE IDPaziente = ? ORDER BY Data DESC"));
     q.addBindValue(IDPazienteCorrente());
-    if (q.exec())
+    if (eseguita(q, errore))
         while (q.next())
             righe << q.record();
     return righe;
@@ -331,7 +344,8 @@ bool TfrmDatiStile::PatologiaCIM(int idCodiceCim, QString &problema, QString &co
     return true;
 }
 
-void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione)
+bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
+                                        QString *errore)
 {
     QSqlQuery q(cnCartellaClinica());
     q.prepare(QStringLiteral(
@@ -344,13 +358,16 @@ void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int 
         "AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita "
         "ORDER BY PeriodicitaEsami.Mesi ASC"));
     q.addBindValue(idMansione);
-    if (!q.exec() || !q.next()) {
+    if (!eseguita(q, errore))
+        return false;
+    if (!q.next()) {
         idPeriodicita = 0;
-        return;
+        return true;
     }
     idPeriodicita = q.value(0).toInt();
     mesi = q.value(1).toInt();
     descrizione = q.value(2).toString();
+    return true;
 }
 
 void CaricaElencoComuni()
