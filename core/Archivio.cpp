@@ -424,20 +424,31 @@ bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
     for (const Migrazione &m : Migrazioni(tipo)) {
         if (m.versione <= attuale)
             continue;
-        if (!db.transaction()) {
+        // Another workstation may be upgrading the same shared file at this
+        // very moment: the write lock is taken first and the version read
+        // again under it, so a step the other one has applied meanwhile is
+        // not run a second time (and does not fail on its own tables).
+        if (!esegui(db, QStringLiteral("BEGIN IMMEDIATE"), errore))
+            return false;
+        const int sottoBlocco = leggiPragma(db, QStringLiteral("user_version"), &ok);
+        bool passo = ok;
+        if (!ok && errore)
+            *errore = db.lastError().text();
+        const bool daFare = ok && sottoBlocco < m.versione;
+        if (daFare)
+            for (const QString &sql : m.istruzioni)
+                if (!(passo = esegui(db, sql, errore)))
+                    break;
+        if (daFare && passo && m.dati)
+            passo = m.dati(db, errore);
+        if (daFare && passo)
+            passo = esegui(db, QStringLiteral("PRAGMA user_version = %1").arg(m.versione), errore);
+        if (passo && !db.commit()) {
+            passo = false;
             if (errore)
                 *errore = db.lastError().text();
-            return false;
         }
-        bool passo = true;
-        for (const QString &sql : m.istruzioni)
-            if (!(passo = esegui(db, sql, errore)))
-                break;
-        if (passo && m.dati)
-            passo = m.dati(db, errore);
-        if (passo)
-            passo = esegui(db, QStringLiteral("PRAGMA user_version = %1").arg(m.versione), errore);
-        if (!passo || !db.commit()) {
+        if (!passo) {
             db.rollback();
             return false;
         }

@@ -190,8 +190,10 @@ QString TfrmDatiStile::IDProvincia2Sigla(int idProvincia)
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
-int TfrmDatiStile::IDComuneDaNome(const QString &nome)
+int TfrmDatiStile::IDComuneDaNome(const QString &nome, QString *errore)
 {
+    if (errore)
+        errore->clear();
     const QString pulito = nome.trimmed();
     if (pulito.isEmpty())
         return 0;
@@ -199,7 +201,12 @@ int TfrmDatiStile::IDComuneDaNome(const QString &nome)
     q.prepare(QStringLiteral("SELECT IDComune FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO "
                              "ORDER BY Estero, Soppresso, IDComune LIMIT 1"));
     q.addBindValue(pulito);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return 0;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)
@@ -281,7 +288,20 @@ QString TfrmDatiStile::TestoScadenza(const QDateTime &inizio, const QDateTime &a
     return FormattaData(inizio.date()) + QLatin1Char(' ') + inizio.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso)
+namespace {
+bool eseguita(QSqlQuery &q, QString *errore)
+{
+    if (errore)
+        errore->clear();
+    if (q.exec())
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+}
+
+QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso, QString *errore)
 {
     QList<AvvisoAppuntamento> avvisi;
     QSqlQuery q(cnCartellaClinica());
@@ -292,19 +312,19 @@ QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &ade
     const QString ora = TestoDataOraSql(adesso);
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
-    if (q.exec())
+    if (eseguita(q, errore))
         while (q.next())
             avvisi << AvvisoAppuntamento{q.record(), TestoScadenza(LeggiDataOraSql(q.value(QStringLiteral("Inizio"))), adesso)};
     return avvisi;
 }
 
-QList<QSqlRecord> TfrmDatiStile::DiarioClinico()
+QList<QSqlRecord> TfrmDatiStile::DiarioClinico(QString *errore)
 {
     QList<QSqlRecord> righe;
     QSqlQuery q(cnCartellaClinica());
     q.prepare(QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE IDPaziente = ? ORDER BY Data DESC"));
     q.addBindValue(IDPazienteCorrente());
-    if (q.exec())
+    if (eseguita(q, errore))
         while (q.next())
             righe << q.record();
     return righe;
@@ -324,7 +344,8 @@ bool TfrmDatiStile::PatologiaCIM(int idCodiceCim, QString &problema, QString &co
     return true;
 }
 
-void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione)
+bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
+                                        QString *errore)
 {
     QSqlQuery q(cnCartellaClinica());
     q.prepare(QStringLiteral(
@@ -337,13 +358,16 @@ void TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int 
         "AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita "
         "ORDER BY PeriodicitaEsami.Mesi ASC"));
     q.addBindValue(idMansione);
-    if (!q.exec() || !q.next()) {
+    if (!eseguita(q, errore))
+        return false;
+    if (!q.next()) {
         idPeriodicita = 0;
-        return;
+        return true;
     }
     idPeriodicita = q.value(0).toInt();
     mesi = q.value(1).toInt();
     descrizione = q.value(2).toString();
+    return true;
 }
 
 void CaricaElencoComuni()

@@ -49,7 +49,9 @@ public:
     // Id of the municipality with that name (blanks at the ends ignored,
     // case and accents too), 0 when there is none. Among homonyms the
     // current Italian municipality wins over suppressed ones and states.
-    int IDComuneDaNome(const QString &nome);
+    // A database error also gives 0, with its text in *errore when asked
+    // for, so that a failed look-up is never taken for a missing name.
+    int IDComuneDaNome(const QString &nome, QString *errore = nullptr);
     // Cadastral code of a municipality or state ('' when it has none).
     QString CodiceCatastale(int idComune);
     // Names of every municipality, for the completion lists.
@@ -71,19 +73,23 @@ public:
     const QList<QSqlRecord> &SpecializzazioniMedico() const { return m_specializzazioni; }
 
     // Reminders due at the given moment: set and reached, or postponed to
-    // a moment already passed.
-    QList<AvvisoAppuntamento> AvvisiAppuntamenti(const QDateTime &adesso);
+    // a moment already passed. The shared queries below give their text of
+    // a database error in *errore (cleared when they run), so that a failed
+    // read is not taken for an empty one.
+    QList<AvvisoAppuntamento> AvvisiAppuntamenti(const QDateTime &adesso, QString *errore = nullptr);
     static QString TestoScadenza(const QDateTime &inizio, const QDateTime &adesso);
 
     // The current patient's diary, latest first.
-    QList<QSqlRecord> DiarioClinico();
+    QList<QSqlRecord> DiarioClinico(QString *errore = nullptr);
 
     // " (" + code + ") " + description of an ICD-9-CM row.
     bool PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione);
 
     // The shortest periodicity among the exams enabled for a job role. With
     // none, idPeriodicita becomes 0 and the other two are left as they were.
-    void PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione);
+    // False on a database error, with all three left as they were.
+    bool PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
+                             QString *errore = nullptr);
 
     // Milliseconds a locked archive is waited for before giving up.
     static void ImpostaAttesaBlocco(int millisecondi);

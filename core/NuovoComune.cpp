@@ -119,7 +119,14 @@ void TfrmNuovoComune::caricaProvince()
 void TfrmNuovoComune::btConfermaClick()
 {
     const QString nome = txtNomeComune->text().trimmed();
-    if (!nome.isEmpty() && m_dati.IDComuneDaNome(nome) > 0) {
+    QString errore;
+    const int esistente = nome.isEmpty() ? 0 : m_dati.IDComuneDaNome(nome, &errore);
+    if (!errore.isEmpty()) {
+        // Unable to tell whether the name is there: storing it could add it twice.
+        MessaggioDlg(QStringLiteral("Impossibile cercare il Comune nell'archivio:\n%1").arg(errore), mtError, mbOK, 0);
+        return;
+    }
+    if (esistente > 0) {
         MostraMessaggio(QStringLiteral("Il Comune esiste già nell'archivio"));
         txtNomeComune->setFocus();
         return;
@@ -186,7 +193,15 @@ bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int
     };
 
     const QString testo = edit->text();
-    if (const int id = dati.IDComuneDaNome(testo); id > 0) {
+    QString errore;
+    const int trovato = dati.IDComuneDaNome(testo, &errore);
+    if (!errore.isEmpty()) {
+        // A failed look-up is not a missing municipality: offering to add it
+        // could store it twice.
+        MessaggioDlg(QStringLiteral("Impossibile cercare il Comune nell'archivio:\n%1").arg(errore), mtError, mbOK, 0);
+        return false;
+    }
+    if (const int id = trovato; id > 0) {
         idComune = id;
         mostra(id, testo);
         return true;

@@ -57,8 +57,8 @@ private:
 // - unknown: the user is asked whether to add it; the new-municipality
 //   dialog stores it, appends it to ElencoComuni and the edit and provincia
 //   show it as for a known one.
-// False when the user declines or cancels: idComune and the edit are left
-// as they were.
+// False when the user declines or cancels, or when the archive cannot be
+// read (the error is shown): idComune and the edit are left as they were.
 bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int &idComune);
 
 // Inserts the name into ElencoComuni keeping the Italian order; nothing when

@@ -5,9 +5,13 @@
 #include "platform/SqliteItaliano.h"
 #include "AmbienteTest.h"
 
+#include <QSemaphore>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <sqlite3.h>
 
 class TestDatiStile : public QObject
 {
@@ -21,6 +25,7 @@ private slots:
     void rifiutaArchiviMancantiOEstranei();
     void archivioBloccato();
     void nonRicreaUnArchivioEsistente();
+    void aggiornamentoContemporaneo();
     void comuni_data();
     void comuni();
     void comuneSenzaProvincia();
@@ -168,6 +173,78 @@ void TestDatiStile::nonRicreaUnArchivioEsistente()
     QCOMPARE(QFileInfo(standards).size(), dimensione);
     QVERIFY(!QFileInfo::exists(PercorsoArchivio(gConfig->Archivi, TipoArchivio::Lookups)));
     QVERIFY(!CartellaSenzaArchivio(gConfig->Archivi));
+}
+
+namespace {
+// Two workstations opening the same shared file for the first time with a
+// new program version: the second one waits for the lock while the first
+// upgrades the file, and must then find it done.
+struct Attesa {
+    QSemaphore bloccoPreso, inAttesa, fatto;
+};
+
+int quandoOccupato(void *dati, int volte)
+{
+    auto *a = static_cast<Attesa *>(dati);
+    if (volte == 0) {
+        a->inAttesa.release();
+        a->fatto.acquire();
+    }
+    return volte < 1000 ? 1 : 0;
+}
+
+QSqlDatabase apriFile(const QString &nome, const QString &percorso)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(percorso);
+    if (db.open())
+        RegistraFunzioniItaliane(db);
+    return db;
+}
+}
+
+void TestDatiStile::aggiornamentoContemporaneo()
+{
+    QTemporaryDir dir;
+    const QString percorso = dir.filePath(QStringLiteral("LookupsTQ.mdb"));
+    Attesa attesa;
+    bool okAltra = false;
+    QString erroreAltra;
+    std::unique_ptr<QThread> altra(QThread::create([&] {
+        {
+            QSqlDatabase b = apriFile(QStringLiteral("altraPostazione"), percorso);
+            QSqlQuery q(b);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            attesa.bloccoPreso.release();
+            // This workstation is now waiting for the lock.
+            attesa.inAttesa.acquire();
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            okAltra = AggiornaStruttura(b, TipoArchivio::Lookups, &erroreAltra);
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altraPostazione"));
+        attesa.fatto.release();
+    }));
+    {
+        QSqlDatabase a = apriFile(QStringLiteral("questaPostazione"), percorso);
+        QVERIFY(a.isOpen());
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(a.driver()->handle().data());
+        sqlite3_busy_handler(handle, quandoOccupato, &attesa);
+        altra->start();
+        attesa.bloccoPreso.acquire();
+        QString errore;
+        const bool ok = AggiornaStruttura(a, TipoArchivio::Lookups, &errore);
+        altra->wait();
+        QVERIFY2(okAltra, qPrintable(erroreAltra));
+        QVERIFY2(ok, qPrintable(errore));
+        QSqlQuery q(a);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), VersioneSchema(TipoArchivio::Lookups));
+        q.finish();
+        a.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("questaPostazione"));
 }
 
 void TestDatiStile::comuni_data()

@@ -37,6 +37,8 @@ private slots:
     void dialogoRifiuta_data();
     void dialogoRifiuta();
     void erroreInserimento();
+    void ricercaFallita_data();
+    void ricercaFallita();
     void regioniEProvince_data();
     void regioniEProvince();
     void comuneAggiuntoAltrove_data();
@@ -306,6 +308,45 @@ void TestNuovoComune::erroreInserimento()
     QCOMPARE(m_comune->text(), QStringLiteral("Borgo Fantasma"));
     QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
     QCOMPARE(id, -7);
+}
+
+void TestNuovoComune::ricercaFallita_data()
+{
+    QTest::addColumn<bool>("dalDialogo");
+    QTest::newRow("controllo del comune") << false;
+    QTest::newRow("conferma del dialogo") << true;
+}
+
+// An archive that cannot be read is reported as such: the user is neither
+// asked to add a municipality that may well be there nor allowed to store it.
+void TestNuovoComune::ricercaFallita()
+{
+    QFETCH(bool, dalDialogo);
+    MessaggiScriptati messaggi;
+    std::unique_ptr<TfrmNuovoComune> dlg;
+    if (dalDialogo) {
+        dlg = std::make_unique<TfrmNuovoComune>(*m_dati);
+        dlg->NomeComune = QStringLiteral("Forlì");
+        dlg->show();
+    }
+    QSqlQuery q(m_dati->cnStandards());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Comuni RENAME TO ComuniAltrove")), qPrintable(q.lastError().text()));
+    m_comune->setText(QStringLiteral("Forlì"));
+    int id = -7;
+    if (dalDialogo) {
+        QTest::mouseClick(dlg->btConferma, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->Confermato);
+    } else {
+        QVERIFY(!CheckComune(*m_dati, m_comune, m_provincia, id));
+    }
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    QVERIFY2(messaggi.mostrati().first().testo.startsWith(QStringLiteral("Impossibile cercare il Comune nell'archivio")),
+             qPrintable(messaggi.mostrati().first().testo));
+    QCOMPARE(messaggi.mostrati().first().tipo, mtError);
+    QCOMPARE(id, -7);
+    QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
+    QCOMPARE(ElencoComuni, kElencoIniziale);
 }
 
 void TestNuovoComune::regioniEProvince_data()

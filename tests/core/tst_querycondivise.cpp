@@ -29,6 +29,7 @@ private slots:
     void diarioClinico();
     void patologiaCIM();
     void periodicitaMansione();
+    void erroriDelleQuery();
     void evidenziazioneCampi();
 
 private:
@@ -180,6 +181,37 @@ void TestQueryCondivise::periodicitaMansione()
     QCOMPARE(id, 0);
     QCOMPARE(mesi, 99);
     QCOMPARE(descrizione, QStringLiteral("invariata"));
+}
+
+// A read that fails says so, instead of passing for "nothing found".
+void TestQueryCondivise::erroriDelleQuery()
+{
+    QString errore;
+    int id = 5, mesi = 6;
+    QString descrizione = QStringLiteral("invariata");
+    QVERIFY(m_dati->PeriodicitaMansione(100, id, mesi, descrizione, &errore));
+    QCOMPARE(id, 0);
+    QVERIFY(errore.isEmpty());
+    QVERIFY(m_dati->AvvisiAppuntamenti(QDateTime(QDate(2026, 12, 12), QTime(10, 0)), &errore).isEmpty());
+    QVERIFY(errore.isEmpty());
+    QVERIFY(m_dati->DiarioClinico(&errore).isEmpty());
+    QVERIFY(errore.isEmpty());
+
+    esegui("ALTER TABLE PeriodicitaEsami RENAME TO PeriodicitaAltrove");
+    esegui("ALTER TABLE Appuntamenti RENAME TO AppuntamentiAltrove");
+    esegui("ALTER TABLE \"Diario Clinico\" RENAME TO DiarioAltrove");
+    id = 5;
+    QVERIFY(!m_dati->PeriodicitaMansione(100, id, mesi, descrizione, &errore));
+    QVERIFY(!errore.isEmpty());
+    QCOMPARE(id, 5);
+    QCOMPARE(mesi, 6);
+    QCOMPARE(descrizione, QStringLiteral("invariata"));
+    errore.clear();
+    QVERIFY(m_dati->AvvisiAppuntamenti(QDateTime(QDate(2026, 12, 12), QTime(10, 0)), &errore).isEmpty());
+    QVERIFY(!errore.isEmpty());
+    errore.clear();
+    QVERIFY(m_dati->DiarioClinico(&errore).isEmpty());
+    QVERIFY(!errore.isEmpty());
 }
 
 void TestQueryCondivise::evidenziazioneCampi()
