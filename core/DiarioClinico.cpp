@@ -292,8 +292,12 @@ QList<QSqlRecord> RigheDiarioClinico(int idPaziente)
                              "WHERE IDPaziente = :paziente ORDER BY Data DESC, ID")
                   .arg(kTabella));
     q.bindValue(QStringLiteral(":paziente"), idPaziente);
-    if (q.exec())
-        while (q.next())
-            righe << q.record();
+    if (!q.exec()) {
+        // An empty tree would read as a patient without events.
+        MessaggioDlg(QStringLiteral("Impossibile leggere il diario clinico.\n") + q.lastError().text(), mtError, mbOK, 0);
+        return righe;
+    }
+    while (q.next())
+        righe << q.record();
     return righe;
 }

@@ -74,5 +74,5 @@ EsitoDiario CancellaEventoDiario(int idPaziente, int idRecordEvento, int codiceE
 // ---- Reading ------------------------------------------------------------------
 
 // The patient's diary, newest first; events of one date in the order they
-// were written.
+// were written. A diary that cannot be read is reported to the user.
 QList<QSqlRecord> RigheDiarioClinico(int idPaziente);

@@ -133,6 +133,7 @@ private slots:
     void alberi_data();
     void alberi();
     void ricaricaSoloSeCambia();
+    void diarioIlleggibile();
     void clic_data();
     void clic();
 
@@ -465,6 +466,22 @@ void TestDiarioClinico::ricaricaSoloSeCambia()
     QVERIFY(AggiornaDiarioClinico(cambiate, "IDVisita", "DataVisita", false, 1).modificato);
     QCOMPARE(testiRadice(m_finestra->tvDiarioClinico), QStringList{"01/03/2026"});
     QCOMPARE(m_finestra->tvDiarioClinico->topLevelItem(0)->child(0)->text(0), QStringLiteral("Visita : Peso"));
+}
+
+// A diary the archive cannot give is said, not shown as a patient without
+// events.
+void TestDiarioClinico::diarioIlleggibile()
+{
+    apriFinestra();
+    QVERIFY(scriviRiga(1, "2026-03-01", kVisitaCompleta, 1, 11));
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    QVERIFY(q.exec("ALTER TABLE \"Diario Clinico\" RENAME TO Altrove"));
+    m_messaggi->svuota();
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QCOMPARE(m_finestra->tvDiarioClinico->topLevelItemCount(), 0);
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
+    QVERIFY(m_messaggi->mostrati().first().testo.startsWith("Impossibile leggere il diario clinico."));
 }
 
 void TestDiarioClinico::clic_data()
