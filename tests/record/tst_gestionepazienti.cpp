@@ -98,6 +98,8 @@ private slots:
     void ricerca();
     void seleziona_data();
     void seleziona();
+    void nuovo_data();
+    void nuovo();
     void elimina_data();
     void elimina();
     void chiusuraSenzaPaziente_data();
@@ -329,20 +331,70 @@ void TestGestionePazienti::seleziona()
     QVERIFY(messaggi.mostrati().isEmpty());
 }
 
+void TestGestionePazienti::nuovo_data()
+{
+    QTest::addColumn<bool>("confermato");
+    QTest::newRow("confermato") << true;
+    QTest::newRow("abbandonato") << false;
+}
+
+// The registry opens on a new patient; the list keeps its search and shows
+// the patient it made current.
+void TestGestionePazienti::nuovo()
+{
+    QFETCH(bool, confermato);
+    MessaggiScriptati messaggi;
+    ImpostaPazienteCorrente(2);
+    QWidget altra;
+    altra.setObjectName(QStringLiteral("frmVisite"));
+    altra.show();
+    QList<bool> aperture;
+    AgganciPaziente().apriAnagrafica = [&](bool inModifica, int) {
+        aperture << inModifica;
+        if (!confermato)
+            return;
+        QSqlQuery q(frmDatiStile->cnCartellaClinica());
+        QVERIFY(q.exec("INSERT INTO Anagrafica (Cognome, Nome, TDP) VALUES ('Rossetti', 'Zeno', 1)"));
+        ImpostaPazienteCorrente(q.lastInsertId().toInt());
+    };
+    TfrmGestionePazienti f;
+    f.show();
+    QTest::keyClicks(f.txtCerca, QStringLiteral("ros"));
+    selezionaRiga(f, QStringLiteral("rossini Anna"));
+    f.SBNew->click();
+    AgganciPaziente().apriAnagrafica = nullptr;
+
+    QCOMPARE(aperture, QList<bool>{false});
+    QVERIFY(!altra.isVisible());
+    QCOMPARE(f.txtCerca->text(), QStringLiteral("ros"));
+    const QStringList attesi = confermato
+        ? QStringList{"Rossetti Zeno", "Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"}
+        : QStringList{"Rossi Mario", "Rossi Bianchi Elena", "rossini Anna"};
+    QCOMPARE(nominativi(f), attesi);
+    QCOMPARE(IDPazienteCorrente(), confermato ? 10 : 2);
+    QCOMPARE(f.IDPazienteSelezionato(), confermato ? 10 : 2);
+    QVERIFY(f.isVisible());
+    QVERIFY(messaggi.mostrati().isEmpty());
+}
+
 void TestGestionePazienti::elimina_data()
 {
+    QTest::addColumn<QString>("cerca");
     QTest::addColumn<QString>("riga");
     QTest::addColumn<int>("risposta");
     QTest::addColumn<int>("corrente");
     QTest::addColumn<int>("attesoCorrente");
     QTest::addColumn<bool>("eliminato");
-    QTest::newRow("il paziente corrente") << "Rossi Mario" << int(mrYes) << 1 << 0 << true;
-    QTest::newRow("un altro paziente") << "Rossi Mario" << int(mrYes) << 2 << 2 << true;
-    QTest::newRow("annullato") << "Rossi Mario" << int(mrNo) << 1 << 1 << false;
+    QTest::newRow("il paziente corrente") << "" << "Rossi Mario" << int(mrYes) << 1 << 0 << true;
+    QTest::newRow("un altro paziente") << "" << "Rossi Mario" << int(mrYes) << 2 << 2 << true;
+    QTest::newRow("annullato") << "" << "Rossi Mario" << int(mrNo) << 1 << 1 << false;
+    QTest::newRow("l'ultima riga, corrente") << "rossi m" << "Rossi Mario" << int(mrYes) << 1 << 0 << true;
+    QTest::newRow("l'ultima riga, non corrente") << "rossi m" << "Rossi Mario" << int(mrYes) << 2 << 2 << true;
 }
 
 void TestGestionePazienti::elimina()
 {
+    QFETCH(QString, cerca);
     QFETCH(QString, riga);
     QFETCH(int, risposta);
     QFETCH(int, corrente);
@@ -359,6 +411,7 @@ void TestGestionePazienti::elimina()
     ImpostaPazienteCorrente(corrente);
     TfrmGestionePazienti f;
     f.show();
+    f.txtCerca->setText(cerca);
     selezionaRiga(f, riga);
     MessaggiScriptati messaggi;
     messaggi.accoda(risposta);
@@ -376,8 +429,21 @@ void TestGestionePazienti::elimina()
     QVERIFY(QFile::exists(altroReferto));
     QCOMPARE(IDPazienteCorrente(), attesoCorrente);
     QCOMPARE(nominativi(f).contains(QStringLiteral("Rossi Mario")), !eliminato);
-    QCOMPARE(f.IDPazienteSelezionato() > 0, true);
+    const bool restanti = !nominativi(f).isEmpty();
+    QCOMPARE(restanti, !(eliminato && !cerca.isEmpty()));
+    QCOMPARE(f.IDPazienteSelezionato() > 0, restanti);
     QVERIFY(f.isVisible());
+    if (restanti)
+        return;
+
+    // An empty list: selecting and deleting do nothing; without a current
+    // patient the list will not close.
+    messaggi.svuota();
+    f.SBDel->click();
+    f.SBEdit->click();
+    QVERIFY(messaggi.mostrati().isEmpty());
+    QCOMPARE(f.close(), attesoCorrente > 0);
+    QCOMPARE(messaggi.testi(), attesoCorrente > 0 ? QStringList() : QStringList{QStringLiteral("E' necessario selezionare un paziente !")});
 }
 
 void TestGestionePazienti::chiusuraSenzaPaziente_data()
