@@ -8,6 +8,8 @@
 #include "core/InfoPaziente.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+
+#include <QSqlError>
 #include "platform/Processi.h"
 
 #include <QAction>
@@ -730,7 +732,9 @@ void TfrmPrincipale::CaricaDiarioClinico()
     QString dataPrecedente;
     const QList<QSqlRecord> righe = RigheDiarioClinico(IDPazienteCorrente());
     for (const QSqlRecord &riga : righe) {
-        const QString data = riga.value(QStringLiteral("Data")).toString();
+        // The day alone: a time after it (rows of older archives) must not
+        // split one day into two nodes.
+        const QString data = riga.value(QStringLiteral("Data")).toString().left(10);
         if (!nodoData || data != dataPrecedente) {
             const QDate giorno = QDate::fromString(data.left(10), QStringLiteral("yyyy-MM-dd"));
             nodoData = new QTreeWidgetItem(tvDiarioClinico, QStringList{giorno.isValid() ? FormattaData(giorno) : data});
@@ -754,8 +758,12 @@ void TfrmPrincipale::CaricaProblemi()
     q.prepare(QStringLiteral("SELECT IDProblemaCorrente, IDCodiceCIM FROM \"Problemi Correnti\" "
                              "WHERE IDPaziente = :paziente ORDER BY IDProblemaCorrente"));
     q.bindValue(QStringLiteral(":paziente"), IDPazienteCorrente());
-    if (!q.exec())
+    if (!q.exec()) {
+        // An empty tree would say the patient has no problems.
+        MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente.\n") + q.lastError().text(), mtError,
+                     mbOK, 0);
         return;
+    }
     while (q.next()) {
         QString problema, codice, descrizione;
         // A problem whose code has left the classification cannot be named.

@@ -134,6 +134,7 @@ private slots:
     void alberi();
     void ricaricaSoloSeCambia();
     void diarioIlleggibile();
+    void orarioNellaData();
     void clic_data();
     void clic();
 
@@ -482,6 +483,28 @@ void TestDiarioClinico::diarioIlleggibile()
     QCOMPARE(m_messaggi->mostrati().size(), 1);
     QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
     QVERIFY(m_messaggi->mostrati().first().testo.startsWith("Impossibile leggere il diario clinico."));
+
+    // Unreadable problems are said as well, not shown as none.
+    QVERIFY(q.exec("ALTER TABLE Altrove RENAME TO \"Diario Clinico\""));
+    QVERIFY(q.exec("ALTER TABLE \"Problemi Correnti\" RENAME TO AltriProblemi"));
+    m_messaggi->svuota();
+    m_finestra->CaricaProblemi();
+    QCOMPARE(m_finestra->tvProblemi->topLevelItemCount(), 0);
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QVERIFY(m_messaggi->mostrati().first().testo.startsWith("Impossibile leggere i problemi del paziente."));
+}
+
+void TestDiarioClinico::orarioNellaData()
+{
+    // Rows of an older archive may carry a time after the day: one day is
+    // still one node.
+    apriFinestra();
+    QVERIFY(scriviRiga(1, "2026-03-01 00:00:00", kVisitaCompleta, 1, 11));
+    QVERIFY(scriviRiga(1, "2026-03-01", "Esito : Emocromo", 4, 13));
+    m_finestra->CaricaDiarioClinico();
+    QCOMPARE(m_finestra->tvDiarioClinico->topLevelItemCount(), 1);
+    QCOMPARE(m_finestra->tvDiarioClinico->topLevelItem(0)->text(0), QStringLiteral("01/03/2026"));
+    QCOMPARE(m_finestra->tvDiarioClinico->topLevelItem(0)->childCount(), 2);
 }
 
 void TestDiarioClinico::clic_data()
