@@ -8,8 +8,6 @@
 #include "core/InfoPaziente.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
-
-#include <QSqlError>
 #include "platform/Processi.h"
 
 #include <QAction>
@@ -18,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSqlError>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
