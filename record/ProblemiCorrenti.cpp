@@ -778,8 +778,10 @@ bool TfrmProblemiCorrenti::AggiornaDati(bool applica)
             MessaggioDlg(QStringLiteral("Impossibile salvare i problemi del paziente:\n") + errore, mtError, mbOK, 0);
         else if (frmPrincipale)
             frmPrincipale->CaricaProblemi();
-    } else {
-        Problemi.Scarta(&errore);
+    } else if (!Problemi.Scarta(&errore)) {
+        // The edits are gone either way; an empty list must not pass for a
+        // patient without problems.
+        MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);
     }
     const int corrente = grProblemi->currentIndex().row();
     m_modello->Ricarica();

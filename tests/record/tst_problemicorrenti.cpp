@@ -378,6 +378,21 @@ void TestProblemiCorrenti::domandaDiChiusura()
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
     }
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Problemi Correnti\"").toInt(), problemiRimasti);
+    if (risposta == mrNo) {
+        // Discarding reads the rows again; a failed read is told, not shown
+        // as an empty list.
+        lista = apriLista();
+        sub = qobject_cast<QMdiSubWindow *>(lista->parentWidget());
+        m_msg->svuota();
+        m_msg->accoda(mrYes);
+        QTest::mouseClick(lista->btElimina, Qt::LeftButton);
+        esegui("ALTER TABLE \"Problemi Correnti\" RENAME TO Altro");
+        QTest::mouseClick(lista->btAnnulla, Qt::LeftButton);
+        QCOMPARE(m_msg->mostrati().size(), 2);
+        QVERIFY(m_msg->testi().last().startsWith("Impossibile leggere i problemi del paziente:"));
+        QCOMPARE(m_msg->mostrati().last().tipo, mtError);
+        esegui("ALTER TABLE Altro RENAME TO \"Problemi Correnti\"");
+    }
     if (chiusa) {
         QTRY_VERIFY(!sub);
     } else {
