@@ -5,6 +5,7 @@
 #include "core/FrmPrincipale.h"
 #include "core/Globali.h"
 #include "core/InfoPaziente.h"
+#include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,6 +72,16 @@ QTableView *creaGriglia(QWidget *genitore, const char *nome)
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
+}
+
+// F1 opens the window's own help page, the list's and the problem window's
+// being the same.
+void impostaAiuto(QWidget *finestra, int contesto)
+{
+    finestra->setProperty("contestoAiuto", contesto);
+    auto *aiuto = new QShortcut(QKeySequence::HelpContents, finestra);
+    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(aiuto, &QShortcut::activated, finestra, [contesto] { ApriAiuto(contesto); });
 }
 
 QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)
@@ -431,6 +443,7 @@ TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &d
 {
     setObjectName(QStringLiteral("frmModificaProblemaCorrente"));
     setWindowTitle(QStringLiteral("Dati del problema"));
+    impostaAiuto(this, kContestoAiutoProblemi);
 
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
@@ -641,6 +654,7 @@ TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
 {
     setObjectName(QLatin1String(kFrmProblemiCorrenti));
     setWindowTitle(QStringLiteral("Problema del paziente ") + nominativoCorrente());
+    impostaAiuto(this, kContestoAiutoProblemi);
     QString errore;
     if (!Problemi.Apri(archivioPazienti(), IDPazienteCorrente(), &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);
@@ -764,8 +778,10 @@ bool TfrmProblemiCorrenti::AggiornaDati(bool applica)
             MessaggioDlg(QStringLiteral("Impossibile salvare i problemi del paziente:\n") + errore, mtError, mbOK, 0);
         else if (frmPrincipale)
             frmPrincipale->CaricaProblemi();
-    } else {
-        Problemi.Scarta(&errore);
+    } else if (!Problemi.Scarta(&errore)) {
+        // The edits are gone either way; an empty list must not pass for a
+        // patient without problems.
+        MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);
     }
     const int corrente = grProblemi->currentIndex().row();
     m_modello->Ricarica();
@@ -824,6 +840,7 @@ TfrmSelezionaProblemi::TfrmSelezionaProblemi(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSelezionaProblemi"));
     setWindowTitle(QStringLiteral("Seleziona un problema del paziente ") + nominativoCorrente());
+    impostaAiuto(this, kContestoAiutoSelezione);
     QString errore;
     if (!Problemi.Apri(archivioPazienti(), IDPazienteCorrente(), &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);

@@ -24,6 +24,10 @@ constexpr int kStatoRisolto = 1;
 // State of a new problem.
 constexpr int kStatoAttivo = 2;
 
+// Help pages: the list and the problem window share one, the picker has its own.
+constexpr int kContestoAiutoProblemi = 46;
+constexpr int kContestoAiutoSelezione = 52;
+
 // ---- ICD-9-CM codes ----------------------------------------------------------
 
 // A code a problem may carry: only codes below the first two levels of the

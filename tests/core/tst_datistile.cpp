@@ -82,7 +82,7 @@ void TestDatiStile::datiInizialiCompleti()
     QCOMPARE(z.value(1).toInt(), 1);
     QCOMPARE(query(QStringLiteral("SELECT Descrizione FROM Stati WHERE CodiceAT = 'Z105'")).value(0).toString(),
              QStringLiteral("Cecoslovacchia"));
-    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")).value(0).toInt(), 2882);
+    QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")).value(0).toInt(), 2883);
 }
 
 void TestDatiStile::apreEAllegaLeTabelle()

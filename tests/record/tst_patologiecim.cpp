@@ -31,6 +31,7 @@ class TestPatologieCIM : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void categorieComplete();
     void aperturaSenzaCodice();
     void preselezione_data();
     void preselezione();
@@ -114,6 +115,38 @@ void TestPatologieCIM::cleanupTestCase()
     delete frmDatiStile;
     frmDatiStile = nullptr;
     m_amb.reset();
+}
+
+void TestPatologieCIM::categorieComplete()
+{
+    // Every three-character category of the classification can be chosen;
+    // the numbers the classification leaves unused are absent.
+    const QStringList inutilizzati = QStringLiteral(
+        "019 028 029 043 044 067 068 069 089 105 106 107 108 109 113 119 166 167 168 169 177 178 247 248 328 329 "
+        "399 400 406 407 408 409 418 419 439 450 467 468 469 479 489 497 498 499 509 544 545 546 547 548 549 554 "
+        "559 561 563 609 613 687 688 689 699 849 855 856 857 858 859 888 889 898 899 "
+        "V38 E808 E809 E839 E859 E877 E889").split(' ');
+    QStringList attesi;
+    for (int i = 1; i <= 999; ++i)
+        attesi << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 91; ++i)
+        attesi << QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 800; i <= 999; ++i)
+        attesi << QStringLiteral("E%1").arg(i);
+    QStringList mancanti, inattesi;
+    QSqlQuery q(frmDatiStile->cnStandards());
+    QVERIFY(q.prepare(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM WHERE Cod_CIM = ? AND Liv1 > 0 AND Liv2 > 0 AND Liv3 = 0")));
+    for (const QString &codice : std::as_const(attesi)) {
+        q.addBindValue(codice);
+        QVERIFY(q.exec() && q.next());
+        const bool presente = q.value(0).toInt() == 1;
+        if (!presente && !inutilizzati.contains(codice))
+            mancanti << codice;
+        if (presente && inutilizzati.contains(codice))
+            inattesi << codice;
+    }
+    QCOMPARE(mancanti, QStringList());
+    QCOMPARE(inattesi, QStringList());
 }
 
 void TestPatologieCIM::aperturaSenzaCodice()

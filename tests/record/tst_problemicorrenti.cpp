@@ -192,10 +192,12 @@ void TestProblemiCorrenti::nuovoProblemaDalSelettoreCIM()
     });
     TfrmProblemiCorrenti *lista = apriLista();
     QCOMPARE(lista->windowTitle(), QStringLiteral("Problema del paziente Mario Rossi"));
+    QCOMPARE(lista->property("contestoAiuto").toInt(), 46);
     QString titolo, testoEditor;
-    int statoProposto = 0;
+    int statoProposto = 0, aiuto = 0;
     QuandoModale([&](QWidget *d) {
         titolo = d->windowTitle();
+        aiuto = d->property("contestoAiuto").toInt();
         statoProposto = d->findChild<QComboBox *>("cbStato")->currentData().toInt();
         QTest::mouseClick(d->findChild<QToolButton *>("btCodiceCIM"), Qt::LeftButton);
         testoEditor = d->findChild<QLineEdit *>("BECodiceCIM")->text();
@@ -207,6 +209,7 @@ void TestProblemiCorrenti::nuovoProblemaDalSelettoreCIM()
     });
     QTest::mouseClick(lista->btNuovo, Qt::LeftButton);
     QCOMPARE(titolo, QStringLiteral("Dati del problema"));
+    QCOMPARE(aiuto, 46);
     QCOMPARE(statoProposto, 2);
     QCOMPARE(testoEditor, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
     QCOMPARE(lista->Problemi.righe(), 1);
@@ -375,6 +378,21 @@ void TestProblemiCorrenti::domandaDiChiusura()
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
     }
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Problemi Correnti\"").toInt(), problemiRimasti);
+    if (risposta == mrNo) {
+        // Discarding reads the rows again; a failed read is told, not shown
+        // as an empty list.
+        lista = apriLista();
+        sub = qobject_cast<QMdiSubWindow *>(lista->parentWidget());
+        m_msg->svuota();
+        m_msg->accoda(mrYes);
+        QTest::mouseClick(lista->btElimina, Qt::LeftButton);
+        esegui("ALTER TABLE \"Problemi Correnti\" RENAME TO Altro");
+        QTest::mouseClick(lista->btAnnulla, Qt::LeftButton);
+        QCOMPARE(m_msg->mostrati().size(), 2);
+        QVERIFY(m_msg->testi().last().startsWith("Impossibile leggere i problemi del paziente:"));
+        QCOMPARE(m_msg->mostrati().last().tipo, mtError);
+        esegui("ALTER TABLE Altro RENAME TO \"Problemi Correnti\"");
+    }
     if (chiusa) {
         QTRY_VERIFY(!sub);
     } else {
@@ -428,10 +446,11 @@ void TestProblemiCorrenti::apriRecord()
 void TestProblemiCorrenti::selettoreNuovoPoiAnnulla()
 {
     QString titolo;
-    int righeDopoNuovo = 0;
+    int righeDopoNuovo = 0, aiuto = 0;
     bool statoVisibile = true;
     QuandoModale([&](QWidget *picker) {
         titolo = picker->windowTitle();
+        aiuto = picker->property("contestoAiuto").toInt();
         QuandoModale([&](QWidget *d) {
             statoVisibile = d->findChild<QComboBox *>("cbStato")->isVisible();
             QTest::keyClicks(d->findChild<QLineEdit *>("BECodiceCIM"), "250.00");
@@ -445,6 +464,7 @@ void TestProblemiCorrenti::selettoreNuovoPoiAnnulla()
     QString codice = "invariato", descrizione = "invariata";
     QVERIFY(!SelezionaProblema(id, codice, descrizione));
     QCOMPARE(titolo, QStringLiteral("Seleziona un problema del paziente Mario Rossi"));
+    QCOMPARE(aiuto, 52);
     QVERIFY(!statoVisibile);
     QCOMPARE(righeDopoNuovo, 1);
     QCOMPARE(codice, QStringLiteral("invariato"));
