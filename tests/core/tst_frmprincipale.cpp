@@ -129,11 +129,8 @@ private:
 void TestFrmPrincipale::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
-    QVERIFY(m_amb->avvia());
     QString errore;
-    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
-    frmDatiStile = new TfrmDatiStile;
-    QVERIFY(frmDatiStile->ApriConnessioni());
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     QSqlQuery q(frmDatiStile->cnCartellaClinica());
     QVERIFY(q.exec("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP, IDAzienda) VALUES "
                    "('Mario', 'Rossi', 1, '1980-12-13', 1, 0)"));

@@ -67,11 +67,8 @@ private:
 void TestPazienteCorrente::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
-    QVERIFY(m_amb->avvia());
     QString errore;
-    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
-    frmDatiStile = new TfrmDatiStile;
-    QVERIFY(frmDatiStile->ApriConnessioni());
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     m_vista = VistaFinta();
     ImpostaVistaPazienteCorrente(&m_vista);
     ImpostaOrologio(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));

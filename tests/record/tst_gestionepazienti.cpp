@@ -114,11 +114,8 @@ private:
 void TestGestionePazienti::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
-    QVERIFY(m_amb->avvia());
     QString errore;
-    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
-    frmDatiStile = new TfrmDatiStile;
-    QVERIFY(frmDatiStile->ApriConnessioni());
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     ImpostaOrologio(QDateTime(kOggi, QTime(9, 0)));
     IDMedicoCorrente = kMedico;
     QSqlQuery q(frmDatiStile->cnCartellaClinica());

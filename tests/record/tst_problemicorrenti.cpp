@@ -58,11 +58,8 @@ private:
 void TestProblemiCorrenti::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
-    QVERIFY(m_amb->avvia());
     QString errore;
-    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
-    frmDatiStile = new TfrmDatiStile;
-    QVERIFY(frmDatiStile->ApriConnessioni());
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
     m_msg = std::make_unique<MessaggiScriptati>();

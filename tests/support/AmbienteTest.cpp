@@ -2,6 +2,7 @@
 
 #include "core/Archivio.h"
 #include "core/Avvio.h"
+#include "core/DatiStile.h"
 #include "core/Config.h"
 #include "core/Globali.h"
 #include "platform/CartelleSpeciali.h"
@@ -92,4 +93,16 @@ QByteArray LeggiFile(const QString &percorso)
 {
     QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool AmbienteTest::apriArchivio(QString *errore)
+{
+    if (!avvia(errore) || !preparaArchivio(errore))
+        return false;
+    frmDatiStile = new TfrmDatiStile;
+    if (frmDatiStile->ApriConnessioni())
+        return true;
+    if (errore)
+        *errore = frmDatiStile->ultimoErrore();
+    return false;
 }

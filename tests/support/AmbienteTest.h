@@ -24,6 +24,9 @@ public:
     // makes it the archive folder. The archive is built once per test
     // program and copied, since building it takes a while.
     bool preparaArchivio(QString *errore = nullptr);
+    // Both of the above, then the data module on that archive, as the
+    // program has it after start-up (frmDatiStile; the caller deletes it).
+    bool apriArchivio(QString *errore = nullptr);
 
 private:
     QTemporaryDir m_dir;
