@@ -74,10 +74,10 @@ void TestCartelle::alberoDegliArchivi()
     QString errore;
     QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
     const QString a = gConfig->Archivi;
-    for (const QString &sotto : {"Esiti", "Esiti/Referti Testuali", "Esiti/Elementi Multimediali",
+    for (const char *sotto : {"Esiti", "Esiti/Referti Testuali", "Esiti/Elementi Multimediali",
                                  "Esiti/Elementi Multimediali/Immagini", "Esiti/Elementi Multimediali/Audio",
                                  "Esiti/Elementi Multimediali/Video", "Immagini", "Immagini/Foto Anagrafe"})
-        QVERIFY2(QFileInfo(a + QLatin1Char('/') + sotto).isDir(), qPrintable(sotto));
+        QVERIFY2(QFileInfo(a + QLatin1Char('/') + QString::fromUtf8(sotto)).isDir(), sotto);
     QVERIFY(QFileInfo(CartellaTemp()).isDir());
     // The documents folders are not created by the program.
     QVERIFY(!QFileInfo::exists(CartellaDocumenti()));
