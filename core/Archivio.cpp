@@ -22,13 +22,19 @@ QByteArray risorsa(const QString &nome)
 bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QString *errore,
                const std::function<QVariant(const QString &colonna, const QString &valore)> &converti = {})
 {
-    const QList<QStringList> righe = LeggiCsv(risorsa(file));
+    QList<RigaCsv> righe;
+    QString motivo;
+    if (!LeggiRigheCsv(QString::fromUtf8(risorsa(file)), QLatin1Char(','), &righe, &motivo)) {
+        if (errore)
+            *errore = QStringLiteral("%1: %2").arg(file, motivo);
+        return false;
+    }
     if (righe.size() < 2) {
         if (errore)
             *errore = QStringLiteral("Dati iniziali \"%1\" mancanti o vuoti.").arg(file);
         return false;
     }
-    const QStringList colonne = righe.first();
+    const QStringList colonne = righe.first().campi;
     QStringList segnaposto;
     for (int i = 0; i < colonne.size(); ++i)
         segnaposto << QStringLiteral("?");
@@ -40,7 +46,7 @@ bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QS
         return false;
     }
     for (int r = 1; r < righe.size(); ++r) {
-        const QStringList &riga = righe[r];
+        const QStringList &riga = righe[r].campi;
         if (riga.size() == 1 && riga.first().isEmpty())
             continue;
         for (int c = 0; c < colonne.size(); ++c) {
@@ -49,7 +55,7 @@ bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QS
         }
         if (!q.exec()) {
             if (errore)
-                *errore = QStringLiteral("%1, riga %2: %3").arg(file).arg(r + 1).arg(q.lastError().text());
+                *errore = QStringLiteral("%1, riga %2: %3").arg(file).arg(righe[r].numero).arg(q.lastError().text());
             return false;
         }
     }
@@ -515,14 +521,32 @@ bool CreaNuovoArchivio(const QString &cartella, QString *errore)
     return ok;
 }
 
-QList<QStringList> LeggiCsv(const QByteArray &contenuto)
+namespace {
+void impostaErrore(QString *errore, const QString &testo)
 {
-    QList<QStringList> righe;
-    const QString testo = QString::fromUtf8(contenuto);
-    QStringList riga;
+    if (errore)
+        *errore = testo;
+}
+} // namespace
+
+bool LeggiRigheCsv(const QString &testo, QChar separatore, QList<RigaCsv> *righe, QString *errore)
+{
+    RigaCsv riga;
     QString campo;
+    int linea = 1;
+    riga.numero = 1;
     bool virgolette = false;
+    bool chiuse = false;  // just after the closing quote of a field
     bool inizioCampo = true;
+    const auto chiudiRiga = [&] {
+        riga.campi << campo;
+        *righe << riga;
+        riga = RigaCsv();
+        riga.numero = linea;
+        campo.clear();
+        inizioCampo = true;
+        chiuse = false;
+    };
     for (int i = 0; i < testo.size(); ++i) {
         const QChar c = testo[i];
         if (virgolette) {
@@ -532,33 +556,41 @@ QList<QStringList> LeggiCsv(const QByteArray &contenuto)
                     ++i;
                 } else {
                     virgolette = false;
+                    chiuse = true;
                 }
             } else {
+                if (c == QLatin1Char('\n'))
+                    ++linea;
                 campo += c;
             }
             continue;
         }
-        if (c == QLatin1Char('"') && inizioCampo) {
+        if (c == separatore) {
+            riga.campi << campo;
+            campo.clear();
+            inizioCampo = true;
+            chiuse = false;
+        } else if (c == QLatin1Char('\n')) {
+            ++linea;
+            chiudiRiga();
+        } else if (c == QLatin1Char('\r')) {
+            continue;
+        } else if (chiuse) {
+            impostaErrore(errore, QStringLiteral("Riga %1: testo dopo le virgolette che chiudono un campo.").arg(linea));
+            return false;
+        } else if (c == QLatin1Char('"') && inizioCampo) {
             virgolette = true;
             inizioCampo = false;
-        } else if (c == QLatin1Char(',')) {
-            riga << campo;
-            campo.clear();
-            inizioCampo = true;
-        } else if (c == QLatin1Char('\n')) {
-            riga << campo;
-            righe << riga;
-            riga.clear();
-            campo.clear();
-            inizioCampo = true;
-        } else if (c != QLatin1Char('\r')) {
+        } else {
             campo += c;
             inizioCampo = false;
         }
     }
-    if (!campo.isEmpty() || !riga.isEmpty()) {
-        riga << campo;
-        righe << riga;
+    if (virgolette) {
+        impostaErrore(errore, QStringLiteral("Riga %1: virgolette aperte e mai chiuse.").arg(riga.numero));
+        return false;
     }
-    return righe;
+    if (!campo.isEmpty() || !riga.campi.isEmpty())
+        chiudiRiga();
+    return true;
 }

@@ -38,5 +38,11 @@ bool CreaNuovoArchivio(const QString &cartella, QString *errore);
 // True when the folder holds none of the three files.
 bool CartellaSenzaArchivio(const QString &cartella);
 
-// Reads a CSV file (RFC 4180: quoted fields, doubled quotes) into rows.
-QList<QStringList> LeggiCsv(const QByteArray &contenuto);
+// One record of a CSV text, with the line of the file where it starts.
+struct RigaCsv {
+    int numero = 0;
+    QStringList campi;
+};
+// Reads RFC 4180 records (quoted fields, doubled quotes) with the given
+// separator. False, with the line in errore, on malformed quoting.
+bool LeggiRigheCsv(const QString &testo, QChar separatore, QList<RigaCsv> *righe, QString *errore);

@@ -26,80 +26,6 @@ void imposta(QString *errore, const QString &testo)
         *errore = testo;
 }
 
-struct RigaCsv {
-    int numero = 0;  // line in the file where the record starts
-    QStringList campi;
-};
-
-// RFC 4180 records with the given separator. Unlike the reader of the seed
-// tables this one reports malformed quoting, since the file comes from
-// outside.
-bool leggiRighe(const QString &testo, QChar separatore, QList<RigaCsv> *righe, QString *errore)
-{
-    RigaCsv riga;
-    QString campo;
-    int linea = 1;
-    riga.numero = 1;
-    bool virgolette = false;
-    bool chiuse = false;  // just after the closing quote of a field
-    bool inizioCampo = true;
-    const auto chiudiRiga = [&] {
-        riga.campi << campo;
-        *righe << riga;
-        riga = RigaCsv();
-        riga.numero = linea;
-        campo.clear();
-        inizioCampo = true;
-        chiuse = false;
-    };
-    for (int i = 0; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        if (virgolette) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < testo.size() && testo[i + 1] == QLatin1Char('"')) {
-                    campo += c;
-                    ++i;
-                } else {
-                    virgolette = false;
-                    chiuse = true;
-                }
-            } else {
-                if (c == QLatin1Char('\n'))
-                    ++linea;
-                campo += c;
-            }
-            continue;
-        }
-        if (c == separatore) {
-            riga.campi << campo;
-            campo.clear();
-            inizioCampo = true;
-            chiuse = false;
-        } else if (c == QLatin1Char('\n')) {
-            ++linea;
-            chiudiRiga();
-        } else if (c == QLatin1Char('\r')) {
-            continue;
-        } else if (chiuse) {
-            imposta(errore, QStringLiteral("Riga %1: testo dopo le virgolette che chiudono un campo.").arg(linea));
-            return false;
-        } else if (c == QLatin1Char('"') && inizioCampo) {
-            virgolette = true;
-            inizioCampo = false;
-        } else {
-            campo += c;
-            inizioCampo = false;
-        }
-    }
-    if (virgolette) {
-        imposta(errore, QStringLiteral("Riga %1: virgolette aperte e mai chiuse.").arg(riga.numero));
-        return false;
-    }
-    if (!campo.isEmpty() || !riga.campi.isEmpty())
-        chiudiRiga();
-    return true;
-}
-
 bool rigaVuota(const RigaCsv &r)
 {
     for (const QString &c : r.campi)
@@ -204,7 +130,7 @@ bool LeggiClassificazioneCIM(const QByteArray &csv, QList<VoceCIM> *voci, QStrin
     voci->clear();
     QString testo;
     QList<RigaCsv> righe;
-    if (!decodificaUtf8(csv, &testo, errore) || !leggiRighe(testo, QLatin1Char(','), &righe, errore))
+    if (!decodificaUtf8(csv, &testo, errore) || !LeggiRigheCsv(testo, QLatin1Char(','), &righe, errore))
         return false;
     const QStringList intestazione{QStringLiteral("Codice"), QStringLiteral("Descrizione"), QStringLiteral("Livello"),
                                    QStringLiteral("Padre"), QStringLiteral("Note")};
@@ -288,7 +214,7 @@ bool ClassificazioneDaElencoCIM(const QByteArray &csv, const QList<VoceCIM> &bas
             separatore = QLatin1Char('\t');
     }
     QList<RigaCsv> righe;
-    if (!leggiRighe(testo, separatore, &righe, errore))
+    if (!LeggiRigheCsv(testo, separatore, &righe, errore))
         return false;
 
     QHash<QString, int> raggruppamenti;  // chapters and blocks of the base
