@@ -1,4 +1,5 @@
 #include "core/DatiMedico.h"
+#include "core/Transazione.h"
 #include "core/Common.h"
 #include "core/DatiStile.h"
 #include "core/Globali.h"
@@ -139,17 +140,10 @@ bool SalvaDatiMedico(const QSqlDatabase &connessione, int idMedico, const QVaria
                      QString *errore)
 {
     QSqlDatabase db = connessione;
-    const auto fallisci = [&](const QString &motivo) {
-        if (errore)
-            *errore = motivo;
-        db.rollback();
+    Transazione t(db);
+    if (!t.inizia(errore))
         return false;
-    };
-    if (!db.transaction()) {
-        if (errore)
-            *errore = db.lastError().text();
-        return false;
-    }
+    const auto fallisci = [&](const QString &motivo) { return t.fallisci(motivo, errore); };
 
     if (!campi.isEmpty()) {
         QStringList assegnazioni;
@@ -195,9 +189,7 @@ bool SalvaDatiMedico(const QSqlDatabase &connessione, int idMedico, const QVaria
             return fallisci(q.lastError().text());
     }
 
-    if (!db.commit())
-        return fallisci(db.lastError().text());
-    return true;
+    return t.conferma(errore);
 }
 
 // ---- Window ------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "core/DiarioClinico.h"
+#include "core/Transazione.h"
 #include "core/Common.h"
 #include "core/DatiStile.h"
 #include "core/FrmPrincipale.h"
@@ -151,12 +152,13 @@ EsitoDiario AggiornaDiarioClinico(const QList<QSqlRecord> &sorgente, const QStri
         return fallito(QStringLiteral("Archivi non aperti."));
 
     QSqlDatabase db = frmDatiStile->cnCartellaClinica();
-    if (!db.transaction())
-        return fallito(db.lastError().text());
-    const auto annulla = [&db](const QSqlQuery &q) {
-        const QString errore = q.lastError().text();
-        db.rollback();
-        return fallito(errore);
+    Transazione t(db);
+    QString motivo;
+    if (!t.inizia(&motivo))
+        return fallito(motivo);
+    const auto annulla = [&](const QSqlQuery &q) {
+        t.fallisci(q.lastError().text(), &motivo);
+        return fallito(motivo);
     };
 
     bool modificato = false;
@@ -250,11 +252,8 @@ EsitoDiario AggiornaDiarioClinico(const QList<QSqlRecord> &sorgente, const QStri
         modificato = true;
     }
 
-    if (!db.commit()) {
-        const QString errore = db.lastError().text();
-        db.rollback();
-        return fallito(errore);
-    }
+    if (!t.conferma(&motivo))
+        return fallito(motivo);
     esito.modificato = modificato;
     if (modificato)
         ricaricaAlberi();

@@ -1,4 +1,5 @@
 #include "core/Utenti.h"
+#include "core/Transazione.h"
 #include "core/Password.h"
 
 #include <QSqlError>
@@ -70,17 +71,10 @@ bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, 
                            QString *errore)
 {
     QSqlDatabase cn = db;
-    if (!cn.transaction()) {
-        if (errore)
-            *errore = cn.lastError().text();
+    Transazione t(cn);
+    if (!t.inizia(errore))
         return false;
-    }
-    auto annulla = [&](const QString &testo) {
-        cn.rollback();
-        if (errore)
-            *errore = testo;
-        return false;
-    };
+    const auto annulla = [&](const QString &testo) { return t.fallisci(testo, errore); };
 
     QSqlQuery cancella(cn);
     cancella.prepare(QStringLiteral("DELETE FROM Medici WHERE IDMedico = :id"));
@@ -102,8 +96,8 @@ bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, 
         nuoviId << inserisci.lastInsertId().toInt();
     }
 
-    if (!cn.commit())
-        return annulla(cn.lastError().text());
+    if (!t.conferma(errore))
+        return false;
     // Only now: a failed write must leave the pending rows as they were.
     for (int i = 0; i < aggiunti.size(); ++i)
         aggiunti[i].IDMedico = nuoviId[i];

@@ -1,4 +1,5 @@
 #include "record/GestionePazienti.h"
+#include "core/Transazione.h"
 #include "core/Cartelle.h"
 #include "core/Common.h"
 #include "core/DatiStile.h"
@@ -202,17 +203,10 @@ bool QueryPazienti::esegui(QSqlQuery &query) const
 
 bool EliminaPaziente(QSqlDatabase db, int idPaziente, QString *errore)
 {
-    const auto fallito = [&](const QSqlError &e) {
-        if (errore)
-            *errore = e.text();
-        db.rollback();
+    Transazione t(db);
+    if (!t.inizia(errore))
         return false;
-    };
-    if (!db.transaction()) {
-        if (errore)
-            *errore = db.lastError().text();
-        return false;
-    }
+    const auto fallito = [&](const QSqlError &e) { return t.fallisci(e.text(), errore); };
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDPaziente = :id"));
     q.bindValue(QStringLiteral(":id"), idPaziente);
@@ -222,9 +216,7 @@ bool EliminaPaziente(QSqlDatabase db, int idPaziente, QString *errore)
     q.bindValue(QStringLiteral(":id"), idPaziente);
     if (!q.exec())
         return fallito(q.lastError());
-    if (!db.commit())
-        return fallito(db.lastError());
-    return true;
+    return t.conferma(errore);
 }
 
 QString ModelloPazienti::TestoEta(const QVariant &nascita, const QDate &oggi)

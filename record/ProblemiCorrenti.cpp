@@ -1,4 +1,5 @@
 #include "record/ProblemiCorrenti.h"
+#include "core/Transazione.h"
 #include "core/Apertura.h"
 #include "core/Common.h"
 #include "core/DatiStile.h"
@@ -253,11 +254,9 @@ bool TProblemiPaziente::Applica(QString *errore)
     if (!Modificato())
         return true;
     QSqlDatabase db = m_db;
-    if (!db.transaction()) {
-        if (errore)
-            *errore = db.lastError().text();
+    Transazione t(db);
+    if (!t.inizia(errore))
         return false;
-    }
     QString motivo;
     auto esegui = [&](QSqlQuery &q) {
         if (q.exec())
@@ -337,16 +336,10 @@ bool TProblemiPaziente::Applica(QString *errore)
         }
         }
     }
-    if (ok && !db.commit()) {
-        motivo = db.lastError().text();
-        ok = false;
-    }
-    if (!ok) {
-        db.rollback();
-        if (errore)
-            *errore = motivo;
+    if (!ok)
+        return t.fallisci(motivo, errore);
+    if (!t.conferma(errore))
         return false;
-    }
     return Scarta(errore);
 }
 
