@@ -29,7 +29,6 @@ class TestNuovoComune : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void checkComune_data();
@@ -48,28 +47,18 @@ private:
     int contaComuni();
 
     std::unique_ptr<AmbienteTest> m_amb;
-    QTemporaryDir m_dirModello;
     TfrmDatiStile *m_dati = nullptr;
     QWidget *m_finestra = nullptr;
     QLineEdit *m_comune = nullptr;
     QLineEdit *m_provincia = nullptr;
 };
 
-void TestNuovoComune::initTestCase()
-{
-    QString errore;
-    QVERIFY2(CreaNuovoArchivio(m_dirModello.path(), &errore), qPrintable(errore));
-}
-
 void TestNuovoComune::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QVERIFY(m_amb->avvia());
-    const QString archivi = m_amb->radice() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    for (TipoArchivio t : TipiArchivio())
-        QVERIFY(QFile::copy(PercorsoArchivio(m_dirModello.path(), t), PercorsoArchivio(archivi, t)));
-    gConfig->ImpostaArchivi(archivi);
+    QString errore;
+    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
     QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
     ElencoComuni = kElencoIniziale;

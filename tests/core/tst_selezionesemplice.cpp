@@ -40,7 +40,6 @@ class TestSelezioneSemplice : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void cerca_data();
@@ -57,25 +56,15 @@ private:
     static QStringList descrizioni(const TfrmSelezioneSemplice &dlg);
 
     std::unique_ptr<AmbienteTest> m_amb;
-    QTemporaryDir m_dirModello;
     TfrmDatiStile *m_dati = nullptr;
 };
-
-void TestSelezioneSemplice::initTestCase()
-{
-    QString errore;
-    QVERIFY2(CreaNuovoArchivio(m_dirModello.path(), &errore), qPrintable(errore));
-}
 
 void TestSelezioneSemplice::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QVERIFY(m_amb->avvia());
-    const QString archivi = m_amb->radice() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    for (TipoArchivio t : TipiArchivio())
-        QVERIFY(QFile::copy(PercorsoArchivio(m_dirModello.path(), t), PercorsoArchivio(archivi, t)));
-    gConfig->ImpostaArchivi(archivi);
+    QString errore;
+    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
     QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
 
