@@ -10,14 +10,14 @@
 // Usage: bench_gestionepazienti [number of patients]   (default 100000)
 
 #include "NomiItaliani.h"
-#include "core/Archivio.h"
-#include "core/Avvio.h"
-#include "core/CodiceFiscale.h"
-#include "core/Config.h"
-#include "core/DatiStile.h"
-#include "core/Globali.h"
+#include "core/archivi/Archivio.h"
+#include "core/avvio/Avvio.h"
+#include "core/routine/CodiceFiscale.h"
+#include "core/configurazione/Config.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
-#include "record/GestionePazienti.h"
+#include "record/pazienti/FrmGestionePazienti.h"
 
 #include <QApplication>
 #include <QComboBox>

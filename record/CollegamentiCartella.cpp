@@ -1,10 +1,10 @@
 #include "record/CollegamentiCartella.h"
-#include "core/Apertura.h"
-#include "core/Avvio.h"
-#include "core/FrmPrincipale.h"
-#include "record/FrmPatologieCIM.h"
-#include "record/GestionePazienti.h"
-#include "record/ProblemiCorrenti.h"
+#include "core/finestre/Apertura.h"
+#include "core/avvio/Avvio.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "record/problemi/FrmPatologieCIM.h"
+#include "record/pazienti/FrmGestionePazienti.h"
+#include "record/problemi/FrmProblemiCorrenti.h"
 
 #include <QAction>
 #include <QTimer>

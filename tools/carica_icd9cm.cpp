@@ -1,6 +1,6 @@
 // Replaces the ICD-9-CM classification of an archive with the complete list
 // a practice supplies. See data/README.md, section "ICD-9-CM".
-#include "core/ClassificazioneCIM.h"
+#include "core/archivi/ClassificazioneCIM.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "AmbienteTest.h"
 
-#include "core/Archivio.h"
-#include "core/Avvio.h"
-#include "core/DatiStile.h"
-#include "core/Config.h"
-#include "core/Globali.h"
+#include "core/archivi/Archivio.h"
+#include "core/avvio/Avvio.h"
+#include "core/archivi/DatiStile.h"
+#include "core/configurazione/Config.h"
+#include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
 

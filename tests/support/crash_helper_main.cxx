@@ -1,6 +1,6 @@
 // Crashes on purpose, after the program's crash handler is set up, so the
 // test can check the report it leaves behind.
-#include "core/Globali.h"
+#include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/GestoreCrash.h"
 

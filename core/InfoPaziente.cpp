@@ -1,8 +1,0 @@
-#include "core/InfoPaziente.h"
-
-TInfoPaziente *gInfoPaziente = nullptr;
-
-int IDPazienteCorrente()
-{
-    return gInfoPaziente ? gInfoPaziente->IDPaziente : 0;
-}

@@ -1,0 +1,459 @@
+#include "core/archivi/DatiStile.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/routine/Common.h"
+#include "core/avvio/Globali.h"
+#include "core/pazienti/InfoPaziente.h"
+#include "platform/SqliteItaliano.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+TfrmDatiStile *frmDatiStile = nullptr;
+
+namespace {
+int g_attesaBlocco = 10000;
+
+// "mode=rw" opens an existing file only: a missing archive is never
+// replaced by a new empty one.
+QString uriSenzaCreazione(const QString &percorso)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+const QString kComuneProvinciaRegione = QStringLiteral(
+    "SELECT Comuni.Descrizione, Provincie.SiglaProvincia, Regioni.Regione "
+    "FROM (Comuni LEFT JOIN Provincie ON Comuni.IDProvincia = Provincie.IDProvincia) "
+    "LEFT JOIN Regioni ON Provincie.IDRegione = Regioni.IDRegione ");
+}
+
+TfrmDatiStile::TfrmDatiStile(QObject *parent)
+    : QObject(parent)
+    , m_prefisso(QStringLiteral("dati-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-'))
+{
+}
+
+TfrmDatiStile::~TfrmDatiStile()
+{
+    ChiudiConnessioni();
+}
+
+void TfrmDatiStile::ImpostaAttesaBlocco(int millisecondi)
+{
+    g_attesaBlocco = millisecondi;
+}
+
+QSqlDatabase TfrmDatiStile::cnCartellaClinica() const
+{
+    return QSqlDatabase::database(m_prefisso + QStringLiteral("cartella"), false);
+}
+
+QSqlDatabase TfrmDatiStile::cnLookups() const
+{
+    return QSqlDatabase::database(m_prefisso + QStringLiteral("lookups"), false);
+}
+
+QSqlDatabase TfrmDatiStile::cnStandards() const
+{
+    return QSqlDatabase::database(m_prefisso + QStringLiteral("standards"), false);
+}
+
+bool TfrmDatiStile::Connesso() const
+{
+    return m_connesso;
+}
+
+bool TfrmDatiStile::apri(const QString &nome, const QString &percorso, TipoArchivio tipo)
+{
+    if (!QFileInfo(percorso).isFile()) {
+        m_errore = QStringLiteral("Il file \"%1\" non esiste.").arg(QDir::toNativeSeparators(percorso));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    db.setDatabaseName(uriSenzaCreazione(percorso));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_attesaBlocco));
+    if (!db.open() || !RegistraFunzioniItaliane(db)) {
+        m_errore = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
+        m_errore = QStringLiteral("Il file \"%1\" non è un archivio del programma o non è accessibile: %2")
+                       .arg(QDir::toNativeSeparators(percorso), q.lastError().text());
+        return false;
+    }
+    if (q.value(0).toInt() != kOcupraApplicationId) {
+        m_errore = QStringLiteral("Il file \"%1\" non è un archivio del programma.").arg(QDir::toNativeSeparators(percorso));
+        return false;
+    }
+    q.finish();
+    if (!AggiornaStruttura(db, tipo, &m_errore))
+        return false;
+    return true;
+}
+
+bool TfrmDatiStile::ApriConnessioni()
+{
+    ChiudiConnessioni();
+    m_errore.clear();
+    const QString cartella = CartellaArchivi();
+    bool ok = apri(m_prefisso + QStringLiteral("lookups"), PercorsoArchivio(cartella, TipoArchivio::Lookups), TipoArchivio::Lookups)
+        && apri(m_prefisso + QStringLiteral("cartella"), PercorsoArchivio(cartella, TipoArchivio::CartellaClinica), TipoArchivio::CartellaClinica)
+        && apri(m_prefisso + QStringLiteral("standards"), PercorsoArchivio(cartella, TipoArchivio::Standards), TipoArchivio::Standards);
+    if (ok) {
+        // The standard tables and lookup lists are reachable from the patient
+        // archive too, for queries that join them.
+        QSqlDatabase cc = cnCartellaClinica();
+        const struct { const char *schema; TipoArchivio tipo; } allegati[] = {
+            {"Standards", TipoArchivio::Standards}, {"Lookups", TipoArchivio::Lookups}};
+        for (const auto &a : allegati) {
+            QSqlQuery q(cc);
+            q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(a.schema)));
+            q.addBindValue(uriSenzaCreazione(PercorsoArchivio(cartella, a.tipo)));
+            if (!q.exec()) {
+                m_errore = q.lastError().text();
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (!ok) {
+        ChiudiConnessioni();
+        return false;
+    }
+    m_connesso = true;
+    return true;
+}
+
+void TfrmDatiStile::ChiudiConnessioni()
+{
+    for (const QString &n : {QStringLiteral("cartella"), QStringLiteral("lookups"), QStringLiteral("standards")}) {
+        const QString nome = m_prefisso + n;
+        if (!QSqlDatabase::contains(nome))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+    m_connesso = false;
+}
+
+bool TfrmDatiStile::InfoComune(int idComune, QString &descrizione, QString &regione, QString &siglaProvincia)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(kComuneProvinciaRegione + QStringLiteral("WHERE Comuni.IDComune = ?"));
+    q.addBindValue(idComune);
+    if (!q.exec() || !q.next())
+        return false;
+    descrizione = q.value(0).toString();
+    siglaProvincia = q.value(1).toString();
+    regione = q.value(2).toString();
+    return true;
+}
+
+QString TfrmDatiStile::InfoRegione(int idRegione)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT Regione FROM Regioni WHERE IDRegione = ?"));
+    q.addBindValue(idRegione);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+int TfrmDatiStile::Provincia2Regione(int idProvincia)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT IDRegione FROM Provincie WHERE IDProvincia = ?"));
+    q.addBindValue(idProvincia);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+QString TfrmDatiStile::IDProvincia2Sigla(int idProvincia)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT SiglaProvincia FROM Provincie WHERE IDProvincia = ?"));
+    q.addBindValue(idProvincia);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+int TfrmDatiStile::IDComuneDaNome(const QString &nome, QString *errore)
+{
+    if (errore)
+        errore->clear();
+    const QString pulito = nome.trimmed();
+    if (pulito.isEmpty())
+        return 0;
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT IDComune FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO "
+                             "ORDER BY Estero, Soppresso, IDComune LIMIT 1"));
+    q.addBindValue(pulito);
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return 0;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)
+{
+    const int id = IDComuneDaNome(nome);
+    if (id == 0)
+        return QString();
+    QString descrizione, regione, sigla;
+    InfoComune(id, descrizione, regione, sigla);
+    return sigla;
+}
+
+QString TfrmDatiStile::CodiceCatastale(int idComune)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT CodiceCF FROM Comuni WHERE IDComune = ?"));
+    q.addBindValue(idComune);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList TfrmDatiStile::NomiComuni()
+{
+    QStringList nomi;
+    QSqlQuery q(cnStandards());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT DISTINCT Descrizione FROM Comuni WHERE Descrizione IS NOT NULL ORDER BY Descrizione COLLATE ITALIANO")))
+        while (q.next())
+            nomi << q.value(0).toString();
+    return nomi;
+}
+
+// ---- Shared queries --------------------------------------------------------
+
+namespace {
+QSqlRecord primaRiga(QSqlQuery &q)
+{
+    return q.exec() && q.next() ? q.record() : QSqlRecord();
+}
+}
+
+bool TfrmDatiStile::RiapriAnagrafica()
+{
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM Anagrafica WHERE IDPaziente = ?"));
+    q.addBindValue(IDPazienteCorrente());
+    m_anagrafica = primaRiga(q);
+    return !m_anagrafica.isEmpty();
+}
+
+bool TfrmDatiStile::ISMaschio() const
+{
+    return m_anagrafica.value(QStringLiteral("Maschio")).toBool();
+}
+
+bool TfrmDatiStile::SelezionaMedico(int idMedico)
+{
+    m_specializzazioni.clear();
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM Medici WHERE IDMedico = ?"));
+    q.addBindValue(idMedico);
+    m_medico = primaRiga(q);
+    QSqlQuery s(cnCartellaClinica());
+    s.prepare(QStringLiteral("SELECT * FROM MediciSpecializzazione WHERE IDMedico = ?"));
+    s.addBindValue(idMedico);
+    if (s.exec())
+        while (s.next())
+            m_specializzazioni << s.record();
+    return !m_medico.isEmpty();
+}
+
+QString TfrmDatiStile::TestoScadenza(const QDateTime &inizio, const QDateTime &adesso)
+{
+    if (adesso > inizio)
+        return QStringLiteral("Scaduto il ") + FormattaData(inizio.date()) + QStringLiteral(" alle ")
+            + inizio.time().toString(QStringLiteral("HH:mm:ss"));
+    // A start at midnight shows the date alone, as a date-time shows as text.
+    if (inizio.time() == QTime(0, 0))
+        return FormattaData(inizio.date());
+    return FormattaData(inizio.date()) + QLatin1Char(' ') + inizio.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+namespace {
+bool eseguita(QSqlQuery &q, QString *errore)
+{
+    if (errore)
+        errore->clear();
+    if (q.exec())
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+}
+
+QList<AvvisoAppuntamento> TfrmDatiStile::AvvisiAppuntamenti(const QDateTime &adesso, QString *errore)
+{
+    QList<AvvisoAppuntamento> avvisi;
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral(
+        "SELECT * FROM Appuntamenti WHERE (Promemoria <> 0 AND AvvertiInData IS NOT NULL AND :adesso >= AvvertiInData) "
+        "OR (AvvertiInDataPosposta IS NOT NULL AND AvvertiInDataPosposta <> '' AND :adesso2 > AvvertiInDataPosposta) "
+        "ORDER BY Inizio"));
+    const QString ora = TestoDataOraSql(adesso);
+    q.bindValue(QStringLiteral(":adesso"), ora);
+    q.bindValue(QStringLiteral(":adesso2"), ora);
+    if (eseguita(q, errore))
+        while (q.next())
+            avvisi << AvvisoAppuntamento{q.record(), TestoScadenza(LeggiDataOraSql(q.value(QStringLiteral("Inizio"))), adesso)};
+    return avvisi;
+}
+
+QList<QSqlRecord> TfrmDatiStile::DiarioClinico(QString *errore)
+{
+    QList<QSqlRecord> righe;
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE IDPaziente = ? ORDER BY Data DESC"));
+    q.addBindValue(IDPazienteCorrente());
+    if (eseguita(q, errore))
+        while (q.next())
+            righe << q.record();
+    return righe;
+}
+
+bool TfrmDatiStile::PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione)
+{
+    QSqlQuery q(cnStandards());
+    q.prepare(QStringLiteral("SELECT ' (' || IFNULL(Cod_CIM, '') || ') ' || IFNULL(Descrizione, ''), Cod_CIM, Descrizione "
+                             "FROM PatologieCIM WHERE ID = ?"));
+    q.addBindValue(idCodiceCim);
+    if (!q.exec() || !q.next())
+        return false;
+    problema = q.value(0).toString();
+    codice = q.value(1).toString();
+    descrizione = q.value(2).toString();
+    return true;
+}
+
+bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
+                                        QString *errore)
+{
+    QSqlQuery q(cnCartellaClinica());
+    q.prepare(QStringLiteral(
+        "SELECT PeriodicitaEsami.IDPeriodicita, PeriodicitaEsami.Mesi, PeriodicitaEsami.Descrizione "
+        "FROM RischiMansioni, Rischi, AbilitazioneEsamiRischi, EsamiRischi, PeriodicitaEsami "
+        "WHERE RischiMansioni.IDMansione = ? AND RischiMansioni.IDRischio = Rischi.IDRischio "
+        "AND AbilitazioneEsamiRischi.IDRischioMansione = RischiMansioni.IDRischioMansione "
+        "AND AbilitazioneEsamiRischi.IDEsameRischio = EsamiRischi.IDEsameRischio "
+        "AND AbilitazioneEsamiRischi.Abilitato <> 0 AND EsamiRischi.IDPeriodicita > 0 "
+        "AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita "
+        "ORDER BY PeriodicitaEsami.Mesi ASC"));
+    q.addBindValue(idMansione);
+    if (!eseguita(q, errore))
+        return false;
+    if (!q.next()) {
+        idPeriodicita = 0;
+        return true;
+    }
+    idPeriodicita = q.value(0).toInt();
+    mesi = q.value(1).toInt();
+    descrizione = q.value(2).toString();
+    return true;
+}
+
+void CaricaElencoComuni()
+{
+    ElencoComuni = frmDatiStile ? frmDatiStile->NomiComuni() : QStringList();
+    ElencoComuniCaricato = true;
+}
+
+QString TestoDataOraSql(const QDateTime &dataOra)
+{
+    return dataOra.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime LeggiDataOraSql(const QVariant &valore)
+{
+    const QString t = valore.toString();
+    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return d;
+}
+
+// ---- Focus colouring ---------------------------------------------------------
+
+const QColor kColoreCampoAttivo(0xFF, 0xFF, 0xCC);
+
+namespace {
+const char *const kPaletteOriginale = "_paletteOriginale";
+
+bool eEditor(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QTextEdit *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+class FiltroEvidenziazione : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            if (auto *w = qobject_cast<QWidget *>(o)) {
+                // The line editor inside a spin box or combo colours its owner.
+                if (qobject_cast<QLineEdit *>(w) && w->parentWidget()
+                    && (qobject_cast<QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget())))
+                    w = w->parentWidget();
+                if (e->type() == QEvent::FocusIn)
+                    EvidenziaCampo(w);
+                else
+                    RipristinaCampo(w);
+            }
+        }
+        return false;
+    }
+};
+}
+
+void EvidenziaCampo(QWidget *campo)
+{
+    if (!campo || !eEditor(campo) || campo->property(kPaletteOriginale).isValid())
+        return;
+    campo->setProperty(kPaletteOriginale, QVariant::fromValue(campo->palette()));
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, kColoreCampoAttivo);
+    p.setColor(QPalette::Button, kColoreCampoAttivo);
+    campo->setPalette(p);
+}
+
+void RipristinaCampo(QWidget *campo)
+{
+    if (!campo || !eEditor(campo))
+        return;
+    const QVariant originale = campo->property(kPaletteOriginale);
+    if (!originale.isValid())
+        return;
+    campo->setPalette(originale.value<QPalette>());
+    campo->setProperty(kPaletteOriginale, QVariant());
+}
+
+void InstallaEvidenziazioneCampi()
+{
+    static FiltroEvidenziazione *filtro = nullptr;
+    if (filtro || !qApp)
+        return;
+    filtro = new FiltroEvidenziazione(qApp);
+    qApp->installEventFilter(filtro);
+}

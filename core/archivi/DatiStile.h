@@ -1,0 +1,124 @@
+#pragma once
+#include "core/archivi/Archivio.h"
+#include <QObject>
+#include <QColor>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+// A due appointment reminder, with the text the reminder window shows.
+struct AvvisoAppuntamento {
+    QSqlRecord riga;
+    QString Scadenza;
+};
+
+// Owner of the program's database connections, for the whole run: the
+// patient archive (with the standard tables and lookup lists attached to
+// it, so one query can join them), the lookup lists and the standard
+// tables. Also the geography look-ups shared by every window.
+class QWidget;
+
+class TfrmDatiStile : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TfrmDatiStile(QObject *parent = nullptr);
+    ~TfrmDatiStile() override;
+
+    // Opens the three archives of the archive folder and brings their
+    // structure up to date. False when a file is missing, is not one of our
+    // archives, is locked beyond the wait, or the upgrade fails: nothing is
+    // created and nothing is left half-open. The reason is in ultimoErrore().
+    bool ApriConnessioni();
+    void ChiudiConnessioni();
+    bool Connesso() const;
+    QString ultimoErrore() const { return m_errore; }
+
+    QSqlDatabase cnCartellaClinica() const;
+    QSqlDatabase cnLookups() const;
+    QSqlDatabase cnStandards() const;
+
+    // Geography. A municipality without a province is found all the same,
+    // with an empty abbreviation and region.
+    bool InfoComune(int idComune, QString &descrizione, QString &regione, QString &siglaProvincia);
+    QString InfoRegione(int idRegione);
+    int Provincia2Regione(int idProvincia);
+    QString IDProvincia2Sigla(int idProvincia);
+    QString NomeComune2SiglaProvincia(const QString &nome);
+    // Id of the municipality with that name (blanks at the ends ignored,
+    // case and accents too), 0 when there is none. Among homonyms the
+    // current Italian municipality wins over suppressed ones and states.
+    // A database error also gives 0, with its text in *errore when asked
+    // for, so that a failed look-up is never taken for a missing name.
+    int IDComuneDaNome(const QString &nome, QString *errore = nullptr);
+    // Cadastral code of a municipality or state ('' when it has none).
+    QString CodiceCatastale(int idComune);
+    // Names of every municipality, for the completion lists.
+    QStringList NomiComuni();
+
+    // ---- Shared queries ----------------------------------------------------
+
+    // The current patient's registry row (empty when no patient is current).
+    bool RiapriAnagrafica();
+    const QSqlRecord &Anagrafica() const { return m_anagrafica; }
+    // The current patient is male (field Maschio of the registry row).
+    bool ISMaschio() const;
+
+    // Makes the physician with that id the current one: his row and his
+    // specialisations. False when there is no such physician.
+    bool SelezionaMedico(int idMedico);
+    bool MedicoSelezionato() const { return !m_medico.isEmpty(); }
+    const QSqlRecord &Medico() const { return m_medico; }
+    const QList<QSqlRecord> &SpecializzazioniMedico() const { return m_specializzazioni; }
+
+    // Reminders due at the given moment: set and reached, or postponed to
+    // a moment already passed. The shared queries below give their text of
+    // a database error in *errore (cleared when they run), so that a failed
+    // read is not taken for an empty one.
+    QList<AvvisoAppuntamento> AvvisiAppuntamenti(const QDateTime &adesso, QString *errore = nullptr);
+    static QString TestoScadenza(const QDateTime &inizio, const QDateTime &adesso);
+
+    // The current patient's diary, latest first.
+    QList<QSqlRecord> DiarioClinico(QString *errore = nullptr);
+
+    // " (" + code + ") " + description of an ICD-9-CM row.
+    bool PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione);
+
+    // The shortest periodicity among the exams enabled for a job role. With
+    // none, idPeriodicita becomes 0 and the other two are left as they were.
+    // False on a database error, with all three left as they were.
+    bool PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
+                             QString *errore = nullptr);
+
+    // Milliseconds a locked archive is waited for before giving up.
+    static void ImpostaAttesaBlocco(int millisecondi);
+
+private:
+    bool apri(const QString &nome, const QString &percorso, TipoArchivio tipo);
+    QSqlRecord m_anagrafica;
+    QSqlRecord m_medico;
+    QList<QSqlRecord> m_specializzazioni;
+    QString m_prefisso;
+    QString m_errore;
+    bool m_connesso = false;
+};
+
+extern TfrmDatiStile *frmDatiStile;
+
+// Fills ElencoComuni with every municipality name, in Italian order, for
+// the completion lists of the municipality editors.
+void CaricaElencoComuni();
+
+// Date-times as the archives store them: "yyyy-MM-dd HH:mm:ss".
+QString TestoDataOraSql(const QDateTime &dataOra);
+QDateTime LeggiDataOraSql(const QVariant &valore);
+
+// Focused text editors get a light-yellow background, as every editing
+// window of the program shows them; check boxes and buttons are left alone.
+void EvidenziaCampo(QWidget *campo);
+void RipristinaCampo(QWidget *campo);
+// Applies the two above to every editor of the application, on focus in
+// and out; installed once at start-up.
+void InstallaEvidenziazioneCampi();
+extern const QColor kColoreCampoAttivo;

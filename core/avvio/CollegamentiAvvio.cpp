@@ -1,0 +1,57 @@
+#include "core/avvio/CollegamentiAvvio.h"
+#include "core/archivi/Archivio.h"
+#include "core/avvio/Avvio.h"
+#include "core/configurazione/Config.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
+#include "core/utenti/FrmDatiMedico.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/utenti/FrmGestioneUtenti.h"
+#include "core/utenti/FrmLogin.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "core/tabelle/FrmPersTabelle.h"
+#include "core/finestre/Apertura.h"
+#include "platform/Messaggi.h"
+
+#include <QCoreApplication>
+
+void CollegaFasiAvvio()
+{
+    FasiAvvio &f = Fasi();
+    f.creaModuloDati = [] {
+        if (!frmDatiStile)
+            frmDatiStile = new TfrmDatiStile(QCoreApplication::instance());
+        InstallaEvidenziazioneCampi();
+    };
+    // A new installation: the default archive folder holds no archive yet,
+    // so a new one is created there. Any other folder is the user's choice
+    // and is never filled behind his back.
+    f.preparaArchivioPredefinito = [](QString *errore) {
+        if (gConfig->Archivi != TConfig::CartellaArchiviPredefinita() || !CartellaSenzaArchivio(gConfig->Archivi))
+            return true;
+        return CreaNuovoArchivio(gConfig->Archivi, errore);
+    };
+    f.apriPreferenze = [] { return ApriPreferenze(frmDatiStile); };
+    // "/R" asks for the compaction before any login. Until the compaction
+    // window exists the user is told so and the program still ends: going
+    // on to the login would look as if the switch had been ignored.
+    f.compattaArchivi = [] {
+        MessaggioDlg(QStringLiteral("La compattazione degli archivi non è ancora disponibile."), mtInformation, mbOK, 0);
+    };
+    f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
+    f.login = [] { return EseguiLogin(*frmDatiStile); };
+    f.caricaElencoComuni = [] { CaricaElencoComuni(); };
+    f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };
+    f.nessunPazienteCorrente = [] { ImpostaPazienteCorrente(0); };
+    f.medicoSenzaNome = [] {
+        const QSqlRecord &m = frmDatiStile->Medico();
+        return m.value(QStringLiteral("Cognome")).toString().trimmed().isEmpty()
+            || m.value(QStringLiteral("Nome")).toString().trimmed().isEmpty();
+    };
+
+    // Commands of the main window whose windows exist.
+    RegistraComando(QStringLiteral("acDatiMedico"), [] { ApriDatiMedico(*frmDatiStile); });
+    RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
+    RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
+    RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
+}

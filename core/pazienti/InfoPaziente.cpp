@@ -1,0 +1,8 @@
+#include "core/pazienti/InfoPaziente.h"
+
+TInfoPaziente *gInfoPaziente = nullptr;
+
+int IDPazienteCorrente()
+{
+    return gInfoPaziente ? gInfoPaziente->IDPaziente : 0;
+}

@@ -1,0 +1,470 @@
+#include "core/routine/Common.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "platform/Processi.h"
+#include "platform/Stampanti.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+
+// ---- Dates and ages --------------------------------------------------------
+
+QString DataSQL(const QDate &d)
+{
+    return QStringLiteral("#%1/%2/%3#").arg(d.month()).arg(d.day()).arg(d.year());
+}
+
+QString FormattaData(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate LeggiData(const QString &testo)
+{
+    const QString t = TogliSpazi(testo).trimmed();
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch())
+        return QDate();
+    const int g = m.captured(1).toInt();
+    const int me = m.captured(2).toInt();
+    int a = m.captured(3).toInt();
+    if (m.captured(3).size() <= 2) {
+        // Two-digit years: the century that puts the date nearest to today.
+        const int oggi = Oggi().year();
+        int candidato = (oggi / 100) * 100 + a;
+        if (candidato > oggi + 50)
+            candidato -= 100;
+        else if (candidato <= oggi - 50)
+            candidato += 100;
+        a = candidato;
+    } else if (m.captured(3).size() == 3) {
+        return QDate();
+    }
+    return QDate(a, me, g);  // invalid for 31/02 and the like
+}
+
+bool IsData(const QString &testo)
+{
+    return LeggiData(testo).isValid();
+}
+
+bool DataVuotaOValida(const QString &testo)
+{
+    return TogliSpazi(testo) == QLatin1String("//") || TogliSpazi(testo).isEmpty() || IsData(testo);
+}
+
+int DifferenzaAnni(const QDate &a, const QDate &b)
+{
+    return a.year() - b.year();
+}
+
+int DifferenzaAnniCompiuti(const QDate &dal, const QDate &al)
+{
+    int anni = al.year() - dal.year();
+    if (al.month() < dal.month() || (al.month() == dal.month() && al.day() < dal.day()))
+        --anni;
+    return anni;
+}
+
+int DifferenzaMesi(const QDate &dal, const QDate &al)
+{
+    int m = al.month() - dal.month();
+    if (m < 0)
+        m += 12;
+    return m;
+}
+
+int EtaAnni(const QDate &nascita)
+{
+    return DifferenzaAnniCompiuti(nascita, Oggi());
+}
+
+void EtaAnniMesi(const QDate &dal, const QDate &al, int &anni, int &mesi)
+{
+    // A month counts once its day of the month is reached, as a year does
+    // once the birthday is reached.
+    int totale = (al.year() - dal.year()) * 12 + (al.month() - dal.month());
+    if (al.day() < dal.day())
+        --totale;
+    anni = totale / 12;
+    mesi = totale % 12;
+}
+
+QString TestoEta(const QDate &dal, const QDate &al)
+{
+    int anni = 0, mesi = 0;
+    EtaAnniMesi(dal, al, anni, mesi);
+    return QStringLiteral("%1 anni e %2 mesi").arg(anni).arg(mesi);
+}
+
+// ---- Text and numbers ------------------------------------------------------
+
+QString TogliSpazi(const QString &testo)
+{
+    QString t = testo;
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+bool SoloNumeri(const QString &testo)
+{
+    for (const QChar c : testo)
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+QString FormattaNumero(double numero)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(numero, 'f', 2);
+}
+
+QString IntToStrZeri(qint64 numero, int larghezza)
+{
+    return QStringLiteral("%1").arg(numero, larghezza, 10, QLatin1Char('0'));
+}
+
+QString NomeFileSenzaEstensione(const QString &percorso)
+{
+    QString nome = NomeFileDaURL(percorso);
+    const int punto = nome.lastIndexOf(QLatin1Char('.'));
+    return punto >= 0 ? nome.left(punto) : nome;
+}
+
+QString NomeFileDaURL(const QString &url)
+{
+    const int pos = std::max(url.lastIndexOf(QLatin1Char('/')), url.lastIndexOf(QLatin1Char('\\')));
+    return pos >= 0 ? url.mid(pos + 1) : url;
+}
+
+QString VersioneDaNomeFile(const QString &nomeFile)
+{
+    const int punto = nomeFile.indexOf(QLatin1Char('.'));
+    if (punto < 3)
+        return QString();
+    QString v = nomeFile.mid(punto - 3, 3);
+    v.insert(1, QLatin1Char('.'));
+    if (v.contains(QLatin1String("00")))
+        v.remove(3, 1);
+    return v;
+}
+
+void SostituisciTesto(const QString &vecchio, const QString &nuovo, QString &testo)
+{
+    if (vecchio.isEmpty() || vecchio.compare(nuovo, Qt::CaseInsensitive) == 0)
+        return;
+    int pos = testo.indexOf(vecchio, 0, Qt::CaseInsensitive);
+    while (pos >= 0) {
+        testo.replace(pos, vecchio.size(), nuovo);
+        pos = testo.indexOf(vecchio, pos + nuovo.size(), Qt::CaseInsensitive);
+    }
+}
+
+QString DescrizioneTipoUtente(int tipo, const QString &attuale)
+{
+    switch (tipo) {
+    case 0: return QStringLiteral("Amministratore");
+    case 1: return QStringLiteral("Medico");
+    case 2: return QStringLiteral("Segretaria");
+    default: return attuale;
+    }
+}
+
+// ---- Files and programs ----------------------------------------------------
+
+void ElencaFile(const QString &maschera, QStringList &elenco)
+{
+    const QFileInfo info(maschera);
+    const QDir dir(info.path());
+    elenco << dir.entryList(QStringList{info.fileName()},
+                            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDir::Name);
+}
+
+void CancellaFile(const QString &maschera)
+{
+    const QFileInfo info(maschera);
+    QDir dir(info.path());
+    QString filtro = info.fileName();
+    // "*.*" on Windows also matches names without a dot.
+    if (filtro.endsWith(QLatin1String(".*")))
+        filtro.chop(2);
+    const auto nomi = dir.entryList(QStringList{filtro}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : nomi)
+        dir.remove(n);
+}
+
+bool ApriURL(const QString &url)
+{
+    return ApriConDesktop(url);
+}
+
+void EseguiFile(const QString &file, const QString &parametri, const QString &cartella)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw ErroreEsecuzione(QStringLiteral("ShellExecute error #2: File \"%1\" not found").arg(file));
+    bool ok;
+    if (info.isExecutable() && !info.isDir())
+        ok = AvviaProgramma(info.absoluteFilePath(), QProcess::splitCommand(parametri), cartella);
+    else
+        ok = ApriConDesktop(info.absoluteFilePath());
+    if (!ok)
+        throw ErroreEsecuzione(QStringLiteral("ShellExecute error #31: Filename association invalid"));
+}
+
+bool EsisteForm(const QWidget *form)
+{
+    if (!form)
+        return false;
+    const auto tutte = QApplication::allWidgets();
+    for (const QWidget *w : tutte)
+        if (w == form)
+            return true;
+    return false;
+}
+
+// ---- Printers --------------------------------------------------------------
+
+void CaricaStampanti(QComboBox *combo, const QString &nomeStampante)
+{
+    combo->clear();
+    const QStringList elenco = ElencoStampanti();
+    combo->addItems(elenco);
+    int indice = elenco.isEmpty() ? -1 : 0;
+    for (int i = 0; i < elenco.size(); ++i)
+        if (elenco[i].trimmed().compare(nomeStampante.trimmed(), Qt::CaseInsensitive) == 0) {
+            indice = i;
+            break;
+        }
+    combo->setCurrentIndex(indice);
+}
+
+void ImpostaStampante(const QString &nomeStampante)
+{
+    for (const QString &s : ElencoStampanti())
+        if (s.trimmed().compare(nomeStampante.trimmed(), Qt::CaseInsensitive) == 0) {
+            ImpostaStampanteCorrente(s);
+            return;
+        }
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+QSize LarghezzaMediaCaratteri(const QFontMetrics &fm)
+{
+    const QString lettere = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QSize(fm.horizontalAdvance(lettere) / 52, fm.height());
+}
+
+void DisegnaRettangolo(QPainter &p, int sinistra, int alto, int destra, int basso)
+{
+    p.drawLine(sinistra, alto, destra, alto);
+    p.drawLine(destra, alto, destra, basso);
+    p.drawLine(destra, basso, sinistra, basso);
+    p.drawLine(sinistra, basso, sinistra, alto);
+}
+
+// ---- Bit-set check lists ---------------------------------------------------
+
+bool LeggiBitCampo(qint64 valore, int id)
+{
+    if (id < 1 || id > 31)
+        return false;
+    return (valore & (qint64(1) << (id - 1))) > 0;
+}
+
+qint64 ImpostaBitCampo(qint64 valore, int indice, bool spuntato)
+{
+    if (indice < 0 || indice > 30)
+        return valore;
+    const qint64 bit = qint64(1) << indice;
+    // Clearing (rather than toggling) keeps the field right even when it and
+    // the list were out of step.
+    return spuntato ? (valore | bit) : (valore & ~bit);
+}
+
+void CaricaCheckListBit(QListWidget *lista, const QList<VoceLookup> &voci, qint64 valore)
+{
+    for (const auto &v : voci) {
+        auto *item = new QListWidgetItem(v.descrizione, lista);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(LeggiBitCampo(valore, v.id) ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, v.id);
+    }
+}
+
+static QString identificatore(const QString &nome)
+{
+    QString n = nome;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QList<VoceLookup> LeggiVociLookup(const QSqlDatabase &db, const QString &tabella)
+{
+    QList<VoceLookup> voci;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT ID, Descrizione FROM %1 ORDER BY ID").arg(identificatore(tabella))))
+        return voci;
+    while (q.next())
+        voci.append(VoceLookup{q.value(0).toInt(), q.value(1).toString()});
+    return voci;
+}
+
+// ---- Tables ----------------------------------------------------------------
+
+bool CercaValoreTabella(const QString &tabella, const QSqlDatabase &db, const QString &campoChiave,
+                        QString &testo, const QVariant &valoreChiave, const QString &campoRisultato)
+{
+    testo.clear();
+    if (valoreChiave.isNull() || !valoreChiave.isValid())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chiave")
+                  .arg(identificatore(campoRisultato), identificatore(tabella), identificatore(campoChiave)));
+    q.bindValue(QStringLiteral(":chiave"), valoreChiave);
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        return false;
+    testo = q.value(0).toString();
+    return true;
+}
+
+// ---- Typed dates -----------------------------------------------------------
+
+bool ValidaEMemorizzaData(QLineEdit *edit, const std::function<void(const QVariant &)> &memorizza, bool silenzioso)
+{
+    const QString testo = edit->text();
+    if (!DataVuotaOValida(testo)) {
+        if (!silenzioso) {
+            MessaggioDlg(QStringLiteral("La data immessa non è valida, inserire una data valida!"), mtWarning, mbOK, 0);
+            edit->setFocus();
+        }
+        return false;
+    }
+    const QString compatto = TogliSpazi(testo);
+    if (compatto != QLatin1String("//") && !compatto.isEmpty())
+        memorizza(LeggiData(testo));
+    else
+        memorizza(QVariant());
+    return true;
+}
+
+QLineEdit *CreaEditData(QWidget *genitore)
+{
+    auto *e = new QLineEdit(genitore);
+    e->setInputMask(QStringLiteral("99/99/9999; "));
+    return e;
+}
+
+void MostraDataInEdit(QLineEdit *edit, const QVariant &data)
+{
+    const QDate d = data.toDate();
+    edit->setText(d.isValid() ? FormattaData(d) : QString());
+}
+
+// ---- Window placement ------------------------------------------------------
+
+namespace {
+std::function<MetricheCentratura()> g_metriche;
+
+int arrotondaPari(double v)
+{
+    return int(std::nearbyint(v));  // the default rounding mode breaks ties to even
+}
+}
+
+QPoint PosizioneCentrata(const MetricheCentratura &m, const QSize &dim, bool figlioMdi)
+{
+    if (figlioMdi) {
+        const int alto = arrotondaPari((m.altezzaClient - dim.height() - m.altezzaBarraStato - 82) / 2.0);
+        const int sinistra = (m.larghezzaClient - m.larghezzaBarraNavigazione - dim.width() - 10) / 2;
+        return QPoint(sinistra, alto);
+    }
+    int alto = arrotondaPari((m.altezzaClient - dim.height() - m.altezzaBarraStato) / 2.0)
+               + (m.altezzaFinestra - m.altezzaClient);
+    int sinistra = arrotondaPari((m.larghezzaClient - dim.width() - m.larghezzaBarraNavigazione - 10) / 2.0)
+                   + m.sinistraSplitter;
+    if (sinistra + dim.width() > m.larghezzaSchermo)
+        sinistra = (m.larghezzaSchermo - dim.width()) / 2;
+    if (alto + dim.height() > m.altezzaSchermo)
+        alto = (m.altezzaSchermo - dim.height() - 16) / 2;
+    return QPoint(sinistra, alto);
+}
+
+void ImpostaMetricheCentratura(std::function<MetricheCentratura()> fornitore)
+{
+    g_metriche = std::move(fornitore);
+}
+
+void CentraFinestra(QWidget *finestra)
+{
+    if (!finestra)
+        return;
+    QWidget *daSpostare = finestra;
+    bool figlioMdi = false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget())) {
+        daSpostare = sub;
+        figlioMdi = true;
+    }
+    if (g_metriche) {
+        const MetricheCentratura m = g_metriche();
+        if (m.larghezzaClient > 0) {
+            daSpostare->move(PosizioneCentrata(m, daSpostare->frameGeometry().size(), figlioMdi));
+            return;
+        }
+    }
+    if (figlioMdi)
+        return;
+    if (QScreen *s = finestra->screen() ? finestra->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        daSpostare->move(area.center() - QPoint(daSpostare->width() / 2, daSpostare->height() / 2));
+    }
+}
+
+CursoreAttesa::CursoreAttesa()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CursoreAttesa::~CursoreAttesa()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+bool InoltraTastiAllaLista(QEvent *evento, QWidget *lista)
+{
+    if (evento->type() != QEvent::KeyPress)
+        return false;
+    const auto *tasto = static_cast<QKeyEvent *>(evento);
+    switch (tasto->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        QKeyEvent copia(tasto->type(), tasto->key(), tasto->modifiers(), tasto->text());
+        QApplication::sendEvent(lista, &copia);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,342 @@
+#include "core/stampa/FrmPreview.h"
+#include "core/stampa/ReportWriter.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+// The sheet inside the scroll box: the page image on the desk, with its
+// shadow.
+class FoglioAnteprima : public QWidget
+{
+public:
+    static constexpr int kBordo = 10;
+    static constexpr int kOmbra = 2;
+
+    using QWidget::QWidget;
+
+    void impostaImmagine(const QImage &immagine)
+    {
+        m_immagine = immagine;
+        setFixedSize(sizeHint());
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        return m_immagine.size() + QSize(2 * kBordo + kOmbra, 2 * kBordo + kOmbra);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_immagine.isNull())
+            return;
+        QPainter p(this);
+        const QRect foglio(QPoint(kBordo, kBordo), m_immagine.size());
+        p.fillRect(foglio.translated(kOmbra, kOmbra), Qt::black);
+        p.drawImage(foglio.topLeft(), m_immagine);
+    }
+
+private:
+    QImage m_immagine;
+};
+
+namespace {
+const QString kCaratteriAmmessi = QStringLiteral("eEwWfFnNpP+-01234567890.\r\b");
+}
+
+TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
+    : QDialog(parent)
+    , m_report(report)
+{
+    setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    pnlComandi = new QWidget(this);
+    auto *comandi = new QHBoxLayout(pnlComandi);
+    comandi->setContentsMargins(6, 4, 6, 4);
+    const auto pulsante = [this, comandi](QStyle::StandardPixmap icona, const QString &suggerimento) {
+        auto *b = new QToolButton(pnlComandi);
+        b->setIcon(style()->standardIcon(icona));
+        b->setToolTip(suggerimento);
+        b->setAutoRaise(true);
+        comandi->addWidget(b);
+        return b;
+    };
+    sbPrima = pulsante(QStyle::SP_MediaSkipBackward, QStringLiteral("Prima pagina"));
+    sbPrec = pulsante(QStyle::SP_MediaSeekBackward, QStringLiteral("Pagina precedente"));
+    sbSucc = pulsante(QStyle::SP_MediaSeekForward, QStringLiteral("Pagina successiva"));
+    sbUltima = pulsante(QStyle::SP_MediaSkipForward, QStringLiteral("Ultima pagina"));
+    comandi->addSpacing(16);
+    lblPagina = new QLabel(QStringLiteral("Pagina"), pnlComandi);
+    lblPageNo = new QLabel(pnlComandi);
+    lbTotPag = new QLabel(pnlComandi);
+    comandi->addWidget(lblPagina);
+    comandi->addWidget(lblPageNo);
+    comandi->addWidget(lbTotPag);
+    comandi->addSpacing(16);
+    lblZoom = new QLabel(QStringLiteral("Zoom"), pnlComandi);
+    cbZoom = new QComboBox(pnlComandi);
+    cbZoom->addItems({QStringLiteral("25 %"), QStringLiteral("50 % "), QStringLiteral("75 %"),
+                      QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %")});
+    comandi->addWidget(lblZoom);
+    comandi->addWidget(cbZoom);
+    comandi->addStretch();
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    m_foglio = new FoglioAnteprima;
+    ScrollBox1->setWidget(m_foglio);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlComandi);
+    layout->addWidget(ScrollBox1, 1);
+
+    connect(sbPrima, &QToolButton::clicked, this, &TfrmPreview::sbPrimaClick);
+    connect(sbPrec, &QToolButton::clicked, this, &TfrmPreview::sbPrecClick);
+    connect(sbSucc, &QToolButton::clicked, this, &TfrmPreview::sbSuccClick);
+    connect(sbUltima, &QToolButton::clicked, this, &TfrmPreview::sbUltimaClick);
+    // Connected after the items went in, so the zoom stays at 100 until the
+    // window is shown and picks its own.
+    connect(cbZoom, &QComboBox::currentIndexChanged, this, &TfrmPreview::cbZoomChange);
+
+    // Every key reaches the window before the control that has the focus.
+    installEventFilter(this);
+    for (QWidget *figlio : findChildren<QWidget *>())
+        figlio->installEventFilter(this);
+
+    QScreen *schermo = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (schermo) {
+        const QRect area = schermo->geometry();
+        resize(area.width() - 50, area.height() - 80);
+        move(area.left() + (area.width() - width()) / 2, area.top() + 40);
+    }
+
+    m_pagina = numeroPagine() > 0 ? 1 : 0;
+    lblPageNo->setText(QString::number(m_pagina));
+    disegnaPagina();
+    ScrollBox1->setFocus();
+}
+
+TfrmPreview::~TfrmPreview() = default;
+
+int TfrmPreview::numeroPagine() const
+{
+    return m_report.numeroPagine();
+}
+
+void TfrmPreview::VaiAPagina(int pagina)
+{
+    pagina = std::clamp(pagina, std::min(1, numeroPagine()), numeroPagine());
+    if (pagina == m_pagina)
+        return;
+    m_pagina = pagina;
+    lblPageNo->setText(QString::number(m_pagina));
+    disegnaPagina();
+    ScrollBox1->verticalScrollBar()->setValue(0);
+}
+
+void TfrmPreview::disegnaPagina()
+{
+    if (m_pagina < 1) {
+        m_immagine = QImage();
+    } else {
+        // At 100 % a centimetre on the page is a centimetre on the screen.
+        const qreal dpi = logicalDpiX() * m_zoom / 100.0;
+        m_immagine = m_report.ImmaginePagina(m_pagina - 1, dpi);
+    }
+    m_foglio->impostaImmagine(m_immagine);
+}
+
+void TfrmPreview::sbPrimaClick()
+{
+    VaiAPagina(1);
+}
+
+void TfrmPreview::sbPrecClick()
+{
+    if (m_pagina > 1)
+        VaiAPagina(m_pagina - 1);
+}
+
+void TfrmPreview::sbSuccClick()
+{
+    if (m_pagina < numeroPagine())
+        VaiAPagina(m_pagina + 1);
+}
+
+void TfrmPreview::sbUltimaClick()
+{
+    VaiAPagina(numeroPagine());
+}
+
+void TfrmPreview::cbZoomChange()
+{
+    // The items end in " %" ("50 % " in a blank more): what comes before is the factor.
+    const QString testo = cbZoom->currentText();
+    bool ok = false;
+    const int fattore = testo.left(testo.size() - 2).trimmed().toInt(&ok);
+    if (!ok || fattore <= 0 || fattore == m_zoom)
+        return;
+    m_zoom = fattore;
+    disegnaPagina();
+}
+
+void TfrmPreview::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (m_mostrata)
+        return;
+    m_mostrata = true;
+    lbTotPag->setText(QStringLiteral("di ") + QString::number(numeroPagine()));
+    const QSignalBlocker blocco(cbZoom);
+    cbZoom->setCurrentIndex(2);
+    cbZoomChange();
+}
+
+bool TfrmPreview::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        // The zoom list's popup is a window of its own and keeps its keys.
+        auto *w = qobject_cast<QWidget *>(oggetto);
+        if (w && w->window() == this)
+            return tastoPremuto(static_cast<QKeyEvent *>(evento));
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+bool TfrmPreview::tastoPremuto(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers modificatori = e->modifiers() & ~Qt::KeypadModifier;
+    const bool nessunoOCtrl = modificatori == Qt::NoModifier || modificatori == Qt::ControlModifier;
+    const bool ctrl = modificatori == Qt::ControlModifier;
+    const bool ctrlMaiuscolo = modificatori == (Qt::ControlModifier | Qt::ShiftModifier);
+    QScrollBar *v = ScrollBox1->verticalScrollBar();
+    QScrollBar *h = ScrollBox1->horizontalScrollBar();
+    const int altezzaVisibile = ScrollBox1->viewport()->height();
+    const int larghezzaVisibile = ScrollBox1->viewport()->width();
+    const int ultima = numeroPagine();
+
+    switch (e->key()) {
+    case Qt::Key_PageUp:
+        if (!nessunoOCtrl)
+            return false;
+        if (v->value() == 0 && m_pagina >= 2) {
+            VaiAPagina(m_pagina - 1);
+            v->setValue(v->maximum());
+        } else {
+            v->setValue(std::max(0, v->value() - altezzaVisibile));
+        }
+        return true;
+    case Qt::Key_PageDown:
+        if (!nessunoOCtrl)
+            return false;
+        if (v->value() < v->maximum()) {
+            v->setValue(v->value() + altezzaVisibile);
+        } else if (m_pagina < ultima) {
+            VaiAPagina(m_pagina + 1);
+            v->setValue(0);
+        } else {
+            v->setValue(v->maximum());
+        }
+        return true;
+    case Qt::Key_End:
+        if (!nessunoOCtrl)
+            return false;
+        v->setValue(v->maximum());
+        return true;
+    case Qt::Key_Home:
+        if (!nessunoOCtrl)
+            return false;
+        v->setValue(0);
+        return true;
+    case Qt::Key_Up: {
+        if (!nessunoOCtrl)
+            return false;
+        const int nuova = v->value() - v->singleStep();
+        if (nuova >= 0) {
+            v->setValue(nuova);
+        } else if (m_pagina >= 2) {
+            VaiAPagina(m_pagina - 1);
+            v->setValue(v->maximum());
+        } else {
+            v->setValue(0);
+        }
+        return true;
+    }
+    case Qt::Key_Down: {
+        if (!nessunoOCtrl)
+            return false;
+        const int prima = v->value();
+        v->setValue(std::min(prima + v->singleStep(), v->maximum()));
+        if (v->value() == prima && m_pagina < ultima) {
+            VaiAPagina(m_pagina + 1);
+            v->setValue(0);
+        }
+        return true;
+    }
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        int passo = 0;
+        if (ctrl)
+            passo = h->singleStep();
+        else if (ctrlMaiuscolo)
+            passo = larghezzaVisibile;
+        else
+            return false;
+        if (e->key() == Qt::Key_Left)
+            passo = -passo;
+        h->setValue(std::clamp(h->value() + passo, 0, h->maximum()));
+        return true;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+
+    const QString testo = e->text();
+    if (testo.isEmpty())
+        return false;
+    const QChar c = testo.front();
+    if (c == QChar(0x1B) || c == QLatin1Char('x')) {
+        reject();
+        return true;
+    }
+    if (!kCaratteriAmmessi.contains(c))
+        return true;
+    switch (c.unicode()) {
+    case 'E':
+    case 'e':
+        VaiAPagina(ultima);
+        return true;
+    case 'N':
+    case 'n':
+        if (m_pagina < ultima)
+            VaiAPagina(m_pagina + 1);
+        return true;
+    case 'P':
+    case 'p':
+        if (m_pagina > 1)
+            VaiAPagina(m_pagina - 1);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,128 @@
+#include "core/utenti/Utenti.h"
+#include "core/archivi/Transazione.h"
+#include "core/utenti/Password.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+const QString kPrefissoHash = QStringLiteral("pbkdf2-sha256$");
+
+bool fallita(const QSqlQuery &q, QString *errore)
+{
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+
+Utente leggiRiga(const QSqlQuery &q)
+{
+    Utente u;
+    u.IDMedico = q.value(0).toInt();
+    u.UserName = q.value(1).toString();
+    u.Password = q.value(2).toString();
+    u.TipoUtente = q.value(3).toInt();
+    return u;
+}
+} // namespace
+
+bool LeggiUtenti(const QSqlDatabase &db, QList<Utente> &utenti, QString *errore)
+{
+    utenti.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT IDMedico, UserName, Password, TipoUtente FROM Medici ORDER BY IDMedico")))
+        return fallita(q, errore);
+    while (q.next())
+        utenti << leggiRiga(q);
+    return true;
+}
+
+bool LeggiUtente(const QSqlDatabase &db, int idMedico, Utente &utente, QString *errore)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT IDMedico, UserName, Password, TipoUtente FROM Medici WHERE IDMedico = :id"));
+    q.bindValue(QStringLiteral(":id"), idMedico);
+    if (!q.exec())
+        return fallita(q, errore);
+    if (!q.next()) {
+        if (errore)
+            errore->clear();
+        return false;
+    }
+    utente = leggiRiga(q);
+    return true;
+}
+
+bool CreaAmministratorePredefinito(const QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Medici (UserName, Password, TipoUtente) "
+                             "SELECT :nome, :password, :tipo WHERE NOT EXISTS (SELECT 1 FROM Medici)"));
+    q.bindValue(QStringLiteral(":nome"), kUtenteAmministratorePredefinito);
+    q.bindValue(QStringLiteral(":password"), HashPassword(kPasswordAmministratorePredefinita));
+    q.bindValue(QStringLiteral(":tipo"), int(tuAmministratore));
+    return q.exec() || fallita(q, errore);
+}
+
+bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, QList<Utente> &aggiunti,
+                           QString *errore)
+{
+    QSqlDatabase cn = db;
+    Transazione t(cn);
+    if (!t.inizia(errore))
+        return false;
+    const auto annulla = [&](const QString &testo) { return t.fallisci(testo, errore); };
+
+    QSqlQuery cancella(cn);
+    cancella.prepare(QStringLiteral("DELETE FROM Medici WHERE IDMedico = :id"));
+    for (int id : eliminati) {
+        cancella.bindValue(QStringLiteral(":id"), id);
+        if (!cancella.exec())
+            return annulla(cancella.lastError().text());
+    }
+
+    QList<int> nuoviId;
+    QSqlQuery inserisci(cn);
+    inserisci.prepare(QStringLiteral("INSERT INTO Medici (UserName, Password, TipoUtente) VALUES (:nome, :password, :tipo)"));
+    for (const Utente &u : aggiunti) {
+        inserisci.bindValue(QStringLiteral(":nome"), u.UserName);
+        inserisci.bindValue(QStringLiteral(":password"), u.Password);
+        inserisci.bindValue(QStringLiteral(":tipo"), u.TipoUtente);
+        if (!inserisci.exec())
+            return annulla(inserisci.lastError().text());
+        nuoviId << inserisci.lastInsertId().toInt();
+    }
+
+    if (!t.conferma(errore))
+        return false;
+    // Only now: a failed write must leave the pending rows as they were.
+    for (int i = 0; i < aggiunti.size(); ++i)
+        aggiunti[i].IDMedico = nuoviId[i];
+    return true;
+}
+
+bool ImpostaPasswordUtente(const QSqlDatabase &db, int idMedico, const QString &password, QString *errore)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE Medici SET Password = :password WHERE IDMedico = :id"));
+    q.bindValue(QStringLiteral(":password"), HashPassword(password));
+    q.bindValue(QStringLiteral(":id"), idMedico);
+    return q.exec() || fallita(q, errore);
+}
+
+bool PasswordInChiaro(const QString &memorizzata)
+{
+    return !memorizzata.startsWith(kPrefissoHash);
+}
+
+bool PasswordCorrisponde(const QString &digitata, const QString &memorizzata)
+{
+    if (memorizzata.isEmpty())
+        return false;
+    if (PasswordInChiaro(memorizzata))
+        return digitata == memorizzata;
+    return VerificaPassword(digitata, memorizzata);
+}

@@ -1,0 +1,271 @@
+#include "core/archivi/Archivio.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/CollegamentiAvvio.h"
+#include "core/configurazione/Config.h"
+#include "core/archivi/DatiStile.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/avvio/Globali.h"
+#include "platform/Messaggi.h"
+#include "core/configurazione/FrmImpostazioni.h"
+#include "core/utenti/FrmLogin.h"
+#include "core/utenti/FrmDatiMedico.h"
+#include "core/utenti/Password.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// Start-up from a fresh home folder, with the real steps wired.
+class TestPrimoAvvio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void nuovaInstallazioneCreaLArchivio();
+    void comandiPerRuolo_data();
+    void comandiPerRuolo();
+    void loginAnnullato();
+    void cartellaScelta();
+    void compattazioneRichiesta_data();
+    void compattazioneRichiesta();
+    void archivioIlleggibile();
+};
+
+void TestPrimoAvvio::cleanup()
+{
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    Fasi() = FasiAvvio();
+}
+
+void TestPrimoAvvio::nuovaInstallazioneCreaLArchivio()
+{
+    AmbienteTest amb;
+    MessaggiScriptati messaggi;
+    QString errore;
+    QVERIFY2(AvviaUnita(&errore), qPrintable(errore));
+    CollegaFasiAvvio();
+    // No physician data yet: the first start would ask for them.
+    Fasi().apriDatiMedico = {};
+    TfrmPrincipale finestra;
+    // The first login on a new archive offers the administrator with its
+    // password already typed.
+    QuandoModale([](QWidget *d) {
+        auto *login = qobject_cast<TfrmLogin *>(d);
+        QVERIFY(login);
+        QCOMPARE(login->edPassword->text(), QStringLiteral("tulimbek"));
+        login->btAccedi->click();
+    });
+    QCOMPARE(finestra.FormShow({}), -1);
+    QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('\n')));
+    QCOMPARE(IDMedicoCorrente, 1);
+    QCOMPARE(TipoUtenteCorrente, int(tuAmministratore));
+    const QString archivi = TConfig::CartellaArchiviPredefinita();
+    for (TipoArchivio t : TipiArchivio())
+        QVERIFY(QFileInfo::exists(PercorsoArchivio(archivi, t)));
+    QVERIFY(frmDatiStile && frmDatiStile->Connesso());
+    QVERIFY(QFileInfo(archivi + QStringLiteral("/Esiti/Referti Testuali")).isDir());
+    QCOMPARE(finestra.windowTitle(), QStringLiteral("Ocupra 1.09"));
+    QVERIFY(finestra.isVisible());
+    QVERIFY(finestra.acGestioneUtenti->isEnabled());
+    QVERIFY(ElencoComuniCaricato);
+    QVERIFY(ElencoComuni.contains(QStringLiteral("Forlì")));
+
+    // A second start opens the same archive: nothing is recreated.
+    QSqlQuery(frmDatiStile->cnStandards()).exec(QStringLiteral("INSERT INTO Stati (Descrizione) VALUES ('Prova')"));
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    TfrmPrincipale seconda;
+    QuandoModale([](QWidget *d) { qobject_cast<TfrmLogin *>(d)->btAccedi->click(); });
+    QCOMPARE(seconda.FormShow({}), -1);
+    QSqlQuery q(frmDatiStile->cnStandards());
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Stati WHERE Descrizione = 'Prova'")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestPrimoAvvio::comandiPerRuolo_data()
+{
+    QTest::addColumn<int>("ruolo");
+    QTest::addColumn<bool>("datiMedico");
+    QTest::addColumn<bool>("gestioneUtenti");
+    QTest::newRow("amministratore") << int(tuAmministratore) << true << true;
+    QTest::newRow("medico") << int(tuMedico) << true << false;
+    QTest::newRow("segretaria") << int(tuSegretaria) << false << false;
+}
+
+void TestPrimoAvvio::comandiPerRuolo()
+{
+    QFETCH(int, ruolo);
+    QFETCH(bool, datiMedico);
+    QFETCH(bool, gestioneUtenti);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    int idUtente = 0;
+    {
+        TfrmDatiStile dati;
+        QVERIFY(dati.ApriConnessioni());
+        QSqlQuery q(dati.cnCartellaClinica());
+        q.prepare("INSERT INTO Medici (UserName, Password, TipoUtente, Cognome, Nome) VALUES ('utente', ?, ?, '', '')");
+        q.addBindValue(HashPassword(QStringLiteral("segreta")));
+        q.addBindValue(ruolo);
+        QVERIFY(q.exec());
+        idUtente = q.lastInsertId().toInt();
+    }
+    CollegaFasiAvvio();
+    // A physician without name data is asked for them in the physician
+    // window; a secretary never is.
+    bool chiestiDati = false;
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QuandoModale([&](QWidget *d) {
+        auto *login = qobject_cast<TfrmLogin *>(d);
+        login->cbUtenti->setCurrentIndex(login->cbUtenti->findText(QStringLiteral("utente")));
+        login->edPassword->setText(QStringLiteral("segreta"));
+        if (ruolo != tuSegretaria) {
+            QuandoModale([&](QWidget *w) {
+                auto *dati = qobject_cast<TfrmDatiMedico *>(w);
+                QVERIFY(dati);
+                chiestiDati = true;
+                dati->txtNome->setText(QStringLiteral("Anna"));
+                dati->txtCognome->setText(QStringLiteral("Verdi"));
+                dati->btConferma->click();
+            });
+        }
+        login->btAccedi->click();
+    });
+    QCOMPARE(finestra.FormShow({}), -1);
+    QVERIFY2(messaggi.testi().isEmpty(), qPrintable(messaggi.testi().join('|')));
+    QCOMPARE(TipoUtenteCorrente, ruolo);
+    QCOMPARE(chiestiDati, ruolo != tuSegretaria);
+    QCOMPARE(frmDatiStile->Medico().value("Cognome").toString(),
+             ruolo != tuSegretaria ? QStringLiteral("Verdi") : QString());
+    QCOMPARE(finestra.acDatiMedico->isEnabled(), datiMedico);
+    QCOMPARE(finestra.acGestioneUtenti->isEnabled(), gestioneUtenti);
+    QCOMPARE(finestra.pannelloStato(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
+    // The last user is remembered for the next login.
+    QCOMPARE(IDMedicoCorrente, idUtente);
+    QCOMPARE(gConfig->IDUltimoUtente, idUtente);
+}
+
+void TestPrimoAvvio::loginAnnullato()
+{
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QuandoModale([](QWidget *d) { qobject_cast<TfrmLogin *>(d)->btAnnulla->click(); });
+    QCOMPARE(finestra.FormShow({}), int(cuNormale));
+    QVERIFY(!finestra.isVisible());
+    QVERIFY(messaggi.mostrati().isEmpty());
+}
+
+void TestPrimoAvvio::cartellaScelta()
+{
+    // A folder the user chose that holds no archive is not filled behind his
+    // back: the settings dialog opens, and cancelling it ends the program.
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    const QString scelta = amb.radice() + QStringLiteral("/Server/Archivi");
+    QDir().mkpath(scelta);
+    gConfig->ImpostaArchivi(scelta);
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    QuandoModale([](QWidget *d) {
+        auto *preferenze = qobject_cast<TfrmImpostazioni *>(d);
+        QVERIFY(preferenze);
+        preferenze->btAnnulla->click();
+    });
+    QCOMPARE(finestra.FormShow({}), int(cuArchiviMancanti));
+    QCOMPARE(messaggi.testi(), QStringList{"Impossibile trovare gli archivi, l'applicazione non può continuare!"});
+    QVERIFY(CartellaSenzaArchivio(scelta));
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::compattazioneRichiesta_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<bool>("compatta");
+    QTest::newRow("/R") << QStringList{"/R"} << true;
+    QTest::newRow("/r") << QStringList{"/r"} << true;
+    QTest::newRow("/R come secondo argomento") << QStringList{"x", "/R"} << false;
+}
+
+void TestPrimoAvvio::compattazioneRichiesta()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(bool, compatta);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    CollegaFasiAvvio();
+    Fasi().apriDatiMedico = {};
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    if (compatta) {
+        // Should the login appear all the same, the test must not hang on it.
+        QTimer::singleShot(3000, &guardia, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                loginMostrato = true;
+                w->close();
+            }
+        });
+    } else {
+        QuandoModale([&](QWidget *d) {
+            auto *login = qobject_cast<TfrmLogin *>(d);
+            loginMostrato = login != nullptr;
+            if (login)
+                login->btAnnulla->click();
+        });
+    }
+    // The switch is dealt with before any login, and the program ends.
+    QCOMPARE(finestra.FormShow(argomenti), int(cuNormale));
+    QCOMPARE(loginMostrato, !compatta);
+    QCOMPARE(messaggi.testi(), compatta ? QStringList{"La compattazione degli archivi non è ancora disponibile."}
+                                        : QStringList{});
+    if (compatta)
+        QCOMPARE(messaggi.mostrati().first().tipo, mtInformation);
+    QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::archivioIlleggibile()
+{
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY(AvviaUnita(&errore));
+    QVERIFY(amb.preparaArchivio(&errore));
+    // The patient archive replaced by something that is no archive.
+    QVERIFY(ScriviFile(PercorsoArchivio(gConfig->Archivi, TipoArchivio::CartellaClinica), "non è un archivio"));
+    CollegaFasiAvvio();
+    MessaggiScriptati messaggi;
+    TfrmPrincipale finestra;
+    bool loginMostrato = false;
+    QObject guardia;
+    QTimer::singleShot(3000, &guardia, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            loginMostrato = true;
+            w->close();
+        }
+    });
+    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
+    QVERIFY(!loginMostrato);
+    QVERIFY(messaggi.testi().contains(QStringLiteral("Impossibile stabilire la connessione !")));
+    QVERIFY(!finestra.isVisible());
+}
+
+QTEST_MAIN(TestPrimoAvvio)
+#include "tst_primoavvio.moc"
