@@ -17,6 +17,8 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
+#include "record/CollegamentiCartella.h"
+#include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 
 #include <QApplication>
@@ -113,6 +115,10 @@ bool riempiArchivio(int quanti, QString *errore)
             return false;
         }
     }
+    if (!AggiornaChiaviPazienti(db, 0, errore)) {
+        db.rollback();
+        return false;
+    }
     db.commit();
     QSqlQuery analizza(db);
     analizza.exec(QStringLiteral("ANALYZE"));
@@ -148,6 +154,7 @@ int main(int argc, char *argv[])
     QString errore;
     const QString archivi = radice.path() + QStringLiteral("/Archivi");
     QDir().mkpath(archivi);
+    RegistraTabelleCartella();
     if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
         std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
         return 2;

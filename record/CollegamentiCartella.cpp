@@ -5,12 +5,22 @@
 #include "record/problemi/FrmPatologieCIM.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/problemi/TabelleProblemi.h"
+#include "record/pazienti/TabellePazienti.h"
+#include "core/archivi/Archivio.h"
 
 #include <QAction>
 #include <QTimer>
 
+void RegistraTabelleCartella()
+{
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("pazienti"), TabellePazienti());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("problemi"), TabelleProblemi());
+}
+
 void CollegaCartellaClinica()
 {
+    RegistraTabelleCartella();
     RegistraSelettorePatologiaCIM(&ScegliPatologiaCIM);
     RegistraFinestra(QLatin1String(kFrmProblemiCorrenti),
                      {[] { return new TfrmProblemiCorrenti; },

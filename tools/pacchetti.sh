@@ -5,7 +5,7 @@ PACCHETTI=(
   g++ cmake ninja-build ccache
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6sql6-sqlite
   qt6-translations-l10n qt6-image-formats-plugins
-  libzip-dev libsqlite3-dev
+  libzip-dev libsqlite3-dev sqlite3
   fonts-liberation xvfb xauth poppler-utils
 )
 mancanti=()

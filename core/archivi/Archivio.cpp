@@ -1,5 +1,9 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/ClassificazioneCIM.h"
+#include "core/diario/TabelleDiario.h"
+#include "core/geografia/TabelleGeografia.h"
+#include "core/tabelle/TabelleListe.h"
+#include "core/utenti/TabelleUtenti.h"
 #include "platform/SqliteItaliano.h"
 
 #include <QDir>
@@ -8,7 +12,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +25,10 @@ QByteArray risorsa(const QString &nome)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Inserts every row of a seed CSV file; the header names the columns.
-bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QString *errore,
-               const std::function<QVariant(const QString &colonna, const QString &valore)> &converti = {})
+} // namespace
+
+bool CaricaCsvSeme(QSqlDatabase &db, const QString &tabella, const QString &file, QString *errore,
+                   const std::function<QVariant(const QString &colonna, const QString &valore)> &converti)
 {
     QList<RigaCsv> righe;
     QString motivo;
@@ -62,297 +70,7 @@ bool caricaCsv(QSqlDatabase &db, const QString &tabella, const QString &file, QS
     return true;
 }
 
-QVariant convertiGeografia(const QString &colonna, const QString &valore)
-{
-    // A municipality without a province keeps 0, as the program stores it.
-    if (colonna == QLatin1String("IDProvincia"))
-        return valore.isEmpty() ? 0 : valore.toInt();
-    if (valore.isEmpty())
-        return QVariant();
-    if (colonna.startsWith(QLatin1String("ID")) || colonna == QLatin1String("Soppresso")
-        || colonna == QLatin1String("Estero") || colonna == QLatin1String("Cessato"))
-        return valore.toInt();
-    return valore;
-}
-
-bool seminaStandards(QSqlDatabase &db, QString *errore)
-{
-    if (!(caricaCsv(db, QStringLiteral("Regioni"), QStringLiteral("regioni.csv"), errore, convertiGeografia)
-          && caricaCsv(db, QStringLiteral("Provincie"), QStringLiteral("provincie.csv"), errore, convertiGeografia)
-          && caricaCsv(db, QStringLiteral("Comuni"), QStringLiteral("comuni.csv"), errore, convertiGeografia)
-          && caricaCsv(db, QStringLiteral("Stati"), QStringLiteral("stati.csv"), errore, convertiGeografia)))
-        return false;
-    // The tax code needs the cadastral code of every current municipality,
-    // and every address its province: a seed file missing either is refused.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT Descrizione FROM Comuni WHERE Soppresso = 0 AND Estero = 0 AND (CodiceCF IS NULL "
-            "OR LENGTH(CodiceCF) <> 4 OR IDProvincia NOT IN (SELECT IDProvincia FROM Provincie)) LIMIT 1"))) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    if (q.next()) {
-        if (errore)
-            *errore = QStringLiteral("Dati iniziali non validi: il comune \"%1\" non ha codice catastale o provincia.")
-                          .arg(q.value(0).toString());
-        return false;
-    }
-    return true;
-}
-
-// The ICD-9-CM classification compiled in, IDs in file order. A table that
-// already holds rows (a list loaded by the practice) is left as it is.
-bool seminaClassificazioneCIM(QSqlDatabase &db, QString *errore)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")) || !q.next()) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    if (q.value(0).toInt() > 0)
-        return true;
-    q.finish();
-    QList<VoceCIM> voci;
-    return LeggiClassificazioneCIM(ClassificazioneCIMPredefinita(), &voci, errore)
-        && ScriviPatologieCIM(db, voci, nullptr, errore);
-}
-
-QList<Migrazione> migrazioniStandards()
-{
-    return {
-        {1,
-         {
-             QStringLiteral("CREATE TABLE Regioni (IDRegione INTEGER PRIMARY KEY, Regione TEXT COLLATE ITALIANO)"),
-             QStringLiteral("CREATE TABLE Provincie (IDProvincia INTEGER PRIMARY KEY, Provincia TEXT COLLATE ITALIANO,"
-                            " SiglaProvincia TEXT COLLATE ITALIANO, IDRegione INTEGER NOT NULL DEFAULT 0)"),
-             // Suppressed municipalities stay: a birthplace may no longer
-             // exist. Foreign states stand here too (Estero = 1, no
-             // province) so a birth abroad has a cadastral code like any other.
-             QStringLiteral("CREATE TABLE Comuni (IDComune INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " Descrizione TEXT COLLATE ITALIANO, IDProvincia INTEGER NOT NULL DEFAULT 0,"
-                            " CodiceCF TEXT COLLATE ITALIANO, CodiceISTAT TEXT, Soppresso INTEGER NOT NULL DEFAULT 0,"
-                            " Estero INTEGER NOT NULL DEFAULT 0, DataIstituzione TEXT, DataCessazione TEXT)"),
-             QStringLiteral("CREATE INDEX ComuniDescrizione ON Comuni (Descrizione COLLATE ITALIANO)"),
-             QStringLiteral("CREATE INDEX ComuniCodiceCF ON Comuni (CodiceCF)"),
-             QStringLiteral("CREATE INDEX ComuniProvincia ON Comuni (IDProvincia)"),
-             QStringLiteral("CREATE TABLE Stati (ID INTEGER PRIMARY KEY AUTOINCREMENT, Descrizione TEXT COLLATE ITALIANO,"
-                            " CodiceAT TEXT, CodiceISO2 TEXT, CodiceISO3 TEXT, CodiceISTAT TEXT,"
-                            " Cessato INTEGER NOT NULL DEFAULT 0, DataCessazione TEXT)"),
-             QStringLiteral("CREATE TABLE PatologieCIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, Cod_CIM TEXT COLLATE ITALIANO,"
-                            " Descrizione TEXT COLLATE ITALIANO, Liv1 INTEGER NOT NULL DEFAULT 0,"
-                            " Liv2 INTEGER NOT NULL DEFAULT 0, Liv3 INTEGER NOT NULL DEFAULT 0, Note TEXT,"
-                            " hafigli INTEGER NOT NULL DEFAULT 0)"),
-             QStringLiteral("CREATE INDEX PatologieCIMCodice ON PatologieCIM (Cod_CIM)"),
-             QStringLiteral("CREATE INDEX PatologieCIMLivelli ON PatologieCIM (Liv1, Liv2, Liv3)"),
-         },
-         seminaStandards},
-        {2, {}, seminaClassificazioneCIM},
-    };
-}
-
-// The choice lists of the clinical record. Lists the user customises get
-// AUTOINCREMENT keys, so a deleted entry's id never comes back to mean
-// something else in the rows that still hold it; lists whose ids the program
-// itself interprets (states, dose numbers, age classes...) keep the ids of
-// their seed rows. Each list's rows come from data/lookups/<table>.csv.
-constexpr const char *kIdDescrizione = "ID INTEGER PRIMARY KEY AUTOINCREMENT, Descrizione TEXT COLLATE ITALIANO";
-constexpr const char *kIdFissoDescrizione = "ID INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO";
-
-const QList<QPair<QString, QString>> &listeLookups()
-{
-    static const QList<QPair<QString, QString>> liste = [] {
-        const QList<QPair<const char *, const char *>> l{
-            {"ListaAlimentazione", kIdDescrizione},
-            {"ListaAllergeni", "ID INTEGER PRIMARY KEY AUTOINCREMENT, IDCategoria INTEGER NOT NULL DEFAULT 0,"
-                               " Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaCategorieAllergie", kIdFissoDescrizione},
-            {"ListaCategoriePrestazioni", "IDCategoria INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO,"
-                                          " DescrizioneBreve TEXT COLLATE ITALIANO"},
-            {"ListaCauseHandicap", kIdDescrizione},
-            {"ListaCicloMestruale", kIdDescrizione},
-            {"ListaClassiDiEtaValoriNormali", "IDClasseEta INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaConsumoSostanzeNocive", kIdDescrizione},
-            {"ListaContraccettivi", kIdDescrizione},
-            {"ListaDescrizioniTelefono", "IdTipo INTEGER PRIMARY KEY AUTOINCREMENT, Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaDigestione", kIdDescrizione},
-            {"ListaDiuresi", kIdDescrizione},
-            {"ListaDosiVaccinazione", "IDNumeroDoseVaccinazione INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaEnumerativiLaboratorio", "ID INTEGER PRIMARY KEY AUTOINCREMENT, IDGruppoEnumerativo INTEGER NOT NULL,"
-                                            " IDValoreEnumerativo INTEGER NOT NULL, Descrizione TEXT COLLATE ITALIANO,"
-                                            " UNIQUE (IDGruppoEnumerativo, IDValoreEnumerativo)"},
-            {"ListaFattoreRH", kIdFissoDescrizione},
-            {"ListaGradoIstruzione", kIdDescrizione},
-            {"ListaGruppiEnumerativiLaboratorio", "IDGruppo INTEGER PRIMARY KEY AUTOINCREMENT, NomeGruppo TEXT COLLATE ITALIANO"},
-            {"ListaGruppoSanguigno", kIdFissoDescrizione},
-            {"ListaIdoneita", kIdFissoDescrizione},
-            {"ListaImpegnoLavorativo", kIdDescrizione},
-            {"ListaIncontinenzaFecale", kIdDescrizione},
-            {"ListaIncontinenzaUrinaria", kIdDescrizione},
-            {"ListaLivelloSport", kIdDescrizione},
-            {"ListaMenopausa", kIdDescrizione},
-            {"ListaPasti", kIdDescrizione},
-            {"ListaPatologieAnamnesiFamiliare", kIdDescrizione},
-            {"ListaPosologia", kIdDescrizione},
-            {"ListaQuantitativoPasti", kIdDescrizione},
-            {"ListaReazioniAllergie", kIdDescrizione},
-            {"ListaReazioniVaccinazione", "IDReazioneVaccinazione INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                          " Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaReparti", kIdDescrizione},
-            {"ListaRitmoCardiaco", kIdDescrizione},
-            {"ListaSonno", kIdDescrizione},
-            {"ListaSport", kIdDescrizione},
-            {"ListaStatiAlvo", kIdDescrizione},
-            {"ListaStatoPatologia", kIdFissoDescrizione},
-            {"ListaStupefacenti", kIdDescrizione},
-            {"listaTipiAppuntamenti", "IDTipoAppuntamento INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaTipiGruppiPrestazioni", "IDTipoGruppo INTEGER PRIMARY KEY, Descrizione TEXT COLLATE ITALIANO"},
-            {"ListaTurni", kIdDescrizione},
-            {"ListaUDMLaboratorio", "IDUDM INTEGER PRIMARY KEY AUTOINCREMENT, Unita TEXT COLLATE ITALIANO"},
-            {"ListaVaccini", "IDVaccino INTEGER PRIMARY KEY AUTOINCREMENT, Nome TEXT COLLATE ITALIANO,"
-                             " Obbligatorio INTEGER NOT NULL DEFAULT 0"},
-        };
-        QList<QPair<QString, QString>> r;
-        for (const auto &[t, c] : l)
-            r.append({QString::fromLatin1(t), QString::fromLatin1(c)});
-        return r;
-    }();
-    return liste;
-}
-
-// Keys, category codes and flags are numbers; every other column is text, so
-// an exemption code such as "007" keeps its zeros.
-QVariant convertiLista(const QString &colonna, const QString &valore)
-{
-    if (valore.isEmpty())
-        return QVariant();
-    if (colonna.startsWith(QLatin1String("ID"), Qt::CaseInsensitive) || colonna == QLatin1String("Obbligatorio"))
-        return valore.toLongLong();
-    return valore;
-}
-
-bool seminaLookups(QSqlDatabase &db, QString *errore)
-{
-    for (const auto &lista : listeLookups())
-        if (!caricaCsv(db, lista.first, QStringLiteral("lookups/%1.csv").arg(lista.first), errore, convertiLista))
-            return false;
-    return true;
-}
-
-QList<Migrazione> migrazioniLookups()
-{
-    QStringList liste;
-    for (const auto &lista : listeLookups())
-        liste << QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(lista.first, lista.second);
-    liste << QStringLiteral("CREATE INDEX ListaAllergeniCategoria ON ListaAllergeni (IDCategoria)");
-    return {
-        {1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}},
-        {2, liste, seminaLookups},
-    };
-}
-
-QList<Migrazione> migrazioniCartellaClinica()
-{
-    return {
-        {1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}},
-        // Users and physicians. Passwords are stored as salted hashes.
-        {2,
-         {
-             QStringLiteral("CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " UserName TEXT COLLATE ITALIANO, Password TEXT, TipoUtente INTEGER NOT NULL DEFAULT 1,"
-                            " Titolo TEXT, Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO,"
-                            " CodiceFiscale TEXT, PartitaIVA TEXT, Indirizzo TEXT, Numero TEXT, CAP TEXT,"
-                            " IDCitta INTEGER NOT NULL DEFAULT 0, Telefono TEXT, Email TEXT, Fax TEXT, DataLaurea TEXT,"
-                            " NumeroIscrizioneOrdine TEXT, IDProvinciaIscrizioneOrdine INTEGER NOT NULL DEFAULT 0,"
-                            " FlagConvenzionatoSSN INTEGER NOT NULL DEFAULT 0, IDRegioneConvenzionato INTEGER NOT NULL DEFAULT 0,"
-                            " NumeroConvenzionato INTEGER, CodiceASL TEXT, IDProvinciaASL INTEGER NOT NULL DEFAULT 0,"
-                            " CodiceINAIL INTEGER, CodiceINPS INTEGER, Timbro TEXT)"),
-             QStringLiteral("CREATE TABLE MediciSpecializzazione (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " IDMedico INTEGER NOT NULL, Data TEXT, Descrizione TEXT COLLATE ITALIANO)"),
-             QStringLiteral("CREATE INDEX MediciSpecializzazioneMedico ON MediciSpecializzazione (IDMedico)"),
-         },
-         {}},
-        // The workers, their phones and photos; the appointment book, whose
-        // rows go with a deleted patient.
-        {3,
-         {
-             QStringLiteral("CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO, Maschio INTEGER NOT NULL DEFAULT 1,"
-                            " data_nascita TEXT, ID_Citta_Nascita INTEGER NOT NULL DEFAULT 0,"
-                            " ID_Stato_Nascita INTEGER NOT NULL DEFAULT 0, Residenza_indirizzo TEXT, Residenza_numero TEXT,"
-                            " Residenza_CAP TEXT, Residenza_ID_Citta INTEGER NOT NULL DEFAULT 0,"
-                            " ASL_codice_fiscale TEXT COLLATE ITALIANO, ASL_numero TEXT, IDTipoAssistenza INTEGER,"
-                            " ASL_Revoca INTEGER NOT NULL DEFAULT 0, deceduto INTEGER NOT NULL DEFAULT 0,"
-                            " IDMedico INTEGER NOT NULL DEFAULT 0, IDAzienda INTEGER NOT NULL DEFAULT 0,"
-                            " IDReparto INTEGER NOT NULL DEFAULT 0, IDMansione INTEGER NOT NULL DEFAULT 0,"
-                            " DataUltimaVisita TEXT, TDP INTEGER NOT NULL DEFAULT 0, Note TEXT, Professione TEXT,"
-                            " ID_Grado_istruzione INTEGER)"),
-             QStringLiteral("CREATE INDEX AnagraficaCognomeNome ON Anagrafica (Cognome COLLATE ITALIANO, Nome COLLATE ITALIANO)"),
-             QStringLiteral("CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE ITALIANO)"),
-             QStringLiteral("CREATE INDEX AnagraficaAzienda ON Anagrafica (IDAzienda)"),
-             QStringLiteral("CREATE TABLE AnagraficaTelefono (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL,"
-                            " IDTipo INTEGER, Numero TEXT, Reperibile TEXT)"),
-             QStringLiteral("CREATE INDEX AnagraficaTelefonoPaziente ON AnagraficaTelefono (IDPaziente)"),
-             QStringLiteral("CREATE TABLE Foto (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL)"),
-             QStringLiteral("CREATE TABLE Appuntamenti (IDAppuntamento INTEGER PRIMARY KEY AUTOINCREMENT, Inizio TEXT, Fine TEXT,"
-                            " Titolo TEXT, Testo TEXT, IDRisorsa INTEGER, IDMedico INTEGER,"
-                            " IDTipoAppuntamento INTEGER NOT NULL DEFAULT 1, IDPaziente INTEGER NOT NULL DEFAULT -1,"
-                            " Flash INTEGER NOT NULL DEFAULT 0, Promemoria INTEGER NOT NULL DEFAULT 0, AvvertiInData TEXT,"
-                            " AvvertiInDataPosposta TEXT)"),
-             QStringLiteral("CREATE INDEX AppuntamentiPaziente ON Appuntamenti (IDPaziente)"),
-             QStringLiteral("CREATE INDEX AppuntamentiInizio ON Appuntamenti (Inizio)"),
-             QStringLiteral("CREATE TABLE RisorseAppuntamenti (IDRisorsa INTEGER PRIMARY KEY AUTOINCREMENT, Nome TEXT,"
-                            " IDMedicoAssociato INTEGER)"),
-         },
-         {}},
-        // The exemptions list and the practice's own invoice items, both
-        // edited in the lookup-table window. Fees in ten-thousandths of a euro.
-        {4,
-         {
-             QStringLiteral("CREATE TABLE ListaEsenzioni (IDEsenzione INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " Codice TEXT COLLATE ITALIANO, Descrizione TEXT COLLATE ITALIANO)"),
-             QStringLiteral("CREATE TABLE \"Voci Personali\" (IDVocePersonale INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " Descrizione TEXT COLLATE ITALIANO, Tariffa INTEGER NOT NULL DEFAULT 0)"),
-         },
-         [](QSqlDatabase &db, QString *errore) {
-             return caricaCsv(db, QStringLiteral("ListaEsenzioni"), QStringLiteral("lookups/ListaEsenzioni.csv"), errore,
-                              convertiLista);
-         }},
-        // The clinical diary (rows derived from visits, outcomes and doses),
-        // the current problems and the remote history they move to once
-        // resolved.
-        {5,
-         {
-             QStringLiteral("CREATE TABLE \"Diario Clinico\" (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " IDPaziente INTEGER NOT NULL, Data TEXT, Descrizione TEXT, CodiceEvento INTEGER NOT NULL,"
-                            " IDRecordEvento INTEGER NOT NULL, IDCodiceCIM INTEGER NOT NULL DEFAULT 0)"),
-             QStringLiteral("CREATE INDEX DiarioClinicoEvento ON \"Diario Clinico\" (IDPaziente, CodiceEvento, IDRecordEvento)"),
-             QStringLiteral("CREATE TABLE \"Problemi Correnti\" (IDProblemaCorrente INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " IDPaziente INTEGER NOT NULL, IDCodiceCIM INTEGER NOT NULL DEFAULT 0, DataInsorgenza TEXT,"
-                            " IDStato INTEGER NOT NULL DEFAULT 2, Note TEXT)"),
-             QStringLiteral("CREATE INDEX ProblemiCorrentiPaziente ON \"Problemi Correnti\" (IDPaziente)"),
-             QStringLiteral("CREATE TABLE AnamnesiRemota (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL,"
-                            " Codice_CIM INTEGER NOT NULL DEFAULT 0, Eta_insorgenza_AA INTEGER, Eta_insorgenza_MM INTEGER,"
-                            " IDStato INTEGER NOT NULL DEFAULT 1, Flag_Ricovero INTEGER NOT NULL DEFAULT 0,"
-                            " Data_ingresso TEXT, Data_dimissioni TEXT, Ospedale TEXT, ID_Comune INTEGER NOT NULL DEFAULT 0,"
-                            " ID_Reparto INTEGER NOT NULL DEFAULT 0, Nome_medico_referente TEXT,"
-                            " Cognome_medico_referente TEXT, Telefono TEXT, Diagnosi TEXT, Lettera_dimissioni TEXT, Note TEXT)"),
-             QStringLiteral("CREATE INDEX AnamnesiRemotaPaziente ON AnamnesiRemota (IDPaziente)"),
-             QStringLiteral("CREATE TABLE AnamnesiRemotaNote (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-                            " IDPaziente INTEGER NOT NULL UNIQUE, Nota TEXT)"),
-         },
-         {}},
-        // A search by the first letter of the tax code reads its patients
-        // already in the list's order (surname, name).
-        {6,
-         {
-             QStringLiteral("CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
-                            " (upper(substr(ASL_codice_fiscale, 1, 1)), Cognome, Nome)"),
-         },
-         {}},
-    };
-}
+namespace {
 
 bool esegui(QSqlDatabase &db, const QString &sql, QString *errore)
 {
@@ -393,27 +111,219 @@ const QList<TipoArchivio> &TipiArchivio()
     return tipi;
 }
 
-const QList<Migrazione> &Migrazioni(TipoArchivio tipo)
+namespace {
+
+struct TabelleArea {
+    TipoArchivio tipo;
+    QString area;
+    QList<Migrazione> passi;
+};
+
+QList<TabelleArea> &registro()
 {
-    static const QList<Migrazione> standards = migrazioniStandards();
-    static const QList<Migrazione> lookups = migrazioniLookups();
-    static const QList<Migrazione> cartella = migrazioniCartellaClinica();
+    static QList<TabelleArea> r;
+    return r;
+}
+
+// The archive's own bookkeeping and the removal of the collation of earlier
+// versions; every archive has both.
+QList<Migrazione> tabelleArchivio(TipoArchivio tipo)
+{
+    const Migrazione info{1, {QStringLiteral("CREATE TABLE InfoArchivio (Chiave TEXT PRIMARY KEY, Valore TEXT)")}, {}};
     switch (tipo) {
-    case TipoArchivio::Standards: return standards;
-    case TipoArchivio::Lookups: return lookups;
+    case TipoArchivio::Standards: return {{3, {}, TogliCollazioneItaliana}};
+    case TipoArchivio::Lookups: return {info, {3, {}, TogliCollazioneItaliana}};
     case TipoArchivio::CartellaClinica: break;
     }
-    return cartella;
+    return {info, {7, {}, TogliCollazioneItaliana}};
+}
+
+void registraNucleo()
+{
+    static const bool fatto = [] {
+        for (TipoArchivio t : TipiArchivio())
+            RegistraTabelle(t, QStringLiteral("archivi"), tabelleArchivio(t));
+        RegistraTabelle(TipoArchivio::Standards, QStringLiteral("geografia"), TabelleGeografia());
+        RegistraTabelle(TipoArchivio::Standards, QStringLiteral("classificazione CIM"), TabelleClassificazioneCIM());
+        RegistraTabelle(TipoArchivio::Lookups, QStringLiteral("tabelle"), TabelleListe());
+        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("utenti"), TabelleUtenti());
+        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("tabelle"), TabelleListeCartella());
+        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("diario"), TabelleDiario());
+        return true;
+    }();
+    Q_UNUSED(fatto);
+}
+
+QString identificatore(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The definition without the collation; nothing else of it changes.
+QString senzaCollazione(QString sql)
+{
+    static const QRegularExpression collazione(QStringLiteral("\\s+COLLATE\\s+\"?ITALIANO\"?"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return sql.replace(collazione, QString());
+}
+
+bool contieneCollazione(const QString &sql)
+{
+    return senzaCollazione(sql) != sql;
+}
+
+struct OggettoSchema {
+    QString tipo, nome, tabella, sql;
+};
+} // namespace
+
+void RegistraTabelle(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi)
+{
+    auto &r = registro();
+    for (auto &voce : r)
+        if (voce.tipo == tipo && voce.area == area) {
+            voce.passi = passi;
+            return;
+        }
+    r.append({tipo, area, passi});
+}
+
+QList<Migrazione> Migrazioni(TipoArchivio tipo)
+{
+    registraNucleo();
+    QList<Migrazione> passi;
+    for (const auto &voce : registro()) {
+        if (voce.tipo != tipo)
+            continue;
+        for (const Migrazione &m : voce.passi) {
+            auto stesso = std::find_if(passi.begin(), passi.end(),
+                                       [&](const Migrazione &p) { return p.versione == m.versione; });
+            if (stesso == passi.end()) {
+                passi.append(m);
+                continue;
+            }
+            stesso->istruzioni += m.istruzioni;
+            if (m.dati && stesso->dati)
+                stesso->dati = [primo = stesso->dati, secondo = m.dati](QSqlDatabase &db, QString *errore) {
+                    return primo(db, errore) && secondo(db, errore);
+                };
+            else if (m.dati)
+                stesso->dati = m.dati;
+        }
+    }
+    std::stable_sort(passi.begin(), passi.end(),
+                     [](const Migrazione &a, const Migrazione &b) { return a.versione < b.versione; });
+    return passi;
 }
 
 int VersioneSchema(TipoArchivio tipo)
 {
-    const auto &m = Migrazioni(tipo);
+    const auto m = Migrazioni(tipo);
     return m.isEmpty() ? 0 : m.last().versione;
+}
+
+bool ControllaMigrazioni(TipoArchivio tipo, QString *errore)
+{
+    const auto passi = Migrazioni(tipo);
+    for (int i = 0; i < passi.size(); ++i)
+        if (passi[i].versione != i + 1) {
+            if (errore)
+                *errore = QStringLiteral("La struttura dell'archivio \"%1\" è incompleta: manca la versione %2.")
+                              .arg(NomeFileArchivio(tipo))
+                              .arg(i + 1);
+            return false;
+        }
+    return true;
+}
+
+bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore)
+{
+    QList<OggettoSchema> oggetti;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL"))) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            oggetti.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    }
+    bool contatori = false;
+    for (const auto &o : oggetti)
+        contatori = contatori || (o.tipo == QLatin1String("table") && o.nome == QLatin1String("sqlite_sequence"));
+
+    for (const auto &tabella : oggetti) {
+        if (tabella.tipo != QLatin1String("table") || !contieneCollazione(tabella.sql))
+            continue;
+        // The counter of an AUTOINCREMENT key goes with the dropped table:
+        // it is carried over, so that the ids of deleted rows never return.
+        QVariant contatore;
+        if (contatori) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+            q.addBindValue(tabella.nome);
+            if (!q.exec()) {
+                if (errore)
+                    *errore = q.lastError().text();
+                return false;
+            }
+            if (q.next())
+                contatore = q.value(0);
+        }
+        const QString nuova = tabella.nome + QStringLiteral("_senza_collazione");
+        const int parentesi = tabella.sql.indexOf(QLatin1Char('('));
+        QStringList passi{
+            QStringLiteral("CREATE TABLE %1 %2").arg(identificatore(nuova), senzaCollazione(tabella.sql.mid(parentesi))),
+            QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(identificatore(nuova), identificatore(tabella.nome)),
+            QStringLiteral("DROP TABLE %1").arg(identificatore(tabella.nome)),
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(identificatore(nuova), identificatore(tabella.nome)),
+        };
+        for (const auto &indice : oggetti)
+            if (indice.tipo == QLatin1String("index") && indice.tabella == tabella.nome)
+                passi << senzaCollazione(indice.sql);
+        for (const QString &sql : passi)
+            if (!esegui(db, sql, errore))
+                return false;
+        if (contatore.isValid()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"));
+            q.addBindValue(contatore);
+            q.addBindValue(tabella.nome);
+            bool ok = q.exec();
+            // An emptied table copies no row, so nothing made its counter.
+            if (ok && q.numRowsAffected() == 0) {
+                q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+                q.addBindValue(tabella.nome);
+                q.addBindValue(contatore);
+                ok = q.exec();
+            }
+            if (!ok) {
+                if (errore)
+                    *errore = q.lastError().text();
+                return false;
+            }
+        }
+    }
+    // Indexes that name the collation on tables that otherwise have none.
+    for (const auto &indice : oggetti) {
+        if (indice.tipo != QLatin1String("index") || !contieneCollazione(indice.sql))
+            continue;
+        bool ricreato = false;
+        for (const auto &t : oggetti)
+            ricreato = ricreato || (t.tipo == QLatin1String("table") && t.nome == indice.tabella && contieneCollazione(t.sql));
+        if (!ricreato
+            && !(esegui(db, QStringLiteral("DROP INDEX %1").arg(identificatore(indice.nome)), errore)
+                 && esegui(db, senzaCollazione(indice.sql), errore)))
+            return false;
+    }
+    return true;
 }
 
 bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
 {
+    if (!ControllaMigrazioni(tipo, errore))
+        return false;
     bool ok = false;
     const int attuale = leggiPragma(db, QStringLiteral("user_version"), &ok);
     if (!ok) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QSqlDatabase;
@@ -24,8 +25,31 @@ struct Migrazione {
     QStringList istruzioni;
     std::function<bool(QSqlDatabase &db, QString *errore)> dati;
 };
-const QList<Migrazione> &Migrazioni(TipoArchivio tipo);
+
+// Each area of the program owns the definitions of its own tables and hands
+// them here as steps of the archive that holds them. The steps of one archive
+// form one sequence numbered from 1, whichever area defines them; two areas
+// may share a number when one step of the past created tables of both (their
+// statements then run together, in the order of registration, and the data
+// code after them). Registering an area again replaces its steps.
+// The core's own areas are registered by themselves; another subsystem must
+// register its tables before any archive is created or opened (the program's
+// entry point and the tests' fixture do).
+void RegistraTabelle(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi);
+// The steps of an archive, in order, those sharing a number merged.
+QList<Migrazione> Migrazioni(TipoArchivio tipo);
 int VersioneSchema(TipoArchivio tipo);
+// False, with the reason, when the steps are not numbered 1, 2, 3... without
+// a gap: an area whose tables are missing would leave an archive that claims a
+// version it does not have.
+bool ControllaMigrazioni(TipoArchivio tipo, QString *errore);
+
+// Rebuilds every table and index of the archive whose definition names the
+// collation ITALIANO (archives made by earlier versions) without it, rows,
+// keys and AUTOINCREMENT counters kept. The collation is the program's own:
+// any other SQLite tool refused those archives. Runs inside the caller's
+// transaction; leaves archives without such definitions as they are.
+bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore);
 
 // Brings an open archive up to the current schema, in one transaction per
 // step. False (with the reason) when a step fails: that step leaves nothing.
@@ -37,6 +61,12 @@ bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore);
 bool CreaNuovoArchivio(const QString &cartella, QString *errore);
 // True when the folder holds none of the three files.
 bool CartellaSenzaArchivio(const QString &cartella);
+
+// Inserts every row of a seed CSV file compiled into the program (under
+// data/); its header names the columns. converti turns a field's text into
+// the value stored (by default the text, NULL when empty).
+bool CaricaCsvSeme(QSqlDatabase &db, const QString &tabella, const QString &file, QString *errore,
+                   const std::function<QVariant(const QString &colonna, const QString &valore)> &converti = {});
 
 // One record of a CSV text, with the line of the file where it starts.
 struct RigaCsv {

@@ -485,3 +485,41 @@ bool CaricaElencoCIM(const QString &percorso, const QByteArray &elenco, QString 
                          .arg(esito.rimossi);
     return true;
 }
+
+namespace {
+// The ICD-9-CM classification compiled in, IDs in file order. A table that
+// already holds rows (a list loaded by the practice) is left as it is.
+bool seminaClassificazioneCIM(QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")) || !q.next()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    q.finish();
+    QList<VoceCIM> voci;
+    return LeggiClassificazioneCIM(ClassificazioneCIMPredefinita(), &voci, errore)
+        && ScriviPatologieCIM(db, voci, nullptr, errore);
+}
+
+} // namespace
+
+QList<Migrazione> TabelleClassificazioneCIM()
+{
+    return {
+        {1,
+         {
+             QStringLiteral("CREATE TABLE PatologieCIM (ID INTEGER PRIMARY KEY AUTOINCREMENT, Cod_CIM TEXT,"
+                            " Descrizione TEXT, Liv1 INTEGER NOT NULL DEFAULT 0,"
+                            " Liv2 INTEGER NOT NULL DEFAULT 0, Liv3 INTEGER NOT NULL DEFAULT 0, Note TEXT,"
+                            " hafigli INTEGER NOT NULL DEFAULT 0)"),
+             QStringLiteral("CREATE INDEX PatologieCIMCodice ON PatologieCIM (Cod_CIM)"),
+             QStringLiteral("CREATE INDEX PatologieCIMLivelli ON PatologieCIM (Liv1, Liv2, Liv3)"),
+         },
+         {}},
+        {2, {}, seminaClassificazioneCIM},
+    };
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/archivi/Archivio.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -66,3 +67,6 @@ bool ScriviPatologieCIM(QSqlDatabase &db, const QList<VoceCIM> &voci, EsitoScrit
 // one transaction. Nothing changes when it fails. `riepilogo` receives a
 // summary for the user.
 bool CaricaElencoCIM(const QString &percorso, const QByteArray &elenco, QString *riepilogo, QString *errore);
+
+// The table PatologieCIM of "Standards.mdb" and its seed rows.
+QList<Migrazione> TabelleClassificazioneCIM();

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -18,7 +20,20 @@ public:
     // Rolls back now and hands the reason on: "return t.fallisci(...)".
     bool fallisci(const QString &motivo, QString *errore);
 
+    // Writes the new values into the row that was read, or deletes it, only
+    // while it still holds every value read: a row deleted, or changed by
+    // another workstation since, makes the whole transaction roll back,
+    // with MessaggioModificaAltrove in errore and modificataAltrove() true.
+    bool aggiornaRiga(const RigaLetta &letta, const QList<QPair<QString, QVariant>> &nuovi, QString *errore);
+    bool cancellaRiga(const RigaLetta &letta, QString *errore);
+    // The last failure was another workstation's change, not an error of
+    // the archive: the caller keeps the user's edits.
+    bool modificataAltrove() const { return m_modificataAltrove; }
+
 private:
+    bool scriviRiga(const RigaLetta &letta, const QList<QPair<QString, QVariant>> *nuovi, QString *errore);
+
     QSqlDatabase m_db;
     bool m_aperta = false;
+    bool m_modificataAltrove = false;
 };

@@ -7,6 +7,7 @@
 #include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
+#include "record/CollegamentiCartella.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@ AmbienteTest::AmbienteTest(bool occupazionale)
     ImpostaCartellaProgramma(cartellaProgramma());
     impostaVariante(occupazionale);
     SimulaStampanti({QStringLiteral("Stampante Ufficio"), QStringLiteral("PDF")});
+    RegistraTabelleCartella();
 }
 
 AmbienteTest::~AmbienteTest()

@@ -1,0 +1,5 @@
+#pragma once
+#include "core/archivi/Archivio.h"
+
+// The clinical diary, in "CartellaClinicaTQ.mdb".
+QList<Migrazione> TabelleDiario();

@@ -1,0 +1,61 @@
+#include "record/pazienti/TabellePazienti.h"
+#include "record/pazienti/ChiaviPazienti.h"
+
+QList<Migrazione> TabellePazienti()
+{
+    return {
+        // The workers, their phones and photos; the appointment book, whose
+        // rows go with a deleted patient.
+        {3,
+         {
+             QStringLiteral("CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " Nome TEXT, Cognome TEXT, Maschio INTEGER NOT NULL DEFAULT 1,"
+                            " data_nascita TEXT, ID_Citta_Nascita INTEGER NOT NULL DEFAULT 0,"
+                            " ID_Stato_Nascita INTEGER NOT NULL DEFAULT 0, Residenza_indirizzo TEXT, Residenza_numero TEXT,"
+                            " Residenza_CAP TEXT, Residenza_ID_Citta INTEGER NOT NULL DEFAULT 0,"
+                            " ASL_codice_fiscale TEXT, ASL_numero TEXT, IDTipoAssistenza INTEGER,"
+                            " ASL_Revoca INTEGER NOT NULL DEFAULT 0, deceduto INTEGER NOT NULL DEFAULT 0,"
+                            " IDMedico INTEGER NOT NULL DEFAULT 0, IDAzienda INTEGER NOT NULL DEFAULT 0,"
+                            " IDReparto INTEGER NOT NULL DEFAULT 0, IDMansione INTEGER NOT NULL DEFAULT 0,"
+                            " DataUltimaVisita TEXT, TDP INTEGER NOT NULL DEFAULT 0, Note TEXT, Professione TEXT,"
+                            " ID_Grado_istruzione INTEGER)"),
+             QStringLiteral("CREATE INDEX AnagraficaAzienda ON Anagrafica (IDAzienda)"),
+             QStringLiteral("CREATE TABLE AnagraficaTelefono (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL,"
+                            " IDTipo INTEGER, Numero TEXT, Reperibile TEXT)"),
+             QStringLiteral("CREATE INDEX AnagraficaTelefonoPaziente ON AnagraficaTelefono (IDPaziente)"),
+             QStringLiteral("CREATE TABLE Foto (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL)"),
+             QStringLiteral("CREATE TABLE Appuntamenti (IDAppuntamento INTEGER PRIMARY KEY AUTOINCREMENT, Inizio TEXT, Fine TEXT,"
+                            " Titolo TEXT, Testo TEXT, IDRisorsa INTEGER, IDMedico INTEGER,"
+                            " IDTipoAppuntamento INTEGER NOT NULL DEFAULT 1, IDPaziente INTEGER NOT NULL DEFAULT -1,"
+                            " Flash INTEGER NOT NULL DEFAULT 0, Promemoria INTEGER NOT NULL DEFAULT 0, AvvertiInData TEXT,"
+                            " AvvertiInDataPosposta TEXT)"),
+             QStringLiteral("CREATE INDEX AppuntamentiPaziente ON Appuntamenti (IDPaziente)"),
+             QStringLiteral("CREATE INDEX AppuntamentiInizio ON Appuntamenti (Inizio)"),
+             QStringLiteral("CREATE TABLE RisorseAppuntamenti (IDRisorsa INTEGER PRIMARY KEY AUTOINCREMENT, Nome TEXT,"
+                            " IDMedicoAssociato INTEGER)"),
+         },
+         {}},
+        {6, {}, {}},
+        // The list searches and sorts by keys the program writes with each
+        // row: surname, name and tax code folded to lower case without
+        // accents, so that "È" finds "e" and "D'Amico" "d'amico" in any
+        // SQLite tool. The indexes of earlier versions sorted by a collation
+        // of the program's own.
+        {8,
+         {
+             QStringLiteral("DROP INDEX IF EXISTS AnagraficaCognomeNome"),
+             QStringLiteral("DROP INDEX IF EXISTS AnagraficaCodiceFiscale"),
+             QStringLiteral("DROP INDEX IF EXISTS AnagraficaInizialeCodiceFiscale"),
+             QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN ChiaveCognome TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN ChiaveNome TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN ChiaveCodiceFiscale TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("CREATE INDEX AnagraficaChiaveNominativo ON Anagrafica (ChiaveCognome, ChiaveNome, IDPaziente)"),
+             QStringLiteral("CREATE INDEX AnagraficaChiaveCodiceFiscale ON Anagrafica (ChiaveCodiceFiscale)"),
+             // A search by the first letter of the tax code reads its
+             // patients already in the list's order.
+             QStringLiteral("CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
+                            " (substr(ChiaveCodiceFiscale, 1, 1), ChiaveCognome, ChiaveNome, IDPaziente)"),
+         },
+         [](QSqlDatabase &db, QString *errore) { return AggiornaChiaviPazienti(db, 0, errore); }},
+    };
+}

@@ -1,0 +1,223 @@
+// The archives' structure as other tools see it: a new archive and one
+// converted from the collation of earlier versions must pass the stock
+// sqlite3 tool's checks and plain queries, rows, ids and counters kept.
+#include "AmbienteTest.h"
+#include "core/archivi/Archivio.h"
+#include "platform/SqliteItaliano.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+// A connection as any other program has it: none of our functions.
+class Connessione
+{
+public:
+    explicit Connessione(const QString &file, bool italiana = false)
+        : m_nome(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+        db.setDatabaseName(file);
+        db.open();
+        if (italiana)
+            RegistraFunzioniItaliane(db);
+    }
+    ~Connessione() { QSqlDatabase::removeDatabase(m_nome); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome); }
+
+private:
+    QString m_nome;
+};
+
+QVariant valore(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QStringLiteral("errore: ") + q.lastError().text();
+    return q.value(0);
+}
+
+QStringList colonna(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList r;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("errore: ") + q.lastError().text()};
+    while (q.next())
+        r << q.value(0).toString();
+    return r;
+}
+
+// What the stock tool answers, when it is installed.
+QString sqlite3(const QString &file, const QString &sql)
+{
+    const QString programma = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (programma.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(programma, {file, sql});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+// Every table answers a plain comparison and ordering on each of its columns.
+void interrogaOgniColonna(const QSqlDatabase &db, const QString &file)
+{
+    for (const QString &tabella : colonna(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        for (const QString &c : colonna(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tabella))) {
+            QSqlQuery q(db);
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = 'x' OR \"%2\" < 'b'")
+                                    .arg(tabella, c);
+            QVERIFY2(q.exec(sql), qPrintable(file + QLatin1Char(' ') + sql + QLatin1Char(' ') + q.lastError().text()));
+        }
+    }
+}
+
+} // namespace
+
+class TestStruttura : public QObject
+{
+    Q_OBJECT
+private slots:
+    void archivioNuovoLeggibileDaOgniStrumento();
+    void conversioneDellaCollazione();
+    void pazientiDiUnArchivioPrecedente();
+    void passiMancantiRifiutati();
+};
+
+void TestStruttura::archivioNuovoLeggibileDaOgniStrumento()
+{
+    AmbienteTest ambiente;
+    QString errore;
+    QVERIFY2(ambiente.preparaArchivio(&errore), qPrintable(errore));
+    const QString cartella = ambiente.radice() + QStringLiteral("/Archivi");
+    for (TipoArchivio t : TipiArchivio()) {
+        const QString file = PercorsoArchivio(cartella, t);
+        Connessione c(file);
+        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+        interrogaOgniColonna(c.db(), file);
+        const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+        if (!stock.isNull())
+            QCOMPARE(stock, QStringLiteral("ok"));
+    }
+    const QString standards = PercorsoArchivio(cartella, TipoArchivio::Standards);
+    const QString risposta = sqlite3(standards, QStringLiteral("select Descrizione from PatologieCIM where Cod_CIM='250'"));
+    if (!risposta.isNull())
+        QVERIFY2(risposta.startsWith(QStringLiteral("Diabete")), qPrintable(risposta));
+}
+
+void TestStruttura::conversioneDellaCollazione()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/vecchio.mdb");
+    {
+        Connessione c(file, true);
+        QSqlQuery q(c.db());
+        for (const char *sql : {
+                 "CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT COLLATE ITALIANO,"
+                 " Cognome TEXT COLLATE ITALIANO, Nome TEXT)",
+                 "CREATE INDEX MediciCognome ON Medici (Cognome COLLATE ITALIANO, Nome)",
+                 "CREATE TABLE \"Voci Personali\" (IDVocePersonale INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " Descrizione TEXT COLLATE ITALIANO, Tariffa INTEGER NOT NULL DEFAULT 0)",
+                 "CREATE TABLE Senza (ID INTEGER PRIMARY KEY, Testo TEXT)",
+                 "CREATE INDEX SenzaTesto ON Senza (Testo COLLATE ITALIANO)",
+                 "INSERT INTO Medici (UserName, Cognome, Nome) VALUES ('admin', 'Èrcole', 'Ugo'), ('b', 'D''Amico', 'Lia'),"
+                 " ('c', 'Zeta', 'Ada')",
+                 // The last ids were deleted: they must never come back.
+                 "DELETE FROM Medici WHERE IDMedico = 3",
+                 "INSERT INTO \"Voci Personali\" (Descrizione, Tariffa) VALUES ('Visita', 500000)",
+                 "DELETE FROM \"Voci Personali\"",
+                 "INSERT INTO Senza VALUES (1, 'uno')",
+             })
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+
+        QSqlDatabase db = c.db();
+        QVERIFY(db.transaction());
+        QString errore;
+        QVERIFY2(TogliCollazioneItaliana(db, &errore), qPrintable(errore));
+        QVERIFY(db.commit());
+    }
+    Connessione c(file);
+    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")),
+             (QStringList{QStringLiteral("MediciCognome"), QStringLiteral("SenzaTesto")}));
+    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT IDMedico || Cognome FROM Medici ORDER BY IDMedico")),
+             (QStringList{QStringLiteral("1Èrcole"), QStringLiteral("2D'Amico")}));
+    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT Testo FROM Senza")), QStringList{QStringLiteral("uno")});
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Medici (UserName) VALUES ('nuovo')")));
+    QCOMPARE(q.lastInsertId().toInt(), 4);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Voci Personali\" (Descrizione) VALUES ('Certificato')")));
+    QCOMPARE(q.lastInsertId().toInt(), 2);
+    interrogaOgniColonna(c.db(), file);
+    const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+    if (!stock.isNull())
+        QCOMPARE(stock, QStringLiteral("ok"));
+}
+
+// A patient archive of the previous version: the names sorted by the
+// program's collation become keys that any tool sorts the same way.
+void TestStruttura::pazientiDiUnArchivioPrecedente()
+{
+    AmbienteTest ambiente;
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/CartellaClinicaTQ.mdb");
+    {
+        Connessione c(file, true);
+        QSqlQuery q(c.db());
+        for (const char *sql : {
+                 "CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO, Maschio INTEGER NOT NULL DEFAULT 1,"
+                 " data_nascita TEXT, ASL_codice_fiscale TEXT COLLATE ITALIANO, IDAzienda INTEGER NOT NULL DEFAULT 0)",
+                 "CREATE INDEX AnagraficaCognomeNome ON Anagrafica (Cognome COLLATE ITALIANO, Nome COLLATE ITALIANO)",
+                 "CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE ITALIANO)",
+                 "CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
+                 " (upper(substr(ASL_codice_fiscale, 1, 1)), Cognome, Nome)",
+                 "INSERT INTO Anagrafica (Cognome, Nome, ASL_codice_fiscale) VALUES ('Zanetti', 'Ugo', 'ZNTGUO80A01H501X'),"
+                 " ('d''amico', 'Lia', 'dmclia70a41f205z'), ('Èrcoli', 'Ada', NULL), ('D’Amico', 'Bruno', ' DMCBRN ')",
+                 "PRAGMA user_version = 6",
+             })
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+        QSqlDatabase db = c.db();
+        QString errore;
+        QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
+    }
+    Connessione c(file);
+    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
+    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT Cognome || ' ' || Nome FROM Anagrafica"
+                                            " ORDER BY ChiaveCognome, ChiaveNome, IDPaziente")),
+             (QStringList{QStringLiteral("D’Amico Bruno"), QStringLiteral("d'amico Lia"), QStringLiteral("Èrcoli Ada"),
+                          QStringLiteral("Zanetti Ugo")}));
+    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT ChiaveCodiceFiscale FROM Anagrafica ORDER BY IDPaziente")),
+             (QStringList{QStringLiteral("zntguo80a01h501x"), QStringLiteral("dmclia70a41f205z"), QString(),
+                          QStringLiteral("dmcbrn")}));
+    QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+}
+
+void TestStruttura::passiMancantiRifiutati()
+{
+    AmbienteTest ambiente;
+    QVERIFY(ControllaMigrazioni(TipoArchivio::CartellaClinica, nullptr));
+    // An area whose step leaves a gap: the archive would claim a version
+    // whose tables it does not have.
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prova"), {{VersioneSchema(TipoArchivio::CartellaClinica) + 2, {}, {}}});
+    QString errore;
+    QVERIFY(!ControllaMigrazioni(TipoArchivio::CartellaClinica, &errore));
+    QVERIFY2(errore.contains(QStringLiteral("CartellaClinicaTQ.mdb")), qPrintable(errore));
+    QTemporaryDir dir;
+    QVERIFY(!CreaNuovoArchivio(dir.path(), &errore));
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prova"), {});
+    QVERIFY(ControllaMigrazioni(TipoArchivio::CartellaClinica, nullptr));
+}
+
+QTEST_MAIN(TestStruttura)
+#include "tst_struttura.moc"
