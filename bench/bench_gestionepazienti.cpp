@@ -18,6 +18,7 @@
 #include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "record/pazienti/Pazienti.h"
 
 #include <QApplication>
 #include <QComboBox>
