@@ -5,6 +5,7 @@
 #include "record/problemi/FrmPatologieCIM.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/problemi/FrmSelezionaProblemi.h"
 
 #include <QAction>
 #include <QTimer>
