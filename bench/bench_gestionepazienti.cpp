@@ -20,6 +20,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "record/pazienti/Pazienti.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "record/problemi/FrmPatologieCIM.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/problemi/FrmSelezionaProblemi.h"
 #include "record/problemi/TabelleProblemi.h"
 #include "record/pazienti/TabellePazienti.h"
 #include "core/archivi/Archivio.h"

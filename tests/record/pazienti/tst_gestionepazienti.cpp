@@ -11,6 +11,7 @@
 #include "platform/Stampanti.h"
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "record/pazienti/Pazienti.h"
 #include "AmbienteTest.h"
 
 #include <QAction>

@@ -4,6 +4,7 @@
 #include "platform/SqliteItaliano.h"
 #include "record/CollegamentiCartella.h"
 #include "record/problemi/FrmPatologieCIM.h"
+#include "record/problemi/PatologieCIM.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 

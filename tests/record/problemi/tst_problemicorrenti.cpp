@@ -7,6 +7,7 @@
 #include "platform/Messaggi.h"
 #include "record/CollegamentiCartella.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/problemi/ProblemiPaziente.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 

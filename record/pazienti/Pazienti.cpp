@@ -1,0 +1,296 @@
+#include "record/pazienti/Pazienti.h"
+#include "core/archivi/Transazione.h"
+#include "core/routine/Common.h"
+#include "core/stampa/ReportWriter.h"
+#include "platform/Orologio.h"
+#include "platform/SqliteItaliano.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Kinds of assistance of a patient.
+const int kTipoSSN = 1;
+const int kTipoLiberaProfessione = 2;
+
+const QString kNominativo = QStringLiteral("COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '')");
+
+const QString kBase = QStringLiteral(
+    "SELECT IDPaziente, %1 AS Nominativo, data_nascita AS eta, ASL_codice_fiscale, IDTipoAssistenza, IDMedico,"
+    " deceduto, ASL_Revoca,"
+    " TRIM(COALESCE(Residenza_indirizzo, '') || ' ' || COALESCE(Residenza_numero, '')) AS Indirizzo"
+    " FROM Anagrafica").arg(kNominativo);
+
+// By surname, then first name, in Italian order (the columns' collation);
+// the id keeps homonyms in a stable order. This is the order of the index on
+// surname and name, so the first rows come without sorting the archive.
+const QString kOrdine = QStringLiteral(" ORDER BY Cognome, Nome, IDPaziente");
+// The same order for a search by tax code. Written as expressions it cannot
+// be read off the name index, so the archive takes the few rows of the tax
+// code's index and sorts them, rather than walking every patient by name.
+const QString kOrdineCalcolato =
+    QStringLiteral(" ORDER BY COALESCE(Cognome, '') COLLATE ITALIANO, COALESCE(Nome, '') COLLATE ITALIANO, IDPaziente");
+
+// The birth date as compared: the day only, whatever time may follow it.
+const QString kNascita = QStringLiteral("substr(data_nascita, 1, 10)");
+
+// The first text after every text that begins with inizio (a comparison
+// key: folded, without accents), in Italian order. The last letter moved on
+// by one keeps the bound plain ASCII, which the collation compares fastest;
+// otherwise the bound is followed by a character that sorts after all.
+QString finePrefisso(const QString &inizio)
+{
+    const QChar ultimo = inizio.back();
+    const ushort successivo = ultimo.unicode() + 1;
+    const bool maiuscola = successivo >= 'A' && successivo <= 'Z';
+    if (ultimo.unicode() < 0x7E && !maiuscola)
+        return inizio.chopped(1) + QChar(successivo);
+    return inizio + QChar(0xFFFF);
+}
+
+QDate leggiNascita(const QVariant &valore)
+{
+    const QString testo = valore.toString().left(10);
+    return QDate::fromString(testo, QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+// ---- Rules ---------------------------------------------------------------------
+
+int LimiteEta(const QString &testo)
+{
+    const QString t = TogliSpazi(testo);
+    if (t.isEmpty() || !SoloNumeri(t))
+        return -1;
+    bool ok = false;
+    const int anni = t.toInt(&ok);
+    return ok && anni >= 0 ? anni : -1;
+}
+
+QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico, const QDate &oggi)
+{
+    QueryPazienti q;
+    QStringList condizioni;
+    const auto valore = [&q](const QString &nome, const QVariant &v) { q.valori.append({nome, v}); };
+
+    if (filtro.seleziona) {
+        QStringList caratteristiche;
+        if (filtro.liberaProfessione) {
+            caratteristiche << QStringLiteral("IDTipoAssistenza = :tipoLibera");
+            valore(QStringLiteral(":tipoLibera"), kTipoLiberaProfessione);
+        }
+        if (filtro.assistitiSSN) {
+            caratteristiche << QStringLiteral("IDTipoAssistenza = :tipoSSN");
+            valore(QStringLiteral(":tipoSSN"), kTipoSSN);
+        }
+        if (filtro.cessataAssistenza)
+            caratteristiche << QStringLiteral("ASL_Revoca <> 0");
+        if (filtro.deceduti)
+            caratteristiche << QStringLiteral("deceduto <> 0");
+        if (filtro.propriaCompetenza) {
+            caratteristiche << QStringLiteral("IDMedico = :idMedico");
+            valore(QStringLiteral(":idMedico"), idMedico);
+        }
+        if (filtro.eta) {
+            // Completed years: a patient is at least A once born on or before
+            // today A years ago, at most B while born after today B+1 years ago.
+            const int da = LimiteEta(filtro.etaDa);
+            const int a = LimiteEta(filtro.etaA);
+            if (da >= 0 || a >= 0)
+                caratteristiche << QStringLiteral("COALESCE(data_nascita, '') <> ''");
+            if (da >= 0) {
+                caratteristiche << kNascita + QStringLiteral(" <= :nascitaFino");
+                valore(QStringLiteral(":nascitaFino"), oggi.addYears(-da).toString(QStringLiteral("yyyy-MM-dd")));
+            }
+            if (a >= 0) {
+                caratteristiche << kNascita + QStringLiteral(" > :nascitaDopo");
+                valore(QStringLiteral(":nascitaDopo"), oggi.addYears(-(a + 1)).toString(QStringLiteral("yyyy-MM-dd")));
+            }
+        }
+        // Characteristics chosen but none given: nobody has them, whatever
+        // is searched.
+        if (caratteristiche.isEmpty()) {
+            q.vuota = true;
+            q.valori.clear();
+            q.sql = kBase + QStringLiteral(" WHERE 1 = 0") + kOrdine;
+            return q;
+        }
+        condizioni << caratteristiche;
+    }
+
+    if (!filtro.testo.trimmed().isEmpty()) {
+        const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale;
+        // The rows are found as a range of the indexed column, in Italian
+        // order, so that the archive reads only them: the texts that begin
+        // with "ros" lie from "ros" to "ros" followed by the last character.
+        // A name with a blank ("Rossi M") spans surname and first name: the
+        // range of the surname ("Rossi") narrows, the pattern decides.
+        const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
+        const QString inizio = perCodice ? chiave : chiave.section(QLatin1Char(' '), 0, 0);
+        const QString colonna = perCodice ? QStringLiteral("ASL_codice_fiscale") : QStringLiteral("Cognome");
+        const bool iniziale = perCodice && chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber();
+        if (iniziale) {
+            // One letter of a tax code matches a twentieth of the archive:
+            // its own index gives those patients already in name order, so
+            // the first rows come without reading and sorting them all.
+            condizioni << QStringLiteral("upper(substr(ASL_codice_fiscale, 1, 1)) = :iniziale");
+            valore(QStringLiteral(":iniziale"), chiave.toUpper());
+        } else if (!inizio.isEmpty()) {
+            condizioni << colonna + QStringLiteral(" >= :cercaDa AND ") + colonna + QStringLiteral(" < :cercaA");
+            valore(QStringLiteral(":cercaDa"), inizio);
+            valore(QStringLiteral(":cercaA"), finePrefisso(inizio));
+        }
+        if (inizio.isEmpty() || inizio != chiave) {
+            const QString campo = perCodice ? colonna : QStringLiteral("(%1)").arg(kNominativo);
+            condizioni << campo + QStringLiteral(" LIKE :cerca ESCAPE '\\'");
+            valore(QStringLiteral(":cerca"), EscapeLike(filtro.testo) + QLatin1Char('%'));
+        }
+    }
+
+    q.sql = kBase;
+    if (!condizioni.isEmpty())
+        q.sql += QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
+    const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
+    const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale && !filtro.testo.trimmed().isEmpty()
+        && !(chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber());
+    q.sql += perCodice ? kOrdineCalcolato : kOrdine;
+    return q;
+}
+
+bool QueryPazienti::esegui(QSqlQuery &query) const
+{
+    query.setForwardOnly(false);
+    if (!query.prepare(sql))
+        return false;
+    for (const auto &[nome, v] : valori)
+        query.bindValue(nome, v);
+    return query.exec();
+}
+
+bool EliminaPaziente(QSqlDatabase db, int idPaziente, QString *errore)
+{
+    Transazione t(db);
+    if (!t.inizia(errore))
+        return false;
+    const auto fallito = [&](const QSqlError &e) { return t.fallisci(e.text(), errore); };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDPaziente = :id"));
+    q.bindValue(QStringLiteral(":id"), idPaziente);
+    if (!q.exec())
+        return fallito(q.lastError());
+    q.prepare(QStringLiteral("DELETE FROM Anagrafica WHERE IDPaziente = :id"));
+    q.bindValue(QStringLiteral(":id"), idPaziente);
+    if (!q.exec())
+        return fallito(q.lastError());
+    return t.conferma(errore);
+}
+
+QString ModelloPazienti::TestoEta(const QVariant &nascita, const QDate &oggi)
+{
+    const QDate data = leggiNascita(nascita);
+    return data.isValid() ? QString::number(DifferenzaAnniCompiuti(data, oggi)) : QString();
+}
+
+QVariant ModelloPazienti::data(const QModelIndex &indice, int ruolo) const
+{
+    if (indice.column() == colEta && (ruolo == Qt::DisplayRole || ruolo == Qt::EditRole))
+        return TestoEta(QSqlQueryModel::data(indice, Qt::DisplayRole), Oggi());
+    if (indice.column() == colEta && ruolo == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return QSqlQueryModel::data(indice, ruolo);
+}
+
+// ---- Printed list --------------------------------------------------------------
+
+namespace {
+struct ColonnaStampa {
+    const char *titolo;
+    qreal x;         // left edge (right edge when aDestra)
+    qreal larghezza;
+    bool aDestra;
+    int colonna;
+};
+const ColonnaStampa kColonneStampa[] = {
+    {"Nominativo", 1.5, 6.8, false, ModelloPazienti::colNominativo},
+    {"Età", 9.3, 0.9, true, ModelloPazienti::colEta},
+    {"Codice fiscale", 9.8, 3.9, false, ModelloPazienti::colCodiceFiscale},
+    {"Indirizzo", 13.9, 5.6, false, ModelloPazienti::colIndirizzo},
+};
+
+QString adatta(const TReportWriter &w, QString testo, qreal larghezza)
+{
+    testo = testo.simplified();
+    if (w.LarghezzaTesto(testo) <= larghezza)
+        return testo;
+    const QString puntini = QStringLiteral("...");
+    while (!testo.isEmpty() && w.LarghezzaTesto(testo + puntini) > larghezza)
+        testo.chop(1);
+    return testo + puntini;
+}
+} // namespace
+
+void DisegnaElencoPazienti(QSqlQueryModel &modello, TReportWriter &writer)
+{
+    while (modello.canFetchMore())
+        modello.fetchMore();
+    const int righe = modello.rowCount();
+
+    writer.ImpostaTitolo(QStringLiteral("Elenco Pazienti"));
+    writer.ImpostaMargini(1.5, 1.5, 1.5, 1.5);
+    writer.Inizia();
+
+    const CarattereReport titolo{QStringLiteral("Arial"), 14, true};
+    const CarattereReport intestazione{QStringLiteral("Arial"), 10, true};
+    const CarattereReport corpo{QStringLiteral("Arial"), 10};
+    const CarattereReport piede{QStringLiteral("Arial"), 8};
+
+    // Every page has the same frame, so the number of pages is known before
+    // the first one is drawn.
+    writer.ImpostaCarattere(titolo);
+    const qreal altezzaTitolo = writer.AltezzaRiga();
+    writer.ImpostaCarattere(corpo);
+    const qreal altezzaRiga = writer.AltezzaRiga();
+    const qreal inizioRighe = writer.MargineAlto() + altezzaTitolo + 0.4 + altezzaRiga + 0.3;
+    const qreal fineRighe = writer.Fondo() - 1.0;
+    const int perPagina = qMax(1, int((fineRighe - inizioRighe) / altezzaRiga));
+    const int pagine = qMax(1, (righe + perPagina - 1) / perPagina);
+    const QDate oggi = Oggi();
+
+    for (int pagina = 1; pagina <= pagine; ++pagina) {
+        if (pagina > 1)
+            writer.NuovaPagina();
+        writer.ImpostaCarattere(titolo);
+        qreal y = writer.MargineAlto() + writer.Ascendente();
+        writer.Testo(writer.MargineSinistro(), y, QStringLiteral("Elenco Pazienti"));
+        writer.ImpostaCarattere(piede);
+        writer.Testo(writer.BordoDestro(), y, oggi.toString(QStringLiteral("dd/MM/yyyy")), AllineamentoTesto::Destra);
+
+        writer.ImpostaCarattere(intestazione);
+        y = writer.MargineAlto() + altezzaTitolo + 0.4 + writer.Ascendente();
+        for (const ColonnaStampa &c : kColonneStampa)
+            writer.Testo(c.x, y, QString::fromUtf8(c.titolo), c.aDestra ? AllineamentoTesto::Destra : AllineamentoTesto::Sinistra);
+        writer.ImpostaPenna(Qt::black, 0);
+        writer.Linea(writer.MargineSinistro(), y + writer.Discendente() + 0.1, writer.BordoDestro(),
+                     y + writer.Discendente() + 0.1);
+
+        writer.ImpostaCarattere(corpo);
+        const int prima = (pagina - 1) * perPagina;
+        const int ultima = qMin(righe, prima + perPagina);
+        y = inizioRighe + writer.Ascendente();
+        for (int r = prima; r < ultima; ++r) {
+            for (const ColonnaStampa &c : kColonneStampa) {
+                const QString testo = adatta(writer, modello.data(modello.index(r, c.colonna)).toString(), c.larghezza);
+                writer.Testo(c.x, y, testo, c.aDestra ? AllineamentoTesto::Destra : AllineamentoTesto::Sinistra);
+            }
+            y += altezzaRiga;
+        }
+
+        writer.ImpostaCarattere(piede);
+        writer.Testo(writer.LarghezzaPagina() / 2, writer.Fondo(),
+                     QStringLiteral("Pagina %1 di %2").arg(pagina).arg(pagine), AllineamentoTesto::Centro);
+    }
+    writer.Termina();
+}

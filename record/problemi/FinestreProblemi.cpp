@@ -1,0 +1,52 @@
+#include "record/problemi/FinestreProblemi.h"
+#include "core/archivi/DatiStile.h"
+#include "core/pazienti/InfoPaziente.h"
+#include "platform/Aiuto.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+namespace FinestreProblemi {
+
+QString nominativoCorrente()
+{
+    return gInfoPaziente ? gInfoPaziente->Nominativo : QString();
+}
+
+QSqlDatabase archivioPazienti()
+{
+    return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
+}
+
+QTableView *creaGriglia(QWidget *genitore, const char *nome)
+{
+    auto *g = new QTableView(genitore);
+    g->setObjectName(QString::fromLatin1(nome));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+// F1 opens the window's own help page, the list's and the problem window's
+// being the same.
+void impostaAiuto(QWidget *finestra, int contesto)
+{
+    finestra->setProperty("contestoAiuto", contesto);
+    auto *aiuto = new QShortcut(QKeySequence::HelpContents, finestra);
+    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(aiuto, &QShortcut::activated, finestra, [contesto] { ApriAiuto(contesto); });
+}
+
+QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)
+{
+    auto *b = new QPushButton(testo, genitore);
+    b->setObjectName(QString::fromLatin1(nome));
+    return b;
+}
+
+} // namespace FinestreProblemi

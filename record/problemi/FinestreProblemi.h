@@ -1,0 +1,31 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+class QPushButton;
+class QTableView;
+class QWidget;
+
+// What the windows of the problems (the list, the problem window and the
+// picker) share: help pages, questions, and the way they build their grids
+// and buttons.
+
+// Help pages: the list and the problem window share one, the picker has its own.
+constexpr int kContestoAiutoProblemi = 46;
+constexpr int kContestoAiutoSelezione = 52;
+
+namespace FinestreProblemi {
+
+inline const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+
+QString nominativoCorrente();
+
+QSqlDatabase archivioPazienti();
+
+QTableView *creaGriglia(QWidget *genitore, const char *nome);
+
+void impostaAiuto(QWidget *finestra, int contesto);
+
+QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore);
+
+} // namespace FinestreProblemi

@@ -1,0 +1,238 @@
+#include "record/problemi/FrmModificaProblemaCorrente.h"
+#include "record/problemi/FinestreProblemi.h"
+#include "core/finestre/Apertura.h"
+#include "core/routine/Common.h"
+#include "platform/Messaggi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace FinestreProblemi;
+
+namespace {
+
+const QString kConfermaRisolto = QStringLiteral(
+    "L'impostazione dello stato a \"Risolto\" implicherà lo spostamento del problema nell'anamnesi remota. Continuare ?");
+const QString kCodiceNonValido = QStringLiteral("Il codice CIM inserito non è valido!");
+
+} // namespace
+
+TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("frmModificaProblemaCorrente"));
+    setWindowTitle(QStringLiteral("Dati del problema"));
+    impostaAiuto(this, kContestoAiutoProblemi);
+
+    BECodiceCIM = new QLineEdit(this);
+    BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
+    btCodiceCIM = new QToolButton(this);
+    btCodiceCIM->setObjectName(QStringLiteral("btCodiceCIM"));
+    btCodiceCIM->setText(QStringLiteral("..."));
+    edDataInsorgenza = CreaEditData(this);
+    edDataInsorgenza->setObjectName(QStringLiteral("edDataInsorgenza"));
+    edDataInsorgenza->setFixedWidth(100);
+    lblStato = new QLabel(QStringLiteral("Stato"), this);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    cbStato = new QComboBox(this);
+    cbStato->setObjectName(QStringLiteral("cbStato"));
+    for (const StatoPatologia &s : LeggiStatiPatologia(db))
+        cbStato->addItem(s.Descrizione, s.ID);
+    lblStato->setBuddy(cbStato);
+    mmNote = new QPlainTextEdit(this);
+    mmNote->setObjectName(QStringLiteral("mmNote"));
+    btConferma = pulsante(QStringLiteral("Conferma"), "btConferma", this);
+    btAnnulla = pulsante(QStringLiteral("Annulla"), "btAnnulla", this);
+    btConferma->setDefault(true);
+
+    auto *riga = new QHBoxLayout;
+    riga->addWidget(BECodiceCIM, 1);
+    riga->addWidget(btCodiceCIM);
+    auto *campi = new QFormLayout;
+    campi->addRow(QStringLiteral("Problema ICD IX-CM"), riga);
+    campi->addRow(QStringLiteral("Data insorgenza"), edDataInsorgenza);
+    campi->addRow(lblStato, cbStato);
+    campi->addRow(QStringLiteral("Note"), mmNote);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(btConferma);
+    pulsanti->addWidget(btAnnulla);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(campi);
+    layout->addLayout(pulsanti);
+    resize(520, 300);
+
+    connect(BECodiceCIM, &QLineEdit::textEdited, this, [this](const QString &testo) {
+        CodiceModificato = true;
+        Modificato = true;
+        CodiceDaCercare = testo;
+    });
+    connect(btCodiceCIM, &QToolButton::clicked, this, &TfrmModificaProblemaCorrente::BECodiceCIMEllipsisClick);
+    connect(edDataInsorgenza, &QLineEdit::textEdited, this, [this] { Modificato = true; });
+    connect(cbStato, &QComboBox::activated, this, [this] { Modificato = true; });
+    connect(mmNote, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_impostato)
+            Modificato = true;
+    });
+    connect(btConferma, &QPushButton::clicked, this, &TfrmModificaProblemaCorrente::btConfermaClick);
+    connect(btAnnulla, &QPushButton::clicked, this, &TfrmModificaProblemaCorrente::btAnnullaClick);
+    BECodiceCIM->installEventFilter(this);
+}
+
+void TfrmModificaProblemaCorrente::ImpostaControlli()
+{
+    lblStato->setVisible(!NascondiStato);
+    cbStato->setVisible(!NascondiStato);
+    if (!ProblemaEsistente)
+        Problema = ProblemaCorrente();  // state 2, no code, no date
+    CodiceCIM codice;
+    if (LeggiCodiceCIM(m_db, Problema.IDCodiceCIM, codice)) {
+        BECodiceCIM->setText(codice.TestoEditor());
+        CodiceDaCercare = codice.Cod_CIM;
+    } else {
+        BECodiceCIM->clear();
+        CodiceDaCercare.clear();
+    }
+    MostraDataInEdit(edDataInsorgenza, Problema.DataInsorgenza);
+    cbStato->setCurrentIndex(cbStato->findData(Problema.IDStato));
+    mmNote->setPlainText(Problema.Note);
+    // The code of a new problem is always looked up.
+    CodiceModificato = !ProblemaEsistente;
+    BECodiceCIM->setFocus();
+}
+
+void TfrmModificaProblemaCorrente::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (m_impostato)
+        return;
+    ImpostaControlli();
+    m_impostato = true;
+    Modificato = !ProblemaEsistente;
+    CentraFinestra(this);
+}
+
+bool TfrmModificaProblemaCorrente::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == BECodiceCIM && evento->type() == QEvent::FocusOut && m_impostato && !m_inValidazione && isVisible()) {
+        // Leaving the code editor checks what was typed, unless the user is
+        // on the way to "Annulla", or to "Conferma" which checks it anyway,
+        // or the window itself lost the focus. Only the code is checked
+        // here: the question on "Risolto" belongs to the confirmation.
+        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
+        QWidget *destinazione = QApplication::focusWidget();
+        if (CodiceModificato && motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason
+            && destinazione != btAnnulla && destinazione != btConferma) {
+            m_inValidazione = true;
+            controllaCodice();
+            m_inValidazione = false;
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TfrmModificaProblemaCorrente::BECodiceCIMEllipsisClick()
+{
+    int id = Problema.IDCodiceCIM;
+    QString codice, descrizione;
+    if (!SelezionaPatologiaCIM(id, codice, descrizione))
+        return;
+    Modificato = true;
+    Problema.IDCodiceCIM = id;
+    BECodiceCIM->setText(CodiceCIM{id, codice, descrizione}.TestoEditor());
+    CodiceDaCercare = codice;
+}
+
+bool TfrmModificaProblemaCorrente::controllaCodice()
+{
+    if (!CodiceModificato)
+        return true;
+    CodiceCIM codice;
+    if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
+        BECodiceCIM->clear();
+        CodiceDaCercare.clear();
+        BECodiceCIM->setFocus();
+        MessaggioDlg(kCodiceNonValido, mtWarning, mbOK, 0);
+        return false;
+    }
+    BECodiceCIM->setText(codice.TestoEditor());
+    Problema.IDCodiceCIM = codice.ID;
+    CodiceDaCercare = codice.Cod_CIM;
+    CodiceModificato = false;
+    return true;
+}
+
+bool TfrmModificaProblemaCorrente::ValidazioneGenerale()
+{
+    m_inValidazione = true;
+    const bool ok = [this] {
+        if (!controllaCodice())
+            return false;
+        if (!ValidaEMemorizzaData(edDataInsorgenza, [this](const QVariant &v) { Problema.DataInsorgenza = v.toDate(); }))
+            return false;
+        if (!NascondiStato && cbStato->currentIndex() >= 0)
+            Problema.IDStato = cbStato->currentData().toInt();
+        Problema.Note = mmNote->toPlainText();
+        SpostaInAnamnesi = false;
+        if (Problema.IDStato != kStatoRisolto)
+            return true;
+        if (MessaggioDlg(kConfermaRisolto, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+            return false;
+        // The move itself is made by whoever saves the problem, together
+        // with the removal from the list.
+        SpostaInAnamnesi = true;
+        return true;
+    }();
+    m_inValidazione = false;
+    return ok;
+}
+
+bool TfrmModificaProblemaCorrente::salva()
+{
+    if (!ValidazioneGenerale())
+        return false;
+    Confermato = true;
+    Modificato = false;
+    QDialog::accept();
+    return true;
+}
+
+void TfrmModificaProblemaCorrente::btConfermaClick()
+{
+    salva();
+}
+
+void TfrmModificaProblemaCorrente::btAnnullaClick()
+{
+    Confermato = false;
+    Modificato = false;
+    QDialog::reject();
+}
+
+void TfrmModificaProblemaCorrente::reject()
+{
+    // Esc and the close box ask before dropping what was changed.
+    if (Modificato) {
+        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        case mrYes:
+            salva();
+            return;
+        case mrNo:
+            break;
+        default:
+            return;
+        }
+    }
+    btAnnullaClick();
+}

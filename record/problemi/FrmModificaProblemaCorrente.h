@@ -1,0 +1,69 @@
+#pragma once
+#include "record/problemi/ProblemiPaziente.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+// "Dati del problema": edits one problem handed over by its caller (a copy:
+// the caller applies the result to its own rows when the window was
+// confirmed).
+class TfrmModificaProblemaCorrente : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmModificaProblemaCorrente(const QSqlDatabase &db, QWidget *parent = nullptr);
+
+    // In: the problem to edit (ignored for a new one). Out, when confirmed:
+    // the problem as edited.
+    ProblemaCorrente Problema;
+    // True edits Problema; false makes a new problem (state 2).
+    bool ProblemaEsistente = false;
+    // Hides the state editor and its label.
+    bool NascondiStato = false;
+    bool Modificato = false;
+    // The code editor was typed into: its text must be looked up.
+    bool CodiceModificato = false;
+    QString CodiceDaCercare;
+    // Out: confirmed; and the problem was confirmed as "Risolto", to move to
+    // the remote history.
+    bool Confermato = false;
+    bool SpostaInAnamnesi = false;
+
+    bool ValidazioneGenerale();
+
+    QLineEdit *BECodiceCIM = nullptr;
+    QToolButton *btCodiceCIM = nullptr;
+    QLineEdit *edDataInsorgenza = nullptr;
+    QLabel *lblStato = nullptr;
+    QComboBox *cbStato = nullptr;
+    QPlainTextEdit *mmNote = nullptr;
+    QPushButton *btConferma = nullptr;
+    QPushButton *btAnnulla = nullptr;
+
+public slots:
+    void btConfermaClick();
+    void btAnnullaClick();
+    void BECodiceCIMEllipsisClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    void ImpostaControlli();
+    bool controllaCodice();
+    bool salva();
+
+    QSqlDatabase m_db;
+    bool m_impostato = false;
+    bool m_inValidazione = false;
+};
