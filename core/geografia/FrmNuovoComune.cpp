@@ -1,9 +1,8 @@
 #include "core/geografia/FrmNuovoComune.h"
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Globali.h"
+#include "core/geografia/Comuni.h"
 #include "platform/Messaggi.h"
-#include "platform/SqliteItaliano.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,7 +14,6 @@
 #include <QSqlQuery>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 
 TfrmNuovoComune::TfrmNuovoComune(TfrmDatiStile &dati, QWidget *parent)
     // No title-bar buttons: the dialog ends through Conferma or Annulla.
@@ -164,16 +162,6 @@ void TfrmNuovoComune::reject()
     // Esc ends the dialog as Annulla does.
     Confermato = false;
     QDialog::reject();
-}
-
-void AggiungiAElencoComuni(const QString &nome)
-{
-    const QString chiave = ChiaveConfrontoItaliana(nome);
-    const auto prima = [](const QString &voce, const QString &k) { return ChiaveConfrontoItaliana(voce) < k; };
-    const auto posizione = std::lower_bound(ElencoComuni.begin(), ElencoComuni.end(), chiave, prima);
-    if (posizione != ElencoComuni.end() && ChiaveConfrontoItaliana(*posizione) == chiave)
-        return;
-    ElencoComuni.insert(posizione, nome);
 }
 
 bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int &idComune)

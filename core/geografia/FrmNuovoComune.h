@@ -60,7 +60,3 @@ private:
 // False when the user declines or cancels, or when the archive cannot be
 // read (the error is shown): idComune and the edit are left as they were.
 bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int &idComune);
-
-// Inserts the name into ElencoComuni keeping the Italian order; nothing when
-// the list holds it already (case and accents aside).
-void AggiungiAElencoComuni(const QString &nome);

@@ -1,8 +1,6 @@
 #pragma once
-#include <QDate>
 #include <QDialog>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -19,23 +17,7 @@ class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 class TfrmDatiStile;
-
-// One row of MediciSpecializzazione as the window holds it; id 0 for a row
-// not stored yet.
-struct SpecializzazioneMedico {
-    int id = 0;
-    QDate data;
-    QString descrizione;
-};
-
-// Writes a physician's row and his specialisations in one transaction:
-// campi (column -> value) updates the Medici row, the rows with id 0 are
-// inserted, the others updated, the ids in eliminate deleted (only among
-// that physician's rows). All or nothing: false, with the database's
-// reason, leaves both tables as they were.
-bool SalvaDatiMedico(const QSqlDatabase &db, int idMedico, const QVariantMap &campi,
-                     const QList<SpecializzazioneMedico> &specializzazioni, const QList<int> &eliminate,
-                     QString *errore = nullptr);
+struct SpecializzazioneMedico;
 
 // The logged-in user's own data: professional data, studio, titles and
 // specialisations, national-health-service agreement, password and stamp.

@@ -1,6 +1,8 @@
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/tabelle/FrmModificaPersTabelle.h"
 #include "core/tabelle/FrmPersTabelle.h"
+#include "core/tabelle/PersTabelle.h"
 #include "platform/Messaggi.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"

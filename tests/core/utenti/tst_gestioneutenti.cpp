@@ -1,5 +1,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/utenti/FrmGestioneUtenti.h"
+#include "core/utenti/FrmNuovoUtente.h"
+#include "core/utenti/ModelloUtenti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/Password.h"
 #include "platform/Messaggi.h"

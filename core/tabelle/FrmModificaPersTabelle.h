@@ -1,0 +1,48 @@
+#pragma once
+#include <QDialog>
+#include <QVariant>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmPersTabelle;
+
+// Edits one row of the list window's table, or adds one.
+class TfrmModificaPersTabelle : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmModificaPersTabelle(TfrmPersTabelle &lista, bool modalitaModifica, QWidget *parent = nullptr);
+
+    bool ModalitaModifica = false;
+    bool Modificato = false;
+    // Out: the key of the row written (invalid when nothing was written).
+    QVariant Chiave;
+
+    QLabel *lblCampo[3] = {};
+    QLineEdit *txtCampo[3] = {};
+    QCheckBox *chkCampo[3] = {};
+    QPushButton *btConferma = nullptr;
+    QPushButton *btAnnulla = nullptr;
+
+    static constexpr int kAltezzaCampo = 49;
+    static constexpr int kLarghezzaLunga = 383;
+    static constexpr int kLarghezzaCorta = 80;
+
+public slots:
+    void btConfermaClick();
+    void btAnnullaClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ImpostaControlli();
+    // Checks and writes; false (the message shown) when nothing was written.
+    bool salva();
+
+    TfrmPersTabelle &m_lista;
+    QVariant m_chiaveModificata;
+};
