@@ -23,30 +23,23 @@ const QString kBase = QStringLiteral(
     " TRIM(COALESCE(Residenza_indirizzo, '') || ' ' || COALESCE(Residenza_numero, '')) AS Indirizzo"
     " FROM Anagrafica").arg(kNominativo);
 
-// By surname, then first name, in Italian order (the columns' collation);
-// the id keeps homonyms in a stable order. This is the order of the index on
-// surname and name, so the first rows come without sorting the archive.
-const QString kOrdine = QStringLiteral(" ORDER BY Cognome, Nome, IDPaziente");
-// The same order for a search by tax code. Written as expressions it cannot
-// be read off the name index, so the archive takes the few rows of the tax
-// code's index and sorts them, rather than walking every patient by name.
-const QString kOrdineCalcolato =
-    QStringLiteral(" ORDER BY COALESCE(Cognome, '') COLLATE ITALIANO, COALESCE(Nome, '') COLLATE ITALIANO, IDPaziente");
+// By surname, then first name, in Italian order: the folded keys sort as
+// the names compare, ignoring case and accents; the id keeps homonyms in a
+// stable order. This is the order of the index on the keys, so the first
+// rows come without sorting the archive, and a search by tax code sorts only
+// the few rows its own index finds.
+const QString kOrdine = QStringLiteral(" ORDER BY ChiaveCognome, ChiaveNome, IDPaziente");
 
 // The birth date as compared: the day only, whatever time may follow it.
 const QString kNascita = QStringLiteral("substr(data_nascita, 1, 10)");
 
-// The first text after every text that begins with inizio (a comparison
-// key: folded, without accents), in Italian order. The last letter moved on
-// by one keeps the bound plain ASCII, which the collation compares fastest;
-// otherwise the bound is followed by a character that sorts after all.
+// The first key after every key that begins with inizio (folded, without
+// accents): the last character moved on by one.
 QString finePrefisso(const QString &inizio)
 {
     const QChar ultimo = inizio.back();
-    const ushort successivo = ultimo.unicode() + 1;
-    const bool maiuscola = successivo >= 'A' && successivo <= 'Z';
-    if (ultimo.unicode() < 0x7E && !maiuscola)
-        return inizio.chopped(1) + QChar(successivo);
+    if (ultimo.unicode() < 0xFFFF)
+        return inizio.chopped(1) + QChar(ushort(ultimo.unicode() + 1));
     return inizio + QChar(0xFFFF);
 }
 
@@ -123,40 +116,35 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
 
     if (!filtro.testo.trimmed().isEmpty()) {
         const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale;
-        // The rows are found as a range of the indexed column, in Italian
-        // order, so that the archive reads only them: the texts that begin
-        // with "ros" lie from "ros" to "ros" followed by the last character.
-        // A name with a blank ("Rossi M") spans surname and first name: the
-        // range of the surname ("Rossi") narrows, the pattern decides.
+        // The rows are found as a range of the indexed key, so that the
+        // archive reads only them: the keys that begin with "ros" lie from
+        // "ros" to "rot". A name with a blank ("Rossi M") spans surname and
+        // first name: the range of the surname ("rossi") narrows, the
+        // pattern decides.
         const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
         const QString inizio = perCodice ? chiave : chiave.section(QLatin1Char(' '), 0, 0);
-        const QString colonna = perCodice ? QStringLiteral("ASL_codice_fiscale") : QStringLiteral("Cognome");
-        const bool iniziale = perCodice && chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber();
-        if (iniziale) {
+        const QString colonna = perCodice ? QStringLiteral("ChiaveCodiceFiscale") : QStringLiteral("ChiaveCognome");
+        if (perCodice && chiave.size() == 1) {
             // One letter of a tax code matches a twentieth of the archive:
             // its own index gives those patients already in name order, so
             // the first rows come without reading and sorting them all.
-            condizioni << QStringLiteral("upper(substr(ASL_codice_fiscale, 1, 1)) = :iniziale");
-            valore(QStringLiteral(":iniziale"), chiave.toUpper());
+            condizioni << QStringLiteral("substr(ChiaveCodiceFiscale, 1, 1) = :iniziale");
+            valore(QStringLiteral(":iniziale"), chiave);
         } else if (!inizio.isEmpty()) {
             condizioni << colonna + QStringLiteral(" >= :cercaDa AND ") + colonna + QStringLiteral(" < :cercaA");
             valore(QStringLiteral(":cercaDa"), inizio);
             valore(QStringLiteral(":cercaA"), finePrefisso(inizio));
         }
         if (inizio.isEmpty() || inizio != chiave) {
-            const QString campo = perCodice ? colonna : QStringLiteral("(%1)").arg(kNominativo);
-            condizioni << campo + QStringLiteral(" LIKE :cerca ESCAPE '\\'");
-            valore(QStringLiteral(":cerca"), EscapeLike(filtro.testo) + QLatin1Char('%'));
+            condizioni << QStringLiteral("(ChiaveCognome || ' ' || ChiaveNome) LIKE :cerca ESCAPE '\\'");
+            valore(QStringLiteral(":cerca"), EscapeLike(chiave) + QLatin1Char('%'));
         }
     }
 
     q.sql = kBase;
     if (!condizioni.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
-    const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
-    const bool perCodice = filtro.campo == FiltroPazienti::CodiceFiscale && !filtro.testo.trimmed().isEmpty()
-        && !(chiave.size() == 1 && chiave.at(0).unicode() < 0x80 && chiave.at(0).isLetterOrNumber());
-    q.sql += perCodice ? kOrdineCalcolato : kOrdine;
+    q.sql += kOrdine;
     return q;
 }
 

@@ -7,7 +7,7 @@
 
 // ---- The classification as the browser reads it ----------------------------
 
-// One row of PatologieCIM (see core/ClassificazioneCIM.h for how Liv1, Liv2
+// One row of PatologieCIM (see core/archivi/ClassificazioneCIM.h for how Liv1, Liv2
 // and Liv3 encode the hierarchy).
 struct RigaCIM {
     int ID = 0;

@@ -11,6 +11,7 @@
 #include "platform/Stampanti.h"
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/Pazienti.h"
 #include "AmbienteTest.h"
 
@@ -135,6 +136,8 @@ void TestGestionePazienti::init()
         q.addBindValue(QStringLiteral("1"));
         QVERIFY(q.exec());
     }
+    QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    QVERIFY2(AggiornaChiaviPazienti(db, 0, &errore), qPrintable(errore));
 }
 
 void TestGestionePazienti::cleanup()
@@ -353,7 +356,10 @@ void TestGestionePazienti::nuovo()
             return;
         QSqlQuery q(frmDatiStile->cnCartellaClinica());
         QVERIFY(q.exec("INSERT INTO Anagrafica (Cognome, Nome, TDP) VALUES ('Rossetti', 'Zeno', 1)"));
-        ImpostaPazienteCorrente(q.lastInsertId().toInt());
+        const int id = q.lastInsertId().toInt();
+        QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+        QVERIFY(AggiornaChiaviPazienti(db, id, nullptr));
+        ImpostaPazienteCorrente(id);
     };
     TfrmGestionePazienti f;
     f.show();
