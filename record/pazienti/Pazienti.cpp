@@ -124,11 +124,12 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
         const QString chiave = ChiaveConfrontoItaliana(filtro.testo);
         const QString inizio = perCodice ? chiave : chiave.section(QLatin1Char(' '), 0, 0);
         const QString colonna = perCodice ? QStringLiteral("ChiaveCodiceFiscale") : QStringLiteral("ChiaveCognome");
-        if (perCodice && chiave.size() == 1) {
-            // One letter of a tax code matches a twentieth of the archive:
-            // its own index gives those patients already in name order, so
-            // the first rows come without reading and sorting them all.
-            condizioni << QStringLiteral("substr(ChiaveCodiceFiscale, 1, 1) = :iniziale");
+        if (perCodice && chiave.size() <= 3) {
+            // Up to three letters of a tax code (the surname's) match
+            // thousands of patients: an index of each length gives them
+            // already in name order, so the first rows come without reading
+            // and sorting them all.
+            condizioni << QStringLiteral("substr(ChiaveCodiceFiscale, 1, %1) = :iniziale").arg(chiave.size());
             valore(QStringLiteral(":iniziale"), chiave);
         } else if (!inizio.isEmpty()) {
             condizioni << colonna + QStringLiteral(" >= :cercaDa AND ") + colonna + QStringLiteral(" < :cercaA");

@@ -51,10 +51,15 @@ QList<Migrazione> TabellePazienti()
              QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN ChiaveCodiceFiscale TEXT NOT NULL DEFAULT ''"),
              QStringLiteral("CREATE INDEX AnagraficaChiaveNominativo ON Anagrafica (ChiaveCognome, ChiaveNome, IDPaziente)"),
              QStringLiteral("CREATE INDEX AnagraficaChiaveCodiceFiscale ON Anagrafica (ChiaveCodiceFiscale)"),
-             // A search by the first letter of the tax code reads its
-             // patients already in the list's order.
+             // A search by the first one, two or three letters of the tax
+             // code (those of the surname, shared by thousands) reads its
+             // patients already in the list's order, without sorting them.
              QStringLiteral("CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
                             " (substr(ChiaveCodiceFiscale, 1, 1), ChiaveCognome, ChiaveNome, IDPaziente)"),
+             QStringLiteral("CREATE INDEX AnagraficaDueLettereCodiceFiscale ON Anagrafica"
+                            " (substr(ChiaveCodiceFiscale, 1, 2), ChiaveCognome, ChiaveNome, IDPaziente)"),
+             QStringLiteral("CREATE INDEX AnagraficaTreLettereCodiceFiscale ON Anagrafica"
+                            " (substr(ChiaveCodiceFiscale, 1, 3), ChiaveCognome, ChiaveNome, IDPaziente)"),
          },
          [](QSqlDatabase &db, QString *errore) { return AggiornaChiaviPazienti(db, 0, errore); }},
     };
