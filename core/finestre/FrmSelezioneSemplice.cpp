@@ -150,7 +150,9 @@ void TfrmSelezioneSemplice::ApriTabella()
         sql += QStringLiteral(" FROM %1 WHERE %2 LIKE ? ESCAPE '\\'").arg(identificatore(Tabella), descrizione);
         if (!Filtro.trimmed().isEmpty())
             sql += QStringLiteral(" AND (%1)").arg(Filtro);
-        sql += QStringLiteral(" ORDER BY %1, %2").arg(descrizione, chiave);
+        // In Italian order, ignoring case and accents: the collation is the
+        // connection's, named here since no table declares it.
+        sql += QStringLiteral(" ORDER BY %1 COLLATE ITALIANO, %2").arg(descrizione, chiave);
 
         QSqlQuery q(Connessione);
         q.setForwardOnly(true);

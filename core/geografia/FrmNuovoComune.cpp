@@ -83,7 +83,7 @@ void TfrmNuovoComune::caricaRegioni()
     cmbRegione->clear();
     QSqlQuery q(m_dati.cnStandards());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT IDRegione, Regione FROM Regioni ORDER BY Regione, IDRegione"))) {
+    if (q.exec(QStringLiteral("SELECT IDRegione, Regione FROM Regioni ORDER BY Regione COLLATE ITALIANO, IDRegione"))) {
         while (q.next())
             cmbRegione->addItem(q.value(1).toString(), q.value(0).toInt());
     } else {
@@ -102,7 +102,7 @@ void TfrmNuovoComune::caricaProvince()
         return;
     QSqlQuery q(m_dati.cnStandards());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT IDProvincia, Provincia FROM Provincie WHERE IDRegione = ? ORDER BY Provincia, IDProvincia"));
+    q.prepare(QStringLiteral("SELECT IDProvincia, Provincia FROM Provincie WHERE IDRegione = ? ORDER BY Provincia COLLATE ITALIANO, IDProvincia"));
     q.addBindValue(cmbRegione->currentData().toInt());
     if (q.exec()) {
         while (q.next())

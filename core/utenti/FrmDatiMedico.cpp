@@ -348,10 +348,10 @@ void TfrmDatiMedico::ImpostaControlli()
 {
     grpSSN->setVisible(m_ssnVisibile);
     caricaCombo(cmbProvinciaIscrizione,
-                QStringLiteral("SELECT IDProvincia, SiglaProvincia FROM Provincie ORDER BY SiglaProvincia, IDProvincia"));
+                QStringLiteral("SELECT IDProvincia, SiglaProvincia FROM Provincie ORDER BY SiglaProvincia COLLATE ITALIANO, IDProvincia"));
     caricaCombo(cmbProvinciaASL,
-                QStringLiteral("SELECT IDProvincia, SiglaProvincia FROM Provincie ORDER BY SiglaProvincia, IDProvincia"));
-    caricaCombo(cmbRegioneConvenzionato, QStringLiteral("SELECT IDRegione, Regione FROM Regioni ORDER BY Regione, IDRegione"));
+                QStringLiteral("SELECT IDProvincia, SiglaProvincia FROM Provincie ORDER BY SiglaProvincia COLLATE ITALIANO, IDProvincia"));
+    caricaCombo(cmbRegioneConvenzionato, QStringLiteral("SELECT IDRegione, Regione FROM Regioni ORDER BY Regione COLLATE ITALIANO, IDRegione"));
 
     m_completamentoComuni = new QCompleter(new QStringListModel(ElencoComuni, this), this);
     m_completamentoComuni->setCaseSensitivity(Qt::CaseInsensitive);
