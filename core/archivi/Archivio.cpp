@@ -138,17 +138,28 @@ QList<Migrazione> tabelleArchivio(TipoArchivio tipo)
     return {info, {7, {}, TogliCollazioneItaliana}};
 }
 
+void registra(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi)
+{
+    auto &r = registro();
+    for (auto &voce : r)
+        if (voce.tipo == tipo && voce.area == area) {
+            voce.passi = passi;
+            return;
+        }
+    r.append({tipo, area, passi});
+}
+
 void registraNucleo()
 {
     static const bool fatto = [] {
         for (TipoArchivio t : TipiArchivio())
-            RegistraTabelle(t, QStringLiteral("archivi"), tabelleArchivio(t));
-        RegistraTabelle(TipoArchivio::Standards, QStringLiteral("geografia"), TabelleGeografia());
-        RegistraTabelle(TipoArchivio::Standards, QStringLiteral("classificazione CIM"), TabelleClassificazioneCIM());
-        RegistraTabelle(TipoArchivio::Lookups, QStringLiteral("tabelle"), TabelleListe());
-        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("utenti"), TabelleUtenti());
-        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("tabelle"), TabelleListeCartella());
-        RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("diario"), TabelleDiario());
+            registra(t, QStringLiteral("archivi"), tabelleArchivio(t));
+        registra(TipoArchivio::Standards, QStringLiteral("geografia"), TabelleGeografia());
+        registra(TipoArchivio::Standards, QStringLiteral("classificazione CIM"), TabelleClassificazioneCIM());
+        registra(TipoArchivio::Lookups, QStringLiteral("tabelle"), TabelleListe());
+        registra(TipoArchivio::CartellaClinica, QStringLiteral("utenti"), TabelleUtenti());
+        registra(TipoArchivio::CartellaClinica, QStringLiteral("tabelle"), TabelleListeCartella());
+        registra(TipoArchivio::CartellaClinica, QStringLiteral("diario"), TabelleDiario());
         return true;
     }();
     Q_UNUSED(fatto);
@@ -179,13 +190,10 @@ struct OggettoSchema {
 
 void RegistraTabelle(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi)
 {
-    auto &r = registro();
-    for (auto &voce : r)
-        if (voce.tipo == tipo && voce.area == area) {
-            voce.passi = passi;
-            return;
-        }
-    r.append({tipo, area, passi});
+    // The core's areas first, whoever registers first: steps that share a
+    // number always run in the same order.
+    registraNucleo();
+    registra(tipo, area, passi);
 }
 
 QList<Migrazione> Migrazioni(TipoArchivio tipo)
