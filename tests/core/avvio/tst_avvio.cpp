@@ -36,6 +36,7 @@ private slots:
     void archiviMancantiEPreferenzeAnnullate();
     void compattazioneDaRigaDiComando_data();
     void compattazioneDaRigaDiComando();
+    void connessioneFallita_data();
     void connessioneFallita();
     void loginAnnullato();
     void cartellaArchiviNonRaggiungibile_data();
@@ -112,7 +113,7 @@ void collegaTutto(Registro &r, bool archiviConfermati = true)
     f.preparaArchivioPredefinito = [&r](QString *) { r.passi << QStringLiteral("archivioPredefinito"); return true; };
     f.apriPreferenze = [&r, archiviConfermati] { r.passi << QStringLiteral("preferenze"); return archiviConfermati; };
     f.compattaArchivi = r.passo(QStringLiteral("compatta"));
-    f.apriConnessioni = [&r] { r.passi << QStringLiteral("connessioni"); return true; };
+    f.apriConnessioni = [&r](QString *) { r.passi << QStringLiteral("connessioni"); return true; };
     f.login = [&r] { r.passi << QStringLiteral("login"); return true; };
     f.caricaElencoComuni = r.passo(QStringLiteral("comuni"));
     f.medicoSenzaNome = [] { return true; };
@@ -210,18 +211,34 @@ void TestAvvio::compattazioneDaRigaDiComando()
     QCOMPARE(r.passi.contains(QStringLiteral("login")), !compatta);
 }
 
+void TestAvvio::connessioneFallita_data()
+{
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("senza motivo") << "" << "Impossibile stabilire la connessione !";
+    QTest::newRow("con motivo") << "Il file \"/a/CartellaClinicaTQ.mdb\" non è un archivio del programma.\nfile is not a database"
+                                << "Impossibile stabilire la connessione !\n"
+                                   "Il file \"/a/CartellaClinicaTQ.mdb\" non è un archivio del programma.\nfile is not a database";
+}
+
 void TestAvvio::connessioneFallita()
 {
+    QFETCH(QString, motivo);
+    QFETCH(QString, messaggio);
     AmbienteTest amb;
     QVERIFY(amb.avvia());
     Registro r;
     collegaTutto(r);
-    Fasi().apriConnessioni = [] { return false; };
+    Fasi().apriConnessioni = [motivo](QString *errore) {
+        *errore = motivo;
+        return false;
+    };
     FinestraFinta finestra;
     finestra.passi = &r.passi;
     MessaggiScriptati messaggi;
     QCOMPARE(EseguiAvvio(finestra, {}), int(cuConnessioneFallita));
-    QCOMPARE(messaggi.testi(), QStringList{"Impossibile stabilire la connessione !"});
+    QCOMPARE(messaggi.testi(), QStringList{messaggio});
+    QCOMPARE(messaggi.mostrati().first().tipo, mtError);
     QVERIFY(!r.passi.contains(QStringLiteral("login")));
 }
 
