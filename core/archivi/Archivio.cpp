@@ -1,5 +1,6 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/ClassificazioneCIM.h"
+#include "core/archivi/ControlloArchivio.h"
 #include "core/diario/TabelleDiario.h"
 #include "core/geografia/TabelleGeografia.h"
 #include "core/tabelle/TabelleListe.h"
@@ -414,11 +415,20 @@ bool CreaNuovoArchivio(const QString &cartella, QString *errore)
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
             db.setDatabaseName(provvisorio);
-            ok = db.open() && RegistraFunzioniItaliane(db)
-                && esegui(db, QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId), errore)
-                && AggiornaStruttura(db, t, errore);
-            if (!ok && errore && errore->isEmpty())
-                *errore = db.lastError().text();
+            QString motivo;
+            if (!db.open() || !RegistraFunzioniItaliane(db)) {
+                ok = false;
+                // Named after the file the user will look for, not the
+                // provisional one.
+                if (errore)
+                    *errore = SpiegaErroreArchivio(percorso, db.lastError(), FaseArchivio::Creazione);
+            } else {
+                ok = esegui(db, QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId), &motivo)
+                    && AggiornaStruttura(db, t, &motivo);
+                if (!ok && errore)
+                    *errore = QStringLiteral("Impossibile creare l'archivio \"%1\".\n%2")
+                                  .arg(QDir::toNativeSeparators(percorso), motivo);
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(nome);

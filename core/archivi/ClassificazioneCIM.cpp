@@ -1,4 +1,5 @@
 #include "core/archivi/ClassificazioneCIM.h"
+#include "core/archivi/ControlloArchivio.h"
 #include "core/archivi/Archivio.h"
 #include "platform/SqliteItaliano.h"
 
@@ -437,7 +438,7 @@ bool CaricaElencoCIM(const QString &percorso, const QByteArray &elenco, QString 
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open() || !RegistraFunzioniItaliane(db)) {
-            motivo = QStringLiteral("Impossibile aprire \"%1\": %2").arg(QDir::toNativeSeparators(file), db.lastError().text());
+            motivo = SpiegaErroreArchivio(file, db.lastError(), FaseArchivio::Apertura);
         } else {
             QSqlQuery q(db);
             const bool nostro = q.exec(QStringLiteral("PRAGMA application_id")) && q.next()
@@ -448,16 +449,20 @@ bool CaricaElencoCIM(const QString &percorso, const QByteArray &elenco, QString 
             if (!nostro) {
                 motivo = QStringLiteral("\"%1\" non è l'archivio delle tabelle standard (Standards.mdb) del programma.")
                              .arg(QDir::toNativeSeparators(file));
-            } else if (AggiornaStruttura(db, TipoArchivio::Standards, &motivo)) {
-                if (!db.transaction()) {
-                    motivo = db.lastError().text();
-                } else if (ScriviPatologieCIM(db, voci, &esito, &motivo) && db.commit()) {
-                    ok = true;
-                } else {
-                    if (motivo.isEmpty())
-                        motivo = db.lastError().text();
-                    db.rollback();
-                }
+            } else if (!VerificaScrittura(db, file, &motivo)) {
+                // motivo names the file and why it cannot be written.
+            } else if (!AggiornaStruttura(db, TipoArchivio::Standards, &motivo)) {
+                motivo = QStringLiteral("Impossibile aggiornare la struttura dell'archivio \"%1\".\n%2")
+                             .arg(QDir::toNativeSeparators(file), motivo);
+            } else if (!db.transaction()) {
+                motivo = SpiegaErroreArchivio(file, db.lastError(), FaseArchivio::Scrittura);
+            } else if (ScriviPatologieCIM(db, voci, &esito, &motivo) && db.commit()) {
+                ok = true;
+            } else {
+                motivo = motivo.isEmpty() ? SpiegaErroreArchivio(file, db.lastError(), FaseArchivio::Scrittura)
+                                          : QStringLiteral("Impossibile scrivere la classificazione nell'archivio \"%1\".\n%2")
+                                                .arg(QDir::toNativeSeparators(file), motivo);
+                db.rollback();
             }
         }
         db.close();

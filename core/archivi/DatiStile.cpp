@@ -1,4 +1,5 @@
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/ControlloArchivio.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "core/avvio/Globali.h"
@@ -86,22 +87,30 @@ bool TfrmDatiStile::apri(const QString &nome, const QString &percorso, TipoArchi
     db.setDatabaseName(uriSenzaCreazione(percorso));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_attesaBlocco));
     if (!db.open() || !RegistraFunzioniItaliane(db)) {
-        m_errore = db.lastError().text();
+        m_errore = SpiegaErroreArchivio(percorso, db.lastError(), FaseArchivio::Apertura);
         return false;
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next()) {
-        m_errore = QStringLiteral("Il file \"%1\" non è un archivio del programma o non è accessibile: %2")
-                       .arg(QDir::toNativeSeparators(percorso), q.lastError().text());
+        m_errore = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Lettura);
         return false;
     }
     if (q.value(0).toInt() != kOcupraApplicationId) {
-        m_errore = QStringLiteral("Il file \"%1\" non è un archivio del programma.").arg(QDir::toNativeSeparators(percorso));
+        m_errore = SpiegaArchivioEstraneo(percorso);
         return false;
     }
     q.finish();
-    if (!AggiornaStruttura(db, tipo, &m_errore))
+    // A file that cannot be written (permissions, read-only folder or disk)
+    // would open and show its data, then refuse the first save: refused here
+    // instead, before anything is typed into it.
+    if (!VerificaScrittura(db, percorso, &m_errore))
         return false;
+    QString motivo;
+    if (!AggiornaStruttura(db, tipo, &motivo)) {
+        m_errore = QStringLiteral("Impossibile aggiornare la struttura dell'archivio \"%1\".\n%2")
+                       .arg(QDir::toNativeSeparators(percorso), motivo);
+        return false;
+    }
     return true;
 }
 
@@ -120,11 +129,12 @@ bool TfrmDatiStile::ApriConnessioni()
         const struct { const char *schema; TipoArchivio tipo; } allegati[] = {
             {"Standards", TipoArchivio::Standards}, {"Lookups", TipoArchivio::Lookups}};
         for (const auto &a : allegati) {
+            const QString percorso = PercorsoArchivio(cartella, a.tipo);
             QSqlQuery q(cc);
             q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(a.schema)));
-            q.addBindValue(uriSenzaCreazione(PercorsoArchivio(cartella, a.tipo)));
+            q.addBindValue(uriSenzaCreazione(percorso));
             if (!q.exec()) {
-                m_errore = q.lastError().text();
+                m_errore = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Apertura);
                 ok = false;
                 break;
             }

@@ -26,10 +26,13 @@ public:
     explicit TfrmDatiStile(QObject *parent = nullptr);
     ~TfrmDatiStile() override;
 
-    // Opens the three archives of the archive folder and brings their
-    // structure up to date. False when a file is missing, is not one of our
-    // archives, is locked beyond the wait, or the upgrade fails: nothing is
-    // created and nothing is left half-open. The reason is in ultimoErrore().
+    // Opens the three archives of the archive folder, makes sure each can be
+    // written, and brings their structure up to date. False when a file is
+    // missing, is not one of our archives, is damaged, cannot be written
+    // (file, folder or disk read-only), is locked beyond the wait, or the
+    // upgrade fails: nothing is created and nothing is left half-open.
+    // ultimoErrore() then tells which file and why, in Italian, with the
+    // driver's text (if any) on a line of its own.
     bool ApriConnessioni();
     void ChiudiConnessioni();
     bool Connesso() const;

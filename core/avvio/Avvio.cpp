@@ -161,8 +161,13 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
         return cuNormale;
     }
 
-    if (f.apriConnessioni && !f.apriConnessioni()) {
-        MessaggioDlg(QStringLiteral("Impossibile stabilire la connessione !"), mtError, mbOK, 0);
+    QString motivo;
+    if (f.apriConnessioni && !f.apriConnessioni(&motivo)) {
+        // Which archive failed and why, below the message users know.
+        QString testo = QStringLiteral("Impossibile stabilire la connessione !");
+        if (!motivo.isEmpty())
+            testo += QLatin1Char('\n') + motivo;
+        MessaggioDlg(testo, mtError, mbOK, 0);
         return cuConnessioneFallita;
     }
 

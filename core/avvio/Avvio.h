@@ -34,7 +34,9 @@ struct FasiAvvio {
     // Settings dialog opened because the archives are missing; true when confirmed.
     std::function<bool()> apriPreferenze;
     std::function<void()> compattaArchivi;
-    std::function<bool()> apriConnessioni;
+    // False when the archives cannot be used, with which file and why in
+    // errore (Italian first, the driver's text on a line of its own).
+    std::function<bool(QString *errore)> apriConnessioni;
     // True when a user logged in; false when the login was cancelled.
     std::function<bool()> login;
     std::function<void()> caricaElencoComuni;

@@ -38,7 +38,15 @@ void CollegaFasiAvvio()
     f.compattaArchivi = [] {
         MessaggioDlg(QStringLiteral("La compattazione degli archivi non è ancora disponibile."), mtInformation, mbOK, 0);
     };
-    f.apriConnessioni = [] { return frmDatiStile && frmDatiStile->ApriConnessioni(); };
+    f.apriConnessioni = [](QString *errore) {
+        if (!frmDatiStile)
+            return false;
+        if (frmDatiStile->ApriConnessioni())
+            return true;
+        if (errore)
+            *errore = frmDatiStile->ultimoErrore();
+        return false;
+    };
     f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
     f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };

@@ -4,6 +4,7 @@
 #include "core/avvio/Globali.h"
 #include "platform/SqliteItaliano.h"
 #include "AmbienteTest.h"
+#include "PermessiUtente.h"
 
 #include <QSemaphore>
 #include <QSqlDriver>
@@ -23,6 +24,10 @@ private slots:
     void apreEAllegaLeTabelle();
     void rifiutaArchiviMancantiOEstranei_data();
     void rifiutaArchiviMancantiOEstranei();
+    void archivioDiSolaLettura_data();
+    void archivioDiSolaLettura();
+    void nuovoArchivioInCartellaDiSolaLettura();
+    void archivioBloccato_data();
     void archivioBloccato();
     void nonRicreaUnArchivioEsistente();
     void aggiornamentoContemporaneo();
@@ -107,12 +112,28 @@ void TestDatiStile::rifiutaArchiviMancantiOEstranei_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<bool>("rimuovi");
-    QTest::newRow("Standards mancante") << "Standards.mdb" << QByteArray() << true;
-    QTest::newRow("archivio mancante") << "CartellaClinicaTQ.mdb" << QByteArray() << true;
-    QTest::newRow("liste mancanti") << "LookupsTQ.mdb" << QByteArray() << true;
-    QTest::newRow("file di testo") << "CartellaClinicaTQ.mdb" << QByteArray("Standard Jet DB non SQLite") << false;
-    QTest::newRow("file vuoto") << "Standards.mdb" << QByteArray("") << false;
-    QTest::newRow("SQLite di un altro programma") << "LookupsTQ.mdb" << QByteArray("sqlite") << false;
+    // >= 0: the real archive cut to that many bytes.
+    QTest::addColumn<qint64>("troncaA");
+    // The Italian sentence (%1: the file) and a piece of the driver's text
+    // on the line below it ('' when there is no second line).
+    QTest::addColumn<QString>("frase");
+    QTest::addColumn<QString>("tecnico");
+    const QString mancante = QStringLiteral("Il file \"%1\" non esiste.");
+    const QString estraneo = QStringLiteral("Il file \"%1\" non è un archivio del programma.");
+    const QString troncato = QStringLiteral(
+        "L'archivio \"%1\" è danneggiato: il file è troncato, più corto di quanto dichiara la sua intestazione.");
+    QTest::newRow("Standards mancante") << "Standards.mdb" << QByteArray() << true << -1LL << mancante << "";
+    QTest::newRow("archivio mancante") << "CartellaClinicaTQ.mdb" << QByteArray() << true << -1LL << mancante << "";
+    QTest::newRow("liste mancanti") << "LookupsTQ.mdb" << QByteArray() << true << -1LL << mancante << "";
+    QTest::newRow("file di testo") << "CartellaClinicaTQ.mdb" << QByteArray("Standard Jet DB non SQLite") << false << -1LL
+                                   << estraneo << "file is not a database";
+    QTest::newRow("file vuoto") << "Standards.mdb" << QByteArray("") << false << -1LL
+                                << "Il file \"%1\" non è un archivio del programma: il file è vuoto." << "";
+    QTest::newRow("SQLite di un altro programma") << "LookupsTQ.mdb" << QByteArray("sqlite") << false << -1LL << estraneo << "";
+    QTest::newRow("troncato a metà pagina") << "Standards.mdb" << QByteArray() << false << 1500LL << troncato << "malformed";
+    QTest::newRow("troncato a pagina intera") << "CartellaClinicaTQ.mdb" << QByteArray() << false << 8192LL << troncato
+                                              << "malformed";
+    QTest::newRow("troncato nell'intestazione") << "LookupsTQ.mdb" << QByteArray() << false << 50LL << troncato << "";
 }
 
 void TestDatiStile::rifiutaArchiviMancantiOEstranei()
@@ -120,8 +141,16 @@ void TestDatiStile::rifiutaArchiviMancantiOEstranei()
     QFETCH(QString, file);
     QFETCH(QByteArray, contenuto);
     QFETCH(bool, rimuovi);
+    QFETCH(qint64, troncaA);
+    QFETCH(QString, frase);
+    QFETCH(QString, tecnico);
     const QString percorso = gConfig->Archivi + QLatin1Char('/') + file;
-    QVERIFY(QFile::remove(percorso));
+    if (troncaA >= 0) {
+        QVERIFY(QFileInfo(percorso).size() > troncaA);
+        QVERIFY(QFile::resize(percorso, troncaA));
+    } else {
+        QVERIFY(QFile::remove(percorso));
+    }
     if (contenuto == "sqlite") {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estraneo"));
         db.setDatabaseName(percorso);
@@ -130,32 +159,133 @@ void TestDatiStile::rifiutaArchiviMancantiOEstranei()
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("estraneo"));
-    } else if (!rimuovi) {
+    } else if (!rimuovi && troncaA < 0) {
         QVERIFY(ScriviFile(percorso, contenuto));
     }
     const QByteArray prima = LeggiFile(percorso);
     QVERIFY(!m_dati->ApriConnessioni());
-    QVERIFY(!m_dati->ultimoErrore().isEmpty());
     QVERIFY(!m_dati->Connesso());
+    // Which file and why, in Italian; the driver's text only below it.
+    const QStringList righe = m_dati->ultimoErrore().split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), frase.arg(QDir::toNativeSeparators(percorso)));
+    if (tecnico.isEmpty()) {
+        QCOMPARE(righe.size(), 1);
+    } else {
+        QCOMPARE(righe.size(), 2);
+        QVERIFY2(righe.last().contains(tecnico), qPrintable(righe.last()));
+    }
     // Nothing created, nothing overwritten.
     QCOMPARE(QFileInfo::exists(percorso), !rimuovi);
     QCOMPARE(LeggiFile(percorso), prima);
 }
 
+void TestDatiStile::archivioDiSolaLettura_data()
+{
+    // The file made read-only, or ('') the folder, where SQLite must create
+    // its journal to write anything.
+    QTest::addColumn<QString>("bersaglio");
+    QTest::addColumn<QString>("causa");
+    const QString file = QStringLiteral("il file non ha il permesso di scrittura");
+    QTest::newRow("archivio dei pazienti") << "CartellaClinicaTQ.mdb" << file;
+    QTest::newRow("liste") << "LookupsTQ.mdb" << file;
+    QTest::newRow("tabelle standard") << "Standards.mdb" << file;
+    QTest::newRow("cartella") << ""
+                              << "la cartella \"%1\" non ha il permesso di scrittura, che serve per il file temporaneo "
+                                 "delle modifiche";
+}
+
+void TestDatiStile::archivioDiSolaLettura()
+{
+    QFETCH(QString, bersaglio);
+    QFETCH(QString, causa);
+    PermessiUtente permessi;
+    if (!permessi.attivi())
+        QSKIP(qPrintable(QStringLiteral("i permessi dei file non fermano questo processo: ") + permessi.motivo()));
+    const QString archivi = gConfig->Archivi;
+    QHash<QString, QByteArray> prima;
+    for (TipoArchivio t : TipiArchivio())
+        prima.insert(PercorsoArchivio(archivi, t), LeggiFile(PercorsoArchivio(archivi, t)));
+    const QString chiuso = bersaglio.isEmpty() ? archivi : archivi + QLatin1Char('/') + bersaglio;
+    QVERIFY(ImpostaPermessi(chiuso, bersaglio.isEmpty() ? 0555 : 0444));
+    const bool aperto = m_dati->ApriConnessioni();
+    const QString errore = m_dati->ultimoErrore();
+    QVERIFY(ImpostaPermessi(chiuso, bersaglio.isEmpty() ? 0755 : 0644));
+
+    // Refused at opening, not at the first save.
+    QVERIFY(!aperto);
+    QVERIFY(!m_dati->Connesso());
+    const QStringList righe = errore.split(QLatin1Char('\n'));
+    QCOMPARE(righe.size(), 2);
+    const QRegularExpression frase(QStringLiteral("^L'archivio \"(.*)\" è di sola lettura: (.*)\\.$"));
+    const QRegularExpressionMatch m = frase.match(righe.first());
+    QVERIFY2(m.hasMatch(), qPrintable(righe.first()));
+    if (bersaglio.isEmpty())
+        QVERIFY2(prima.contains(m.captured(1)), qPrintable(m.captured(1)));
+    else
+        QCOMPARE(m.captured(1), QDir::toNativeSeparators(chiuso));
+    QCOMPARE(m.captured(2), causa.contains(QLatin1String("%1")) ? causa.arg(QDir::toNativeSeparators(archivi)) : causa);
+    QVERIFY2(righe.last().contains(QStringLiteral("readonly")), qPrintable(righe.last()));
+    // The check wrote nothing and left no journal behind.
+    for (auto i = prima.cbegin(); i != prima.cend(); ++i)
+        QVERIFY(LeggiFile(i.key()) == i.value());
+    QVERIFY(QDir(archivi).entryList({QStringLiteral("*-journal")}, QDir::Files).isEmpty());
+    // Writable again, it opens.
+    QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
+}
+
+void TestDatiStile::nuovoArchivioInCartellaDiSolaLettura()
+{
+    PermessiUtente permessi;
+    if (!permessi.attivi())
+        QSKIP(qPrintable(QStringLiteral("i permessi dei file non fermano questo processo: ") + permessi.motivo()));
+    QTemporaryDir dir;
+    QVERIFY(ImpostaPermessi(dir.path(), 0555));
+    QString errore;
+    const bool creato = CreaNuovoArchivio(dir.path(), &errore);
+    QVERIFY(ImpostaPermessi(dir.path(), 0755));
+    QVERIFY(!creato);
+    const QStringList righe = errore.split(QLatin1Char('\n'));
+    QCOMPARE(righe.size(), 2);
+    QCOMPARE(righe.first(), QStringLiteral("Impossibile creare l'archivio \"%1\": la cartella \"%2\" non ha il permesso di scrittura.")
+                                .arg(QDir::toNativeSeparators(PercorsoArchivio(dir.path(), TipiArchivio().first())),
+                                     QDir::toNativeSeparators(dir.path())));
+    QVERIFY(!righe.last().isEmpty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestDatiStile::archivioBloccato_data()
+{
+    // Another workstation holding the file: all of it (no reading either),
+    // or the write lock only (reading goes on, writing must wait).
+    QTest::addColumn<QStringList>("blocco");
+    QTest::newRow("esclusivo") << QStringList{"PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE"};
+    QTest::newRow("in scrittura") << QStringList{"BEGIN IMMEDIATE"};
+}
+
 void TestDatiStile::archivioBloccato()
 {
+    QFETCH(QStringList, blocco);
     const QString percorso = PercorsoArchivio(gConfig->Archivi, TipoArchivio::CartellaClinica);
     QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altra"));
     altra.setDatabaseName(percorso);
     QVERIFY(altra.open());
-    QSqlQuery blocco(altra);
-    QVERIFY(blocco.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
-    QVERIFY(blocco.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QSqlQuery q(altra);
+    for (const QString &sql : blocco)
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
     TfrmDatiStile::ImpostaAttesaBlocco(100);
     QVERIFY(!m_dati->ApriConnessioni());
     TfrmDatiStile::ImpostaAttesaBlocco(10000);
-    blocco.exec(QStringLiteral("ROLLBACK"));
-    blocco.finish();
+    // A lock that outlasts the wait is the other workstation's, never a
+    // read-only archive.
+    const QStringList righe = m_dati->ultimoErrore().split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), QStringLiteral("L'archivio \"%1\" è bloccato da un'altra postazione che lo sta usando: "
+                                           "riprovare più tardi.")
+                                .arg(QDir::toNativeSeparators(percorso)));
+    QCOMPARE(righe.size(), 2);
+    QVERIFY2(righe.last().contains(QStringLiteral("locked")), qPrintable(righe.last()));
+    QVERIFY(!m_dati->ultimoErrore().contains(QStringLiteral("sola lettura")));
+    q.exec(QStringLiteral("ROLLBACK"));
+    q.finish();
     altra.close();
     altra = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("altra"));

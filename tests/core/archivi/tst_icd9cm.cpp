@@ -323,6 +323,11 @@ void TestIcd9cm::annullaTuttoSeLaScritturaFallisce()
     QString uscita, errori;
     QCOMPARE(esegui({m_archivio, file}, &uscita, &errori), 1);
     QVERIFY2(errori.contains(QStringLiteral("scrittura impedita")), qPrintable(errori));
+    // The driver's text comes below a sentence that names the archive.
+    const QString frase = QStringLiteral("Impossibile scrivere la classificazione nell'archivio \"%1\".\n")
+                              .arg(QDir::toNativeSeparators(PercorsoArchivio(m_archivio, TipoArchivio::Standards)));
+    QVERIFY2(errori.contains(frase), qPrintable(errori));
+    QVERIFY(errori.indexOf(frase) < errori.indexOf(QStringLiteral("scrittura impedita")));
     QCOMPARE(contenuto(), prima);
 
     // Something that is not an archive of the program is refused too.

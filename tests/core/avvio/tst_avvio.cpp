@@ -36,6 +36,7 @@ private slots:
     void archiviMancantiEPreferenzeAnnullate();
     void compattazioneDaRigaDiComando_data();
     void compattazioneDaRigaDiComando();
+    void connessioneFallita_data();
     void connessioneFallita();
     void loginAnnullato();
     void cartellaArchiviNonRaggiungibile_data();
@@ -112,7 +113,7 @@ void collegaTutto(Registro &r, bool archiviConfermati = true)
     f.preparaArchivioPredefinito = [&r](QString *) { r.passi << QStringLiteral("archivioPredefinito"); return true; };
     f.apriPreferenze = [&r, archiviConfermati] { r.passi << QStringLiteral("preferenze"); return archiviConfermati; };
     f.compattaArchivi = r.passo(QStringLiteral("compatta"));
-    f.apriConnessioni = [&r] { r.passi << QStringLiteral("connessioni"); return true; };
+    f.apriConnessioni = [&r](QString *) { r.passi << QStringLiteral("connessioni"); return true; };
     f.login = [&r] { r.passi << QStringLiteral("login"); return true; };
     f.caricaElencoComuni = r.passo(QStringLiteral("comuni"));
     f.medicoSenzaNome = [] { return true; };
@@ -210,18 +211,34 @@ void TestAvvio::compattazioneDaRigaDiComando()
     QCOMPARE(r.passi.contains(QStringLiteral("login")), !compatta);
 }
 
+void TestAvvio::connessioneFallita_data()
+{
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("senza motivo") << "" << "Impossibile stabilire la connessione !";
+    QTest::newRow("con motivo") << "Il file \"/a/CartellaClinicaTQ.mdb\" non è un archivio del programma.\nfile is not a database"
+                                << "Impossibile stabilire la connessione !\n"
+                                   "Il file \"/a/CartellaClinicaTQ.mdb\" non è un archivio del programma.\nfile is not a database";
+}
+
 void TestAvvio::connessioneFallita()
 {
+    QFETCH(QString, motivo);
+    QFETCH(QString, messaggio);
     AmbienteTest amb;
     QVERIFY(amb.avvia());
     Registro r;
     collegaTutto(r);
-    Fasi().apriConnessioni = [] { return false; };
+    Fasi().apriConnessioni = [motivo](QString *errore) {
+        *errore = motivo;
+        return false;
+    };
     FinestraFinta finestra;
     finestra.passi = &r.passi;
     MessaggiScriptati messaggi;
     QCOMPARE(EseguiAvvio(finestra, {}), int(cuConnessioneFallita));
-    QCOMPARE(messaggi.testi(), QStringList{"Impossibile stabilire la connessione !"});
+    QCOMPARE(messaggi.testi(), QStringList{messaggio});
+    QCOMPARE(messaggi.mostrati().first().tipo, mtError);
     QVERIFY(!r.passi.contains(QStringLiteral("login")));
 }
 
@@ -295,17 +312,41 @@ void TestAvvio::rapportoDiErrore()
     QFETCH(QString, modo);
     QFETCH(QString, errore);
     QTemporaryDir dir;
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_helper"), {dir.path(), modo});
-    QVERIFY(p.waitForFinished(20000));
-    QVERIFY(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
-    const QStringList rapporti = QDir(dir.path()).entryList({QStringLiteral("BugReport-*.txt")}, QDir::Files);
-    QCOMPARE(rapporti.size(), 1);
-    const QString testo = QString::fromUtf8(LeggiFile(dir.path() + QLatin1Char('/') + rapporti.first()));
-    QVERIFY(testo.contains(QStringLiteral("Bug Report Ocupra 1.09")));
-    QVERIFY(testo.contains(QStringLiteral("La preghiamo di riportare le procedure necessarie e riprodurre l'errore. Grazie.")));
-    QVERIFY2(testo.contains(errore), qPrintable(testo));
-    QVERIFY(testo.contains(QStringLiteral("Stack:")));
+    // Two crashes one after the other: the second report is a file of its
+    // own, named after the moment and the process, and the first one stays.
+    const QRegularExpression forma(QStringLiteral("^BugReport-(\\d{8}-\\d{6}-\\d{3})-(\\d+)\\.txt$"));
+    QStringList nomi;
+    for (int volta = 0; volta < 2; ++volta) {
+        const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/crash_helper"), {dir.path(), modo});
+        QVERIFY(p.waitForStarted(20000));
+        const qint64 pid = p.processId();
+        QVERIFY(p.waitForFinished(20000));
+        QVERIFY(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
+        const QDateTime dopo = QDateTime::currentDateTime().addSecs(1);
+        const QStringList rapporti = QDir(dir.path()).entryList({QStringLiteral("BugReport-*.txt")}, QDir::Files);
+        QCOMPARE(rapporti.size(), volta + 1);
+        for (const QString &n : nomi)
+            QVERIFY(rapporti.contains(n));
+        QString nuovo;
+        for (const QString &n : rapporti)
+            if (!nomi.contains(n))
+                nuovo = n;
+        const QRegularExpressionMatch m = forma.match(nuovo);
+        QVERIFY2(m.hasMatch(), qPrintable(nuovo));
+        const QDateTime momento = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        QVERIFY2(momento >= prima && momento <= dopo, qPrintable(nuovo));
+        QCOMPARE(m.captured(2).toLongLong(), pid);
+        nomi << nuovo;
+    }
+    for (const QString &n : nomi) {
+        const QString testo = QString::fromUtf8(LeggiFile(dir.path() + QLatin1Char('/') + n));
+        QVERIFY(testo.contains(QStringLiteral("Bug Report Ocupra 1.09")));
+        QVERIFY(testo.contains(QStringLiteral("La preghiamo di riportare le procedure necessarie e riprodurre l'errore. Grazie.")));
+        QVERIFY2(testo.contains(errore), qPrintable(testo));
+        QVERIFY(testo.contains(QStringLiteral("Stack:")));
+    }
 }
 
 QTEST_MAIN(TestAvvio)

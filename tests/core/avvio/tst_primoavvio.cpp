@@ -12,6 +12,7 @@
 #include "core/utenti/Password.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "PermessiUtente.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,6 +35,7 @@ private slots:
     void cartellaScelta();
     void compattazioneRichiesta_data();
     void compattazioneRichiesta();
+    void archivioIlleggibile_data();
     void archivioIlleggibile();
 };
 
@@ -242,14 +244,50 @@ void TestPrimoAvvio::compattazioneRichiesta()
     QVERIFY(!finestra.isVisible());
 }
 
+void TestPrimoAvvio::archivioIlleggibile_data()
+{
+    QTest::addColumn<int>("archivio");
+    QTest::addColumn<QString>("guasto");
+    // Below the known message: the file and the cause (%1: the file), then,
+    // when there is one, the driver's text.
+    QTest::addColumn<QString>("causa");
+    QTest::addColumn<bool>("tecnico");
+    QTest::newRow("file estraneo") << int(TipoArchivio::CartellaClinica) << "estraneo"
+                                   << "Il file \"%1\" non è un archivio del programma." << true;
+    QTest::newRow("file troncato") << int(TipoArchivio::Standards) << "troncato"
+                                   << "L'archivio \"%1\" è danneggiato: il file è troncato, più corto di quanto dichiara "
+                                      "la sua intestazione."
+                                   << true;
+    QTest::newRow("file di sola lettura") << int(TipoArchivio::Lookups) << "solaLettura"
+                                          << "L'archivio \"%1\" è di sola lettura: il file non ha il permesso di scrittura."
+                                          << true;
+    QTest::newRow("file mancante") << int(TipoArchivio::CartellaClinica) << "mancante" << "Il file \"%1\" non esiste."
+                                   << false;
+}
+
 void TestPrimoAvvio::archivioIlleggibile()
 {
+    QFETCH(int, archivio);
+    QFETCH(QString, guasto);
+    QFETCH(QString, causa);
+    QFETCH(bool, tecnico);
     AmbienteTest amb;
     QString errore;
     QVERIFY(AvviaUnita(&errore));
     QVERIFY(amb.preparaArchivio(&errore));
-    // The patient archive replaced by something that is no archive.
-    QVERIFY(ScriviFile(PercorsoArchivio(gConfig->Archivi, TipoArchivio::CartellaClinica), "non è un archivio"));
+    const QString percorso = PercorsoArchivio(gConfig->Archivi, TipoArchivio(archivio));
+    PermessiUtente permessi;
+    if (guasto == QLatin1String("estraneo")) {
+        QVERIFY(ScriviFile(percorso, "non è un archivio"));
+    } else if (guasto == QLatin1String("troncato")) {
+        QVERIFY(QFile::resize(percorso, 1500));
+    } else if (guasto == QLatin1String("solaLettura")) {
+        if (!permessi.attivi())
+            QSKIP(qPrintable(QStringLiteral("i permessi dei file non fermano questo processo: ") + permessi.motivo()));
+        QVERIFY(ImpostaPermessi(percorso, 0444));
+    } else {
+        QVERIFY(QFile::remove(percorso));
+    }
     CollegaFasiAvvio();
     MessaggiScriptati messaggi;
     TfrmPrincipale finestra;
@@ -261,9 +299,16 @@ void TestPrimoAvvio::archivioIlleggibile()
             w->close();
         }
     });
-    QCOMPARE(finestra.FormShow({}), int(cuConnessioneFallita));
+    const int codice = finestra.FormShow({});
+    ImpostaPermessi(percorso, 0644);
+    QCOMPARE(codice, int(cuConnessioneFallita));
     QVERIFY(!loginMostrato);
-    QVERIFY(messaggi.testi().contains(QStringLiteral("Impossibile stabilire la connessione !")));
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    QCOMPARE(messaggi.mostrati().first().tipo, mtError);
+    const QStringList righe = messaggi.mostrati().first().testo.split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), QStringLiteral("Impossibile stabilire la connessione !"));
+    QCOMPARE(righe.value(1), causa.arg(QDir::toNativeSeparators(percorso)));
+    QCOMPARE(righe.size(), tecnico ? 3 : 2);
     QVERIFY(!finestra.isVisible());
 }
 

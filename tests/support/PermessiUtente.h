@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+// Makes file permissions bind the test as they bind an ordinary user. Run
+// as root (as CI runs), a file without "w" can still be written, since the
+// administrator overrides permission bits; while this object lives the
+// calling thread gives that override (CAP_DAC_OVERRIDE) up, so a chmod'ed
+// archive or folder really refuses writes, and gets it back at the end.
+// As another user there is nothing to give up.
+class PermessiUtente
+{
+public:
+    PermessiUtente();
+    ~PermessiUtente();
+    PermessiUtente(const PermessiUtente &) = delete;
+    PermessiUtente &operator=(const PermessiUtente &) = delete;
+
+    // False when the override could not be given up: permission bits would
+    // not stop this process, and motivo() says why.
+    bool attivi() const { return m_attivi; }
+    QString motivo() const { return m_motivo; }
+
+private:
+    bool m_attivi = true;
+    bool m_ripristina = false;
+    QString m_motivo;
+};
+
+// Sets a file's or folder's permission bits (e.g. 0444, 0555).
+bool ImpostaPermessi(const QString &percorso, unsigned modo);
