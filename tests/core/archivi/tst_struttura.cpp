@@ -3,8 +3,14 @@
 // sqlite3 tool's checks and plain queries, rows, ids and counters kept.
 #include "AmbienteTest.h"
 #include "core/archivi/Archivio.h"
+#include "core/archivi/DatiStile.h"
+#include "core/configurazione/Config.h"
+#include "core/avvio/Globali.h"
 #include "platform/SqliteItaliano.h"
+#include "record/pazienti/Pazienti.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,6 +95,7 @@ private slots:
     void conversioneDellaCollazione();
     void pazientiDiUnArchivioPrecedente();
     void passiMancantiRifiutati();
+    void archivioDellaVersionePrecedente();
 };
 
 void TestStruttura::archivioNuovoLeggibileDaOgniStrumento()
@@ -217,6 +224,81 @@ void TestStruttura::passiMancantiRifiutati()
     QVERIFY(!CreaNuovoArchivio(dir.path(), &errore));
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prova"), {});
     QVERIFY(ControllaMigrazioni(TipoArchivio::CartellaClinica, nullptr));
+}
+
+// The three archives as the previous version of the program made them (their
+// schema verbatim, a few rows), opened by the program: any tool can read them
+// afterwards, and nothing of them is lost.
+void TestStruttura::archivioDellaVersionePrecedente()
+{
+    AmbienteTest ambiente;
+    QVERIFY(ambiente.avvia());
+    const QString cartella = ambiente.radice() + QStringLiteral("/Archivi");
+    QDir().mkpath(cartella);
+    const QMap<TipoArchivio, QStringList> righe{
+        {TipoArchivio::CartellaClinica,
+         {QStringLiteral("INSERT INTO Medici (UserName, Password, TipoUtente, Cognome) VALUES ('Admin', 'x', 0, 'Àlvaro')"),
+          QStringLiteral("INSERT INTO Anagrafica (Cognome, Nome, ASL_codice_fiscale) VALUES ('Zanetti', 'Ugo', 'ZNTGUO80A01H501X'),"
+                         " ('d''amico', 'Lia', 'DMCLIA70A41F205Z'), ('Èrcoli', 'Ada', NULL), ('D''Amico', 'Bruno', 'DMCBRN'),"
+                         " ('Ultimo', 'Eliminato', NULL)"),
+          QStringLiteral("DELETE FROM Anagrafica WHERE Cognome = 'Ultimo'"),
+          QStringLiteral("INSERT INTO \"Voci Personali\" (Descrizione, Tariffa) VALUES ('Visita', 500000)")}},
+        {TipoArchivio::Lookups, {QStringLiteral("INSERT INTO ListaSport (Descrizione) VALUES ('Nuoto'), ('Èquitazione')")}},
+        {TipoArchivio::Standards,
+         {QStringLiteral("INSERT INTO Comuni (Descrizione, CodiceCF) VALUES ('Forlì', 'D704'), ('Roma', 'H501')"),
+          QStringLiteral("INSERT INTO PatologieCIM (Cod_CIM, Descrizione, Liv1) VALUES ('250', 'Diabete mellito', 1)")}},
+    };
+    for (TipoArchivio t : TipiArchivio()) {
+        const QString nome = NomeFileArchivio(t).section(QLatin1Char('.'), 0, 0);
+        QFile sql(QStringLiteral(SORGENTI_TEST "/core/archivi/precedente/%1.sql").arg(nome));
+        QVERIFY2(sql.open(QIODevice::ReadOnly), qPrintable(sql.fileName()));
+        Connessione c(PercorsoArchivio(cartella, t), true);
+        QSqlQuery q(c.db());
+        QStringList istruzioni = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        istruzioni << QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId) << righe.value(t);
+        for (QString i : istruzioni) {
+            i = i.trimmed();
+            if (i.startsWith(QStringLiteral("--")))
+                i = i.section(QLatin1Char('\n'), 1);
+            if (!i.isEmpty())
+                QVERIFY2(q.exec(i), qPrintable(i + QLatin1Char(' ') + q.lastError().text()));
+        }
+    }
+
+    gConfig->ImpostaArchivi(cartella);
+    {
+        TfrmDatiStile dati;
+        QVERIFY2(dati.ApriConnessioni(), qPrintable(dati.ultimoErrore()));
+        QSqlQuery q(dati.cnCartellaClinica());
+        FiltroPazienti filtro;
+        filtro.testo = QStringLiteral("d'a");
+        QVERIFY(CostruisciQueryPazienti(filtro, 1, QDate(2026, 1, 1)).esegui(q));
+        QStringList trovati;
+        while (q.next())
+            trovati << q.value(ModelloPazienti::colNominativo).toString();
+        QCOMPARE(trovati, (QStringList{QStringLiteral("D'Amico Bruno"), QStringLiteral("d'amico Lia")}));
+    }
+
+    for (TipoArchivio t : TipiArchivio()) {
+        const QString file = PercorsoArchivio(cartella, t);
+        Connessione c(file);
+        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(t));
+        QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        interrogaOgniColonna(c.db(), file);
+        const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+        if (!stock.isNull())
+            QCOMPARE(stock, QStringLiteral("ok"));
+    }
+    Connessione cartellaClinica(PercorsoArchivio(cartella, TipoArchivio::CartellaClinica));
+    QSqlQuery q(cartellaClinica.db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Anagrafica (Cognome) VALUES ('Nuovo')")));
+    QCOMPARE(q.lastInsertId().toInt(), 6);
+    QCOMPARE(valore(cartellaClinica.db(), QStringLiteral("SELECT Cognome FROM Medici WHERE UserName = 'Admin'")).toString(),
+             QStringLiteral("Àlvaro"));
+    Connessione standards(PercorsoArchivio(cartella, TipoArchivio::Standards));
+    QCOMPARE(valore(standards.db(), QStringLiteral("SELECT CodiceCF FROM Comuni WHERE Descrizione = 'Forlì'")).toString(),
+             QStringLiteral("D704"));
 }
 
 QTEST_MAIN(TestStruttura)
