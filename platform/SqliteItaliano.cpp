@@ -151,3 +151,8 @@ QString EscapeLike(const QString &testo)
     }
     return r;
 }
+
+QString IdentificatoreSql(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}

@@ -17,3 +17,7 @@ bool RegistraFunzioniItaliane(QSqlDatabase &db);
 // Escapes % and _ (and the escape character itself) of user text for a
 // LIKE ... ESCAPE '\' condition.
 QString EscapeLike(const QString &testo);
+
+// A table or column name as a quoted SQL identifier: whatever it holds
+// (blanks, keywords, quotes), it can only name an object.
+QString IdentificatoreSql(const QString &nome);

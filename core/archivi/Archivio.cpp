@@ -166,11 +166,6 @@ void registraNucleo()
     Q_UNUSED(fatto);
 }
 
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // The definition without the collation; nothing else of it changes.
 QString senzaCollazione(QString sql)
 {
@@ -283,10 +278,10 @@ bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore)
         const QString nuova = tabella.nome + QStringLiteral("_senza_collazione");
         const int parentesi = tabella.sql.indexOf(QLatin1Char('('));
         QStringList passi{
-            QStringLiteral("CREATE TABLE %1 %2").arg(identificatore(nuova), senzaCollazione(tabella.sql.mid(parentesi))),
-            QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(identificatore(nuova), identificatore(tabella.nome)),
-            QStringLiteral("DROP TABLE %1").arg(identificatore(tabella.nome)),
-            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(identificatore(nuova), identificatore(tabella.nome)),
+            QStringLiteral("CREATE TABLE %1 %2").arg(IdentificatoreSql(nuova), senzaCollazione(tabella.sql.mid(parentesi))),
+            QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(IdentificatoreSql(nuova), IdentificatoreSql(tabella.nome)),
+            QStringLiteral("DROP TABLE %1").arg(IdentificatoreSql(tabella.nome)),
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(IdentificatoreSql(nuova), IdentificatoreSql(tabella.nome)),
         };
         for (const auto &indice : oggetti)
             if (indice.tipo == QLatin1String("index") && indice.tabella == tabella.nome)
@@ -322,7 +317,7 @@ bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore)
         for (const auto &t : oggetti)
             ricreato = ricreato || (t.tipo == QLatin1String("table") && t.nome == indice.tabella && contieneCollazione(t.sql));
         if (!ricreato
-            && !(esegui(db, QStringLiteral("DROP INDEX %1").arg(identificatore(indice.nome)), errore)
+            && !(esegui(db, QStringLiteral("DROP INDEX %1").arg(IdentificatoreSql(indice.nome)), errore)
                  && esegui(db, senzaCollazione(indice.sql), errore)))
             return false;
     }

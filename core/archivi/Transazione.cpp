@@ -1,5 +1,6 @@
 #include "core/archivi/Transazione.h"
 
+#include "platform/SqliteItaliano.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -38,13 +39,6 @@ bool Transazione::fallisci(const QString &motivo, QString *errore)
     return false;
 }
 
-namespace {
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-}
-
 bool Transazione::scriviRiga(const RigaLetta &letta, const QList<QPair<QString, QVariant>> *nuovi, QString *errore)
 {
     m_modificataAltrove = false;
@@ -54,26 +48,26 @@ bool Transazione::scriviRiga(const RigaLetta &letta, const QList<QPair<QString, 
     QList<QVariant> valori;
     if (nuovi)
         for (const auto &[colonna, v] : *nuovi) {
-            assegnazioni << identificatore(colonna) + QStringLiteral(" = ?");
+            assegnazioni << IdentificatoreSql(colonna) + QStringLiteral(" = ?");
             valori << v;
         }
-    condizioni << identificatore(letta.colonnaChiave) + QStringLiteral(" = ?");
+    condizioni << IdentificatoreSql(letta.colonnaChiave) + QStringLiteral(" = ?");
     valori << letta.chiave;
     // NULL equals NULL here, as the window saw it; written so that other
     // SQL engines read it the same way.
     for (const auto &[colonna, v] : letta.valori) {
         if (v.isNull()) {
-            condizioni << identificatore(colonna) + QStringLiteral(" IS NULL");
+            condizioni << IdentificatoreSql(colonna) + QStringLiteral(" IS NULL");
         } else {
-            condizioni << identificatore(colonna) + QStringLiteral(" = ?");
+            condizioni << IdentificatoreSql(colonna) + QStringLiteral(" = ?");
             valori << v;
         }
     }
     const QString sql = nuovi
         ? QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-              .arg(identificatore(letta.tabella), assegnazioni.join(QStringLiteral(", ")),
+              .arg(IdentificatoreSql(letta.tabella), assegnazioni.join(QStringLiteral(", ")),
                    condizioni.join(QStringLiteral(" AND ")))
-        : QStringLiteral("DELETE FROM %1 WHERE %2").arg(identificatore(letta.tabella), condizioni.join(QStringLiteral(" AND ")));
+        : QStringLiteral("DELETE FROM %1 WHERE %2").arg(IdentificatoreSql(letta.tabella), condizioni.join(QStringLiteral(" AND ")));
     QSqlQuery q(m_db);
     if (!q.prepare(sql))
         return fallisci(q.lastError().text(), errore);
@@ -121,10 +115,10 @@ bool LeggiRiga(const QSqlDatabase &db, const QString &tabella, const QString &co
 {
     QStringList nomi;
     for (const QString &c : colonne)
-        nomi << identificatore(c);
+        nomi << IdentificatoreSql(c);
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(nomi.join(QStringLiteral(", ")), identificatore(tabella), identificatore(colonnaChiave)))) {
+                       .arg(nomi.join(QStringLiteral(", ")), IdentificatoreSql(tabella), IdentificatoreSql(colonnaChiave)))) {
         if (errore)
             *errore = q.lastError().text();
         return false;

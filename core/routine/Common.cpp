@@ -4,6 +4,7 @@
 #include "platform/Processi.h"
 #include "platform/Stampanti.h"
 
+#include "platform/SqliteItaliano.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -312,18 +313,11 @@ void CaricaCheckListBit(QListWidget *lista, const QList<VoceLookup> &voci, qint6
     }
 }
 
-static QString identificatore(const QString &nome)
-{
-    QString n = nome;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
 QList<VoceLookup> LeggiVociLookup(const QSqlDatabase &db, const QString &tabella)
 {
     QList<VoceLookup> voci;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT ID, Descrizione FROM %1 ORDER BY ID").arg(identificatore(tabella))))
+    if (!q.exec(QStringLiteral("SELECT ID, Descrizione FROM %1 ORDER BY ID").arg(IdentificatoreSql(tabella))))
         return voci;
     while (q.next())
         voci.append(VoceLookup{q.value(0).toInt(), q.value(1).toString()});
@@ -340,7 +334,7 @@ bool CercaValoreTabella(const QString &tabella, const QSqlDatabase &db, const QS
         return false;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chiave")
-                  .arg(identificatore(campoRisultato), identificatore(tabella), identificatore(campoChiave)));
+                  .arg(IdentificatoreSql(campoRisultato), IdentificatoreSql(tabella), IdentificatoreSql(campoChiave)));
     q.bindValue(QStringLiteral(":chiave"), valoreChiave);
     if (!q.exec() || !q.next() || q.value(0).isNull())
         return false;
