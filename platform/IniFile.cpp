@@ -203,7 +203,8 @@ bool IniFile::salva(QString *errore)
     QSaveFile f(m_percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(testo.toUtf8()) < 0 || !f.commit()) {
         if (errore)
-            *errore = QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(m_percorso, f.errorString());
+            *errore = QStringLiteral("Impossibile scrivere il file \"%1\".\n%2")
+                          .arg(QDir::toNativeSeparators(m_percorso), f.errorString());
         return false;
     }
     m_letto = true;

@@ -35,7 +35,7 @@ bool CaricaCsvSeme(QSqlDatabase &db, const QString &tabella, const QString &file
     QString motivo;
     if (!LeggiRigheCsv(QString::fromUtf8(risorsa(file)), QLatin1Char(','), &righe, &motivo)) {
         if (errore)
-            *errore = QStringLiteral("%1: %2").arg(file, motivo);
+            *errore = QStringLiteral("Dati iniziali \"%1\" non validi. %2").arg(file, motivo);
         return false;
     }
     if (righe.size() < 2) {
@@ -64,7 +64,10 @@ bool CaricaCsvSeme(QSqlDatabase &db, const QString &tabella, const QString &file
         }
         if (!q.exec()) {
             if (errore)
-                *errore = QStringLiteral("%1, riga %2: %3").arg(file).arg(righe[r].numero).arg(q.lastError().text());
+                *errore = QStringLiteral("Dati iniziali \"%1\", riga %2: impossibile scriverla nell'archivio.\n%3")
+                              .arg(file)
+                              .arg(righe[r].numero)
+                              .arg(q.lastError().text());
             return false;
         }
     }

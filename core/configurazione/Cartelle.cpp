@@ -121,7 +121,7 @@ QString SalvaImmagine(const QImage &immagine, const QString &nomeFile, QString *
         QImageWriter w(destinazione, f.scrittore);
         if (!w.canWrite() || !w.write(immagine)) {
             if (errore)
-                *errore = QStringLiteral("Impossibile salvare l'immagine \"%1\" nel formato %2: %3")
+                *errore = QStringLiteral("Impossibile salvare l'immagine \"%1\" nel formato %2.\n%3")
                               .arg(QDir::toNativeSeparators(destinazione), formato, w.errorString());
             return QString();
         }
