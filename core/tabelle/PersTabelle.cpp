@@ -443,9 +443,12 @@ RigaLetta TTabValori::rigaLetta(const QVariant &chiave) const
     if (parteFiltro(m_info.Filtro, campoFiltro, valoreFiltro))
         letta.valori.append({senzaParentesi(campoFiltro), valoreFiltro});
     const int riga = rigaDiChiave(chiave);
-    if (riga >= 0)
-        for (int i = 0; i < m_info.NumeroCampi; ++i)
-            letta.valori.append({senzaParentesi(m_info.Campi[i].NomeCampo), valore(riga, i)});
+    if (riga < 0) {
+        letta.descrizione = QStringLiteral("la voce della lista «%1»").arg(m_info.Descrizione);
+        return letta;
+    }
+    for (int i = 0; i < m_info.NumeroCampi; ++i)
+        letta.valori.append({senzaParentesi(m_info.Campi[i].NomeCampo), valore(riga, i)});
     letta.descrizione = QStringLiteral("la voce «%1» della lista «%2»").arg(valore(riga, 0).toString(), m_info.Descrizione);
     return letta;
 }
