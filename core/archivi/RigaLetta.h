@@ -23,6 +23,10 @@ struct RigaLetta {
     QVariant valore(const QString &colonna) const;
     // After a save: the row now holds these values.
     void applica(const QList<QPair<QString, QVariant>> &nuovi);
+    // The row as read holds these values already: writing them would change
+    // nothing, and a row left alone needs no check (what another workstation
+    // wrote into it stays). NULL equals NULL only.
+    bool contieneGia(const QList<QPair<QString, QVariant>> &nuovi) const;
 };
 
 // Reads the named columns of the row whose colonnaChiave is chiave. False,
@@ -34,3 +38,6 @@ bool LeggiRiga(const QSqlDatabase &db, const QString &tabella, const QString &co
 // The message shown when a save found its row changed or deleted elsewhere;
 // the window keeps the user's edits.
 QString MessaggioModificaAltrove(const RigaLetta &riga);
+// The same for a deletion asked for by itself ("Elimina" in a list), not
+// one of a window's pending edits: nothing was deleted.
+QString MessaggioEliminazioneAltrove(const RigaLetta &riga);

@@ -77,6 +77,11 @@ bool Transazione::scriviRiga(const RigaLetta &letta, const QList<QPair<QString, 
         return fallisci(q.lastError().text(), errore);
     if (q.numRowsAffected() == 1)
         return true;
+    return rifiutaRigaCambiata(letta, errore);
+}
+
+bool Transazione::rifiutaRigaCambiata(const RigaLetta &letta, QString *errore)
+{
     fallisci(MessaggioModificaAltrove(letta), errore);
     m_modificataAltrove = true;
     return false;
@@ -108,6 +113,23 @@ void RigaLetta::applica(const QList<QPair<QString, QVariant>> &nuovi)
         for (auto &voce : valori)
             if (voce.first.compare(colonna, Qt::CaseInsensitive) == 0)
                 voce.second = v;
+}
+
+bool RigaLetta::contieneGia(const QList<QPair<QString, QVariant>> &nuovi) const
+{
+    for (const auto &[colonna, v] : nuovi) {
+        bool letta = false;
+        for (const auto &[c, vecchio] : valori) {
+            if (c.compare(colonna, Qt::CaseInsensitive) != 0)
+                continue;
+            letta = true;
+            if (vecchio.isNull() != v.isNull() || (!v.isNull() && vecchio != v))
+                return false;
+        }
+        if (!letta)
+            return false;
+    }
+    return true;
 }
 
 bool LeggiRiga(const QSqlDatabase &db, const QString &tabella, const QString &colonnaChiave, const QVariant &chiave,
@@ -146,5 +168,13 @@ QString MessaggioModificaAltrove(const RigaLetta &riga)
     return QStringLiteral("Impossibile salvare %1: dopo che questa finestra li aveva letti, un'altra postazione ha "
                           "modificato o cancellato questi dati.\nNulla è stato salvato e le modifiche restano nella "
                           "finestra; per vedere i dati attuali chiudere la finestra senza salvare e riaprirla.")
+        .arg(cosa);
+}
+
+QString MessaggioEliminazioneAltrove(const RigaLetta &riga)
+{
+    const QString cosa = riga.descrizione.isEmpty() ? QStringLiteral("i dati") : riga.descrizione;
+    return QStringLiteral("Impossibile eliminare %1: dopo che questa finestra ne aveva letto i dati, un'altra postazione "
+                          "li ha modificati o cancellati.\nNulla è stato eliminato.")
         .arg(cosa);
 }

@@ -26,6 +26,10 @@ public:
     // with MessaggioModificaAltrove in errore and modificataAltrove() true.
     bool aggiornaRiga(const RigaLetta &letta, const QList<QPair<QString, QVariant>> &nuovi, QString *errore);
     bool cancellaRiga(const RigaLetta &letta, QString *errore);
+    // The same refusal when the caller's own check found the row changed:
+    // what a window showed may be computed from the row (a name made of
+    // surname and first name) rather than be one of its columns.
+    bool rifiutaRigaCambiata(const RigaLetta &letta, QString *errore);
     // The last failure was another workstation's change, not an error of
     // the archive: the caller keeps the user's edits.
     bool modificataAltrove() const { return m_modificataAltrove; }

@@ -129,6 +129,9 @@ bool TfrmModificaPersTabelle::salva()
     }
     const EsitoTabella esito = ModalitaModifica ? tab.Modifica(m_chiaveModificata, valori) : tab.Aggiungi(valori);
     if (!esito.riuscito()) {
+        // What was typed stays in the window, unsaved.
+        if (esito.tipo == EsitoTabella::ModificataAltrove)
+            ModificataAltrove = true;
         mostraEsito(esito);
         return false;
     }

@@ -19,6 +19,9 @@ public:
     bool Modificato = false;
     // Out: the key of the row written (invalid when nothing was written).
     QVariant Chiave;
+    // Out: a save was refused because another workstation changed or
+    // deleted the row; the list has to read its rows again.
+    bool ModificataAltrove = false;
 
     QLabel *lblCampo[3] = {};
     QLineEdit *txtCampo[3] = {};

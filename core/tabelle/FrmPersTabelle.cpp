@@ -213,19 +213,28 @@ void TfrmPersTabelle::SelezionaChiave(const QVariant &chiave)
     Griglia->scrollTo(indice);
 }
 
-void TfrmPersTabelle::apriDialogo(bool modifica)
+void TfrmPersTabelle::rileggi(const QVariant &chiave, int rigaRiserva)
 {
-    TfrmModificaPersTabelle dialogo(*this, modifica, this);
-    dialogo.exec();
-    if (!dialogo.Chiave.isValid())
-        return;
-    const QVariant chiave = dialogo.Chiave;
     QString errore;
     if (!TabValori.Apri(&errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere la tabella \"%1\":\n%2").arg(TabValori.info().Descrizione, errore),
                      mtError, mbOK, 0);
     riempiGriglia();
-    SelezionaChiave(chiave);
+    SelezionaChiave(TabValori.rigaDiChiave(chiave) >= 0 ? chiave : TabValori.chiave(qMin(rigaRiserva, TabValori.righe() - 1)));
+}
+
+void TfrmPersTabelle::apriDialogo(bool modifica)
+{
+    const QVariant corrente = ChiaveCorrente();
+    const int riga = qMax(0, Griglia->currentIndex().row());
+    TfrmModificaPersTabelle dialogo(*this, modifica, this);
+    dialogo.exec();
+    // After a refusal the rows another workstation changed are shown as
+    // they are now, so that the entry can be edited again.
+    if (dialogo.Chiave.isValid())
+        rileggi(dialogo.Chiave);
+    else if (dialogo.ModificataAltrove)
+        rileggi(corrente, riga);
 }
 
 void TfrmPersTabelle::btNuovoClick()
@@ -264,15 +273,13 @@ void TfrmPersTabelle::btEliminaClick()
     const EsitoTabella esito = TabValori.Elimina(chiave);
     if (!esito.riuscito()) {
         mostraEsito(esito);
+        // Changed or deleted elsewhere: the list shows the rows as they are now.
+        if (esito.tipo == EsitoTabella::ModificataAltrove)
+            rileggi(chiave, riga);
         return;
     }
-    QString errore;
-    if (!TabValori.Apri(&errore))
-        MessaggioDlg(QStringLiteral("Impossibile leggere la tabella \"%1\":\n%2").arg(TabValori.info().Descrizione, errore),
-                     mtError, mbOK, 0);
-    riempiGriglia();
     // The row that took the deleted one's place, or the new last one.
-    SelezionaChiave(TabValori.chiave(qMin(riga, TabValori.righe() - 1)));
+    rileggi(QVariant(), riga);
 }
 
 void ApriPersTabelle()

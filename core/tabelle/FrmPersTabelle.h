@@ -50,6 +50,9 @@ private:
     void costruisci(bool occupazionale);
     void riempiGriglia();
     void apriDialogo(bool modifica);
+    // Reads the rows again and selects the row of chiave (or the one at
+    // rigaRiserva when that row is gone).
+    void rileggi(const QVariant &chiave, int rigaRiserva = 0);
 
     TfrmDatiStile &m_dati;
     QStandardItemModel *m_modello = nullptr;

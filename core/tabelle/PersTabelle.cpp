@@ -1,4 +1,5 @@
 #include "core/tabelle/PersTabelle.h"
+#include "core/archivi/Transazione.h"
 #include "core/avvio/Globali.h"
 
 #include <QRegularExpression>
@@ -429,24 +430,43 @@ EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
     return esito;
 }
 
+RigaLetta TTabValori::rigaLetta(const QVariant &chiave) const
+{
+    RigaLetta letta;
+    letta.tabella = m_info.NomeTabella();
+    letta.colonnaChiave = senzaParentesi(m_info.CampoChiave);
+    letta.chiave = chiave;
+    // The list's own filter is part of what was read: a row moved to
+    // another list is no longer this one's.
+    QString campoFiltro;
+    QVariant valoreFiltro;
+    if (parteFiltro(m_info.Filtro, campoFiltro, valoreFiltro))
+        letta.valori.append({senzaParentesi(campoFiltro), valoreFiltro});
+    const int riga = rigaDiChiave(chiave);
+    if (riga < 0) {
+        letta.descrizione = QStringLiteral("la voce della lista «%1»").arg(m_info.Descrizione);
+        return letta;
+    }
+    for (int i = 0; i < m_info.NumeroCampi; ++i)
+        letta.valori.append({senzaParentesi(m_info.Campi[i].NomeCampo), valore(riga, i)});
+    letta.descrizione = QStringLiteral("la voce «%1» della lista «%2»").arg(valore(riga, 0).toString(), m_info.Descrizione);
+    return letta;
+}
+
 EsitoTabella TTabValori::Modifica(const QVariant &chiave, const QVariantList &valori)
 {
     const QString azione = QStringLiteral("Impossibile salvare la voce");
-    QStringList assegnazioni;
+    QList<QPair<QString, QVariant>> nuovi;
     for (int i = 0; i < m_info.NumeroCampi; ++i)
-        assegnazioni << identificatore(m_info.Campi[i].NomeCampo) + QStringLiteral(" = ?");
-    QSqlQuery q(m_db);
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                       .arg(identificatore(m_info.Tabella), assegnazioni.join(QStringLiteral(", ")),
-                            identificatore(m_info.CampoChiave))))
-        return erroreDb(azione, q.lastError().text());
-    for (int i = 0; i < m_info.NumeroCampi; ++i)
-        q.addBindValue(valori.value(i));
-    q.addBindValue(chiave);
-    if (!q.exec())
-        return erroreDb(azione, q.lastError().text());
-    if (q.numRowsAffected() == 0)
-        return rifiuto(QStringLiteral("La voce non è più presente nell'archivio: forse è stata eliminata da un'altra postazione."));
+        nuovi.append({senzaParentesi(m_info.Campi[i].NomeCampo), valori.value(i)});
+    Transazione t(m_db);
+    QString errore;
+    if (!t.inizia(&errore))
+        return erroreDb(azione, errore);
+    if (!t.aggiornaRiga(rigaLetta(chiave), nuovi, &errore))
+        return t.modificataAltrove() ? EsitoTabella{EsitoTabella::ModificataAltrove, errore, {}} : erroreDb(azione, errore);
+    if (!t.conferma(&errore))
+        return erroreDb(azione, errore);
     NotificaTabellaModificata(m_info.Tabella);
     EsitoTabella esito;
     esito.chiave = chiave;
@@ -458,13 +478,17 @@ EsitoTabella TTabValori::Elimina(const QVariant &chiave)
     EsitoTabella ammesso = PuoEliminare();
     if (!ammesso.riuscito())
         return ammesso;
-    QSqlQuery q(m_db);
-    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                       .arg(identificatore(m_info.Tabella), identificatore(m_info.CampoChiave))))
-        return erroreDb(QStringLiteral("Impossibile eliminare la voce"), q.lastError().text());
-    q.addBindValue(chiave);
-    if (!q.exec())
-        return erroreDb(QStringLiteral("Impossibile eliminare la voce"), q.lastError().text());
+    const QString azione = QStringLiteral("Impossibile eliminare la voce");
+    const RigaLetta letta = rigaLetta(chiave);
+    Transazione t(m_db);
+    QString errore;
+    if (!t.inizia(&errore))
+        return erroreDb(azione, errore);
+    if (!t.cancellaRiga(letta, &errore))
+        return t.modificataAltrove() ? EsitoTabella{EsitoTabella::ModificataAltrove, MessaggioEliminazioneAltrove(letta), {}}
+                                     : erroreDb(azione, errore);
+    if (!t.conferma(&errore))
+        return erroreDb(azione, errore);
     NotificaTabellaModificata(m_info.Tabella);
     return {};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -78,7 +80,9 @@ QMetaObject::Connection AllaModificaTabella(QObject *contesto, const QString &ta
 // The outcome of a check or of a write. A refusal carries the rule's
 // message; a database error the text to show as an error.
 struct EsitoTabella {
-    enum Tipo { Riuscito, Rifiutato, ErroreDatabase };
+    // ModificataAltrove: another workstation changed or deleted the row
+    // since the list was read; nothing was written, the message names it.
+    enum Tipo { Riuscito, Rifiutato, ErroreDatabase, ModificataAltrove };
     Tipo tipo = Riuscito;
     QString messaggio;
     QVariant chiave;            // the key of the row written
@@ -116,12 +120,16 @@ public:
     EsitoTabella PuoAggiungere() const;
     EsitoTabella PuoEliminare() const;
 
-    // valori as ControllaCampi gives them.
+    // valori as ControllaCampi gives them. A change or a deletion writes the
+    // row only while it still holds what Apri read.
     EsitoTabella Aggiungi(const QVariantList &valori);
     EsitoTabella Modifica(const QVariant &chiave, const QVariantList &valori);
     EsitoTabella Elimina(const QVariant &chiave);
 
 private:
+    // The row of that key as Apri read it, for the writes' check.
+    RigaLetta rigaLetta(const QVariant &chiave) const;
+
     TInfoTabella m_info;
     QSqlDatabase m_db;
     QList<QVariantList> m_righe;   // key, then the fields

@@ -3,15 +3,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-QString identificatore(const QString &nome)
-{
-    QString n = nome;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-} // namespace
+#include <QSqlRecord>
 
 // ---- Column values -------------------------------------------------------------
 
@@ -37,58 +29,89 @@ QVariant dataSql(const QDate &data)
 
 // ---- Saving ------------------------------------------------------------------
 
-bool SalvaDatiMedico(const QSqlDatabase &connessione, int idMedico, const QVariantMap &campi,
-                     const QList<SpecializzazioneMedico> &specializzazioni, const QList<int> &eliminate,
-                     QString *errore)
+RigaLetta MedicoLetto(const QSqlRecord &riga)
 {
+    RigaLetta letta;
+    letta.tabella = QStringLiteral("Medici");
+    letta.colonnaChiave = QStringLiteral("IDMedico");
+    letta.chiave = riga.value(letta.colonnaChiave);
+    for (int i = 0; i < riga.count(); ++i)
+        if (riga.fieldName(i).compare(letta.colonnaChiave, Qt::CaseInsensitive) != 0)
+            letta.valori.append({riga.fieldName(i), riga.value(i)});
+    const QString nome = (riga.value(QStringLiteral("Nome")).toString() + QLatin1Char(' ')
+                          + riga.value(QStringLiteral("Cognome")).toString()).trimmed();
+    letta.descrizione = nome.isEmpty() ? QStringLiteral("i dati del medico")
+                                       : QStringLiteral("i dati del medico «%1»").arg(nome);
+    return letta;
+}
+
+RigaLetta SpecializzazioneLetta(const QSqlRecord &riga)
+{
+    RigaLetta letta;
+    letta.tabella = QStringLiteral("MediciSpecializzazione");
+    letta.colonnaChiave = QStringLiteral("ID");
+    letta.chiave = riga.value(QStringLiteral("ID"));
+    for (const char *colonna : {"IDMedico", "Data", "Descrizione"})
+        letta.valori.append({QLatin1String(colonna), riga.value(QLatin1String(colonna))});
+    const QString descrizione = riga.value(QStringLiteral("Descrizione")).toString();
+    const QDate data = leggiDataSql(riga.value(QStringLiteral("Data")));
+    letta.descrizione = !descrizione.isEmpty() ? QStringLiteral("la specializzazione «%1»").arg(descrizione)
+        : data.isValid() ? QStringLiteral("la specializzazione del %1").arg(data.toString(QStringLiteral("dd/MM/yyyy")))
+                         : QStringLiteral("una specializzazione");
+    return letta;
+}
+
+bool SalvaDatiMedico(const QSqlDatabase &connessione, const RigaLetta &medico, const QVariantMap &campi,
+                     const QList<SpecializzazioneMedico> &specializzazioni, const QList<RigaLetta> &eliminate,
+                     QString *errore, bool *modificataAltrove)
+{
+    if (modificataAltrove)
+        *modificataAltrove = false;
     QSqlDatabase db = connessione;
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
-    const auto fallisci = [&](const QString &motivo) { return t.fallisci(motivo, errore); };
+    const auto rifiutata = [&] {
+        if (modificataAltrove)
+            *modificataAltrove = t.modificataAltrove();
+        return false;
+    };
 
+    // Written whole, as the window shows it: a row another workstation
+    // changed (or removed: the specialisations would belong to nobody)
+    // since the window read it is not overwritten.
     if (!campi.isEmpty()) {
-        QStringList assegnazioni;
+        QList<QPair<QString, QVariant>> nuovi;
         for (auto it = campi.cbegin(); it != campi.cend(); ++it)
-            assegnazioni << identificatore(it.key()) + QStringLiteral(" = ?");
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE Medici SET %1 WHERE IDMedico = ?").arg(assegnazioni.join(QStringLiteral(", "))));
-        for (auto it = campi.cbegin(); it != campi.cend(); ++it)
-            q.addBindValue(it.value());
-        q.addBindValue(idMedico);
-        if (!q.exec())
-            return fallisci(q.lastError().text());
-        // Removed meanwhile from another workstation: the specialisations
-        // would belong to nobody.
-        if (q.numRowsAffected() != 1)
-            return fallisci(QStringLiteral("Il medico non è presente nell'archivio."));
+            nuovi.append({it.key(), it.value()});
+        if (!t.aggiornaRiga(medico, nuovi, errore))
+            return rifiutata();
     }
 
-    for (int id : eliminate) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM MediciSpecializzazione WHERE ID = ? AND IDMedico = ?"));
-        q.addBindValue(id);
-        q.addBindValue(idMedico);
-        if (!q.exec())
-            return fallisci(q.lastError().text());
-    }
+    for (const RigaLetta &eliminata : eliminate)
+        if (!t.cancellaRiga(eliminata, errore))
+            return rifiutata();
 
+    const QVariant idMedico = medico.chiave;
     for (const SpecializzazioneMedico &s : specializzazioni) {
-        QSqlQuery q(db);
-        if (s.id == 0) {
-            q.prepare(QStringLiteral("INSERT INTO MediciSpecializzazione (IDMedico, Data, Descrizione) VALUES (?, ?, ?)"));
-            q.addBindValue(idMedico);
-            q.addBindValue(dataSql(s.data));
-            q.addBindValue(s.descrizione.isEmpty() ? testoNullo() : QVariant(s.descrizione));
-        } else {
-            q.prepare(QStringLiteral("UPDATE MediciSpecializzazione SET Data = ?, Descrizione = ? WHERE ID = ? AND IDMedico = ?"));
-            q.addBindValue(dataSql(s.data));
-            q.addBindValue(s.descrizione.isEmpty() ? testoNullo() : QVariant(s.descrizione));
-            q.addBindValue(s.id);
-            q.addBindValue(idMedico);
+        const QVariant data = dataSql(s.data);
+        const QVariant descrizione = s.descrizione.isEmpty() ? testoNullo() : QVariant(s.descrizione);
+        if (s.id != 0) {
+            // A row left as read is not written, so what another
+            // workstation wrote into it meanwhile stays.
+            const QList<QPair<QString, QVariant>> nuovi{{QStringLiteral("Data"), data},
+                                                        {QStringLiteral("Descrizione"), descrizione}};
+            if (!s.letta.contieneGia(nuovi) && !t.aggiornaRiga(s.letta, nuovi, errore))
+                return rifiutata();
+            continue;
         }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO MediciSpecializzazione (IDMedico, Data, Descrizione) VALUES (?, ?, ?)"));
+        q.addBindValue(idMedico);
+        q.addBindValue(data);
+        q.addBindValue(descrizione);
         if (!q.exec())
-            return fallisci(q.lastError().text());
+            return t.fallisci(q.lastError().text(), errore);
     }
 
     return t.conferma(errore);

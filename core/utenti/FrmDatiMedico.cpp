@@ -372,6 +372,7 @@ void TfrmDatiMedico::caricaDati()
         r = q.record();
     q.finish();
     m_rigaMancante = r.isEmpty();
+    m_medicoLetto = m_rigaMancante ? RigaLetta() : MedicoLetto(r);
     const auto v = [&r](const char *campo) { return r.isEmpty() ? QVariant() : r.value(QLatin1String(campo)); };
     const auto testo = [&v](const char *campo) { return v(campo).toString(); };
 
@@ -427,16 +428,20 @@ void TfrmDatiMedico::caricaDati()
 
     m_specializzazioni->removeRows(0, m_specializzazioni->rowCount());
     m_specializzazioniEliminate.clear();
+    m_specializzazioniLette.clear();
     QSqlQuery s(m_dati.cnCartellaClinica());
-    s.prepare(QStringLiteral("SELECT ID, Data, Descrizione FROM MediciSpecializzazione WHERE IDMedico = ? ORDER BY Data DESC, ID"));
+    s.prepare(QStringLiteral("SELECT ID, IDMedico, Data, Descrizione FROM MediciSpecializzazione WHERE IDMedico = ?"
+                             " ORDER BY Data DESC, ID"));
     s.addBindValue(m_idMedico);
     if (!m_rigaMancante && s.exec()) {
         while (s.next()) {
-            const QDate data = leggiDataSql(s.value(1));
+            const int id = s.value(0).toInt();
+            m_specializzazioniLette.insert(id, SpecializzazioneLetta(s.record()));
+            const QDate data = leggiDataSql(s.value(2));
             auto *cellaData = new QStandardItem(data.isValid() ? FormattaData(data) : QString());
-            cellaData->setData(s.value(0).toInt(), kRuoloId);
+            cellaData->setData(id, kRuoloId);
             cellaData->setData(data.isValid() ? data.toString(kFormatoDataSql) : QString(), kRuoloData);
-            m_specializzazioni->appendRow({cellaData, new QStandardItem(s.value(2).toString())});
+            m_specializzazioni->appendRow({cellaData, new QStandardItem(s.value(3).toString())});
         }
     }
     s.finish();
@@ -523,8 +528,9 @@ SpecializzazioneMedico TfrmDatiMedico::specializzazione(int riga) const
 {
     const QModelIndex data = m_ordineSpecializzazioni->index(riga, ColonnaData);
     const QModelIndex descrizione = m_ordineSpecializzazioni->index(riga, ColonnaDescrizione);
-    return {data.data(kRuoloId).toInt(), QDate::fromString(data.data(kRuoloData).toString(), kFormatoDataSql),
-            descrizione.data(Qt::DisplayRole).toString()};
+    const int id = data.data(kRuoloId).toInt();
+    return {id, QDate::fromString(data.data(kRuoloData).toString(), kFormatoDataSql),
+            descrizione.data(Qt::DisplayRole).toString(), m_specializzazioniLette.value(id)};
 }
 
 void TfrmDatiMedico::showEvent(QShowEvent *event)
@@ -684,11 +690,16 @@ bool TfrmDatiMedico::AggiornaDati(bool applica)
     for (int i = 0; i < righeSpecializzazioni(); ++i)
         righe << specializzazione(i);
     QString errore;
-    if (!SalvaDatiMedico(m_dati.cnCartellaClinica(), m_idMedico, campiDaSalvare(), righe, m_specializzazioniEliminate,
-                         &errore)) {
-        MessaggioDlg(QStringLiteral("Impossibile salvare i dati del medico, nessuna modifica è stata registrata:\n%1")
-                         .arg(errore),
-                     mtError, mbOK, 0);
+    bool modificataAltrove = false;
+    if (!SalvaDatiMedico(m_dati.cnCartellaClinica(), m_medicoLetto, campiDaSalvare(), righe, m_specializzazioniEliminate,
+                         &errore, &modificataAltrove)) {
+        if (modificataAltrove)
+            // Names the row; the window keeps what the user typed.
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else
+            MessaggioDlg(QStringLiteral("Impossibile salvare i dati del medico, nessuna modifica è stata registrata:\n%1")
+                             .arg(errore),
+                         mtError, mbOK, 0);
         return false;
     }
     // The new rows have their keys now, and the password editor goes back
@@ -760,7 +771,7 @@ void TfrmDatiMedico::btEliminaSpecializzazioneClick()
     const int riga = corrente.row();
     const QModelIndex sorgente = m_ordineSpecializzazioni->mapToSource(corrente.siblingAtColumn(ColonnaData));
     if (const int id = sorgente.data(kRuoloId).toInt(); id > 0)
-        m_specializzazioniEliminate << id;
+        m_specializzazioniEliminate << m_specializzazioniLette.value(id);
     m_specializzazioni->removeRow(sorgente.row());
     if (const int restanti = m_ordineSpecializzazioni->rowCount(); restanti > 0)
         grdSpecializzazioni->setCurrentIndex(m_ordineSpecializzazioni->index(std::min(riga, restanti - 1), ColonnaData));

@@ -1,5 +1,8 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,8 +41,9 @@ public:
     // degree date and the password are ready to be saved.
     bool ValidazioneGenerale();
     // applica: writes the pending changes of both tables in one transaction
-    // (false, with an error message, when the archive refuses them: nothing
-    // is written and the changes stay pending). Otherwise throws them away.
+    // (false, with an error message, when the archive refuses them or
+    // another workstation changed the rows since they were read: nothing is
+    // written and the changes stay pending). Otherwise throws them away.
     bool AggiornaDati(bool applica);
 
     bool Modificato() const { return m_modificato; }
@@ -140,7 +144,11 @@ private:
     QCompleter *m_completamentoComuni = nullptr;
     QStandardItemModel *m_specializzazioni = nullptr;
     QSortFilterProxyModel *m_ordineSpecializzazioni = nullptr;
-    QList<int> m_specializzazioniEliminate;
+    // The rows as read, so that a save never overwrites or deletes what
+    // another workstation wrote since.
+    RigaLetta m_medicoLetto;
+    QHash<int, RigaLetta> m_specializzazioniLette;
+    QList<RigaLetta> m_specializzazioniEliminate;
 };
 
 // Shows the current user's data window modally and frees it when it closes.

@@ -109,8 +109,13 @@ bool TfrmGestioneUtenti::AggiornaDati(bool applica)
         return true;
     }
     QString errore;
-    if (!m_modello->Applica(m_dati.cnCartellaClinica(), &errore)) {
-        MessaggioDlg(QStringLiteral("Impossibile salvare le modifiche agli utenti:\n") + errore, mtError, mbOK, 0);
+    bool modificataAltrove = false;
+    if (!m_modello->Applica(m_dati.cnCartellaClinica(), &errore, &modificataAltrove)) {
+        if (modificataAltrove)
+            // Names the user; the pending changes stay in the window.
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else
+            MessaggioDlg(QStringLiteral("Impossibile salvare le modifiche agli utenti:\n") + errore, mtError, mbOK, 0);
         return false;
     }
     m_modificato = false;

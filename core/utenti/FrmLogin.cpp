@@ -101,8 +101,13 @@ void TfrmLogin::btAccediClick()
     }
 
     // A password an older archive kept in clear is replaced by its hash at
-    // its first use; failing that, the user is still let in.
-    if (PasswordInChiaro(utente.Password) && !ImpostaPasswordUtente(db, utente.IDMedico, edPassword->text(), &errore))
+    // its first use; failing that, the user is still let in. When another
+    // workstation changed the row since it was read here, its password
+    // stays: nothing the user typed is lost, and a password still in clear
+    // is replaced at the next access.
+    bool modificataAltrove = false;
+    if (PasswordInChiaro(utente.Password)
+        && !ImpostaPasswordUtente(db, utente, edPassword->text(), &errore, &modificataAltrove) && !modificataAltrove)
         MessaggioDlg(QStringLiteral("Impossibile cifrare la password memorizzata:\n") + errore, mtError, mbOK, 0);
 
     IDMedicoCorrente = utente.IDMedico;

@@ -69,8 +69,8 @@ void TModelloUtenti::Elimina(int riga)
     beginRemoveRows(QModelIndex(), riga, riga);
     // A user added in this session simply disappears; one already in the
     // archive is deleted from it when the changes are applied.
-    if (const int id = m_righe.at(riga).IDMedico; id > 0)
-        m_eliminati << id;
+    if (m_righe.at(riga).IDMedico > 0)
+        m_eliminati << m_righe.at(riga);
     m_righe.removeAt(riga);
     endRemoveRows();
 }
@@ -84,18 +84,18 @@ bool TModelloUtenti::EsisteNome(const QString &nome) const
     return false;
 }
 
-bool TModelloUtenti::Applica(const QSqlDatabase &db, QString *errore)
+bool TModelloUtenti::Applica(const QSqlDatabase &db, QString *errore, bool *modificataAltrove)
 {
     QList<Utente> aggiunti;
     for (const Utente &u : m_righe)
         if (u.IDMedico == 0)
             aggiunti << u;
-    if (!ScriviModificheUtenti(db, m_eliminati, aggiunti, errore))
+    if (!ScriviModificheUtenti(db, m_eliminati, aggiunti, errore, modificataAltrove))
         return false;
     int prossimo = 0;
     for (int r = 0; r < m_righe.size(); ++r)
         if (m_righe[r].IDMedico == 0)
-            m_righe[r].IDMedico = aggiunti.at(prossimo++).IDMedico;
+            m_righe[r] = aggiunti.at(prossimo++);
     m_salvate = m_righe;
     m_eliminati.clear();
     return true;

@@ -30,13 +30,15 @@ public:
     bool EsisteNome(const QString &nome) const;
 
     // Writes every pending change in one transaction. On failure nothing is
-    // written and the pending changes stay as they were.
-    bool Applica(const QSqlDatabase &db, QString *errore = nullptr);
+    // written and the pending changes stay as they were; *modificataAltrove
+    // tells a user changed or deleted by another workstation since he was
+    // read from a failure of the archive.
+    bool Applica(const QSqlDatabase &db, QString *errore = nullptr, bool *modificataAltrove = nullptr);
     // Back to the rows as last read or written.
     void Scarta();
 
 private:
     QList<Utente> m_righe;
     QList<Utente> m_salvate;
-    QList<int> m_eliminati;
+    QList<Utente> m_eliminati;
 };

@@ -16,6 +16,18 @@ bool fallita(const QSqlQuery &q, QString *errore)
     return false;
 }
 
+// The user's row as stored, NULLs included.
+RigaLetta rigaUtente(const QVariant &id, const QVariant &nome, const QVariant &password, const QVariant &tipo)
+{
+    RigaLetta letta;
+    letta.tabella = QStringLiteral("Medici");
+    letta.colonnaChiave = QStringLiteral("IDMedico");
+    letta.chiave = id;
+    letta.valori = {{QStringLiteral("UserName"), nome}, {QStringLiteral("Password"), password}, {QStringLiteral("TipoUtente"), tipo}};
+    letta.descrizione = QStringLiteral("l'utente «%1»").arg(nome.toString());
+    return letta;
+}
+
 Utente leggiRiga(const QSqlQuery &q)
 {
     Utente u;
@@ -23,6 +35,7 @@ Utente leggiRiga(const QSqlQuery &q)
     u.UserName = q.value(1).toString();
     u.Password = q.value(2).toString();
     u.TipoUtente = q.value(3).toInt();
+    u.letta = rigaUtente(q.value(0), q.value(1), q.value(2), q.value(3));
     return u;
 }
 } // namespace
@@ -67,21 +80,23 @@ bool CreaAmministratorePredefinito(const QSqlDatabase &db, QString *errore)
     return q.exec() || fallita(q, errore);
 }
 
-bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, QList<Utente> &aggiunti,
-                           QString *errore)
+bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<Utente> &eliminati, QList<Utente> &aggiunti,
+                           QString *errore, bool *modificataAltrove)
 {
+    if (modificataAltrove)
+        *modificataAltrove = false;
     QSqlDatabase cn = db;
     Transazione t(cn);
     if (!t.inizia(errore))
         return false;
     const auto annulla = [&](const QString &testo) { return t.fallisci(testo, errore); };
 
-    QSqlQuery cancella(cn);
-    cancella.prepare(QStringLiteral("DELETE FROM Medici WHERE IDMedico = :id"));
-    for (int id : eliminati) {
-        cancella.bindValue(QStringLiteral(":id"), id);
-        if (!cancella.exec())
-            return annulla(cancella.lastError().text());
+    for (const Utente &u : eliminati) {
+        if (!t.cancellaRiga(u.letta, errore)) {
+            if (modificataAltrove)
+                *modificataAltrove = t.modificataAltrove();
+            return false;
+        }
     }
 
     QList<int> nuoviId;
@@ -99,18 +114,28 @@ bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, 
     if (!t.conferma(errore))
         return false;
     // Only now: a failed write must leave the pending rows as they were.
-    for (int i = 0; i < aggiunti.size(); ++i)
-        aggiunti[i].IDMedico = nuoviId[i];
+    for (int i = 0; i < aggiunti.size(); ++i) {
+        Utente &u = aggiunti[i];
+        u.IDMedico = nuoviId[i];
+        u.letta = rigaUtente(u.IDMedico, u.UserName, u.Password, u.TipoUtente);
+    }
     return true;
 }
 
-bool ImpostaPasswordUtente(const QSqlDatabase &db, int idMedico, const QString &password, QString *errore)
+bool ImpostaPasswordUtente(const QSqlDatabase &db, const Utente &utente, const QString &password, QString *errore,
+                           bool *modificataAltrove)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Medici SET Password = :password WHERE IDMedico = :id"));
-    q.bindValue(QStringLiteral(":password"), HashPassword(password));
-    q.bindValue(QStringLiteral(":id"), idMedico);
-    return q.exec() || fallita(q, errore);
+    if (modificataAltrove)
+        *modificataAltrove = false;
+    Transazione t(db);
+    if (!t.inizia(errore))
+        return false;
+    if (!t.aggiornaRiga(utente.letta, {{QStringLiteral("Password"), HashPassword(password)}}, errore)) {
+        if (modificataAltrove)
+            *modificataAltrove = t.modificataAltrove();
+        return false;
+    }
+    return t.conferma(errore);
 }
 
 bool PasswordInChiaro(const QString &memorizzata)

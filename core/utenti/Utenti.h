@@ -1,4 +1,5 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
 #include "core/avvio/Globali.h"
 #include <QList>
 #include <QSqlDatabase>
@@ -11,6 +12,9 @@ struct Utente {
     QString UserName;
     QString Password;           // as stored: a salted hash, or clear text in older archives
     int TipoUtente = tuMedico;
+    // The row as read (empty for a user not written yet): deleting the user
+    // or storing his password writes only while the row still holds it.
+    RigaLetta letta;
 };
 
 // The users in the order they were created.
@@ -23,14 +27,18 @@ bool LeggiUtente(const QSqlDatabase &db, int idMedico, Utente &utente, QString *
 // leave one administrator only.
 bool CreaAmministratorePredefinito(const QSqlDatabase &db, QString *errore = nullptr);
 
-// Writes the deletions and the additions (rows with IDMedico 0) in one
-// transaction: all of them or none. On success the added rows get their
-// IDMedico.
-bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<int> &eliminati, QList<Utente> &aggiunti,
-                           QString *errore = nullptr);
+// Writes the deletions (users as they were read) and the additions (rows
+// with IDMedico 0) in one transaction: all of them or none. On success the
+// added rows get their IDMedico. A user another workstation changed or
+// deleted since he was read refuses the whole write: *modificataAltrove
+// true, errore naming him.
+bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<Utente> &eliminati, QList<Utente> &aggiunti,
+                           QString *errore = nullptr, bool *modificataAltrove = nullptr);
 
-// Stores the salted hash of password as the user's password.
-bool ImpostaPasswordUtente(const QSqlDatabase &db, int idMedico, const QString &password, QString *errore = nullptr);
+// Stores the salted hash of password as the password of the user as read;
+// refused in the same way when his row changed since.
+bool ImpostaPasswordUtente(const QSqlDatabase &db, const Utente &utente, const QString &password,
+                           QString *errore = nullptr, bool *modificataAltrove = nullptr);
 
 // Older archives kept passwords in clear: anything not in our hash format is
 // such a password.

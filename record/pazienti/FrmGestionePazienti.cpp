@@ -308,16 +308,33 @@ void TfrmGestionePazienti::SBDelClick()
     if (!ChiudiFinestreSecondarie())
         return;
     const int riga = qMax(0, GridPazienti->currentIndex().row());
+    // What the row shows, as the query read it: the age column holds the
+    // birth date, which the model's own data() turns into the age.
+    const auto letto = [this, riga](int colonna) {
+        return m_modello->QSqlQueryModel::data(m_modello->index(riga, colonna), Qt::EditRole);
+    };
+    PazienteMostrato paziente;
+    paziente.IDPaziente = id;
+    paziente.Nominativo = letto(ModelloPazienti::colNominativo).toString();
+    paziente.DataNascita = letto(ModelloPazienti::colEta);
+    paziente.CodiceFiscale = letto(ModelloPazienti::colCodiceFiscale);
     QString errore;
-    if (!EliminaPaziente(frmDatiStile->cnCartellaClinica(), id, &errore)) {
-        MessaggioDlg(QStringLiteral("Impossibile eliminare il paziente:\n%1").arg(errore), mtError, mbOK, 0);
-        return;
+    bool modificataAltrove = false;
+    if (!EliminaPaziente(frmDatiStile->cnCartellaClinica(), paziente, &errore, &modificataAltrove)) {
+        if (!modificataAltrove) {
+            MessaggioDlg(QStringLiteral("Impossibile eliminare il paziente:\n%1").arg(errore), mtError, mbOK, 0);
+            return;
+        }
+        // Another workstation changed or deleted him: said, and the list
+        // shows the patients as they are now.
+        MessaggioDlg(errore, mtWarning, mbOK, 0);
+    } else {
+        // The files go once the rows are gone for good: a failed deletion
+        // leaves the patient whole.
+        CancellaFileMultimedialiPaziente(id);
+        if (id == IDPazienteCorrente())
+            ImpostaPazienteCorrente(0);
     }
-    // The files go once the rows are gone for good: a failed deletion
-    // leaves the patient whole.
-    CancellaFileMultimedialiPaziente(id);
-    if (id == IDPazienteCorrente())
-        ImpostaPazienteCorrente(0);
     ImpostaFiltro();
     while (riga >= m_modello->rowCount() && m_modello->canFetchMore())
         m_modello->fetchMore();

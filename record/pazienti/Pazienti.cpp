@@ -159,21 +159,60 @@ bool QueryPazienti::esegui(QSqlQuery &query) const
     return query.exec();
 }
 
-bool EliminaPaziente(QSqlDatabase db, int idPaziente, QString *errore)
+bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString *errore, bool *modificataAltrove)
 {
+    if (modificataAltrove)
+        *modificataAltrove = false;
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
     const auto fallito = [&](const QSqlError &e) { return t.fallisci(e.text(), errore); };
+
+    // The row as it is now, with the name composed as the list composes it:
+    // the user decided on what the list showed.
     QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Cognome, Nome, data_nascita, ASL_codice_fiscale, %1 FROM Anagrafica"
+                             " WHERE IDPaziente = :id").arg(kNominativo));
+    q.bindValue(QStringLiteral(":id"), paziente.IDPaziente);
+    if (!q.exec())
+        return fallito(q.lastError());
+    RigaLetta letta;
+    letta.tabella = QStringLiteral("Anagrafica");
+    letta.colonnaChiave = QStringLiteral("IDPaziente");
+    letta.chiave = paziente.IDPaziente;
+    letta.descrizione = QStringLiteral("il paziente «%1»").arg(paziente.Nominativo.trimmed());
+    const auto uguale = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() == b.isNull() && a.toString() == b.toString();
+    };
+    bool comeMostrato = q.next();
+    if (comeMostrato) {
+        letta.valori = {{QStringLiteral("Cognome"), q.value(0)},
+                        {QStringLiteral("Nome"), q.value(1)},
+                        {QStringLiteral("data_nascita"), q.value(2)},
+                        {QStringLiteral("ASL_codice_fiscale"), q.value(3)}};
+        comeMostrato = q.value(4).toString() == paziente.Nominativo && uguale(q.value(2), paziente.DataNascita)
+            && uguale(q.value(3), paziente.CodiceFiscale);
+    }
+    q.finish();
+    const auto rifiutata = [&] {
+        if (modificataAltrove)
+            *modificataAltrove = true;
+        if (errore)
+            *errore = MessaggioEliminazioneAltrove(letta);
+        return false;
+    };
+    if (!comeMostrato) {
+        t.rifiutaRigaCambiata(letta, nullptr);
+        return rifiutata();
+    }
+
     q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDPaziente = :id"));
-    q.bindValue(QStringLiteral(":id"), idPaziente);
+    q.bindValue(QStringLiteral(":id"), paziente.IDPaziente);
     if (!q.exec())
         return fallito(q.lastError());
-    q.prepare(QStringLiteral("DELETE FROM Anagrafica WHERE IDPaziente = :id"));
-    q.bindValue(QStringLiteral(":id"), idPaziente);
-    if (!q.exec())
-        return fallito(q.lastError());
+    // Still as just read: nothing written in between is lost.
+    if (!t.cancellaRiga(letta, errore))
+        return t.modificataAltrove() ? rifiutata() : false;
     return t.conferma(errore);
 }
 

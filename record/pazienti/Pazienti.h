@@ -49,9 +49,22 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
 // A bound counts when, blanks removed, it is a whole number; -1 otherwise.
 int LimiteEta(const QString &testo);
 
-// Deletes the patient's registry row and appointments, both or neither.
-// False with the archive's message in errore when it fails.
-bool EliminaPaziente(QSqlDatabase db, int idPaziente, QString *errore = nullptr);
+// A patient as a row of the list showed him: the name as the list composes
+// it, the birth date and the tax code as stored.
+struct PazienteMostrato {
+    int IDPaziente = 0;
+    QString Nominativo;
+    QVariant DataNascita;
+    QVariant CodiceFiscale;
+};
+
+// Deletes the patient's registry row and appointments, both or neither, and
+// only while his row still reads as the list showed it: a patient another
+// workstation changed or deleted since is left alone, *modificataAltrove
+// true and errore naming him. False with the archive's message in errore
+// when it fails.
+bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString *errore = nullptr,
+                     bool *modificataAltrove = nullptr);
 
 // The rows of the list, with the age in completed years in place of the birth
 // date. Read-only; rows are fetched as the view scrolls to them.

@@ -149,7 +149,10 @@ bool TfrmProblemiCorrenti::AggiornaDati(bool applica)
     bool ok = true;
     if (applica) {
         ok = Problemi.Applica(&errore);
-        if (!ok)
+        if (!ok && Problemi.ModificataAltrove())
+            // Says which problem; the edits stay in the list, unsaved.
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else if (!ok)
             MessaggioDlg(QStringLiteral("Impossibile salvare i problemi del paziente:\n") + errore, mtError, mbOK, 0);
         else if (frmPrincipale)
             frmPrincipale->CaricaProblemi();

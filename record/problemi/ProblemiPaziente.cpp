@@ -95,17 +95,32 @@ bool TProblemiPaziente::Scarta(QString *errore)
 {
     m_righe.clear();
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT IDProblemaCorrente, IDCodiceCIM, DataInsorgenza, IDStato, Note"
-                             " FROM \"Problemi Correnti\" WHERE IDPaziente = ? ORDER BY IDProblemaCorrente"));
+    // The code and its description name the problem should a save find it
+    // changed elsewhere.
+    q.prepare(QStringLiteral("SELECT p.IDProblemaCorrente, p.IDPaziente, p.IDCodiceCIM, p.DataInsorgenza, p.IDStato, p.Note,"
+                             " c.Cod_CIM, c.Descrizione FROM \"Problemi Correnti\" p LEFT JOIN PatologieCIM c ON c.ID = p.IDCodiceCIM"
+                             " WHERE p.IDPaziente = ? ORDER BY p.IDProblemaCorrente"));
     q.addBindValue(m_idPaziente);
     const bool ok = q.exec();
     while (ok && q.next()) {
         Voce v;
         v.dati.IDProblemaCorrente = q.value(0).toLongLong();
-        v.dati.IDCodiceCIM = q.value(1).toInt();
-        v.dati.DataInsorgenza = LeggiDataOraSql(q.value(2)).date();
-        v.dati.IDStato = q.value(3).toInt();
-        v.dati.Note = q.value(4).toString();
+        v.dati.IDCodiceCIM = q.value(2).toInt();
+        v.dati.DataInsorgenza = LeggiDataOraSql(q.value(3)).date();
+        v.dati.IDStato = q.value(4).toInt();
+        v.dati.Note = q.value(5).toString();
+        // The values exactly as stored: a date kept with a time, a NULL note.
+        v.letta.tabella = QStringLiteral("Problemi Correnti");
+        v.letta.colonnaChiave = QStringLiteral("IDProblemaCorrente");
+        v.letta.chiave = q.value(0);
+        v.letta.valori = {{QStringLiteral("IDPaziente"), q.value(1)},
+                          {QStringLiteral("IDCodiceCIM"), q.value(2)},
+                          {QStringLiteral("DataInsorgenza"), q.value(3)},
+                          {QStringLiteral("IDStato"), q.value(4)},
+                          {QStringLiteral("Note"), q.value(5)}};
+        v.letta.descrizione = q.value(6).isNull()
+            ? QStringLiteral("il problema n. %1").arg(v.dati.IDProblemaCorrente)
+            : QStringLiteral("il problema «%1 %2»").arg(q.value(6).toString(), q.value(7).toString());
         m_righe << v;
     }
     if (!ok && errore)
@@ -183,6 +198,7 @@ bool TProblemiPaziente::Modificato() const
 
 bool TProblemiPaziente::Applica(QString *errore)
 {
+    m_modificataAltrove = false;
     if (!Modificato())
         return true;
     QSqlDatabase db = m_db;
@@ -227,21 +243,15 @@ bool TProblemiPaziente::Applica(QString *errore)
             ok = esegui(q);
             break;
         case Modificata:
-            q.prepare(QStringLiteral("UPDATE \"Problemi Correnti\" SET IDCodiceCIM = ?, DataInsorgenza = ?, IDStato = ?,"
-                                     " Note = ? WHERE IDProblemaCorrente = ? AND IDPaziente = ?"));
-            q.addBindValue(p.IDCodiceCIM);
-            q.addBindValue(dataSql(p.DataInsorgenza));
-            q.addBindValue(p.IDStato);
-            q.addBindValue(p.Note);
-            q.addBindValue(p.IDProblemaCorrente);
-            q.addBindValue(m_idPaziente);
-            ok = esegui(q);
+            ok = t.aggiornaRiga(v.letta,
+                                {{QStringLiteral("IDCodiceCIM"), p.IDCodiceCIM},
+                                 {QStringLiteral("DataInsorgenza"), dataSql(p.DataInsorgenza)},
+                                 {QStringLiteral("IDStato"), p.IDStato},
+                                 {QStringLiteral("Note"), p.Note}},
+                                &motivo);
             break;
         case Eliminata:
-            q.prepare(QStringLiteral("DELETE FROM \"Problemi Correnti\" WHERE IDProblemaCorrente = ? AND IDPaziente = ?"));
-            q.addBindValue(p.IDProblemaCorrente);
-            q.addBindValue(m_idPaziente);
-            ok = esegui(q);
+            ok = t.cancellaRiga(v.letta, &motivo);
             break;
         case SpostataInAnamnesi: {
             // The disease enters the remote history and leaves the problems
@@ -257,19 +267,16 @@ bool TProblemiPaziente::Applica(QString *errore)
             q.addBindValue(conEta ? QVariant(anni) : QVariant());
             q.addBindValue(conEta ? QVariant(mesi) : QVariant());
             ok = esegui(q);
-            if (ok && p.IDProblemaCorrente > 0) {
-                QSqlQuery d(db);
-                d.prepare(QStringLiteral("DELETE FROM \"Problemi Correnti\" WHERE IDProblemaCorrente = ? AND IDPaziente = ?"));
-                d.addBindValue(p.IDProblemaCorrente);
-                d.addBindValue(m_idPaziente);
-                ok = esegui(d);
-            }
+            if (ok && p.IDProblemaCorrente > 0)
+                ok = t.cancellaRiga(v.letta, &motivo);
             break;
         }
         }
     }
-    if (!ok)
+    if (!ok) {
+        m_modificataAltrove = t.modificataAltrove();
         return t.fallisci(motivo, errore);
+    }
     if (!t.conferma(errore))
         return false;
     return Scarta(errore);

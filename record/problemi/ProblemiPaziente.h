@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QHash>
@@ -83,8 +85,11 @@ public:
     // Some edit is pending.
     bool Modificato() const;
     // Writes every pending edit in one transaction, then reads the rows
-    // again. On failure nothing is written and the edits stay pending.
+    // again. On failure nothing is written and the edits stay pending. A row
+    // changed or deleted by another workstation since it was read refuses
+    // the whole save: errore says which problem, ModificataAltrove() is true.
     bool Applica(QString *errore = nullptr);
+    bool ModificataAltrove() const { return m_modificataAltrove; }
     // Forgets the pending edits and reads the rows again.
     bool Scarta(QString *errore = nullptr);
 
@@ -92,12 +97,16 @@ private:
     struct Voce {
         ProblemaCorrente dati;
         Modifica modifica = Invariata;
+        // The row as read from the archive (empty for a new one): a change
+        // or a deletion is written only where it still holds these values.
+        RigaLetta letta;
     };
     void aggiornaVisibili();
     QSqlDatabase m_db;
     int m_idPaziente = 0;
     QList<Voce> m_righe;
     QList<int> m_visibili;
+    bool m_modificataAltrove = false;
 };
 
 // Age at onset for the remote history: completed years and the completed

@@ -17,6 +17,7 @@ private slots:
     void salvataggio_data();
     void salvataggio();
     void nullaScrittoDellaTransazione();
+    void rifiutoDelChiamante();
 
 private:
     QSqlDatabase postazione(const char *nome) const { return QSqlDatabase::database(QLatin1String(nome)); }
@@ -141,6 +142,24 @@ void TestRigaLetta::nullaScrittoDellaTransazione()
     QVERIFY(!t.conferma(&errore));
     QCOMPARE(testo(1), QStringLiteral("2/-"));
     QCOMPARE(testo(2), QStringLiteral("1/due"));
+}
+
+// A writer that found the row changed by a check of its own refuses the
+// same way: the message, and nothing of the transaction written.
+void TestRigaLetta::rifiutoDelChiamante()
+{
+    const RigaLetta prima = leggi(1);
+    const RigaLetta seconda = leggi(2);
+    Transazione t(postazione("A"));
+    QString errore;
+    QVERIFY(t.inizia(&errore));
+    QVERIFY(t.aggiornaRiga(prima, {{QStringLiteral("Note"), QStringLiteral("nota")}}, &errore));
+    QVERIFY(!t.modificataAltrove());
+    QVERIFY(!t.rifiutaRigaCambiata(seconda, &errore));
+    QVERIFY(t.modificataAltrove());
+    QVERIFY2(errore.startsWith(QStringLiteral("Impossibile salvare il problema 2: ")), qPrintable(errore));
+    QVERIFY(!t.conferma(&errore));
+    QCOMPARE(testo(1), QStringLiteral("2/-"));
 }
 
 QTEST_MAIN(TestRigaLetta)

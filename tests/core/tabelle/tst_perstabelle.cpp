@@ -4,6 +4,7 @@
 #include "core/tabelle/FrmPersTabelle.h"
 #include "core/tabelle/PersTabelle.h"
 #include "platform/Messaggi.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -65,6 +66,8 @@ private slots:
     void listaABitMassimo31();
     void erroreDatabase();
     void notifica();
+    void modificataAltrove_data();
+    void modificataAltrove();
 
 private:
     QSqlDatabase db(bool lookups) const { return lookups ? m_dati->cnLookups() : m_dati->cnCartellaClinica(); }
@@ -700,6 +703,124 @@ void TestPersTabelle::notifica()
     QCOMPARE(notifiche.last().first().toString(), QStringLiteral("Voci Personali"));
     QCOMPARE(finestra.TestoCella(0, 1), QStringLiteral("45,00"));
     QCOMPARE(aggiornamentiSport, 2);
+}
+
+void TestPersTabelle::modificataAltrove_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("elimina");       // false: the first field edited to "Voce nuova"
+    QTest::addColumn<QString>("altrove");    // what another workstation writes after the window read the row
+    QTest::addColumn<QString>("rifiutato");  // the entry the refusal names; empty: written
+
+    const QString sport = QStringLiteral("Sport");
+    QTest::newRow("modifica, nessuno altrove") << sport << 1 << false << "" << "";
+    QTest::newRow("modifica di una voce cambiata altrove")
+        << sport << 1 << false << "UPDATE ListaSport SET Descrizione = 'Calcio a 5' WHERE ID = 1" << "Calcio";
+    QTest::newRow("modifica di una voce cancellata altrove")
+        << sport << 1 << false << "DELETE FROM ListaSport WHERE ID = 1" << "Calcio";
+    // The list's filter is part of what the window read.
+    QTest::newRow("voce spostata altrove in un'altra lista")
+        << "Allergeni (Alimenti)" << 1 << false << "UPDATE ListaAllergeni SET IDCategoria = 5 WHERE ID = 1"
+        << "Latte vaccino";
+    // Every field counts, not only the one edited here.
+    QTest::newRow("tariffa cambiata altrove")
+        << "Voci personali in fattura" << 1 << false
+        << "UPDATE \"Voci Personali\" SET Tariffa = 500000 WHERE IDVocePersonale = 1" << "Visita";
+    QTest::newRow("eliminazione, nessuno altrove") << sport << 2 << true << "" << "";
+    QTest::newRow("eliminazione di una voce cambiata altrove")
+        << sport << 2 << true << "UPDATE ListaSport SET Descrizione = 'Nuoto libero' WHERE ID = 2" << "Nuoto";
+}
+
+// Another workstation changes or deletes an entry after the window read it:
+// the change or the deletion writes nothing and names the entry, the edit
+// dialog keeps what was typed, and the list then shows the rows as they are.
+void TestPersTabelle::modificataAltrove()
+{
+    QFETCH(QString, lista);
+    QFETCH(int, id);
+    QFETCH(bool, elimina);
+    QFETCH(QString, altrove);
+    QFETCH(QString, rifiutato);
+    esegui(false, "INSERT INTO \"Voci Personali\" (IDVocePersonale, Descrizione, Tariffa) VALUES (1, 'Visita', 450000)");
+    MessaggiScriptati messaggi;
+    TfrmPersTabelle finestra(*m_dati, true);
+    finestra.show();
+    scegli(finestra, lista);
+    const TInfoTabella info = finestra.TabellaCorrente();
+    const QString tabella = info.NomeTabella();
+    const QString condizione = QStringLiteral("\"%1\" = %2%3")
+                                   .arg(info.CampoChiave)
+                                   .arg(id)
+                                   .arg(info.Filtro.isEmpty() ? QString() : QStringLiteral(" AND ") + info.Filtro);
+    // The entry's first field in the archive (through the list's filter).
+    const auto archivio = [&] {
+        return valore(info.Lookups, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE %3").arg(info.Campi[0].NomeCampo, tabella, condizione));
+    };
+    // ... and in the window's grid.
+    const auto griglia = [&] {
+        const int riga = finestra.TabValori.rigaDiChiave(id);
+        return riga < 0 ? QVariant() : QVariant(finestra.TestoCella(riga, 0));
+    };
+    finestra.SelezionaChiave(id);
+    QCOMPARE(finestra.ChiaveCorrente().toInt(), id);
+
+    const auto scriviAltrove = [&] {
+        if (altrove.isEmpty())
+            return;
+        AltraPostazione altra(db(info.Lookups));
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    };
+    QVariant dopoAltrove;
+    bool apertoDopo = false;
+    QString testoDopo;
+    if (elimina) {
+        scriviAltrove();
+        dopoAltrove = archivio();
+        messaggi.accoda(mrYes);
+        QTest::mouseClick(finestra.btElimina, Qt::LeftButton);
+    } else {
+        // The other workstation writes while the entry is open here.
+        QuandoModale([&](QWidget *w) {
+            auto *dlg = qobject_cast<TfrmModificaPersTabelle *>(w);
+            QVERIFY(dlg);
+            dlg->txtCampo[0]->clear();
+            QTest::keyClicks(dlg->txtCampo[0], QStringLiteral("Voce nuova"));
+            scriviAltrove();
+            dopoAltrove = archivio();
+            QTest::mouseClick(dlg->btConferma, Qt::LeftButton);
+            apertoDopo = dlg->isVisible();
+            testoDopo = dlg->txtCampo[0]->text();
+            if (apertoDopo)
+                QTest::mouseClick(dlg->btAnnulla, Qt::LeftButton);
+        });
+        QTest::mouseClick(finestra.btModifica, Qt::LeftButton);
+    }
+
+    QList<MessaggiScriptati::Mostrato> avvisi = messaggi.mostrati();
+    if (elimina) {
+        QCOMPARE(avvisi.first().testo, kConfermaElimina);
+        avvisi.removeFirst();
+    }
+    if (rifiutato.isEmpty()) {
+        QVERIFY(avvisi.isEmpty());
+        QCOMPARE(archivio(), elimina ? QVariant() : QVariant(QStringLiteral("Voce nuova")));
+        QCOMPARE(griglia(), archivio());
+        return;
+    }
+    QCOMPARE(avvisi.size(), 1);
+    QCOMPARE(avvisi.first().tipo, mtWarning);
+    const QString atteso = QStringLiteral("Impossibile %1 la voce «%2» della lista «%3»: ")
+                               .arg(elimina ? QStringLiteral("eliminare") : QStringLiteral("salvare"), rifiutato, lista);
+    QVERIFY2(avvisi.first().testo.startsWith(atteso), qPrintable(avvisi.first().testo));
+    QVERIFY2(avvisi.first().testo.contains(QStringLiteral("un'altra postazione")), qPrintable(avvisi.first().testo));
+    if (!elimina) {
+        QVERIFY(apertoDopo);
+        QCOMPARE(testoDopo, QStringLiteral("Voce nuova"));
+    }
+    QCOMPARE(archivio(), dopoAltrove);
+    // The list shows the entry as the other workstation left it.
+    QCOMPARE(griglia(), dopoAltrove);
 }
 
 QTEST_MAIN(TestPersTabelle)

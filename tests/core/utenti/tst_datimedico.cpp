@@ -5,6 +5,7 @@
 #include "core/avvio/Globali.h"
 #include "core/utenti/Password.h"
 #include "platform/Messaggi.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -71,6 +72,8 @@ private slots:
     void chiusura();
     void rigaMancante();
     void confermaAggiornaMedicoSelezionato();
+    void modificataAltrove_data();
+    void modificataAltrove();
 
 private:
     void esegui(const QString &sql);
@@ -785,6 +788,90 @@ void TestDatiMedico::confermaAggiornaMedicoSelezionato()
     QCOMPARE(campo(QStringLiteral("Cognome")).toString(), QStringLiteral("Bianchi"));
     QCOMPARE(m_dati->Medico().value("Cognome").toString(), QStringLiteral("Bianchi"));
     QCOMPARE(m_dati->SpecializzazioniMedico().size(), 2);
+}
+
+void TestDatiMedico::modificataAltrove_data()
+{
+    QTest::addColumn<QString>("qui");        // what this window does besides a new surname
+    QTest::addColumn<QString>("altrove");    // what another workstation writes after the window read the rows
+    QTest::addColumn<QString>("rifiutato");  // the row the refusal names; empty: saved
+    QTest::addColumn<QStringList>("specializzazioni");  // when saved
+
+    const QStringList iniziali{"1|1999-01-01|Cardiologia", "2|2005-11-02|Igiene", "2|2001-03-10|Medicina del lavoro",
+                               "2||Tossicologia"};
+    // Specialisations 1 "Medicina del lavoro", 2 "Igiene", 3 "Tossicologia".
+    QTest::newRow("nessuno altrove") << "" << "" << "" << iniziali;
+    QTest::newRow("medico cambiato altrove")
+        << "" << "UPDATE Medici SET Telefono = '0543 999' WHERE IDMedico = 2" << "i dati del medico «Anna Verdi»" << iniziali;
+    QTest::newRow("medico cancellato altrove")
+        << "" << "DELETE FROM Medici WHERE IDMedico = 2" << "i dati del medico «Anna Verdi»" << iniziali;
+    QTest::newRow("eliminata qui, cambiata altrove")
+        << "elimina Igiene" << "UPDATE MediciSpecializzazione SET Descrizione = 'Igiene pubblica' WHERE ID = 2"
+        << "la specializzazione «Igiene»" << iniziali;
+    QTest::newRow("cambiata qui, cancellata altrove")
+        << "modifica Medicina del lavoro" << "DELETE FROM MediciSpecializzazione WHERE ID = 1"
+        << "la specializzazione «Medicina del lavoro»" << iniziali;
+    QTest::newRow("eliminata qui, nessuno altrove")
+        << "elimina Igiene" << "" << ""
+        << QStringList{"1|1999-01-01|Cardiologia", "2|2001-03-10|Medicina del lavoro", "2||Tossicologia"};
+    // A row the window left alone is not written: the other's change stays.
+    QTest::newRow("lasciata qui, cambiata altrove")
+        << "" << "UPDATE MediciSpecializzazione SET Descrizione = 'Tossicologia clinica' WHERE ID = 3" << ""
+        << QStringList{"1|1999-01-01|Cardiologia", "2|2005-11-02|Igiene", "2|2001-03-10|Medicina del lavoro",
+                       "2||Tossicologia clinica"};
+}
+
+// Another workstation changes or deletes the physician's row, or one of his
+// specialisations, after the window read them: the save writes nothing,
+// names the row and the window stays open with what the user typed.
+void TestDatiMedico::modificataAltrove()
+{
+    QFETCH(QString, qui);
+    QFETCH(QString, altrove);
+    QFETCH(QString, rifiutato);
+    QFETCH(QStringList, specializzazioni);
+    MessaggiScriptati messaggi;
+    apri();
+    QVERIFY(m_frm);
+    m_frm->txtCognome->setText(QStringLiteral("Bianchi"));
+    QAbstractItemModel *griglia = m_frm->grdSpecializzazioni->model();
+    if (qui == "elimina Igiene") {
+        m_frm->grdSpecializzazioni->setCurrentIndex(griglia->index(0, TfrmDatiMedico::ColonnaData));
+        messaggi.accoda(mrYes);
+        m_frm->btEliminaSpecializzazioneClick();
+    } else if (qui == "modifica Medicina del lavoro") {
+        QVERIFY(griglia->setData(griglia->index(1, TfrmDatiMedico::ColonnaDescrizione), QStringLiteral("Medicina legale")));
+    }
+    const QStringList mostrate = specializzazioniMostrate();
+
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(m_dati->cnCartellaClinica());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    const QSqlRecord medicoPrima = rigaMedico(2);
+    const QStringList specializzazioniPrima = specializzazioniSalvate();
+    messaggi.svuota();
+    m_frm->btConfermaClick();
+
+    if (rifiutato.isEmpty()) {
+        QCOMPARE(messaggi.testi(), QStringList());
+        QVERIFY(!m_frm->isVisible());
+        QCOMPARE(campo(QStringLiteral("Cognome")).toString(), QStringLiteral("Bianchi"));
+        QCOMPARE(specializzazioniSalvate(), specializzazioni);
+        return;
+    }
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    QCOMPARE(messaggi.mostrati().first().tipo, mtWarning);
+    const QString testo = messaggi.testi().first();
+    QVERIFY2(testo.startsWith(QStringLiteral("Impossibile salvare ") + rifiutato + QStringLiteral(": ")), qPrintable(testo));
+    QVERIFY2(testo.contains(QStringLiteral("un'altra postazione")), qPrintable(testo));
+    // Nothing written: the archive is as the other workstation left it.
+    QCOMPARE(rigaMedico(2), medicoPrima);
+    QCOMPARE(specializzazioniSalvate(), specializzazioniPrima);
+    QVERIFY(m_frm->isVisible());
+    QVERIFY(m_frm->Modificato());
+    QCOMPARE(m_frm->txtCognome->text(), QStringLiteral("Bianchi"));
+    QCOMPARE(specializzazioniMostrate(), mostrate);
 }
 
 QTEST_MAIN(TestDatiMedico)

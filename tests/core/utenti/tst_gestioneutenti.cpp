@@ -4,7 +4,9 @@
 #include "core/utenti/ModelloUtenti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/Password.h"
+#include "core/utenti/Utenti.h"
 #include "platform/Messaggi.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -43,6 +45,10 @@ private slots:
     void chiusuraConModifiche();
     void confermaNonRiuscitaNonScriveNulla();
     void riservataAllAmministratore();
+    void modificataAltrove_data();
+    void modificataAltrove();
+    void passwordCifrataDopoUnaModificaAltrove_data();
+    void passwordCifrataDopoUnaModificaAltrove();
 
 private:
     void esegui(const QString &sql);
@@ -453,6 +459,108 @@ void TestGestioneUtenti::riservataAllAmministratore()
     ApriGestioneUtenti(*m_dati);
     QCOMPARE(titolo, QStringLiteral("Gestione Utenti"));
     QCOMPARE(m_msg->testi().size(), 1);
+}
+
+void TestGestioneUtenti::modificataAltrove_data()
+{
+    QTest::addColumn<QString>("altrove");    // what another workstation writes after the window read the users
+    QTest::addColumn<bool>("rifiutato");     // the refusal names Rossi01, deleted here
+    QTest::addColumn<QStringList>("dopo");   // when saved
+
+    QTest::newRow("nessuno altrove") << "" << false << QStringList{"Capo Studio:0", "Bianchi1:2", "Verdi01:1"};
+    QTest::newRow("cancellato altrove") << "DELETE FROM Medici WHERE UserName = 'Rossi01'" << true << QStringList{};
+    QTest::newRow("tipo cambiato altrove") << "UPDATE Medici SET TipoUtente = 2 WHERE UserName = 'Rossi01'" << true
+                                           << QStringList{};
+    QTest::newRow("password cambiata altrove") << "UPDATE Medici SET Password = 'altra' WHERE UserName = 'Rossi01'"
+                                               << true << QStringList{};
+    QTest::newRow("un altro utente cambiato altrove") << "UPDATE Medici SET TipoUtente = 1 WHERE UserName = 'Bianchi1'"
+                                                      << false
+                                                      << QStringList{"Capo Studio:0", "Bianchi1:1", "Verdi01:1"};
+}
+
+// Another workstation changes or deletes a user this window is deleting:
+// nothing is written, not even the new user, and the window keeps both.
+void TestGestioneUtenti::modificataAltrove()
+{
+    QFETCH(QString, altrove);
+    QFETCH(bool, rifiutato);
+    QFETCH(QStringList, dopo);
+    TfrmGestioneUtenti w(*m_dati);
+    mostra(w);
+    selezionaRiga(w, "Rossi01");
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(w.btElimina, Qt::LeftButton);
+    aggiungi(w, "Verdi01", "segreta1");
+    const QStringList pendenti = righeGriglia(w);
+
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(m_dati->cnCartellaClinica());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    const QStringList prima = utentiArchivio();
+    m_msg->svuota();
+    QTest::mouseClick(w.btConferma, Qt::LeftButton);
+
+    if (!rifiutato) {
+        QCOMPARE(m_msg->testi(), QStringList());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(utentiArchivio(), dopo);
+        return;
+    }
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    const QString testo = m_msg->testi().first();
+    QVERIFY2(testo.startsWith("Impossibile salvare l'utente «Rossi01»: "), qPrintable(testo));
+    QVERIFY2(testo.contains("un'altra postazione"), qPrintable(testo));
+    QCOMPARE(utentiArchivio(), prima);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.Modificato());
+    QCOMPARE(righeGriglia(w), pendenti);
+}
+
+void TestGestioneUtenti::passwordCifrataDopoUnaModificaAltrove_data()
+{
+    QTest::addColumn<QString>("altrove");
+    QTest::addColumn<bool>("cifrata");
+    QTest::newRow("nessuno altrove") << "" << true;
+    QTest::newRow("password cambiata altrove") << "UPDATE Medici SET Password = 'di B' WHERE UserName = 'Rossi01'" << false;
+    QTest::newRow("utente cancellato altrove") << "DELETE FROM Medici WHERE UserName = 'Rossi01'" << false;
+}
+
+// The hash that replaces a password kept in clear, written at the access
+// after the user's row was read, never overwrites what another workstation
+// wrote in between.
+void TestGestioneUtenti::passwordCifrataDopoUnaModificaAltrove()
+{
+    QFETCH(QString, altrove);
+    QFETCH(bool, cifrata);
+    esegui("UPDATE Medici SET Password = 'chiara1' WHERE UserName = 'Rossi01'");
+    QList<Utente> utenti;
+    QVERIFY(LeggiUtenti(m_dati->cnCartellaClinica(), utenti));
+    const Utente rossi = utenti.at(1);
+    QCOMPARE(rossi.UserName, QStringLiteral("Rossi01"));
+
+    const auto password = [this] {
+        QSqlQuery q(m_dati->cnCartellaClinica());
+        return q.exec("SELECT COALESCE(Password, '-') FROM Medici WHERE UserName = 'Rossi01'") && q.next()
+            ? q.value(0).toString()
+            : QStringLiteral("assente");
+    };
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(m_dati->cnCartellaClinica());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    const QString dopoAltrove = password();
+    QString errore;
+    bool modificataAltrove = true;
+    QCOMPARE(ImpostaPasswordUtente(m_dati->cnCartellaClinica(), rossi, "chiara1", &errore, &modificataAltrove), cifrata);
+    QCOMPARE(modificataAltrove, !cifrata);
+    if (cifrata) {
+        QVERIFY(VerificaPassword("chiara1", password()));
+        return;
+    }
+    QVERIFY2(errore.startsWith("Impossibile salvare l'utente «Rossi01»: "), qPrintable(errore));
+    QCOMPARE(password(), dopoAltrove);
 }
 
 QTEST_MAIN(TestGestioneUtenti)

@@ -13,6 +13,7 @@
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/Pazienti.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 
 #include <QAction>
@@ -108,6 +109,8 @@ private slots:
     void chiusuraSenzaPaziente();
     void attraversoLaFinestraPrincipale();
     void stampaInPdf();
+    void eliminazioneDopoUnaModificaAltrove_data();
+    void eliminazioneDopoUnaModificaAltrove();
 
 private:
     std::unique_ptr<AmbienteTest> m_amb;
@@ -555,6 +558,83 @@ void TestGestionePazienti::stampaInPdf()
     QVERIFY(!testo.contains(QStringLiteral("Bianchi Dario")));
     // Names come in the order of the list: by surname, then first name.
     QVERIFY(testo.indexOf(QStringLiteral("Rossi Mario")) < testo.indexOf(QStringLiteral("Rossi Bianchi")));
+}
+
+void TestGestionePazienti::eliminazioneDopoUnaModificaAltrove_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("nominativo");
+    QTest::addColumn<QString>("altrove");   // what another workstation writes after the list showed the patient
+    QTest::addColumn<bool>("eliminato");
+
+    const QString rossi = "UPDATE Anagrafica SET %1 WHERE IDPaziente = 1";
+    QTest::newRow("nessuno altrove") << 1 << "Rossi Mario" << "" << true;
+    QTest::newRow("cancellato altrove") << 1 << "Rossi Mario" << "DELETE FROM Anagrafica WHERE IDPaziente = 1" << false;
+    QTest::newRow("nome cambiato altrove") << 1 << "Rossi Mario" << rossi.arg("Nome = 'Marco'") << false;
+    QTest::newRow("data di nascita cambiata altrove") << 1 << "Rossi Mario" << rossi.arg("data_nascita = '1980-06-17'") << false;
+    QTest::newRow("codice fiscale cambiato altrove")
+        << 1 << "Rossi Mario" << rossi.arg("ASL_codice_fiscale = 'RSSMRA80H17H501X'") << false;
+    // Only what the list shows tells the user whom he is deleting.
+    QTest::newRow("colonna non mostrata cambiata altrove") << 1 << "Rossi Mario" << rossi.arg("Note = 'nota di B'") << true;
+    // The values compared are the stored ones, whatever their form.
+    QTest::newRow("nascita con l'ora") << 4 << "D'Amico Carla" << "" << true;
+    QTest::newRow("senza data di nascita") << 5 << "Bianchi Dario" << "" << true;
+    QTest::newRow("data di nascita vuota") << 7 << "De%Santis Franco" << "" << true;
+}
+
+// Another workstation deletes or changes the patient after the list showed
+// him: the deletion writes nothing, names him, and the list shows the
+// patients as they are now.
+void TestGestionePazienti::eliminazioneDopoUnaModificaAltrove()
+{
+    QFETCH(int, id);
+    QFETCH(QString, nominativo);
+    QFETCH(QString, altrove);
+    QFETCH(bool, eliminato);
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    QVERIFY(q.prepare("INSERT INTO Appuntamenti (Titolo, IDPaziente) VALUES ('a', ?), ('b', ?)"));
+    q.addBindValue(id);
+    q.addBindValue(id);
+    QVERIFY(q.exec());
+    const QString anagrafica = QString("SELECT COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '') || '|' || COALESCE(data_nascita, '-')"
+                                       " || '|' || ASL_codice_fiscale || '|' || COALESCE(Note, '-') FROM Anagrafica WHERE IDPaziente = %1")
+                                   .arg(id);
+    const auto riga = [&] {
+        QSqlQuery r(frmDatiStile->cnCartellaClinica());
+        return r.exec(anagrafica) && r.next() ? r.value(0).toString() : QStringLiteral("assente");
+    };
+
+    TfrmGestionePazienti f;
+    f.show();
+    selezionaRiga(f, nominativo);
+    QCOMPARE(f.IDPazienteSelezionato(), id);
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    const QString dopoAltrove = riga();
+    MessaggiScriptati messaggi;
+    messaggi.accoda(mrYes);
+    f.SBDel->click();
+
+    const QString appuntamenti = QString("SELECT COUNT(*) FROM Appuntamenti WHERE IDPaziente = %1").arg(id);
+    if (eliminato) {
+        QCOMPARE(messaggi.testi(), QStringList{QStringLiteral("Vuoi eliminare il paziente selezionato?")});
+        QCOMPARE(riga(), QStringLiteral("assente"));
+        QCOMPARE(righe(appuntamenti), 0);
+        QVERIFY(!nominativi(f).contains(nominativo));
+        return;
+    }
+    QCOMPARE(messaggi.mostrati().size(), 2);
+    const auto &avviso = messaggi.mostrati().last();
+    QCOMPARE(avviso.tipo, mtWarning);
+    QVERIFY2(avviso.testo.startsWith("Impossibile eliminare il paziente «" + nominativo + "»: "), qPrintable(avviso.testo));
+    QVERIFY2(avviso.testo.contains("un'altra postazione"), qPrintable(avviso.testo));
+    QCOMPARE(riga(), dopoAltrove);
+    QCOMPARE(righe(appuntamenti), 2);
+    QVERIFY(f.isVisible());
+    // The list now shows the patient as the other workstation left him.
+    QCOMPARE(nominativi(f).contains(nominativo), dopoAltrove.startsWith(nominativo + '|'));
 }
 
 QTEST_MAIN(TestGestionePazienti)

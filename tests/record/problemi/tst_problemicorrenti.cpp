@@ -8,6 +8,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/problemi/ProblemiPaziente.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -42,6 +43,8 @@ private slots:
     void selettoreNuovoPoiAnnulla();
     void selezionaProblema();
     void dallaFinestraPrincipale();
+    void modificataAltrove_data();
+    void modificataAltrove();
 
 private:
     QVariant valore(const QString &sql);
@@ -50,6 +53,9 @@ private:
     // The list as the main window keeps it: a child of the MDI area.
     TfrmProblemiCorrenti *apriLista();
     void clicca(QWidget *dialogo, const char *pulsante);
+    // The patient's problems in the archive as "code|state|note".
+    QString problemiArchivio();
+    static QStringList righeLista(const TfrmProblemiCorrenti *lista);
 
     std::unique_ptr<AmbienteTest> m_amb;
     std::unique_ptr<MessaggiScriptati> m_msg;
@@ -520,6 +526,127 @@ void TestProblemiCorrenti::dallaFinestraPrincipale()
     QTest::mouseClick(lista->btConferma, Qt::LeftButton);
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Problemi Correnti\"").toInt(), 1);
     QTRY_VERIFY(!principale->FinestraAperta(QLatin1String(kFrmProblemiCorrenti)));
+}
+
+QString TestProblemiCorrenti::problemiArchivio()
+{
+    QStringList righe;
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    if (q.exec("SELECT c.Cod_CIM || '|' || p.IDStato || '|' || COALESCE(p.Note, '-') FROM \"Problemi Correnti\" p"
+               " JOIN PatologieCIM c ON c.ID = p.IDCodiceCIM ORDER BY p.IDProblemaCorrente"))
+        while (q.next())
+            righe << q.value(0).toString();
+    return righe.join(';');
+}
+
+QStringList TestProblemiCorrenti::righeLista(const TfrmProblemiCorrenti *lista)
+{
+    QStringList righe;
+    for (int i = 0; i < lista->Problemi.righe(); ++i) {
+        const ProblemaCorrente &p = lista->Problemi.riga(i);
+        righe << QString("%1|%2|%3").arg(p.IDCodiceCIM).arg(p.IDStato).arg(p.Note);
+    }
+    return righe;
+}
+
+void TestProblemiCorrenti::modificataAltrove_data()
+{
+    QTest::addColumn<QString>("azione");     // what this workstation does in the list
+    QTest::addColumn<QString>("altrove");    // what the other one writes after the list read the rows
+    QTest::addColumn<QString>("rifiutato");  // code of the problem the refusal names; empty: saved
+    QTest::addColumn<QString>("dopo");
+    QTest::addColumn<int>("anamnesi");
+
+    // 250.00 is the first problem (state 2, no note), 401.9 the second.
+    const QString primo = "UPDATE \"Problemi Correnti\" SET %1 WHERE IDProblemaCorrente = 1";
+    const QString secondo = "UPDATE \"Problemi Correnti\" SET %1 WHERE IDProblemaCorrente = 2";
+    const QString cancellaPrimo = "DELETE FROM \"Problemi Correnti\" WHERE IDProblemaCorrente = 1";
+    QTest::newRow("modifica, nessuno altrove") << "modifica" << "" << "" << "250.00|2|di A;401.9|3|seconda" << 0;
+    QTest::newRow("modifica di un problema cancellato altrove") << "modifica" << cancellaPrimo << "250.00" << "401.9|3|seconda" << 0;
+    QTest::newRow("modifica di un problema cambiato altrove")
+        << "modifica" << primo.arg("IDStato = 3") << "250.00" << "250.00|3|-;401.9|3|seconda" << 0;
+    QTest::newRow("nota vuota riempita altrove")
+        << "modifica" << primo.arg("Note = 'di B'") << "250.00" << "250.00|2|di B;401.9|3|seconda" << 0;
+    QTest::newRow("eliminazione, nessuno altrove") << "elimina" << "" << "" << "401.9|3|seconda" << 0;
+    QTest::newRow("eliminazione di un problema cambiato altrove")
+        << "elimina" << primo.arg("Note = 'di B'") << "250.00" << "250.00|2|di B;401.9|3|seconda" << 0;
+    QTest::newRow("risolto, nessuno altrove") << "risolvi" << "" << "" << "401.9|3|seconda" << 1;
+    QTest::newRow("risolto un problema cancellato altrove") << "risolvi" << cancellaPrimo << "250.00" << "401.9|3|seconda" << 0;
+    // What the other workstation changed in a problem left alone here stays.
+    QTest::newRow("l'altro problema cambiato altrove")
+        << "modifica" << secondo.arg("Note = 'di B'") << "" << "250.00|2|di A;401.9|3|di B" << 0;
+    // One refused row keeps the whole batch out of the archive.
+    QTest::newRow("in blocco") << "modifica ed elimina il secondo" << secondo.arg("IDStato = 2") << "401.9"
+                               << "250.00|2|-;401.9|2|seconda" << 0;
+}
+
+// Another workstation deletes or changes a problem after this list read it:
+// the list's save writes nothing, names the problem and keeps its edits.
+void TestProblemiCorrenti::modificataAltrove()
+{
+    QFETCH(QString, azione);
+    QFETCH(QString, altrove);
+    QFETCH(QString, rifiutato);
+    QFETCH(QString, dopo);
+    QFETCH(int, anamnesi);
+    esegui(QString("INSERT INTO \"Problemi Correnti\" (IDProblemaCorrente, IDPaziente, IDCodiceCIM, IDStato, Note)"
+                   " VALUES (1, 1, %1, 2, NULL), (2, 1, %2, 3, 'seconda')")
+               .arg(idCodice("250.00"))
+               .arg(idCodice("401.9")));
+    TfrmProblemiCorrenti *lista = apriLista();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(lista->parentWidget());
+
+    lista->grProblemi->selectRow(0);
+    if (azione.startsWith("modifica")) {
+        QuandoModale([&](QWidget *d) {
+            d->findChild<QPlainTextEdit *>("mmNote")->setPlainText("di A");
+            clicca(d, "btConferma");
+        });
+        QTest::mouseClick(lista->btApri, Qt::LeftButton);
+    } else if (azione == "elimina") {
+        m_msg->accoda(mrYes);
+        QTest::mouseClick(lista->btElimina, Qt::LeftButton);
+    } else {
+        m_msg->accoda(mrYes);  // the move to the remote history
+        QuandoModale([&](QWidget *d) {
+            auto *stato = d->findChild<QComboBox *>("cbStato");
+            stato->setCurrentIndex(stato->findData(1));
+            clicca(d, "btConferma");
+        });
+        QTest::mouseClick(lista->btApri, Qt::LeftButton);
+    }
+    if (azione.endsWith("elimina il secondo")) {
+        lista->grProblemi->selectRow(1);
+        m_msg->accoda(mrYes);
+        QTest::mouseClick(lista->btElimina, Qt::LeftButton);
+    }
+    QVERIFY(lista->Modificato());
+    const QStringList modifiche = righeLista(lista);
+
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    m_msg->svuota();
+    QTest::mouseClick(lista->btConferma, Qt::LeftButton);
+
+    QCOMPARE(problemiArchivio(), dopo);
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), anamnesi);
+    if (rifiutato.isEmpty()) {
+        QCOMPARE(m_msg->testi(), QStringList());
+        QTRY_VERIFY(!sub);
+        return;
+    }
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    const QString descrizione = valore("SELECT Descrizione FROM PatologieCIM WHERE ID = " + QString::number(idCodice(rifiutato))).toString();
+    const QString testo = m_msg->testi().first();
+    QVERIFY2(testo.startsWith("Impossibile salvare il problema «" + rifiutato + " " + descrizione + "»: "), qPrintable(testo));
+    QVERIFY2(testo.contains("un'altra postazione ha modificato o cancellato"), qPrintable(testo));
+    // The list stays open with every edit still pending.
+    QVERIFY(sub && sub->isVisible() && lista->isVisible());
+    QVERIFY(lista->Modificato());
+    QCOMPARE(righeLista(lista), modifiche);
 }
 
 QTEST_MAIN(TestProblemiCorrenti)
