@@ -154,7 +154,11 @@ bool TfrmProblemiCorrenti::AggiornaDati(bool applica)
             MessaggioDlg(errore, mtWarning, mbOK, 0);
         else if (!ok)
             MessaggioDlg(QStringLiteral("Impossibile salvare i problemi del paziente:\n") + errore, mtError, mbOK, 0);
-        else if (frmPrincipale)
+        else if (!Problemi.ErroreRilettura().isEmpty())
+            MessaggioDlg(QStringLiteral("I problemi del paziente sono stati salvati, ma non è stato possibile "
+                                        "rileggerli:\n") + Problemi.ErroreRilettura(),
+                         mtError, mbOK, 0);
+        if (ok && frmPrincipale)
             frmPrincipale->CaricaProblemi();
     } else if (!Problemi.Scarta(&errore)) {
         // The edits are gone either way; an empty list must not pass for a

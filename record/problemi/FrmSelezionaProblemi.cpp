@@ -93,8 +93,13 @@ void TfrmSelezionaProblemi::btNuovoClick()
     if (!Problemi.Applica(&errore)) {
         MessaggioDlg(QStringLiteral("Impossibile salvare il problema:\n") + errore, mtError, mbOK, 0);
         Problemi.Scarta();
-    } else if (frmPrincipale) {
-        frmPrincipale->CaricaProblemi();
+    } else {
+        if (!Problemi.ErroreRilettura().isEmpty())
+            MessaggioDlg(QStringLiteral("Il problema è stato salvato, ma non è stato possibile rileggere i problemi "
+                                        "del paziente:\n") + Problemi.ErroreRilettura(),
+                         mtError, mbOK, 0);
+        if (frmPrincipale)
+            frmPrincipale->CaricaProblemi();
     }
     m_modello->Ricarica();
     // Rows are read back in key order: the new one is the last.

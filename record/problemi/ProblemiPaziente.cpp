@@ -199,6 +199,7 @@ bool TProblemiPaziente::Modificato() const
 bool TProblemiPaziente::Applica(QString *errore)
 {
     m_modificataAltrove = false;
+    m_erroreRilettura.clear();
     if (!Modificato())
         return true;
     QSqlDatabase db = m_db;
@@ -279,7 +280,11 @@ bool TProblemiPaziente::Applica(QString *errore)
     }
     if (!t.conferma(errore))
         return false;
-    return Scarta(errore);
+    // Saved: a failed reading back must not pass for a failed save, which
+    // the window would offer to repeat.
+    if (!Scarta(&m_erroreRilettura) && m_erroreRilettura.isEmpty())
+        m_erroreRilettura = QStringLiteral("errore sconosciuto");
+    return true;
 }
 
 // ---- TModelloProblemi -------------------------------------------------------------

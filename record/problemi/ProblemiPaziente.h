@@ -90,6 +90,9 @@ public:
     // the whole save: errore says which problem, ModificataAltrove() is true.
     bool Applica(QString *errore = nullptr);
     bool ModificataAltrove() const { return m_modificataAltrove; }
+    // After a save that succeeded: why the problems could not be read back
+    // (empty when they were). The save stands; only the list is empty.
+    QString ErroreRilettura() const { return m_erroreRilettura; }
     // Forgets the pending edits and reads the rows again.
     bool Scarta(QString *errore = nullptr);
 
@@ -107,6 +110,7 @@ private:
     QList<Voce> m_righe;
     QList<int> m_visibili;
     bool m_modificataAltrove = false;
+    QString m_erroreRilettura;
 };
 
 // Age at onset for the remote history: completed years and the completed

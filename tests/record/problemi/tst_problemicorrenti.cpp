@@ -35,6 +35,7 @@ private slots:
     void risolto_data();
     void risolto();
     void spostamentoTuttoONiente();
+    void salvatiMaNonRiletti();
     void chiusuraSenzaModifiche();
     void domandaDiChiusura_data();
     void domandaDiChiusura();
@@ -326,6 +327,31 @@ void TestProblemiCorrenti::spostamentoTuttoONiente()
     QVERIFY(lista->Modificato());
     QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), 0);
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Problemi Correnti\"").toInt(), 1);
+}
+
+// Saved, but the list cannot be read back: the user is told the save
+// stands, not asked to repeat it.
+void TestProblemiCorrenti::salvatiMaNonRiletti()
+{
+    esegui(QString("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato) VALUES (1, %1, 2)").arg(idCodice("250.00")));
+    TfrmProblemiCorrenti *lista = apriLista();
+    QuandoModale([&](QWidget *d) {
+        auto *stato = d->findChild<QComboBox *>("cbStato");
+        stato->setCurrentIndex(stato->findData(3));
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(lista->btApri, Qt::LeftButton);
+    QVERIFY(lista->Modificato());
+    // The classification leaves the connection: reading the problems back,
+    // which names their codes, now fails.
+    esegui("DETACH DATABASE Standards");
+    m_msg->svuota();
+    QTest::mouseClick(lista->btConferma, Qt::LeftButton);
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QVERIFY2(m_msg->testi().first().startsWith(QStringLiteral("I problemi del paziente sono stati salvati, ma non")),
+             qPrintable(m_msg->testi().first()));
+    QCOMPARE(valore("SELECT IDStato FROM \"Problemi Correnti\"").toInt(), 3);
+    QVERIFY(!lista->Modificato());
 }
 
 void TestProblemiCorrenti::chiusuraSenzaModifiche()
