@@ -49,6 +49,7 @@ public slots:
 private:
     void costruisci(bool occupazionale);
     void riempiGriglia();
+    void adattaColonne();
     void apriDialogo(bool modifica);
 
     TfrmDatiStile &m_dati;
