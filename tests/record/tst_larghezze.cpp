@@ -8,6 +8,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/pazienti/Pazienti.h"
+#include "record/problemi/FrmModificaProblemaCorrente.h"
 #include "record/problemi/FrmPatologieCIM.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/problemi/FrmSelezionaProblemi.h"
@@ -21,19 +22,23 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
 enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM };
+// How the problem window came to show its code.
+enum class Origine { Aperto, Digitato, Selettore };
 
 // The codes of the problems: one of the longest descriptions of the
 // classification, one of the shortest, and the code letters.
 const char *const kCodici[] = {"070.30", "401.9", "V70.5", "E849.0"};
 } // namespace
 Q_DECLARE_METATYPE(Finestra)
+Q_DECLARE_METATYPE(Origine)
 
-// The lists of the clinical record, opened at their own size over a real
-// archive with rows in them.
+// The lists and the problem window of the clinical record, opened at their
+// own size over a real archive with rows in them.
 class TestLarghezzeCartella : public QObject
 {
     Q_OBJECT
@@ -42,6 +47,8 @@ private slots:
     void cleanup();
     void colonneAllApertura_data();
     void colonneAllApertura();
+    void campoCodice_data();
+    void campoCodice();
 
 private:
     void esegui(const QString &sql);
@@ -216,6 +223,63 @@ void TestLarghezzeCartella::colonneAllApertura()
         break;
     }
     }
+}
+
+void TestLarghezzeCartella::campoCodice_data()
+{
+    QTest::addColumn<Origine>("origine");
+    QTest::addColumn<QString>("codice");
+    for (const char *codice : kCodici) {
+        QTest::addRow("%s aperto", codice) << Origine::Aperto << QString::fromLatin1(codice);
+        QTest::addRow("%s digitato", codice) << Origine::Digitato << QString::fromLatin1(codice);
+        QTest::addRow("%s dal selettore", codice) << Origine::Selettore << QString::fromLatin1(codice);
+    }
+}
+
+void TestLarghezzeCartella::campoCodice()
+{
+    QFETCH(Origine, origine);
+    QFETCH(QString, codice);
+    const int id = idCodice(codice);
+    QVERIFY(id > 0);
+    const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(id)).toString();
+
+    TfrmModificaProblemaCorrente w(frmDatiStile->cnCartellaClinica());
+    w.ProblemaEsistente = origine == Origine::Aperto;
+    w.Problema.IDCodiceCIM = id;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    switch (origine) {
+    case Origine::Aperto:
+        break;
+    case Origine::Digitato:
+        QTest::keyClicks(w.BECodiceCIM, codice);
+        QVERIFY(w.txtDescrizioneCIM->text().isEmpty());
+        // Leaving the field looks the code up.
+        w.edDataInsorgenza->setFocus(Qt::TabFocusReason);
+        break;
+    case Origine::Selettore:
+        RegistraSelettorePatologiaCIM([&](int &scelto, QString &c, QString &d) {
+            scelto = id;
+            c = codice;
+            d = descrizione;
+            return true;
+        });
+        QTest::mouseClick(w.btCodiceCIM, Qt::LeftButton);
+        break;
+    }
+    QCOMPARE(w.BECodiceCIM->text(), codice);
+    QCOMPARE(w.txtDescrizioneCIM->text(), descrizione);
+    QCOMPARE(w.Problema.IDCodiceCIM, id);
+    QCOMPARE(DifettoCampo(w.BECodiceCIM, true), QString());
+    // A description of a hundred letters shows its beginning; a short one
+    // shows whole.
+    QCOMPARE(DifettoCampo(w.txtDescrizioneCIM, false), QString());
+    if (descrizione.size() < 40)
+        QCOMPARE(DifettoCampo(w.txtDescrizioneCIM, true), QString());
+    QVERIFY(m_msg->testi().isEmpty());
+    w.btAnnullaClick();
 }
 
 QTEST_MAIN(TestLarghezzeCartella)
