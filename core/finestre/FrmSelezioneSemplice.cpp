@@ -1,5 +1,6 @@
 #include "core/finestre/FrmSelezioneSemplice.h"
 #include "core/routine/Common.h"
+#include "core/finestre/Larghezze.h"
 #include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
 
@@ -84,8 +85,6 @@ TfrmSelezioneSemplice::TfrmSelezioneSemplice(QWidget *parent)
     BandedTable->verticalHeader()->hide();
     BandedTable->horizontalHeader()->setSectionsMovable(false);
     BandedTable->horizontalHeader()->setSectionsClickable(false);
-    BandedTable->horizontalHeader()->setSectionResizeMode(BandedTableDescrizione, QHeaderView::Stretch);
-    BandedTable->horizontalHeader()->setSectionResizeMode(BandedTableAltro, QHeaderView::ResizeToContents);
     BandedTable->setColumnHidden(BandedTableAltro, true);
     connect(BandedTable, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
         if (indice.isValid())
@@ -185,6 +184,13 @@ void TfrmSelezioneSemplice::ApriTabella()
             errore = q.lastError().text();
         }
     }
+    // The description stretches and shows the start of a long one; the
+    // second column takes what its values need.
+    ColonnaAdattata descrizione;
+    descrizione.colonna = BandedTableDescrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 40;
+    AdattaColonne(BandedTable, {descrizione});
     // The list stays empty, so nothing can be confirmed from it.
     if (fallita)
         MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco:\n%1").arg(errore), mtError, mbOK, 0);
@@ -244,6 +250,8 @@ void TfrmSelezioneSemplice::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     ApriTabella();
+    // Centred at the width the columns asked for.
+    layout()->activate();
     CentraFinestra(this);
     txtCerca->setFocus();
 }

@@ -2,6 +2,7 @@
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
 #include "core/tabelle/FrmModificaPersTabelle.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
@@ -11,12 +12,18 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
+
+// Entries of a list are short names: up to this many letters they show
+// whole, a longer text its start.
+constexpr int kCaratteriTestoBreve = 50;
 
 const QString kNessunDato = QStringLiteral("Nessun dato selezionato!");
 const QString kConfermaElimina = QStringLiteral(
@@ -101,7 +108,6 @@ void TfrmPersTabelle::costruisci(bool occupazionale)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(lbTabelle);
     layout->addLayout(destra, 1);
-    lbTabelle->setFixedWidth(210);
 
     auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
     connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
@@ -109,6 +115,10 @@ void TfrmPersTabelle::costruisci(bool occupazionale)
     ElencoTabelle = CreaElencoTabelle(occupazionale);
     for (const TInfoTabella &t : std::as_const(ElencoTabelle))
         lbTabelle->addItem(t.Descrizione);
+    // Every list's name whole, beside a scroll bar.
+    const QAbstractItemView *voci = lbTabelle;
+    lbTabelle->setFixedWidth(voci->sizeHintForColumn(0) + 2 * lbTabelle->frameWidth()
+                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbTabelle->verticalScrollBar()));
     lbTabelle->setCurrentRow(0);
     ImpostaTabellaCorrente();
     connect(lbTabelle, &QListWidget::currentRowChanged, this, &TfrmPersTabelle::ImpostaTabellaCorrente);
@@ -140,20 +150,6 @@ void TfrmPersTabelle::ImpostaTabellaCorrente()
         return;
     }
     riempiGriglia();
-    // Columns with a set width keep it, check boxes take what they need and
-    // the texts share the rest.
-    QHeaderView *intestazione = Griglia->horizontalHeader();
-    for (int c = 0; c < info.NumeroCampi; ++c) {
-        const TInfoCampo &campo = info.Campi[c];
-        if (campo.LarghezzaMinima > 0) {
-            intestazione->setSectionResizeMode(c, QHeaderView::Interactive);
-            Griglia->setColumnWidth(c, campo.LarghezzaMinima);
-        } else if (campo.CheckBox || campo.Importo) {
-            intestazione->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-        } else {
-            intestazione->setSectionResizeMode(c, QHeaderView::Stretch);
-        }
-    }
     SelezionaChiave(TabValori.chiave(0));
 }
 
@@ -181,6 +177,31 @@ void TfrmPersTabelle::riempiGriglia()
         }
         m_modello->appendRow(riga);
     }
+    adattaColonne();
+}
+
+void TfrmPersTabelle::adattaColonne()
+{
+    // The last text column stretches; a text of hundreds of letters shows
+    // its start rather than widening the window beyond reason. Fees and
+    // check boxes take what they show, a set width stays the least.
+    const TInfoTabella &info = TabValori.info();
+    int elastica = -1;
+    for (int c = 0; c < info.NumeroCampi; ++c)
+        if (!info.Campi[c].CheckBox && !info.Campi[c].Importo)
+            elastica = c;
+    QList<ColonnaAdattata> colonne;
+    for (int c = 0; c < info.NumeroCampi; ++c) {
+        const TInfoCampo &campo = info.Campi[c];
+        ColonnaAdattata colonna;
+        colonna.colonna = c;
+        colonna.elastica = c == elastica;
+        colonna.larghezzaMinima = campo.LarghezzaMinima;
+        if (!campo.CheckBox && !campo.Importo && campo.LunghezzaMassima > kCaratteriTestoBreve)
+            colonna.caratteriMassimi = kCaratteriTestoBreve;
+        colonne << colonna;
+    }
+    AdattaColonne(Griglia, colonne);
 }
 
 QString TfrmPersTabelle::TestoCella(int riga, int colonna) const

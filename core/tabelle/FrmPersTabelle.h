@@ -49,6 +49,7 @@ public slots:
 private:
     void costruisci(bool occupazionale);
     void riempiGriglia();
+    void adattaColonne();
     void apriDialogo(bool modifica);
     // Reads the rows again and selects the row of chiave (or the one at
     // rigaRiserva when that row is gone).

@@ -3,6 +3,7 @@
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
 #include "core/geografia/FrmNuovoComune.h"
 #include "core/utenti/Password.h"
 #include "platform/Aiuto.h"
@@ -228,8 +229,6 @@ void TfrmDatiMedico::creaControlli()
     grdSpecializzazioni->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grdSpecializzazioni->verticalHeader()->hide();
-    grdSpecializzazioni->horizontalHeader()->setStretchLastSection(true);
-    grdSpecializzazioni->setColumnWidth(ColonnaData, 90);
     grdSpecializzazioni->setMinimumHeight(110);
 
     // National health service.
@@ -447,8 +446,28 @@ void TfrmDatiMedico::caricaDati()
     s.finish();
     if (m_ordineSpecializzazioni->rowCount() > 0)
         grdSpecializzazioni->setCurrentIndex(m_ordineSpecializzazioni->index(0, ColonnaData));
+    adattaColonneSpecializzazioni();
 
     m_modificato = false;
+}
+
+void TfrmDatiMedico::adattaColonneSpecializzazioni()
+{
+    // The date column holds the date's editor as well; the description
+    // stretches and shows the start of a long one, the grid sharing the
+    // form's width with the studio's fields.
+    ColonnaAdattata data;
+    data.colonna = ColonnaData;
+    const std::unique_ptr<QLineEdit> campione(CreaEditData(grdSpecializzazioni));
+    campione->hide();
+    // The editor covers the cell but for the grid's line.
+    data.larghezzaMinima = LarghezzaCampo(campione.get(), FormattaData(QDate(2000, 12, 28)))
+                           + (grdSpecializzazioni->showGrid() ? 1 : 0);
+    ColonnaAdattata descrizione;
+    descrizione.colonna = ColonnaDescrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 30;
+    AdattaColonne(grdSpecializzazioni, {data, descrizione});
 }
 
 void TfrmDatiMedico::osservaModifiche()

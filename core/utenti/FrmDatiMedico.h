@@ -115,6 +115,7 @@ private:
     void creaControlli();
     void ImpostaControlli();
     void caricaDati();
+    void adattaColonneSpecializzazioni();
     void caricaCombo(QComboBox *combo, const QString &sql);
     void selezionaInCombo(QComboBox *combo, const QVariant &id);
     void aggiornaAbilitazioneSSN();

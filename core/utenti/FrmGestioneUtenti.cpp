@@ -2,6 +2,7 @@
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
 #include "core/utenti/FrmNuovoUtente.h"
 #include "core/utenti/ModelloUtenti.h"
 #include "platform/Aiuto.h"
@@ -29,7 +30,6 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)
     grUtenti->setSelectionMode(QAbstractItemView::SingleSelection);
     grUtenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grUtenti->verticalHeader()->hide();
-    grUtenti->horizontalHeader()->setStretchLastSection(true);
 
     btNuovo = new QPushButton(QStringLiteral("Nuovo"), this);
     btNuovo->setObjectName(QStringLiteral("btNuovo"));
@@ -68,6 +68,12 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)
         MessaggioDlg(QStringLiteral("Impossibile leggere gli utenti dall'archivio:\n") + errore, mtError, mbOK, 0);
     if (m_modello->rowCount() > 0)
         grUtenti->setCurrentIndex(m_modello->index(0, 0));
+    // The role stretches; the names keep their width as users come and go.
+    const auto adatta = [this] { AdattaColonne(grUtenti); };
+    adatta();
+    connect(m_modello, &QAbstractItemModel::rowsInserted, this, adatta);
+    connect(m_modello, &QAbstractItemModel::rowsRemoved, this, adatta);
+    connect(m_modello, &QAbstractItemModel::modelReset, this, adatta);
 }
 
 void TfrmGestioneUtenti::showEvent(QShowEvent *evento)

@@ -5,6 +5,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -187,10 +188,13 @@ void TfrmGestionePazienti::ImpostaControlli()
                               || c == ModelloPazienti::colCodiceFiscale;
         GridPazienti->setColumnHidden(c, !visibile);
     }
-    QHeaderView *h = GridPazienti->horizontalHeader();
-    h->setSectionResizeMode(ModelloPazienti::colNominativo, QHeaderView::Stretch);
-    h->setSectionResizeMode(ModelloPazienti::colEta, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(ModelloPazienti::colCodiceFiscale, QHeaderView::ResizeToContents);
+    // Measured once on the whole list: a search only ever shows fewer rows,
+    // and the names stretch.
+    ColonnaAdattata nominativo;
+    nominativo.colonna = ModelloPazienti::colNominativo;
+    nominativo.elastica = true;
+    nominativo.caratteriMassimi = 40;
+    AdattaColonne(GridPazienti, {nominativo});
 }
 
 void TfrmGestionePazienti::txtCercaPropertiesChange()

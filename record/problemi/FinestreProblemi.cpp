@@ -1,7 +1,9 @@
 #include "record/problemi/FinestreProblemi.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Larghezze.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Aiuto.h"
+#include "record/problemi/ProblemiPaziente.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -28,8 +30,26 @@ QTableView *creaGriglia(QWidget *genitore, const char *nome)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
     return g;
+}
+
+namespace {
+void adattaColonne(QTableView *griglia)
+{
+    // The problem (code and description) stretches and shows the start of a
+    // long description; date and state take what they show.
+    ColonnaAdattata problema;
+    problema.colonna = TModelloProblemi::ColProblema;
+    problema.elastica = true;
+    problema.caratteriMassimi = 40;
+    AdattaColonne(griglia, {problema});
+}
+} // namespace
+
+void adattaColonneAlleRighe(QTableView *griglia)
+{
+    adattaColonne(griglia);
+    QObject::connect(griglia->model(), &QAbstractItemModel::modelReset, griglia, [griglia] { adattaColonne(griglia); });
 }
 
 // F1 opens the window's own help page, the list's and the problem window's

@@ -23,6 +23,9 @@ QString nominativoCorrente();
 QSqlDatabase archivioPazienti();
 
 QTableView *creaGriglia(QWidget *genitore, const char *nome);
+// Sizes the columns of a grid of problems (its model set) to its rows, now
+// and after every reload.
+void adattaColonneAlleRighe(QTableView *griglia);
 
 void impostaAiuto(QWidget *finestra, int contesto);
 

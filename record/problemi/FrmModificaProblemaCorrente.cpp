@@ -1,6 +1,7 @@
 #include "record/problemi/FrmModificaProblemaCorrente.h"
 #include "record/problemi/FinestreProblemi.h"
 #include "core/finestre/Apertura.h"
+#include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
 #include "platform/Messaggi.h"
 
@@ -37,6 +38,16 @@ TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &d
 
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
+    // The codes of the classification have up to six characters ("E849.0");
+    // the field shows one whole with room to spare.
+    BECodiceCIM->setFixedWidth(LarghezzaCampo(BECodiceCIM, QStringLiteral("E999.99")));
+    txtDescrizioneCIM = new QLineEdit(this);
+    txtDescrizioneCIM->setObjectName(QStringLiteral("txtDescrizioneCIM"));
+    txtDescrizioneCIM->setReadOnly(true);
+    // Out of the tab chain: tabbing in would select the text and scroll a
+    // long description to its end.
+    txtDescrizioneCIM->setFocusPolicy(Qt::ClickFocus);
+    txtDescrizioneCIM->setMinimumWidth(txtDescrizioneCIM->fontMetrics().averageCharWidth() * 45);
     btCodiceCIM = new QToolButton(this);
     btCodiceCIM->setObjectName(QStringLiteral("btCodiceCIM"));
     btCodiceCIM->setText(QStringLiteral("..."));
@@ -57,8 +68,9 @@ TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &d
     btConferma->setDefault(true);
 
     auto *riga = new QHBoxLayout;
-    riga->addWidget(BECodiceCIM, 1);
+    riga->addWidget(BECodiceCIM);
     riga->addWidget(btCodiceCIM);
+    riga->addWidget(txtDescrizioneCIM, 1);
     auto *campi = new QFormLayout;
     campi->addRow(QStringLiteral("Problema ICD IX-CM"), riga);
     campi->addRow(QStringLiteral("Data insorgenza"), edDataInsorgenza);
@@ -71,12 +83,15 @@ TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &d
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(campi);
     layout->addLayout(pulsanti);
-    resize(520, 300);
+    resize(640, 300);
 
     connect(BECodiceCIM, &QLineEdit::textEdited, this, [this](const QString &testo) {
         CodiceModificato = true;
         Modificato = true;
         CodiceDaCercare = testo;
+        // The description belonged to the code being replaced.
+        txtDescrizioneCIM->clear();
+        txtDescrizioneCIM->setToolTip(QString());
     });
     connect(btCodiceCIM, &QToolButton::clicked, this, &TfrmModificaProblemaCorrente::BECodiceCIMEllipsisClick);
     connect(edDataInsorgenza, &QLineEdit::textEdited, this, [this] { Modificato = true; });
@@ -97,13 +112,10 @@ void TfrmModificaProblemaCorrente::ImpostaControlli()
     if (!ProblemaEsistente)
         Problema = ProblemaCorrente();  // state 2, no code, no date
     CodiceCIM codice;
-    if (LeggiCodiceCIM(m_db, Problema.IDCodiceCIM, codice)) {
-        BECodiceCIM->setText(codice.TestoEditor());
-        CodiceDaCercare = codice.Cod_CIM;
-    } else {
-        BECodiceCIM->clear();
-        CodiceDaCercare.clear();
-    }
+    if (LeggiCodiceCIM(m_db, Problema.IDCodiceCIM, codice))
+        mostraCodice(codice);
+    else
+        cancellaCodice();
     MostraDataInEdit(edDataInsorgenza, Problema.DataInsorgenza);
     cbStato->setCurrentIndex(cbStato->findData(Problema.IDStato));
     mmNote->setPlainText(Problema.Note);
@@ -150,8 +162,27 @@ void TfrmModificaProblemaCorrente::BECodiceCIMEllipsisClick()
         return;
     Modificato = true;
     Problema.IDCodiceCIM = id;
-    BECodiceCIM->setText(CodiceCIM{id, codice, descrizione}.TestoEditor());
-    CodiceDaCercare = codice;
+    mostraCodice(CodiceCIM{id, codice, descrizione});
+}
+
+void TfrmModificaProblemaCorrente::mostraCodice(const CodiceCIM &codice)
+{
+    BECodiceCIM->setText(codice.Cod_CIM);
+    txtDescrizioneCIM->setText(codice.Descrizione);
+    txtDescrizioneCIM->setToolTip(codice.Descrizione);
+    // Both from their first letter: a long description must not scroll the
+    // start out of view.
+    BECodiceCIM->setCursorPosition(0);
+    txtDescrizioneCIM->setCursorPosition(0);
+    CodiceDaCercare = codice.Cod_CIM;
+}
+
+void TfrmModificaProblemaCorrente::cancellaCodice()
+{
+    BECodiceCIM->clear();
+    txtDescrizioneCIM->clear();
+    txtDescrizioneCIM->setToolTip(QString());
+    CodiceDaCercare.clear();
 }
 
 bool TfrmModificaProblemaCorrente::controllaCodice()
@@ -160,15 +191,13 @@ bool TfrmModificaProblemaCorrente::controllaCodice()
         return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
-        BECodiceCIM->clear();
-        CodiceDaCercare.clear();
+        cancellaCodice();
         BECodiceCIM->setFocus();
         MessaggioDlg(kCodiceNonValido, mtWarning, mbOK, 0);
         return false;
     }
-    BECodiceCIM->setText(codice.TestoEditor());
+    mostraCodice(codice);
     Problema.IDCodiceCIM = codice.ID;
-    CodiceDaCercare = codice.Cod_CIM;
     CodiceModificato = false;
     return true;
 }

@@ -39,7 +39,9 @@ public:
 
     bool ValidazioneGenerale();
 
+    // The ICD code, typed or chosen, and the description of the code found.
     QLineEdit *BECodiceCIM = nullptr;
+    QLineEdit *txtDescrizioneCIM = nullptr;
     QToolButton *btCodiceCIM = nullptr;
     QLineEdit *edDataInsorgenza = nullptr;
     QLabel *lblStato = nullptr;
@@ -60,6 +62,8 @@ protected:
 
 private:
     void ImpostaControlli();
+    void mostraCodice(const CodiceCIM &codice);
+    void cancellaCodice();
     bool controllaCodice();
     bool salva();
 

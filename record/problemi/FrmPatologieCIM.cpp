@@ -1,6 +1,7 @@
 #include "record/problemi/FrmPatologieCIM.h"
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Larghezze.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
@@ -130,19 +131,15 @@ void TfrmPatologieCIM::creaControlli()
     GridCIM->setTabKeyNavigation(false);
     GridCIM->setWordWrap(false);
     GridCIM->verticalHeader()->hide();
-    // Fixed row heights and column widths: nothing is measured row by row,
-    // so thousands of rows cost nothing when the search changes.
+    // Fixed row heights, and column widths set once when the list is read:
+    // a change of the search measures nothing, so thousands of rows cost
+    // nothing.
     GridCIM->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     GridCIM->verticalHeader()->setDefaultSectionSize(GridCIM->fontMetrics().height() + 6);
     auto *intestazione = GridCIM->horizontalHeader();
     intestazione->setSectionsClickable(false);
     intestazione->setSectionsMovable(false);
     intestazione->setSectionResizeMode(QHeaderView::Interactive);
-    intestazione->resizeSection(TModelloListaCIM::ColHaFigli, 24);
-    intestazione->setSectionResizeMode(TModelloListaCIM::ColHaFigli, QHeaderView::Fixed);
-    intestazione->resizeSection(TModelloListaCIM::ColCodice, 70);
-    intestazione->resizeSection(TModelloListaCIM::ColProblema, 330);
-    intestazione->setStretchLastSection(true);
     connect(GridCIM, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
         if (indice.isValid())
             btSelezionaClick();
@@ -338,6 +335,7 @@ void TfrmPatologieCIM::PageControlPageChanging(int pagina)
             if (letta) {
                 m_lista->Carica(righe);
                 m_listaCaricata = true;
+                adattaColonneLista(righe);
             }
         }
         if (!letta)
@@ -348,6 +346,38 @@ void TfrmPatologieCIM::PageControlPageChanging(int pagina)
     }
     abilitaSelezionaLista();
     txtCerca->setFocus();
+}
+
+void TfrmPatologieCIM::adattaColonneLista(const QList<RigaCIM> &righe)
+{
+    // Codes, descriptions and notes measured once on the whole
+    // classification, with the font alone; the icons are all alike.
+    const QFontMetrics metriche = GridCIM->fontMetrics();
+    QString piuLarghi[3];
+    int larghezze[3] = {0, 0, 0};
+    for (const RigaCIM &r : righe) {
+        const QString testi[3] = {r.Cod_CIM, r.Descrizione, r.Note};
+        for (int i = 0; i < 3; ++i)
+            if (const int l = metriche.horizontalAdvance(testi[i]); l > larghezze[i]) {
+                larghezze[i] = l;
+                piuLarghi[i] = testi[i];
+            }
+    }
+    ColonnaAdattata codice;
+    codice.colonna = TModelloListaCIM::ColCodice;
+    codice.testoPiuLargo = piuLarghi[0];
+    // The description and the notes show their start, the notes taking
+    // whatever room is left.
+    ColonnaAdattata problema;
+    problema.colonna = TModelloListaCIM::ColProblema;
+    problema.testoPiuLargo = piuLarghi[1];
+    problema.caratteriMassimi = 35;
+    ColonnaAdattata note;
+    note.colonna = TModelloListaCIM::ColNote;
+    note.elastica = true;
+    note.testoPiuLargo = piuLarghi[2];
+    note.caratteriMassimi = 30;
+    AdattaColonne(GridCIM, {codice, problema, note});
 }
 
 void TfrmPatologieCIM::btSelezionaClick()

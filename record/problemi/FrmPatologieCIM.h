@@ -72,6 +72,7 @@ private:
     void TreeCIMChange();
     void txtCercaPropertiesChange();
     void PageControlPageChanging(int pagina);
+    void adattaColonneLista(const QList<RigaCIM> &righe);
     void abilitaSelezionaAlbero();
     void abilitaSelezionaLista();
     QTreeWidgetItem *nuovoNodo(const RigaCIM &riga);

@@ -37,8 +37,7 @@ TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
     grProblemi = creaGriglia(this, "grProblemi");
     m_modello = new TModelloProblemi(Problemi, archivioPazienti(), false, this);
     grProblemi->setModel(m_modello);
-    grProblemi->setColumnWidth(TModelloProblemi::ColProblema, 380);
-    grProblemi->setColumnWidth(TModelloProblemi::ColDataInsorgenza, 80);
+    adattaColonneAlleRighe(grProblemi);
     if (m_modello->rowCount() > 0)
         grProblemi->selectRow(0);
 

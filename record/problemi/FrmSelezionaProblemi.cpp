@@ -28,6 +28,7 @@ TfrmSelezionaProblemi::TfrmSelezionaProblemi(QWidget *parent)
     grProblemi = creaGriglia(this, "grProblemi");
     m_modello = new TModelloProblemi(Problemi, archivioPazienti(), true, this);
     grProblemi->setModel(m_modello);
+    adattaColonneAlleRighe(grProblemi);
     btSeleziona = pulsante(QStringLiteral("Seleziona"), "btSeleziona", this);
     btSeleziona->setDefault(true);
     btNuovo = pulsante(QStringLiteral("Nuovo"), "btNuovo", this);

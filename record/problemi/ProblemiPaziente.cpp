@@ -33,11 +33,6 @@ QString CodiceCIM::Problema() const
     return QStringLiteral(" (") + Cod_CIM + QStringLiteral(") ") + Descrizione;
 }
 
-QString CodiceCIM::TestoEditor() const
-{
-    return QLatin1Char('(') + Cod_CIM + QStringLiteral(") ") + Descrizione;
-}
-
 bool LeggiCodiceCIM(const QSqlDatabase &db, int id, CodiceCIM &codice)
 {
     if (id <= 0)

@@ -27,8 +27,6 @@ struct CodiceCIM {
     QString Descrizione;
     // " (" + code + ") " + description, as the lists show it.
     QString Problema() const;
-    // "(" + code + ") " + description, as the code editor shows it.
-    QString TestoEditor() const;
 };
 
 // The selectable code with that ID. False for 0, a missing code or a

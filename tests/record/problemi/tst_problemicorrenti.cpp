@@ -148,7 +148,7 @@ void TestProblemiCorrenti::codiceDigitato()
     QFETCH(QString, digitato);
     QFETCH(QString, codice);
     TfrmProblemiCorrenti *lista = apriLista();
-    QString testoUscendo;
+    QString testoUscendo, descrizioneUscendo;
     bool rimastoAperto = false, editorVuoto = false, editorConFuoco = false;
     QuandoModale([&](QWidget *d) {
         auto *editor = d->findChild<QLineEdit *>("BECodiceCIM");
@@ -156,6 +156,7 @@ void TestProblemiCorrenti::codiceDigitato()
         // Leaving the editor looks the code up at once; Conferma again.
         d->findChild<QLineEdit *>("edDataInsorgenza")->setFocus(Qt::TabFocusReason);
         testoUscendo = editor->text();
+        descrizioneUscendo = d->findChild<QLineEdit *>("txtDescrizioneCIM")->text();
         clicca(d, "btConferma");
         rimastoAperto = d->isVisible();
         editorVuoto = editor->text().isEmpty();
@@ -170,6 +171,7 @@ void TestProblemiCorrenti::codiceDigitato()
         QVERIFY(editorVuoto);
         QVERIFY(editorConFuoco);
         QCOMPARE(testoUscendo, QString());
+        QCOMPARE(descrizioneUscendo, QString());
         QCOMPARE(m_msg->testi(), QStringList(2, "Il codice CIM inserito non è valido!"));
         QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbOK));
@@ -180,7 +182,8 @@ void TestProblemiCorrenti::codiceDigitato()
     QVERIFY(!rimastoAperto);
     QVERIFY(m_msg->testi().isEmpty());
     const QString descrizione = valore("SELECT Descrizione FROM PatologieCIM WHERE ID = " + QString::number(idCodice(codice))).toString();
-    QCOMPARE(testoUscendo, "(" + codice + ") " + descrizione);
+    QCOMPARE(testoUscendo, codice);
+    QCOMPARE(descrizioneUscendo, descrizione);
     QCOMPARE(lista->Problemi.righe(), 1);
     QCOMPARE(lista->Problemi.riga(0).IDCodiceCIM, idCodice(codice));
     QCOMPARE(lista->modello()->index(0, 0).data().toString(), " (" + codice + ") " + descrizione);
@@ -205,7 +208,8 @@ void TestProblemiCorrenti::nuovoProblemaDalSelettoreCIM()
         aiuto = d->property("contestoAiuto").toInt();
         statoProposto = d->findChild<QComboBox *>("cbStato")->currentData().toInt();
         QTest::mouseClick(d->findChild<QToolButton *>("btCodiceCIM"), Qt::LeftButton);
-        testoEditor = d->findChild<QLineEdit *>("BECodiceCIM")->text();
+        testoEditor = d->findChild<QLineEdit *>("BECodiceCIM")->text() + '|'
+                      + d->findChild<QLineEdit *>("txtDescrizioneCIM")->text();
         auto *data = d->findChild<QLineEdit *>("edDataInsorgenza");
         data->setCursorPosition(0);
         QTest::keyClicks(data, "03022015");
@@ -216,7 +220,7 @@ void TestProblemiCorrenti::nuovoProblemaDalSelettoreCIM()
     QCOMPARE(titolo, QStringLiteral("Dati del problema"));
     QCOMPARE(aiuto, 46);
     QCOMPARE(statoProposto, 2);
-    QCOMPARE(testoEditor, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
+    QCOMPARE(testoEditor, QStringLiteral("401.9|Ipertensione essenziale non specificata"));
     QCOMPARE(lista->Problemi.righe(), 1);
     QCOMPARE(lista->modello()->index(0, 1).data().toString(), QStringLiteral("03/02/2015"));
     QCOMPARE(lista->modello()->index(0, 2).data().toString(), QStringLiteral("Attivo"));
@@ -458,11 +462,11 @@ void TestProblemiCorrenti::apriRecord()
     TfrmProblemiCorrenti *lista = apriLista();
     QString testo;
     QuandoModale([&](QWidget *d) {
-        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text();
+        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text() + '|' + d->findChild<QLineEdit *>("txtDescrizioneCIM")->text();
         clicca(d, "btAnnulla");
     });
     lista->ApriProblema(secondo);
-    QCOMPARE(testo, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
+    QCOMPARE(testo, QStringLiteral("401.9|Ipertensione essenziale non specificata"));
 
     // "Apri" with nothing to open.
     esegui("DELETE FROM \"Problemi Correnti\"");
@@ -538,11 +542,11 @@ void TestProblemiCorrenti::dallaFinestraPrincipale()
     principale->show();
     QString testo;
     QuandoModale([&](QWidget *d) {
-        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text();
+        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text() + '|' + d->findChild<QLineEdit *>("txtDescrizioneCIM")->text();
         clicca(d, "btAnnulla");
     });
     principale->ApriProblemiCorrenti(secondo);
-    QCOMPARE(testo, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
+    QCOMPARE(testo, QStringLiteral("401.9|Ipertensione essenziale non specificata"));
     auto *lista = qobject_cast<TfrmProblemiCorrenti *>(principale->FinestraAperta(QLatin1String(kFrmProblemiCorrenti)));
     QVERIFY(lista);
     QCOMPARE(lista->objectName(), QStringLiteral("frmProblemiCorrenti"));

@@ -1,0 +1,286 @@
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
+#include "core/finestre/Apertura.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "record/CollegamentiCartella.h"
+#include "record/pazienti/FrmGestionePazienti.h"
+#include "record/pazienti/Pazienti.h"
+#include "record/problemi/FrmModificaProblemaCorrente.h"
+#include "record/problemi/FrmPatologieCIM.h"
+#include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/problemi/FrmSelezionaProblemi.h"
+#include "record/problemi/PatologieCIM.h"
+#include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM };
+// How the problem window came to show its code.
+enum class Origine { Aperto, Digitato, Selettore };
+
+// The codes of the problems: one of the longest descriptions of the
+// classification, one of the shortest, and the code letters.
+const char *const kCodici[] = {"070.30", "401.9", "V70.5", "E849.0"};
+} // namespace
+Q_DECLARE_METATYPE(Finestra)
+Q_DECLARE_METATYPE(Origine)
+
+// The lists and the problem window of the clinical record, opened at their
+// own size over a real archive with rows in them.
+class TestLarghezzeCartella : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void colonneAllApertura_data();
+    void colonneAllApertura();
+    void campoCodice_data();
+    void campoCodice();
+
+private:
+    void esegui(const QString &sql);
+    static QVariant valore(const QString &sql);
+    static int idCodice(const QString &codice);
+    // The main window, for the windows that live in it.
+    void apriPrincipale();
+
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_msg;
+    std::unique_ptr<TfrmPrincipale> m_principale;
+    QFont m_carattere;
+};
+
+void TestLarghezzeCartella::init()
+{
+    m_carattere = QApplication::font();
+    m_amb = std::make_unique<AmbienteTest>(false);
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    m_msg = std::make_unique<MessaggiScriptati>();
+    ImpostaOrologio(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
+    IDMedicoCorrente = 1;
+    esegui("INSERT INTO Anagrafica (Cognome, Nome, data_nascita, ASL_codice_fiscale, IDTipoAssistenza, IDMedico, TDP) VALUES "
+           "('Rossi', 'Mario', '1980-05-20', 'RSSMRA80E20H501X', 1, 1, 1),"
+           " ('Della Valle Bianchi', 'Maria Antonietta Giuseppina', '1925-01-31', 'DLLMNT25A71H501Q', 1, 1, 1),"
+           " ('Wu', 'Li', '2020-02-29', 'WUXLII20B69Z210W', 1, 1, 1)");
+    QVERIFY(ImpostaPazienteCorrente(1));
+    // Onset dates and states of every width; "Risolto" is never listed.
+    const char *const date[] = {"2015-02-03", "NULL", "1999-12-28", "2024-11-30"};
+    for (int i = 0; i < 4; ++i)
+        esegui(QString("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, DataInsorgenza, IDStato) "
+                       "VALUES (1, %1, %2, %3)")
+                   .arg(idCodice(QString::fromLatin1(kCodici[i])))
+                   .arg(date[i] == QLatin1String("NULL") ? QString("NULL") : QString("'%1'").arg(QLatin1String(date[i])))
+                   .arg(i % 2 ? 3 : 2));
+    CollegaCartellaClinica();
+    TipoUtenteCorrente = tuMedico;
+}
+
+void TestLarghezzeCartella::apriPrincipale()
+{
+    m_principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = m_principale.get();
+    m_principale->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+}
+
+void TestLarghezzeCartella::cleanup()
+{
+    QApplication::setFont(m_carattere);
+    m_principale.reset();
+    frmPrincipale = nullptr;
+    TipoUtenteCorrente = tuAmministratore;
+    AnnullaRegistrazioni();
+    RegistraSelettorePatologiaCIM({});
+    RegistraSelettoreProblema({});
+    ImpostaPazienteCorrente(0);
+    ImpostaOrologio(QDateTime());
+    m_msg.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+    IDMedicoCorrente = 0;
+}
+
+void TestLarghezzeCartella::esegui(const QString &sql)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + " " + sql));
+}
+
+QVariant TestLarghezzeCartella::valore(const QString &sql)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+int TestLarghezzeCartella::idCodice(const QString &codice)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    q.prepare("SELECT ID FROM PatologieCIM WHERE Cod_CIM = ? AND Liv1 > 0 AND Liv2 > 0");
+    q.addBindValue(codice);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+void TestLarghezzeCartella::colonneAllApertura_data()
+{
+    QTest::addColumn<Finestra>("finestra");
+    QTest::addColumn<QList<int>>("testiLunghi");
+    QTest::addColumn<bool>("caratteriGrandi");
+
+    for (const bool grandi : {false, true}) {
+        const char *carattere = grandi ? "caratteri grandi" : "caratteri normali";
+        QTest::addRow("Gestione Pazienti, %s", carattere)
+            << Finestra::Pazienti << QList<int>{ModelloPazienti::colNominativo} << grandi;
+        QTest::addRow("problemi del paziente, %s", carattere)
+            << Finestra::ProblemiCorrenti << QList<int>{TModelloProblemi::ColProblema} << grandi;
+        QTest::addRow("selezione di un problema, %s", carattere)
+            << Finestra::SelezionaProblemi << QList<int>{TModelloProblemi::ColProblema} << grandi;
+        QTest::addRow("patologie ICD, pagina Lista, %s", carattere)
+            << Finestra::ListaCIM << QList<int>{TModelloListaCIM::ColProblema, TModelloListaCIM::ColNote} << grandi;
+    }
+}
+
+void TestLarghezzeCartella::colonneAllApertura()
+{
+    QFETCH(Finestra, finestra);
+    QFETCH(QList<int>, testiLunghi);
+    QFETCH(bool, caratteriGrandi);
+    if (caratteriGrandi) {
+        // The user's desktop with a larger font.
+        QFont grande = m_carattere;
+        grande.setPointSizeF(m_carattere.pointSizeF() * 1.25);
+        QApplication::setFont(grande);
+    }
+
+    switch (finestra) {
+    case Finestra::Pazienti: {
+        // Through the main window, as the user opens it.
+        apriPrincipale();
+        m_principale->acGestionePazienti->trigger();
+        auto *w = qobject_cast<TfrmGestionePazienti *>(m_principale->FinestraAperta(QLatin1String(kFrmGestionePazienti)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->modello()->rowCount(), 3);
+        const QStringList difetti = DifettiColonne(w->GridPazienti, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    case Finestra::ProblemiCorrenti: {
+        apriPrincipale();
+        m_principale->ApriProblemiCorrenti(0);
+        auto *w = qobject_cast<TfrmProblemiCorrenti *>(m_principale->FinestraAperta(QLatin1String(kFrmProblemiCorrenti)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->grProblemi->model()->rowCount(), 4);
+        QStringList difetti = DifettiColonne(w->grProblemi, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        // Reloaded (a problem deleted, say), the list is measured again.
+        esegui("UPDATE \"Problemi Correnti\" SET IDStato = 3");
+        w->Problemi.Scarta();
+        w->modello()->Ricarica();
+        QCoreApplication::processEvents();
+        difetti = DifettiColonne(w->grProblemi, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    case Finestra::SelezionaProblemi: {
+        TfrmSelezionaProblemi w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grProblemi->model()->rowCount(), 4);
+        const QStringList difetti = DifettiColonne(w.grProblemi, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    case Finestra::ListaCIM: {
+        TfrmPatologieCIM w(frmDatiStile->cnStandards());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.PageControl->setCurrentWidget(w.tsLista);
+        QCoreApplication::processEvents();
+        QVERIFY(w.GridCIM->model()->rowCount() > 2000);
+        QStringList difetti = DifettiColonne(w.GridCIM, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        // A search shows fewer rows in the same columns.
+        QTest::keyClicks(w.txtCerca, "epatite");
+        QVERIFY(w.GridCIM->model()->rowCount() > 0);
+        difetti = DifettiColonne(w.GridCIM, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    }
+}
+
+void TestLarghezzeCartella::campoCodice_data()
+{
+    QTest::addColumn<Origine>("origine");
+    QTest::addColumn<QString>("codice");
+    for (const char *codice : kCodici) {
+        QTest::addRow("%s aperto", codice) << Origine::Aperto << QString::fromLatin1(codice);
+        QTest::addRow("%s digitato", codice) << Origine::Digitato << QString::fromLatin1(codice);
+        QTest::addRow("%s dal selettore", codice) << Origine::Selettore << QString::fromLatin1(codice);
+    }
+}
+
+void TestLarghezzeCartella::campoCodice()
+{
+    QFETCH(Origine, origine);
+    QFETCH(QString, codice);
+    const int id = idCodice(codice);
+    QVERIFY(id > 0);
+    const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(id)).toString();
+
+    TfrmModificaProblemaCorrente w(frmDatiStile->cnCartellaClinica());
+    w.ProblemaEsistente = origine == Origine::Aperto;
+    w.Problema.IDCodiceCIM = id;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    switch (origine) {
+    case Origine::Aperto:
+        break;
+    case Origine::Digitato:
+        QTest::keyClicks(w.BECodiceCIM, codice);
+        QVERIFY(w.txtDescrizioneCIM->text().isEmpty());
+        // Leaving the field looks the code up.
+        w.edDataInsorgenza->setFocus(Qt::TabFocusReason);
+        break;
+    case Origine::Selettore:
+        RegistraSelettorePatologiaCIM([&](int &scelto, QString &c, QString &d) {
+            scelto = id;
+            c = codice;
+            d = descrizione;
+            return true;
+        });
+        QTest::mouseClick(w.btCodiceCIM, Qt::LeftButton);
+        break;
+    }
+    QCOMPARE(w.BECodiceCIM->text(), codice);
+    QCOMPARE(w.txtDescrizioneCIM->text(), descrizione);
+    QCOMPARE(w.Problema.IDCodiceCIM, id);
+    QCOMPARE(DifettoCampo(w.BECodiceCIM, true), QString());
+    // A description of a hundred letters shows its beginning; a short one
+    // shows whole.
+    QCOMPARE(DifettoCampo(w.txtDescrizioneCIM, false), QString());
+    if (descrizione.size() < 40)
+        QCOMPARE(DifettoCampo(w.txtDescrizioneCIM, true), QString());
+    QVERIFY(m_msg->testi().isEmpty());
+    w.btAnnullaClick();
+}
+
+QTEST_MAIN(TestLarghezzeCartella)
+#include "tst_larghezze.moc"
