@@ -17,6 +17,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
+#include "practice/CollegamentiStudio.h"
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/FrmGestionePazienti.h"
@@ -156,6 +157,7 @@ int main(int argc, char *argv[])
     const QString archivi = radice.path() + QStringLiteral("/Archivi");
     QDir().mkpath(archivi);
     RegistraTabelleCartella();
+    RegistraTabelleStudio();
     if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
         std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
         return 2;

@@ -8,6 +8,7 @@
 #include "record/problemi/FrmSelezionaProblemi.h"
 #include "record/problemi/TabelleProblemi.h"
 #include "record/pazienti/TabellePazienti.h"
+#include "record/prestazioni/TabellePrestazioni.h"
 #include "core/archivi/Archivio.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ void RegistraTabelleCartella()
 {
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("pazienti"), TabellePazienti());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("problemi"), TabelleProblemi());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prestazioni"), TabellePrestazioni());
 }
 
 void CollegaCartellaClinica()

@@ -4,6 +4,7 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "platform/GestoreCrash.h"
 #include "platform/Messaggi.h"
+#include "practice/CollegamentiStudio.h"
 #include "record/CollegamentiCartella.h"
 
 int main(int argc, char *argv[])
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
 
     CollegaFasiAvvio();
     CollegaCartellaClinica();
+    CollegaStudio();
     int codice = cuNormale;
     {
         TfrmPrincipale finestra;

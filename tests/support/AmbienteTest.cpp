@@ -7,6 +7,7 @@
 #include "core/avvio/Globali.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
+#include "practice/CollegamentiStudio.h"
 #include "record/CollegamentiCartella.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ AmbienteTest::AmbienteTest(bool occupazionale)
     impostaVariante(occupazionale);
     SimulaStampanti({QStringLiteral("Stampante Ufficio"), QStringLiteral("PDF")});
     RegistraTabelleCartella();
+    RegistraTabelleStudio();
 }
 
 AmbienteTest::~AmbienteTest()

@@ -47,11 +47,6 @@ void TestQueryCondivise::init()
     m_dati = new TfrmDatiStile;
     QVERIFY(m_dati->ApriConnessioni());
     // Tables of windows still to come: only the columns these queries read.
-    esegui("CREATE TABLE Rischi (IDRischio INTEGER PRIMARY KEY)");
-    esegui("CREATE TABLE RischiMansioni (IDRischioMansione INTEGER PRIMARY KEY, IDMansione INTEGER, IDRischio INTEGER)");
-    esegui("CREATE TABLE EsamiRischi (IDEsameRischio INTEGER PRIMARY KEY, IDPeriodicita INTEGER)");
-    esegui("CREATE TABLE AbilitazioneEsamiRischi (ID INTEGER PRIMARY KEY, IDRischioMansione INTEGER, IDEsameRischio INTEGER, Abilitato INTEGER)");
-    esegui("CREATE TABLE PeriodicitaEsami (IDPeriodicita INTEGER PRIMARY KEY, Mesi INTEGER, Descrizione TEXT)");
 }
 
 void TestQueryCondivise::cleanup()
@@ -161,10 +156,12 @@ void TestQueryCondivise::patologiaCIM()
 
 void TestQueryCondivise::periodicitaMansione()
 {
-    esegui("INSERT INTO Rischi VALUES (1), (2)");
+    esegui("INSERT INTO Rischi (IDRischio) VALUES (1), (2)");
     esegui("INSERT INTO RischiMansioni VALUES (10, 100, 1), (11, 100, 2), (12, 200, 1)");
-    esegui("INSERT INTO PeriodicitaEsami VALUES (1, 12, 'Annuale'), (2, 6, 'Semestrale'), (3, 24, 'Biennale')");
-    esegui("INSERT INTO EsamiRischi VALUES (50, 1), (51, 2), (52, 3), (53, 0)");
+    esegui("DELETE FROM PeriodicitaEsami");
+    esegui("INSERT INTO PeriodicitaEsami (IDPeriodicita, Mesi, Descrizione) VALUES (1, 12, 'Annuale'), (2, 6, 'Semestrale'),"
+           " (3, 24, 'Biennale')");
+    esegui("INSERT INTO EsamiRischi (IDEsameRischio, IDRischio, IDPeriodicita) VALUES (50, 1, 1), (51, 2, 2), (52, 2, 3), (53, 1, 0)");
     // Job role 100: annual and six-monthly enabled, the biennial not enabled.
     esegui("INSERT INTO AbilitazioneEsamiRischi VALUES (1, 10, 50, 1), (2, 11, 51, 1), (3, 11, 52, 0), (4, 10, 53, 1)");
     // Job role 200: nothing enabled.

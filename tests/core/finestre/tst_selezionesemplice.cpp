@@ -70,7 +70,6 @@ void TestSelezioneSemplice::init()
 
     QSqlQuery q(m_dati->cnCartellaClinica());
     const char *istruzioni[] = {
-        "CREATE TABLE Aziende (IDAzienda INTEGER PRIMARY KEY AUTOINCREMENT, RagioneSociale TEXT)",
         "INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (1, 'Èlite Servizi'), (2, 'Edilizia Rossi'),"
         " (3, 'D''Amico & C.'), (4, '50% Sconti'), (5, '500 Sconti'), (6, 'Ditta_Uno'), (7, 'DittaXUno'),"
         " (8, 'Zeta \"Virgolette\" Srl')",

@@ -120,8 +120,7 @@ void TestPazienteCorrente::pazienteENessuno()
     QCOMPARE(m_vista.pannelli[1], QString());  // no birth date, no age
 
     // The employer by its name.
-    esegui("CREATE TABLE IF NOT EXISTS Aziende (IDAzienda INTEGER PRIMARY KEY, RagioneSociale TEXT)");
-    esegui("INSERT INTO Aziende VALUES (7, 'Edilnord S.r.l.')");
+    esegui("INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (7, 'Edilnord S.r.l.')");
     messaggi.accoda(mrNo);  // consent question
     QVERIFY(ImpostaPazienteCorrente(2));
     QCOMPARE(m_vista.pannelli[0], QStringLiteral(" Anna D'Amico"));

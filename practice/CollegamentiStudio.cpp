@@ -1,0 +1,15 @@
+#include "practice/CollegamentiStudio.h"
+#include "core/archivi/Archivio.h"
+#include "practice/aziende/TabelleAziende.h"
+#include "practice/rischi/TabelleRischi.h"
+
+void RegistraTabelleStudio()
+{
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("rischi"), TabelleRischi());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
+}
+
+void CollegaStudio()
+{
+    RegistraTabelleStudio();
+}
