@@ -1,6 +1,8 @@
 #include "practice/CollegamentiStudio.h"
 #include "core/archivi/Archivio.h"
+#include "core/finestre/FrmPrincipale.h"
 #include "practice/aziende/TabelleAziende.h"
+#include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
 
 void RegistraTabelleStudio()
@@ -12,4 +14,5 @@ void RegistraTabelleStudio()
 void CollegaStudio()
 {
     RegistraTabelleStudio();
+    RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
 }
