@@ -1,6 +1,10 @@
 #include "practice/CollegamentiStudio.h"
 #include "core/archivi/Archivio.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "practice/aziende/AperturaAzienda.h"
+#include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/TabelleAziende.h"
+#include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
 
 void RegistraTabelleStudio()
@@ -12,4 +16,6 @@ void RegistraTabelleStudio()
 void CollegaStudio()
 {
     RegistraTabelleStudio();
+    RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
+    RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
 }

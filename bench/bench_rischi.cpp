@@ -1,0 +1,148 @@
+// How long the printable risk register takes, from opening its window to
+// the PDF on disk, on a large register.
+//
+// Builds a temporary archive with a register of risks, each with its exams
+// and periodicities, opens the real "Report Rischi" window offscreen and
+// times the reading of the rows, the drawing of the pages and the writing
+// of the PDF, several times; prints the median beside its target.
+//
+// Usage: bench_rischi [number of risks] [exams per risk]   (default 500 6)
+
+#include "core/archivi/Archivio.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
+#include "core/stampa/ReportDatiStile.h"
+#include "core/stampa/ReportWriter.h"
+#include "platform/CartelleSpeciali.h"
+#include "practice/CollegamentiStudio.h"
+#include "practice/rischi/FrmReportRischiario.h"
+#include "record/CollegamentiCartella.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const double kObiettivoMs = 1000.0;
+const int kRipetizioni = 5;
+
+bool riempiRegistro(int rischi, int esamiPerRischio, QString *errore)
+{
+    QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    QSqlQuery q(db);
+    QList<int> prestazioni;
+    if (!q.exec(QStringLiteral("SELECT CodicePrestazione FROM Prestazioni WHERE TipoPrestazione <> 'E'"))) {
+        *errore = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        prestazioni << q.value(0).toInt();
+    if (prestazioni.isEmpty()) {
+        *errore = QStringLiteral("catalogo vuoto");
+        return false;
+    }
+    db.transaction();
+    for (int r = 0; r < rischi; ++r) {
+        q.prepare(QStringLiteral("INSERT INTO Rischi (Codice, Descrizione) VALUES (?, ?)"));
+        q.addBindValue(QStringLiteral("R%1").arg(r + 1, 4, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("Rischio numero %1 per esposizione professionale").arg(r + 1));
+        if (!q.exec()) {
+            *errore = q.lastError().text();
+            db.rollback();
+            return false;
+        }
+        const int id = q.lastInsertId().toInt();
+        for (int e = 0; e < esamiPerRischio; ++e) {
+            q.prepare(QStringLiteral("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)"));
+            q.addBindValue(id);
+            q.addBindValue(prestazioni[(r + e) % prestazioni.size()]);
+            q.addBindValue(2 + (r + e) % 6);
+            if (!q.exec()) {
+                *errore = q.lastError().text();
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    return db.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir radice;
+    const QString home = radice.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
+
+    QApplication app(argc, argv);
+    const int rischi = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    const int esami = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 6;
+    ImpostaCartellaProgramma(radice.path());
+    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
+
+    QString errore;
+    const QString archivi = radice.path() + QStringLiteral("/Archivi");
+    QDir().mkpath(archivi);
+    RegistraTabelleCartella();
+    RegistraTabelleStudio();
+    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
+        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+        return 2;
+    }
+    gConfig->ImpostaArchivi(archivi);
+    frmDatiStile = new TfrmDatiStile;
+    if (!frmDatiStile->ApriConnessioni()) {
+        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
+        return 2;
+    }
+    if (!riempiRegistro(rischi, esami, &errore)) {
+        std::fprintf(stderr, "registro non riempito: %s\n", qPrintable(errore));
+        return 2;
+    }
+
+    std::vector<double> tempi;
+    int righe = 0, pagine = 0;
+    for (int i = 0; i < kRipetizioni; ++i) {
+        const QString pdf = radice.path() + QStringLiteral("/rischi%1.pdf").arg(i);
+        QElapsedTimer t;
+        t.start();
+        TfrmReportRischiario report(frmDatiStile->cnCartellaClinica());
+        TReportWriter writer;
+        report.Disegna(writer);
+        if (!SalvaReportPDF(writer, pdf) || !QFile::exists(pdf)) {
+            std::fprintf(stderr, "PDF non scritto\n");
+            return 2;
+        }
+        tempi.push_back(t.nsecsElapsed() / 1e6);
+        righe = int(report.righe().size());
+        pagine = writer.numeroPagine();
+    }
+    std::sort(tempi.begin(), tempi.end());
+    const double mediana = tempi[tempi.size() / 2];
+    std::printf("Report Rischi: %d rischi x %d esami = %d righe, %d pagine\n", rischi, esami, righe, pagine);
+    std::printf("%-34s %10.1f ms   obiettivo < %.0f ms %s\n", "apertura + stampa in PDF (mediana)", mediana, kObiettivoMs,
+                mediana < kObiettivoMs ? "rispettato" : "NON rispettato");
+    std::printf("%-34s %10.1f ms\n", "la più lenta", tempi.back());
+
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    FinalizzaGlobali();
+    return mediana < kObiettivoMs ? 0 : 1;
+}
