@@ -1,5 +1,7 @@
 #include "practice/CollegamentiStudio.h"
 #include "core/archivi/Archivio.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
 #include "practice/rischi/TabelleRischi.h"
 
@@ -12,4 +14,5 @@ void RegistraTabelleStudio()
 void CollegaStudio()
 {
     RegistraTabelleStudio();
+    RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
 }
