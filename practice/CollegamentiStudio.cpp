@@ -3,6 +3,7 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "practice/aziende/AperturaAzienda.h"
 #include "practice/aziende/FrmReparti.h"
+#include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
@@ -18,4 +19,5 @@ void CollegaStudio()
     RegistraTabelleStudio();
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
+    RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
 }

@@ -1,0 +1,589 @@
+#include "practice/aziende/FrmModificaAzienda.h"
+#include "practice/aziende/FrmTelefonoAzienda.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
+#include "core/geografia/FrmNuovoComune.h"
+#include "core/routine/Common.h"
+#include "platform/Aiuto.h"
+#include "platform/Messaggi.h"
+
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kTipoPredefinito = QStringLiteral("Casa");
+
+QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima)
+{
+    auto *e = new QLineEdit(genitore);
+    e->setObjectName(QLatin1String(nome));
+    e->setMaxLength(lunghezzaMassima);
+    return e;
+}
+
+QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
+{
+    auto *l = new QLabel(testo, genitore);
+    l->setBuddy(compagno);
+    return l;
+}
+
+QVariant testoONullo(const QString &testo)
+{
+    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
+}
+
+} // namespace
+
+TfrmModificaAzienda::TfrmModificaAzienda(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmModificaAzienda"));
+    setWindowTitle(QStringLiteral("Modifica Azienda"));
+    setProperty("contestoAiuto", kContestoAiuto);
+    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
+    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    InstallaEvidenziazioneCampi();
+    creaControlli();
+}
+
+TfrmModificaAzienda::~TfrmModificaAzienda() = default;
+
+void TfrmModificaAzienda::creaControlli()
+{
+    pcPagine = new QTabWidget(this);
+    pcPagine->setObjectName(QStringLiteral("pcPagine"));
+
+    // ---- Dati Principali
+    pgAnagraficacompleta = new QWidget;
+    pgAnagraficacompleta->setObjectName(QStringLiteral("pgAnagraficacompleta"));
+    auto *gbAnagrafica = new QGroupBox(QStringLiteral("Dati Anagrafici"), pgAnagraficacompleta);
+    DBRagioneSociale = creaEdit(gbAnagrafica, "DBRagioneSociale", LunghezzaAzienda::RagioneSociale);
+    DBPIVA = creaEdit(gbAnagrafica, "DBPIVA", LunghezzaAzienda::PIVA);
+    DBCF = creaEdit(gbAnagrafica, "DBCF", LunghezzaAzienda::CodiceFiscale);
+    DBIndirizzoSede = creaEdit(gbAnagrafica, "DBIndirizzoSede", LunghezzaAzienda::Indirizzo);
+    DBCivicoSede = creaEdit(gbAnagrafica, "DBCivicoSede", LunghezzaAzienda::NumeroCivico);
+    DBCAPSede = creaEdit(gbAnagrafica, "DBCAPSede", LunghezzaAzienda::CAP);
+    BEComuneSede = creaEdit(gbAnagrafica, "BEComuneSede", 100);
+    lbPrSede = new QLabel(gbAnagrafica);
+    lbPrSede->setObjectName(QStringLiteral("lbPrSede"));
+
+    auto *anagrafica = new QGridLayout(gbAnagrafica);
+    anagrafica->addWidget(etichetta(QStringLiteral("Ragione Sociale"), DBRagioneSociale, gbAnagrafica), 0, 0);
+    anagrafica->addWidget(DBRagioneSociale, 0, 1, 1, 7);
+    anagrafica->addWidget(etichetta(QStringLiteral("Partita IVA"), DBPIVA, gbAnagrafica), 1, 0);
+    anagrafica->addWidget(DBPIVA, 1, 1, 1, 3);
+    anagrafica->addWidget(etichetta(QStringLiteral("Codice Fiscale"), DBCF, gbAnagrafica), 1, 4);
+    anagrafica->addWidget(DBCF, 1, 5, 1, 3);
+    anagrafica->addWidget(etichetta(QStringLiteral("Indirizzo"), DBIndirizzoSede, gbAnagrafica), 2, 0);
+    anagrafica->addWidget(DBIndirizzoSede, 2, 1, 1, 5);
+    anagrafica->addWidget(etichetta(QStringLiteral("N°"), DBCivicoSede, gbAnagrafica), 2, 6);
+    anagrafica->addWidget(DBCivicoSede, 2, 7);
+    anagrafica->addWidget(etichetta(QStringLiteral("CAP"), DBCAPSede, gbAnagrafica), 3, 0);
+    anagrafica->addWidget(DBCAPSede, 3, 1);
+    anagrafica->addWidget(etichetta(QStringLiteral("Comune"), BEComuneSede, gbAnagrafica), 3, 2);
+    anagrafica->addWidget(BEComuneSede, 3, 3, 1, 3);
+    anagrafica->addWidget(new QLabel(QStringLiteral("Prov"), gbAnagrafica), 3, 6);
+    anagrafica->addWidget(lbPrSede, 3, 7);
+
+    auto *gbFatturazione = new QGroupBox(QStringLiteral("Indirizzo per la Fatturazione (se diverso dal precedente)"),
+                                         pgAnagraficacompleta);
+    DBIndirizzoFatturazione = creaEdit(gbFatturazione, "DBIndirizzoFatturazione", LunghezzaAzienda::Indirizzo);
+    DBCivicoFatturazione = creaEdit(gbFatturazione, "DBCivicoFatturazione", LunghezzaAzienda::NumeroCivico);
+    DBCapFatturazione = creaEdit(gbFatturazione, "DBCapFatturazione", LunghezzaAzienda::CAP);
+    BEComuneFatturazione = creaEdit(gbFatturazione, "BEComuneFatturazione", 100);
+    lbPrFatturazione = new QLabel(gbFatturazione);
+    lbPrFatturazione->setObjectName(QStringLiteral("lbPrFatturazione"));
+    auto *fatturazione = new QGridLayout(gbFatturazione);
+    fatturazione->addWidget(etichetta(QStringLiteral("Indirizzo"), DBIndirizzoFatturazione, gbFatturazione), 0, 0);
+    fatturazione->addWidget(DBIndirizzoFatturazione, 0, 1, 1, 5);
+    fatturazione->addWidget(etichetta(QStringLiteral("N°"), DBCivicoFatturazione, gbFatturazione), 0, 6);
+    fatturazione->addWidget(DBCivicoFatturazione, 0, 7);
+    fatturazione->addWidget(etichetta(QStringLiteral("CAP"), DBCapFatturazione, gbFatturazione), 1, 0);
+    fatturazione->addWidget(DBCapFatturazione, 1, 1);
+    fatturazione->addWidget(etichetta(QStringLiteral("Comune"), BEComuneFatturazione, gbFatturazione), 1, 2);
+    fatturazione->addWidget(BEComuneFatturazione, 1, 3, 1, 3);
+    fatturazione->addWidget(new QLabel(QStringLiteral("Prov"), gbFatturazione), 1, 6);
+    fatturazione->addWidget(lbPrFatturazione, 1, 7);
+
+    for (QLineEdit *breve : {DBCivicoSede, DBCAPSede, DBCivicoFatturazione, DBCapFatturazione})
+        breve->setMaximumWidth(LarghezzaCampo(breve, QStringLiteral("00000000")));
+    for (QLabel *sigla : {lbPrSede, lbPrFatturazione})
+        sigla->setMinimumWidth(sigla->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
+    DBRagioneSociale->setMinimumWidth(LarghezzaCampo(DBRagioneSociale, QString(45, QLatin1Char('n'))));
+
+    auto *principale = new QVBoxLayout(pgAnagraficacompleta);
+    principale->addWidget(gbAnagrafica);
+    principale->addWidget(gbFatturazione);
+    principale->addStretch(1);
+    pcPagine->addTab(pgAnagraficacompleta, QStringLiteral("Dati Principali"));
+
+    // ---- Altri Dati
+    pgAltro = new QWidget;
+    pgAltro->setObjectName(QStringLiteral("pgAltro"));
+    DBEMail = creaEdit(pgAltro, "DBEMail", LunghezzaAzienda::EMail);
+    DBNote = new QPlainTextEdit(pgAltro);
+    DBNote->setObjectName(QStringLiteral("DBNote"));
+    DBNote->setTabChangesFocus(true);
+    auto *gbTelefono = new QGroupBox(QStringLiteral("Telefono"), pgAltro);
+    m_modelloTelefoni = new QStandardItemModel(0, 3, this);
+    m_modelloTelefoni->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Referente"), QStringLiteral("Numero")});
+    GridTelefoni = new QTableView(gbTelefono);
+    GridTelefoni->setObjectName(QStringLiteral("GridTelefoni"));
+    GridTelefoni->setModel(m_modelloTelefoni);
+    GridTelefoni->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridTelefoni->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridTelefoni->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridTelefoni->verticalHeader()->hide();
+    GridTelefoni->setWordWrap(false);
+    // The number the user double-clicks is the one he wants to change.
+    connect(GridTelefoni, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
+        if (indice.isValid())
+            GridTelefoni->setCurrentIndex(indice);
+        SBEditTelClick();
+    });
+    SBNewTel = new QPushButton(QStringLiteral("Nuovo"), gbTelefono);
+    SBNewTel->setObjectName(QStringLiteral("SBNewTel"));
+    SBEditTel = new QPushButton(QStringLiteral("Modifica"), gbTelefono);
+    SBEditTel->setObjectName(QStringLiteral("SBEditTel"));
+    SBDelTel = new QPushButton(QStringLiteral("Elimina"), gbTelefono);
+    SBDelTel->setObjectName(QStringLiteral("SBDelTel"));
+    for (QPushButton *b : {SBNewTel, SBEditTel, SBDelTel})
+        b->setAutoDefault(false);
+    connect(SBNewTel, &QPushButton::clicked, this, &TfrmModificaAzienda::SBNewTelClick);
+    connect(SBEditTel, &QPushButton::clicked, this, &TfrmModificaAzienda::SBEditTelClick);
+    connect(SBDelTel, &QPushButton::clicked, this, &TfrmModificaAzienda::SBDelTelClick);
+    auto *comandiTelefono = new QVBoxLayout;
+    comandiTelefono->addWidget(SBNewTel);
+    comandiTelefono->addWidget(SBEditTel);
+    comandiTelefono->addWidget(SBDelTel);
+    comandiTelefono->addStretch(1);
+    auto *telefono = new QHBoxLayout(gbTelefono);
+    telefono->addWidget(GridTelefoni, 1);
+    telefono->addLayout(comandiTelefono);
+
+    auto *altro = new QGridLayout(pgAltro);
+    altro->addWidget(etichetta(QStringLiteral("E-Mail"), DBEMail, pgAltro), 0, 0);
+    altro->addWidget(DBEMail, 0, 1);
+    altro->addWidget(etichetta(QStringLiteral("Note"), DBNote, pgAltro), 1, 0, Qt::AlignTop);
+    altro->addWidget(DBNote, 1, 1);
+    altro->addWidget(gbTelefono, 2, 0, 1, 2);
+    altro->setRowStretch(2, 1);
+    pcPagine->addTab(pgAltro, QStringLiteral("Altri Dati"));
+
+    btConferma = new QPushButton(QStringLiteral("Conferma"), this);
+    btConferma->setObjectName(QStringLiteral("btConferma"));
+    btAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    btAnnulla->setObjectName(QStringLiteral("btAnnulla"));
+    for (QPushButton *b : {btConferma, btAnnulla})
+        b->setAutoDefault(false);
+    connect(btConferma, &QPushButton::clicked, this, &TfrmModificaAzienda::btConfermaClick);
+    connect(btAnnulla, &QPushButton::clicked, this, &TfrmModificaAzienda::btAnnullaClick);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch(1);
+    pulsanti->addWidget(btConferma);
+    pulsanti->addWidget(btAnnulla);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pcPagine, 1);
+    layout->addLayout(pulsanti);
+
+    m_comuni = new QStringListModel(this);
+    for (QLineEdit *comune : {BEComuneSede, BEComuneFatturazione}) {
+        auto *completamento = new QCompleter(m_comuni, comune);
+        completamento->setCaseSensitivity(Qt::CaseInsensitive);
+        completamento->setCompletionMode(QCompleter::PopupCompletion);
+        comune->setCompleter(completamento);
+    }
+
+    // Every change the user makes is one the close box asks about.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textChanged, this, [this] { segnaModificato(); });
+    connect(DBNote, &QPlainTextEdit::textChanged, this, [this] { segnaModificato(); });
+    connect(BEComuneSede, &QLineEdit::textChanged, this,
+            [this] { comuneDigitato(BEComuneSede, lbPrSede, &m_comuneSedeCambiato); });
+    connect(BEComuneFatturazione, &QLineEdit::textChanged, this,
+            [this] { comuneDigitato(BEComuneFatturazione, lbPrFatturazione, &m_comuneFatturazioneCambiato); });
+    DBCapFatturazione->installEventFilter(this);
+}
+
+void TfrmModificaAzienda::segnaModificato()
+{
+    if (!m_caricamento)
+        m_modificato = true;
+}
+
+void TfrmModificaAzienda::comuneDigitato(QLineEdit *comune, QLabel *provincia, bool *cambiato)
+{
+    if (m_caricamento)
+        return;
+    *cambiato = true;
+    provincia->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(comune->text()) : QString());
+}
+
+void TfrmModificaAzienda::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+    if (evento->spontaneous() || m_impostato)
+        return;
+    m_impostato = true;
+    CentraFinestra(this);
+    if (!ImpostaControlli()) {
+        chiudiSubito();
+        return;
+    }
+    DBRagioneSociale->setFocus();
+}
+
+void TfrmModificaAzienda::chiudiSubito()
+{
+    // Once the window is on screen: closing it from inside its own showing
+    // would leave exec() waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                QDialog::done(QDialog::Rejected);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TfrmModificaAzienda::ImpostaControlli()
+{
+    pcPagine->setCurrentWidget(pgAnagraficacompleta);
+    if (!frmDatiStile || !frmDatiStile->Connesso())
+        return false;
+    const QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    QString errore;
+    if (!LeggiTipiTelefono(db, &m_tipi, &errore)) {
+        MessaggioDlg(QStringLiteral("Impossibile leggere i tipi di telefono:\n%1").arg(errore), mtError, mbOK, 0);
+        return false;
+    }
+    if (!InModifica) {
+        // The new company exists, with its id, from now on: what is later
+        // attached to it has a company to point to.
+        if (!CreaAzienda(db, &IDAzienda, &errore)) {
+            MessaggioDlg(QStringLiteral("Impossibile creare la nuova azienda:\n%1").arg(errore), mtError, mbOK, 0);
+            return false;
+        }
+    }
+    bool trovata = false;
+    if (!LeggiAzienda(db, IDAzienda, &m_letta, &m_telefoni, &trovata, &errore)) {
+        MessaggioDlg(QStringLiteral("Impossibile leggere i dati dell'azienda:\n%1").arg(errore), mtError, mbOK, 0);
+        if (!InModifica)
+            RimuoviAziendaNuova(db, IDAzienda);
+        return false;
+    }
+    if (!trovata) {
+        MessaggioDlg(QStringLiteral("L'azienda non è più nell'archivio: un'altra postazione l'ha eliminata."), mtWarning,
+                     mbOK, 0);
+        return false;
+    }
+    m_comuni->setStringList(ElencoComuni);
+    mostraDati();
+    // A new company is a change in itself: closing asks whether to keep it.
+    m_modificato = !InModifica;
+    return true;
+}
+
+void TfrmModificaAzienda::mostraDati()
+{
+    const QScopedValueRollback caricamento(m_caricamento, true);
+    const auto testo = [this](const char *colonna) { return m_letta.valore(QLatin1String(colonna)).toString(); };
+    DBRagioneSociale->setText(testo("RagioneSociale"));
+    DBPIVA->setText(testo("PIVA"));
+    DBCF->setText(testo("CodiceFiscale"));
+    DBIndirizzoSede->setText(testo("IndirizzoSede"));
+    DBCivicoSede->setText(testo("NumeroCivicoSede"));
+    DBCAPSede->setText(testo("CAPSede"));
+    DBIndirizzoFatturazione->setText(testo("IndirizzoFatturazione"));
+    DBCivicoFatturazione->setText(testo("NumeroCivicoFatturazione"));
+    DBCapFatturazione->setText(testo("CAPFatturazione"));
+    DBEMail->setText(testo("EMail"));
+    DBNote->setPlainText(testo("Note"));
+
+    m_idComuneSede = m_letta.valore(QStringLiteral("IDComuneSede")).toInt();
+    m_idComuneFatturazione = m_letta.valore(QStringLiteral("IDComuneFatturazione")).toInt();
+    const auto comune = [](int id, QLineEdit *edit, QLabel *provincia) {
+        QString descrizione, regione, sigla;
+        if (id > 0 && frmDatiStile->InfoComune(id, descrizione, regione, sigla)) {
+            edit->setText(descrizione);
+            provincia->setText(sigla);
+        } else {
+            edit->clear();
+            provincia->clear();
+        }
+    };
+    comune(m_idComuneSede, BEComuneSede, lbPrSede);
+    comune(m_idComuneFatturazione, BEComuneFatturazione, lbPrFatturazione);
+    m_comuneSedeCambiato = false;
+    m_comuneFatturazioneCambiato = false;
+    m_eliminati.clear();
+    mostraTelefoni(0);
+}
+
+void TfrmModificaAzienda::mostraTelefoni(int corrente)
+{
+    m_modelloTelefoni->removeRows(0, m_modelloTelefoni->rowCount());
+    for (const TelefonoAzienda &t : std::as_const(m_telefoni))
+        m_modelloTelefoni->appendRow({new QStandardItem(DescrizioneTipoTelefono(m_tipi, t.idTipo)),
+                                      new QStandardItem(t.reperibile), new QStandardItem(t.numero)});
+    if (!m_telefoni.isEmpty())
+        GridTelefoni->setCurrentIndex(
+            m_modelloTelefoni->index(qBound(0, corrente, int(m_telefoni.size()) - 1), ColonnaTipo));
+    ColonnaAdattata referente;
+    referente.colonna = ColonnaReferente;
+    referente.elastica = true;
+    referente.caratteriMassimi = 30;
+    AdattaColonne(GridTelefoni, {referente});
+}
+
+bool TfrmModificaAzienda::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    // Tab from the last field of the first page goes on to the second.
+    if (oggetto == DBCapFatturazione && evento->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Tab
+        && static_cast<QKeyEvent *>(evento)->modifiers() == Qt::NoModifier) {
+        pcPagine->setCurrentWidget(pgAltro);
+        DBEMail->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void TfrmModificaAzienda::mostraSigla(QLabel *provincia, int idComune)
+{
+    QString descrizione, regione, sigla;
+    if (idComune <= 0 || !frmDatiStile->InfoComune(idComune, descrizione, regione, sigla))
+        sigla.clear();
+    provincia->setText(sigla);
+}
+
+bool TfrmModificaAzienda::controllaComune(QLineEdit *comune, QLabel *provincia, int *idComune, bool *cambiato)
+{
+    if (!*cambiato)
+        return true;
+    int id = *idComune;
+    const qsizetype comuniNoti = ElencoComuni.size();
+    bool accettato = false;
+    {
+        // The check writes the stored name into the edit: that is no
+        // change of the user's.
+        const QScopedValueRollback caricamento(m_caricamento, true);
+        accettato = CheckComune(*frmDatiStile, comune, nullptr, id);
+    }
+    if (!accettato) {
+        pcPagine->setCurrentWidget(pgAnagraficacompleta);
+        comune->setFocus();
+        return false;
+    }
+    *idComune = id;
+    *cambiato = false;
+    mostraSigla(provincia, id);
+    // A municipality added just now is offered from now on here too.
+    if (ElencoComuni.size() != comuniNoti)
+        m_comuni->setStringList(ElencoComuni);
+    return true;
+}
+
+void TfrmModificaAzienda::rifiuta(QWidget *campo, const QString &messaggio)
+{
+    pcPagine->setCurrentWidget(pgAnagraficacompleta);
+    campo->setFocus();
+    MessaggioDlg(messaggio, mtWarning, mbOK, 0);
+}
+
+bool TfrmModificaAzienda::ValidazioneGenerale()
+{
+    if (!controllaComune(BEComuneSede, lbPrSede, &m_idComuneSede, &m_comuneSedeCambiato))
+        return false;
+    if (!controllaComune(BEComuneFatturazione, lbPrFatturazione, &m_idComuneFatturazione, &m_comuneFatturazioneCambiato))
+        return false;
+    for (QLineEdit *cap : {DBCAPSede, DBCapFatturazione}) {
+        if (const QString errore = ErroreCAP(cap->text()); !errore.isEmpty()) {
+            rifiuta(cap, errore);
+            return false;
+        }
+    }
+    if (const QString errore = ErrorePartitaIVA(DBPIVA->text()); !errore.isEmpty()) {
+        rifiuta(DBPIVA, errore);
+        return false;
+    }
+    return true;
+}
+
+QList<QPair<QString, QVariant>> TfrmModificaAzienda::campiDaSalvare() const
+{
+    const auto testo = [](const QLineEdit *e) { return testoONullo(e->text()); };
+    // A postal code of blanks only is no postal code.
+    const auto cap = [](const QLineEdit *e) { return testoONullo(e->text().trimmed().isEmpty() ? QString() : e->text()); };
+    return {
+        {QStringLiteral("RagioneSociale"), testo(DBRagioneSociale)},
+        {QStringLiteral("PIVA"), testo(DBPIVA)},
+        {QStringLiteral("CodiceFiscale"), testo(DBCF)},
+        {QStringLiteral("IndirizzoSede"), testo(DBIndirizzoSede)},
+        {QStringLiteral("NumeroCivicoSede"), testo(DBCivicoSede)},
+        {QStringLiteral("CAPSede"), cap(DBCAPSede)},
+        {QStringLiteral("IDComuneSede"), m_idComuneSede},
+        {QStringLiteral("IndirizzoFatturazione"), testo(DBIndirizzoFatturazione)},
+        {QStringLiteral("NumeroCivicoFatturazione"), testo(DBCivicoFatturazione)},
+        {QStringLiteral("CAPFatturazione"), cap(DBCapFatturazione)},
+        {QStringLiteral("IDComuneFatturazione"), m_idComuneFatturazione},
+        {QStringLiteral("EMail"), testo(DBEMail)},
+        {QStringLiteral("Note"), testoONullo(DBNote->toPlainText())},
+    };
+}
+
+bool TfrmModificaAzienda::AggiornaDati(bool applica)
+{
+    const QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    if (!applica) {
+        if (!InModifica && IDAzienda > 0) {
+            QString errore;
+            if (!RimuoviAziendaNuova(db, IDAzienda, &errore))
+                MessaggioDlg(QStringLiteral("Impossibile eliminare la nuova azienda:\n%1").arg(errore), mtError, mbOK, 0);
+        }
+        m_modificato = false;
+        m_comuneSedeCambiato = false;
+        m_comuneFatturazioneCambiato = false;
+        return true;
+    }
+    if (DBRagioneSociale->text().trimmed().isEmpty()) {
+        rifiuta(DBRagioneSociale, QStringLiteral("Inserire la Ragione Sociale dell'azienda"));
+        return false;
+    }
+    QString errore;
+    bool modificataAltrove = false;
+    if (!SalvaAzienda(db, m_letta, campiDaSalvare(), m_telefoni, m_eliminati, &errore, &modificataAltrove)) {
+        if (modificataAltrove)
+            // Names what changed; the window keeps what the user typed.
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else
+            MessaggioDlg(QStringLiteral("Impossibile salvare i dati dell'azienda, nessuna modifica è stata registrata:\n%1")
+                             .arg(errore),
+                         mtError, mbOK, 0);
+        return false;
+    }
+    m_salvata = true;
+    m_modificato = false;
+    m_comuneSedeCambiato = false;
+    m_comuneFatturazioneCambiato = false;
+    return true;
+}
+
+void TfrmModificaAzienda::btConfermaClick()
+{
+    if (!ValidazioneGenerale() || !AggiornaDati(true))
+        return;
+    QDialog::done(QDialog::Accepted);
+}
+
+void TfrmModificaAzienda::btAnnullaClick()
+{
+    AggiornaDati(false);
+    QDialog::done(QDialog::Rejected);
+}
+
+void TfrmModificaAzienda::reject()
+{
+    if (!m_modificato) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+    switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+    case mrYes:
+        if (!ValidazioneGenerale() || !AggiornaDati(true))
+            return;
+        QDialog::done(QDialog::Accepted);
+        return;
+    case mrNo:
+        AggiornaDati(false);
+        QDialog::done(QDialog::Rejected);
+        return;
+    default:
+        return;
+    }
+}
+
+void TfrmModificaAzienda::SBNewTelClick()
+{
+    apriTelefono(-1);
+}
+
+void TfrmModificaAzienda::SBEditTelClick()
+{
+    // With no number to change, a new one.
+    const int riga = GridTelefoni->currentIndex().isValid() ? GridTelefoni->currentIndex().row() : -1;
+    apriTelefono(riga >= 0 && riga < m_telefoni.size() ? riga : -1);
+}
+
+void TfrmModificaAzienda::apriTelefono(int riga)
+{
+    TfrmTelefonoAzienda dialogo(m_tipi, this);
+    dialogo.InModifica = riga >= 0;
+    if (riga >= 0) {
+        const TelefonoAzienda &t = m_telefoni.at(riga);
+        dialogo.Numero = t.numero;
+        dialogo.Tipo = DescrizioneTipoTelefono(m_tipi, t.idTipo);
+        dialogo.Reperibile = t.reperibile;
+    } else {
+        dialogo.Tipo = kTipoPredefinito;
+    }
+    dialogo.exec();
+    if (!dialogo.Confermato)
+        return;
+    if (riga < 0) {
+        m_telefoni.append(TelefonoAzienda());
+        riga = int(m_telefoni.size()) - 1;
+    }
+    TelefonoAzienda &t = m_telefoni[riga];
+    t.idTipo = dialogo.IDTipo;
+    t.numero = dialogo.Numero;
+    t.reperibile = dialogo.Reperibile;
+    m_modificato = true;
+    mostraTelefoni(riga);
+}
+
+void TfrmModificaAzienda::SBDelTelClick()
+{
+    if (m_telefoni.isEmpty())
+        return;
+    const int riga = GridTelefoni->currentIndex().isValid() ? GridTelefoni->currentIndex().row() : 0;
+    if (riga < 0 || riga >= m_telefoni.size())
+        return;
+    if (MessaggioDlg(QStringLiteral("Vuoi eliminare il numero selezionato?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return;
+    const TelefonoAzienda t = m_telefoni.takeAt(riga);
+    if (t.id > 0)
+        m_eliminati << t.letta;
+    m_modificato = true;
+    mostraTelefoni(riga);
+}
+
+int ApriModificaAzienda(bool inModifica, int idAzienda, QWidget *genitore)
+{
+    TfrmModificaAzienda finestra(genitore);
+    finestra.InModifica = inModifica;
+    finestra.IDAzienda = inModifica ? idAzienda : 0;
+    finestra.exec();
+    return finestra.Salvata() ? finestra.IDAzienda : 0;
+}
