@@ -272,11 +272,33 @@ void TfrmPersonalizzaPrestazioni::AggiornaTabBranche()
         MessaggioDlg(QStringLiteral("Impossibile leggere le prestazioni.\n") + errore, mtError, mbOK, 0);
     ModPrestazioni->imposta(std::move(righe));
     selezionaPrestazione(id);
-    ColonnaAdattata descrizione;
-    descrizione.colonna = ModelloPrestazioni::ColDescrizione;
-    descrizione.elastica = true;
-    descrizione.caratteriMassimi = 40;
-    AdattaColonne(gPrestazioni, {descrizione});
+    // A catalogue of thousands: each column's longest text stands for its
+    // rows instead of every row being measured.
+    QString descrizione, abbreviazione, tariffa;
+    for (const RigaPrestazione &r : ModPrestazioni->righe()) {
+        if (r.Descrizione.size() > descrizione.size())
+            descrizione = r.Descrizione.left(40);
+        if (r.Abbreviazione.size() > abbreviazione.size())
+            abbreviazione = r.Abbreviazione;
+        const QString t = TestoTariffa(r.Tariffa);
+        if (t.size() > tariffa.size())
+            tariffa = t;
+    }
+    ColonnaAdattata colDescrizione;
+    colDescrizione.colonna = ModelloPrestazioni::ColDescrizione;
+    colDescrizione.elastica = true;
+    colDescrizione.caratteriMassimi = 40;
+    colDescrizione.testoPiuLargo = descrizione;
+    ColonnaAdattata colAbbreviazione;
+    colAbbreviazione.colonna = ModelloPrestazioni::ColAbbreviazione;
+    colAbbreviazione.testoPiuLargo = abbreviazione;
+    ColonnaAdattata colTipo;
+    colTipo.colonna = ModelloPrestazioni::ColTipo;
+    colTipo.testoPiuLargo = TestoTipoPrestazione(QStringLiteral("E"));
+    ColonnaAdattata colTariffa;
+    colTariffa.colonna = ModelloPrestazioni::ColTariffa;
+    colTariffa.testoPiuLargo = tariffa;
+    AdattaColonne(gPrestazioni, {colDescrizione, colAbbreviazione, colTipo, colTariffa});
 }
 
 void TfrmPersonalizzaPrestazioni::selezionaPrestazione(const QVariant &id)
@@ -449,7 +471,15 @@ void TfrmPersonalizzaPrestazioni::AggiornaPrestazionidisponibili()
     ModDisponibili->imposta(std::move(righe));
     if (ModDisponibili->rowCount() > 0)
         gDisponibili->setCurrentIndex(ModDisponibili->index(0, 0));
-    AdattaColonne(gDisponibili, {{0, true, 40}});
+    QString piuLunga;
+    for (const RigaPrestazione &r : ModDisponibili->righe())
+        if (r.Descrizione.size() > piuLunga.size())
+            piuLunga = r.Descrizione.left(40);
+    ColonnaAdattata colDisponibili;
+    colDisponibili.elastica = true;
+    colDisponibili.caratteriMassimi = 40;
+    colDisponibili.testoPiuLargo = piuLunga;
+    AdattaColonne(gDisponibili, {colDisponibili});
 }
 
 void TfrmPersonalizzaPrestazioni::sbNuovoClick()
