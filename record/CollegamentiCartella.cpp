@@ -9,6 +9,7 @@
 #include "record/problemi/TabelleProblemi.h"
 #include "record/pazienti/TabellePazienti.h"
 #include "record/prestazioni/TabellePrestazioni.h"
+#include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ void CollegaCartellaClinica()
                       }});
     RegistraSelettoreProblema(SelezionaProblemaCorrente);
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+    RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.
