@@ -18,7 +18,9 @@
 void RegistraTabelleCartella()
 {
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("pazienti"), TabellePazienti());
+    RegistraRighePazienteAnagrafica();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("problemi"), TabelleProblemi());
+    RegistraRighePazienteProblemi();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prestazioni"), TabellePrestazioni());
 }
 

@@ -1,4 +1,5 @@
 #include "core/diario/TabelleDiario.h"
+#include "core/pazienti/EliminazionePaziente.h"
 
 QList<Migrazione> TabelleDiario()
 {
@@ -14,4 +15,9 @@ QList<Migrazione> TabelleDiario()
          },
          {}},
     };
+}
+
+void RegistraRighePazienteDiario()
+{
+    RegistraTabellaPaziente(QStringLiteral("Diario Clinico"));
 }

@@ -3,3 +3,5 @@
 
 // The clinical diary, in "CartellaClinicaTQ.mdb".
 QList<Migrazione> TabelleDiario();
+// Its rows of a patient go with him (core/pazienti/EliminazionePaziente.h).
+void RegistraRighePazienteDiario();

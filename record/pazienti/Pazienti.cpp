@@ -1,4 +1,5 @@
 #include "record/pazienti/Pazienti.h"
+#include "core/pazienti/EliminazionePaziente.h"
 #include "core/archivi/Transazione.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
@@ -206,12 +207,9 @@ bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString 
         return rifiutata();
     }
 
-    q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDPaziente = :id"));
-    q.bindValue(QStringLiteral(":id"), paziente.IDPaziente);
-    if (!q.exec())
-        return fallito(q.lastError());
-    // Still as just read: nothing written in between is lost.
-    if (!t.cancellaRiga(letta, errore))
+    // Every row of his goes, his own last and only while still as just
+    // read: nothing written in between is lost.
+    if (!EliminaRighePaziente(db, paziente.IDPaziente, t, errore, &letta))
         return t.modificataAltrove() ? rifiutata() : false;
     return t.conferma(errore);
 }

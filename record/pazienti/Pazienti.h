@@ -58,8 +58,9 @@ struct PazienteMostrato {
     QVariant CodiceFiscale;
 };
 
-// Deletes the patient's registry row and appointments, both or neither, and
-// only while his row still reads as the list showed it: a patient another
+// Deletes every row of the patient (his registry row, phones, photos,
+// appointments, diary, problems, remote history: every table declared as
+// holding patient rows), all or none, and only while his row still reads as the list showed it: a patient another
 // workstation changed or deleted since is left alone, *modificataAltrove
 // true and errore naming him. False with the archive's message in errore
 // when it fails.

@@ -1,5 +1,6 @@
 #include "record/pazienti/TabellePazienti.h"
 #include "record/pazienti/ChiaviPazienti.h"
+#include "core/pazienti/EliminazionePaziente.h"
 
 QList<Migrazione> TabellePazienti()
 {
@@ -62,5 +63,16 @@ QList<Migrazione> TabellePazienti()
                             " (substr(ChiaveCodiceFiscale, 1, 3), ChiaveCognome, ChiaveNome, IDPaziente)"),
          },
          [](QSqlDatabase &db, QString *errore) { return AggiornaChiaviPazienti(db, 0, errore); }},
+        // Deleting a patient empties every table by his key: the photos had
+        // no index on it and were read whole each time.
+        {12, {QStringLiteral("CREATE INDEX IF NOT EXISTS FotoPaziente ON Foto (IDPaziente)")}, {}},
     };
+}
+
+void RegistraRighePazienteAnagrafica()
+{
+    RegistraAnagraficaPazienti(QStringLiteral("Anagrafica"));
+    RegistraTabellaPaziente(QStringLiteral("AnagraficaTelefono"));
+    RegistraTabellaPaziente(QStringLiteral("Foto"));
+    RegistraTabellaPaziente(QStringLiteral("Appuntamenti"));
 }

@@ -1,4 +1,5 @@
 #include "record/problemi/TabelleProblemi.h"
+#include "core/pazienti/EliminazionePaziente.h"
 
 QList<Migrazione> TabelleProblemi()
 {
@@ -22,4 +23,11 @@ QList<Migrazione> TabelleProblemi()
          },
          {}},
     };
+}
+
+void RegistraRighePazienteProblemi()
+{
+    RegistraTabellaPaziente(QStringLiteral("Problemi Correnti"));
+    RegistraTabellaPaziente(QStringLiteral("AnamnesiRemota"));
+    RegistraTabellaPaziente(QStringLiteral("AnamnesiRemotaNote"));
 }

@@ -188,6 +188,9 @@ void TestStruttura::pazientiDiUnArchivioPrecedente()
                  "CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE ITALIANO)",
                  "CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
                  " (upper(substr(ASL_codice_fiscale, 1, 1)), Cognome, Nome)",
+                 // The photos, as every archive of that version has them:
+                 // a later step indexes them.
+                 "CREATE TABLE Foto (ID INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER NOT NULL)",
                  "INSERT INTO Anagrafica (Cognome, Nome, ASL_codice_fiscale) VALUES ('Zanetti', 'Ugo', 'ZNTGUO80A01H501X'),"
                  " ('d''amico', 'Lia', 'dmclia70a41f205z'), ('Èrcoli', 'Ada', NULL), ('D’Amico', 'Bruno', ' DMCBRN ')",
                  "PRAGMA user_version = 6",

@@ -430,8 +430,8 @@ void TestGestionePazienti::elimina()
     QCOMPARE(righe("SELECT COUNT(*) FROM Anagrafica WHERE IDPaziente = 1"), eliminato ? 0 : 1);
     QCOMPARE(righe("SELECT COUNT(*) FROM Appuntamenti WHERE IDPaziente = 1"), eliminato ? 0 : 2);
     QCOMPARE(righe("SELECT COUNT(*) FROM Appuntamenti WHERE IDPaziente = 2"), 1);
-    // Only the registry row and the appointments go.
-    QCOMPARE(righe("SELECT COUNT(*) FROM AnagraficaTelefono WHERE IDPaziente = 1"), 1);
+    // His phones go with him (every table of patient rows does).
+    QCOMPARE(righe("SELECT COUNT(*) FROM AnagraficaTelefono WHERE IDPaziente = 1"), eliminato ? 0 : 1);
     QCOMPARE(QFile::exists(referto), !eliminato);
     QVERIFY(QFile::exists(altroReferto));
     QCOMPARE(IDPazienteCorrente(), attesoCorrente);

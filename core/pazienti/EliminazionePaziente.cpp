@@ -1,0 +1,136 @@
+#include "core/pazienti/EliminazionePaziente.h"
+#include "core/archivi/Transazione.h"
+#include "core/diario/TabelleDiario.h"
+#include "platform/SqliteItaliano.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+QList<TabellaPaziente> &registro()
+{
+    static QList<TabellaPaziente> r;
+    return r;
+}
+
+void registra(const TabellaPaziente &voce)
+{
+    auto &r = registro();
+    // Registering again (a second start-up in the same process, the tests)
+    // replaces the declaration.
+    for (auto &v : r)
+        if (v.tabella == voce.tabella) {
+            v = voce;
+            return;
+        }
+    r.append(voce);
+}
+
+// The core's own areas declare their tables whoever asks first, as their
+// table definitions are registered by themselves.
+void registraNucleo()
+{
+    static const bool fatto = [] {
+        RegistraRighePazienteDiario();
+        return true;
+    }();
+    Q_UNUSED(fatto);
+}
+
+const TabellaPaziente *cerca(const QList<TabellaPaziente> &tabelle, const QString &nome)
+{
+    for (const auto &t : tabelle)
+        if (t.tabella == nome)
+            return &t;
+    return nullptr;
+}
+
+// Hops from a dependent table to one keyed by the patient; -1 when the chain
+// is broken or loops (a declaration naming a table nobody declared).
+int profondita(const QList<TabellaPaziente> &tabelle, const TabellaPaziente &t)
+{
+    int n = 0;
+    const TabellaPaziente *v = &t;
+    while (!v->tabellaMadre.isEmpty()) {
+        v = cerca(tabelle, v->tabellaMadre);
+        if (!v || ++n > tabelle.size())
+            return -1;
+    }
+    return n;
+}
+
+// The condition that picks the patient's rows of a table: by his key, or by
+// the rows of the table it hangs off, themselves picked the same way.
+QString condizione(const QList<TabellaPaziente> &tabelle, const TabellaPaziente &t)
+{
+    if (t.tabellaMadre.isEmpty())
+        return IdentificatoreSql(t.colonna) + QStringLiteral(" = :id");
+    const TabellaPaziente *madre = cerca(tabelle, t.tabellaMadre);
+    return IdentificatoreSql(t.colonna) + QStringLiteral(" IN (SELECT ") + IdentificatoreSql(t.colonnaMadre)
+        + QStringLiteral(" FROM ") + IdentificatoreSql(madre->tabella) + QStringLiteral(" WHERE ")
+        + condizione(tabelle, *madre) + QLatin1Char(')');
+}
+} // namespace
+
+void RegistraTabellaPaziente(const QString &tabella, const QString &colonna)
+{
+    registra({tabella, colonna, {}, {}, false});
+}
+
+void RegistraTabellaDipendente(const QString &tabella, const QString &colonna, const QString &tabellaMadre,
+                               const QString &colonnaMadre)
+{
+    registra({tabella, colonna, tabellaMadre, colonnaMadre, false});
+}
+
+void RegistraAnagraficaPazienti(const QString &tabella, const QString &colonna)
+{
+    registra({tabella, colonna, {}, {}, true});
+}
+
+QList<TabellaPaziente> TabellePaziente()
+{
+    registraNucleo();
+    const QList<TabellaPaziente> &tutte = registro();
+    QList<TabellaPaziente> ordinate = tutte;
+    const auto rango = [&](const TabellaPaziente &t) {
+        if (t.anagrafica)
+            return -1;
+        const int p = profondita(tutte, t);
+        // A broken chain cannot be followed: it sorts first and the deletion
+        // refuses it rather than leave its rows behind.
+        return p < 0 ? std::numeric_limits<int>::max() : p;
+    };
+    std::stable_sort(ordinate.begin(), ordinate.end(),
+                     [&](const TabellaPaziente &a, const TabellaPaziente &b) { return rango(a) > rango(b); });
+    return ordinate;
+}
+
+bool EliminaRighePaziente(QSqlDatabase &db, int idPaziente, Transazione &t, QString *errore,
+                          const RigaLetta *anagrafica)
+{
+    const QList<TabellaPaziente> tabelle = TabellePaziente();
+    QSqlQuery q(db);
+    for (const TabellaPaziente &tab : tabelle) {
+        if (profondita(tabelle, tab) < 0)
+            return t.fallisci(QStringLiteral("La tabella \"%1\" dipende da \"%2\", che non contiene dati del paziente.")
+                                  .arg(tab.tabella, tab.tabellaMadre),
+                              errore);
+        if (tab.anagrafica && anagrafica) {
+            // Still as the caller read it: nothing written in between is lost.
+            if (!t.cancellaRiga(*anagrafica, errore))
+                return false;
+            continue;
+        }
+        if (!q.prepare(QStringLiteral("DELETE FROM ") + IdentificatoreSql(tab.tabella) + QStringLiteral(" WHERE ")
+                       + condizione(tabelle, tab)))
+            return t.fallisci(q.lastError().text(), errore);
+        q.bindValue(QStringLiteral(":id"), idPaziente);
+        if (!q.exec())
+            return t.fallisci(q.lastError().text(), errore);
+    }
+    return true;
+}
