@@ -3,6 +3,7 @@
 #include "core/avvio/Avvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/problemi/FrmPatologieCIM.h"
+#include "record/pazienti/FrmAnagrafica.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/problemi/FrmSelezionaProblemi.h"
@@ -11,6 +12,7 @@
 #include "record/prestazioni/TabellePrestazioni.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
+#include "core/pazienti/PazienteCorrente.h"
 
 #include <QAction>
 #include <QTimer>
@@ -36,6 +38,7 @@ void CollegaCartellaClinica()
                       }});
     RegistraSelettoreProblema(SelezionaProblemaCorrente);
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+    AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
 
     // Right after start-up the patient list opens by itself, once the main

@@ -105,6 +105,16 @@ QString CercaFotoAnagrafe()
     return cercaImmagine(CartellaFotoAnagrafe(), idPaziente());
 }
 
+QString NomeFileFotoAnagrafe(int idPaziente)
+{
+    return sotto(CartellaFotoAnagrafe(), QString::number(idPaziente) + QLatin1Char('.') + formatoImmagini());
+}
+
+QString CercaFotoAnagrafe(int idPaziente)
+{
+    return cercaImmagine(CartellaFotoAnagrafe(), QString::number(idPaziente));
+}
+
 QString SalvaImmagine(const QImage &immagine, const QString &nomeFile, QString *errore)
 {
     struct Formato { const char *chiave; const char *estensione; const char *scrittore; };

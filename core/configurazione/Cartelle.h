@@ -41,6 +41,10 @@ QString NomeFileElementoMM(int idEsitoMM, const QString &tipo);
 QString CercaImmagineEsito(int idEsitoMM);
 QString NomeFileFotoAnagrafe();
 QString CercaFotoAnagrafe();
+// The same for a patient who need not be the current one (the registry's
+// new patient is made current only once it is confirmed).
+QString NomeFileFotoAnagrafe(int idPaziente);
+QString CercaFotoAnagrafe(int idPaziente);
 
 // Saves the image under the file name with the extension the image-format
 // setting gives ("jpg" -> ".Jpg", "png" -> ".png"...). Returns the path
