@@ -18,6 +18,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <QUrl>
 #include <QUuid>
 
@@ -200,23 +204,77 @@ QString TfrmDatiStile::IDProvincia2Sigla(int idProvincia)
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
-int TfrmDatiStile::IDComuneDaNome(const QString &nome, QString *errore)
+int TfrmDatiStile::IDComuneDaNome(const QString &nome, QString *errore, QStringList *omonimi)
 {
     if (errore)
         errore->clear();
+    if (omonimi)
+        omonimi->clear();
     const QString pulito = nome.trimmed();
     if (pulito.isEmpty())
         return 0;
-    QSqlQuery q(cnStandards());
-    q.prepare(QStringLiteral("SELECT IDComune FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO "
-                             "ORDER BY Estero, Soppresso, IDComune LIMIT 1"));
-    q.addBindValue(pulito);
-    if (!q.exec()) {
+    const auto fallita = [&](const QSqlQuery &q) {
         if (errore)
             *errore = q.lastError().text();
         return 0;
+    };
+
+    QString soloNome, sigla;
+    if (SeparaSiglaProvincia(pulito, soloNome, sigla)) {
+        QSqlQuery q(cnStandards());
+        q.prepare(QStringLiteral("SELECT Comuni.IDComune FROM Comuni JOIN Provincie ON Comuni.IDProvincia = Provincie.IDProvincia "
+                                 "WHERE TRIM(Comuni.Descrizione) = ? COLLATE ITALIANO AND Provincie.SiglaProvincia = ? COLLATE NOCASE "
+                                 "ORDER BY Comuni.Estero, Comuni.Soppresso, Comuni.IDComune LIMIT 1"));
+        q.addBindValue(soloNome);
+        q.addBindValue(sigla);
+        if (!q.exec())
+            return fallita(q);
+        if (q.next())
+            return q.value(0).toInt();
+        // Not a province after all: a name such as "Isole Cook (NZ)".
     }
-    return q.next() ? q.value(0).toInt() : 0;
+
+    QSqlQuery q(cnStandards());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT Comuni.IDComune, Comuni.Soppresso = 0 AND Comuni.Estero = 0, Provincie.SiglaProvincia, "
+                             "TRIM(Comuni.Descrizione) "
+                             "FROM Comuni LEFT JOIN Provincie ON Comuni.IDProvincia = Provincie.IDProvincia "
+                             "WHERE TRIM(Comuni.Descrizione) = ? COLLATE ITALIANO "
+                             "ORDER BY Comuni.Estero, Comuni.Soppresso, Comuni.IDComune"));
+    q.addBindValue(pulito);
+    if (!q.exec())
+        return fallita(q);
+    int primo = 0;
+    QStringList correnti;
+    while (q.next()) {
+        if (primo == 0)
+            primo = q.value(0).toInt();
+        if (q.value(1).toBool()) {
+            const QString sigla = q.value(2).toString();
+            const QString nomeArchivio = q.value(3).toString();
+            correnti << (sigla.isEmpty() ? nomeArchivio : NomeConSiglaProvincia(nomeArchivio, sigla));
+        }
+    }
+    if (correnti.size() < 2)
+        return primo;
+    // Picking the first of several current municipalities would give a
+    // wrong birthplace and tax code without anyone noticing.
+    if (omonimi) {
+        std::sort(correnti.begin(), correnti.end());
+        *omonimi = correnti;
+    }
+    return 0;
+}
+
+QString TfrmDatiStile::NomeComuneDaMostrare(int idComune)
+{
+    QString descrizione, regione, sigla;
+    if (!InfoComune(idComune, descrizione, regione, sigla))
+        return QString();
+    descrizione = descrizione.trimmed();
+    if (sigla.isEmpty() || IDComuneDaNome(descrizione) == idComune)
+        return descrizione;
+    return NomeConSiglaProvincia(descrizione, sigla);
 }
 
 QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)
@@ -240,12 +298,81 @@ QString TfrmDatiStile::CodiceCatastale(int idComune)
 QStringList TfrmDatiStile::NomiComuni()
 {
     QStringList nomi;
+    vociComuni(nullptr, nomi);
+    return nomi;
+}
+
+bool TfrmDatiStile::VociComune(const QString &nome, QStringList &voci)
+{
+    const QString pulito = nome.trimmed();
+    return vociComuni(&pulito, voci);
+}
+
+bool TfrmDatiStile::vociComuni(const QString *nome, QStringList &voci)
+{
+    voci.clear();
     QSqlQuery q(cnStandards());
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT DISTINCT Descrizione FROM Comuni WHERE Descrizione IS NOT NULL ORDER BY Descrizione COLLATE ITALIANO")))
-        while (q.next())
-            nomi << q.value(0).toString();
-    return nomi;
+    q.prepare(QStringLiteral("SELECT Comuni.Descrizione, Comuni.Soppresso = 0 AND Comuni.Estero = 0, Provincie.SiglaProvincia "
+                             "FROM Comuni LEFT JOIN Provincie ON Comuni.IDProvincia = Provincie.IDProvincia "
+                             "WHERE Comuni.Descrizione IS NOT NULL")
+              + (nome ? QStringLiteral(" AND TRIM(Comuni.Descrizione) = ? COLLATE ITALIANO") : QString())
+              + QStringLiteral(" ORDER BY Comuni.Descrizione COLLATE ITALIANO"));
+    if (nome)
+        q.addBindValue(*nome);
+    if (!q.exec())
+        return false;
+    struct Riga {
+        QString descrizione;
+        QString chiave;
+        QString sigla;
+        bool corrente;
+    };
+    QList<Riga> righe;
+    QHash<QString, int> correnti;
+    while (q.next()) {
+        Riga r{q.value(0).toString(), QString(), q.value(2).toString(), q.value(1).toBool()};
+        r.chiave = ChiaveConfrontoItaliana(r.descrizione.trimmed());
+        if (r.corrente)
+            ++correnti[r.chiave];
+        righe << r;
+    }
+    QList<std::pair<QString, QString>> elenco; // key, entry
+    QSet<QString> gia;
+    for (const Riga &r : std::as_const(righe)) {
+        QString voce;
+        if (correnti.value(r.chiave) < 2)
+            voce = r.descrizione;
+        else if (r.corrente && !r.sigla.isEmpty())
+            voce = NomeConSiglaProvincia(r.descrizione.trimmed(), r.sigla);
+        else
+            continue; // the bare name would be ambiguous
+        if (gia.contains(voce))
+            continue;
+        gia.insert(voce);
+        elenco.append({ChiaveConfrontoItaliana(voce), voce});
+    }
+    std::stable_sort(elenco.begin(), elenco.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    voci.reserve(elenco.size());
+    for (const auto &e : std::as_const(elenco))
+        voci << e.second;
+    return true;
+}
+
+bool SeparaSiglaProvincia(const QString &testo, QString &nome, QString &sigla)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\s*(.*\\S)\\s*\\(\\s*([A-Za-z]{2})\\s*\\)\\s*$"));
+    const QRegularExpressionMatch m = forma.match(testo);
+    if (!m.hasMatch())
+        return false;
+    nome = m.captured(1);
+    sigla = m.captured(2).toUpper();
+    return true;
+}
+
+QString NomeConSiglaProvincia(const QString &nome, const QString &sigla)
+{
+    return nome + QStringLiteral(" (") + sigla + QLatin1Char(')');
 }
 
 // ---- Shared queries --------------------------------------------------------

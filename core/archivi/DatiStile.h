@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 // A due appointment reminder, with the text the reminder window shows.
 struct AvvisoAppuntamento {
@@ -48,17 +49,32 @@ public:
     QString InfoRegione(int idRegione);
     int Provincia2Regione(int idProvincia);
     QString IDProvincia2Sigla(int idProvincia);
+    // Province abbreviation of the municipality typed ('' when it has none,
+    // is unknown or the name alone fits several current municipalities).
     QString NomeComune2SiglaProvincia(const QString &nome);
-    // Id of the municipality with that name (blanks at the ends ignored,
-    // case and accents too), 0 when there is none. Among homonyms the
-    // current Italian municipality wins over suppressed ones and states.
+    // Id of the municipality typed (blanks at the ends ignored, case and
+    // accents too), 0 when there is none. "Castro (LE)" names the one of
+    // that province (abbreviation in any case, blanks around it allowed).
+    // Among homonyms the current Italian municipality wins over suppressed
+    // ones and states; a bare name shared by several current municipalities
+    // gives 0 and, in *omonimi, the way to type each ("Castro (BG)",
+    // "Castro (LE)"), so that the wrong one is never taken silently.
     // A database error also gives 0, with its text in *errore when asked
     // for, so that a failed look-up is never taken for a missing name.
-    int IDComuneDaNome(const QString &nome, QString *errore = nullptr);
+    int IDComuneDaNome(const QString &nome, QString *errore = nullptr, QStringList *omonimi = nullptr);
+    // The municipality as an edit shows it, so that typing it back gives
+    // the same id: the bare name, or "Castro (LE)" when the name alone
+    // would give another one. '' for an unknown id.
+    QString NomeComuneDaMostrare(int idComune);
     // Cadastral code of a municipality or state ('' when it has none).
     QString CodiceCatastale(int idComune);
-    // Names of every municipality, for the completion lists.
+    // Names of every municipality, for the completion lists, in Italian
+    // order: a name shared by several current municipalities comes once
+    // per province, "Castro (BG)", "Castro (LE)", and never bare.
     QStringList NomiComuni();
+    // The entries of that list for one name (as NomiComuni would give them).
+    // False on a database error.
+    bool VociComune(const QString &nome, QStringList &voci);
 
     // ---- Shared queries ----------------------------------------------------
 
@@ -98,6 +114,7 @@ public:
     static void ImpostaAttesaBlocco(int millisecondi);
 
 private:
+    bool vociComuni(const QString *nome, QStringList &voci);
     bool apri(const QString &nome, const QString &percorso, TipoArchivio tipo);
     QSqlRecord m_anagrafica;
     QSqlRecord m_medico;
@@ -108,6 +125,12 @@ private:
 };
 
 extern TfrmDatiStile *frmDatiStile;
+
+// "Castro (LE)" -> "Castro", "LE" (abbreviation of two letters, upper
+// case); false, with nome and sigla untouched, for any other text.
+bool SeparaSiglaProvincia(const QString &testo, QString &nome, QString &sigla);
+// "Castro", "LE" -> "Castro (LE)".
+QString NomeConSiglaProvincia(const QString &nome, const QString &sigla);
 
 // Fills ElencoComuni with every municipality name, in Italian order, for
 // the completion lists of the municipality editors.

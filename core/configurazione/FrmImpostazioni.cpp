@@ -256,7 +256,7 @@ void TfrmImpostazioni::ImpostaControlli()
     QString descrizione, regione, sigla;
     if (m_generaliPresenti && gGlobalConfig->IDComune > 0
         && m_dati->InfoComune(gGlobalConfig->IDComune, descrizione, regione, sigla)) {
-        txtComune->setText(descrizione);
+        txtComune->setText(m_dati->NomeComuneDaMostrare(gGlobalConfig->IDComune));
         txtProvincia->setText(sigla);
     }
     grpFatturazione->setEnabled(chkFatturazioneCentralizzata->isChecked());

@@ -1,4 +1,5 @@
 #include "core/geografia/Comuni.h"
+#include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "platform/SqliteItaliano.h"
 
@@ -12,4 +13,20 @@ void AggiungiAElencoComuni(const QString &nome)
     if (posizione != ElencoComuni.end() && ChiaveConfrontoItaliana(*posizione) == chiave)
         return;
     ElencoComuni.insert(posizione, nome);
+}
+
+void AggiornaElencoComuni(TfrmDatiStile &dati, const QString &nome)
+{
+    QStringList voci;
+    if (!dati.VociComune(nome, voci)) {
+        AggiungiAElencoComuni(nome.trimmed());
+        return;
+    }
+    const QString chiave = ChiaveConfrontoItaliana(nome.trimmed());
+    const bool nudo = std::any_of(voci.cbegin(), voci.cend(),
+                                  [&](const QString &v) { return ChiaveConfrontoItaliana(v.trimmed()) == chiave; });
+    if (!nudo)
+        ElencoComuni.removeIf([&](const QString &v) { return ChiaveConfrontoItaliana(v.trimmed()) == chiave; });
+    for (const QString &v : std::as_const(voci))
+        AggiungiAElencoComuni(v);
 }

@@ -71,8 +71,13 @@ void TfrmNuovoComune::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    txtNomeComune->setText(NomeComune);
     caricaRegioni();
+    // "Castro (MI)" typed in an editor: the name, with its province chosen.
+    QString nome, sigla;
+    if (SeparaSiglaProvincia(NomeComune, nome, sigla) && scegliProvincia(sigla))
+        txtNomeComune->setText(nome);
+    else
+        txtNomeComune->setText(NomeComune);
     CentraFinestra(this);
     txtNomeComune->setFocus();
 }
@@ -93,6 +98,49 @@ void TfrmNuovoComune::caricaRegioni()
     cmbRegione->addItem(QStringLiteral("Altro"), 0);
     cmbRegione->setCurrentIndex(0);
     caricaProvince();
+}
+
+bool TfrmNuovoComune::scegliProvincia(const QString &sigla)
+{
+    QSqlQuery q(m_dati.cnStandards());
+    q.prepare(QStringLiteral("SELECT IDProvincia, IDRegione FROM Provincie WHERE SiglaProvincia = ? COLLATE NOCASE "
+                             "ORDER BY IDProvincia LIMIT 1"));
+    q.addBindValue(sigla);
+    if (!q.exec() || !q.next())
+        return false;
+    const int idProvincia = q.value(0).toInt();
+    int regione = cmbRegione->findData(q.value(1).toInt());
+    if (regione < 0)
+        regione = cmbRegione->findData(0);
+    cmbRegione->setCurrentIndex(regione);
+    const int provincia = cmbProvincia->findData(idProvincia);
+    if (provincia < 0)
+        return false;
+    cmbProvincia->setCurrentIndex(provincia);
+    return true;
+}
+
+bool TfrmNuovoComune::esiste(const QString &nome, int idProvincia, QString &errore)
+{
+    // Without a province the name must be new: a second bare "Castro"
+    // could never be told from the others. With one, the same name may
+    // stand in another province (it then comes as "Castro (XX)").
+    QSqlQuery q(m_dati.cnStandards());
+    if (idProvincia == 0) {
+        q.prepare(QStringLiteral("SELECT 1 FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO LIMIT 1"));
+        q.addBindValue(nome);
+    } else {
+        q.prepare(QStringLiteral("SELECT 1 FROM Comuni WHERE TRIM(Descrizione) = ? COLLATE ITALIANO "
+                                 "AND Soppresso = 0 AND Estero = 0 "
+                                 "AND (IDProvincia = ? OR IDProvincia NOT IN (SELECT IDProvincia FROM Provincie)) LIMIT 1"));
+        q.addBindValue(nome);
+        q.addBindValue(idProvincia);
+    }
+    if (!q.exec()) {
+        errore = q.lastError().text();
+        return false;
+    }
+    return q.next();
 }
 
 void TfrmNuovoComune::caricaProvince()
@@ -116,15 +164,24 @@ void TfrmNuovoComune::caricaProvince()
 
 void TfrmNuovoComune::btConfermaClick()
 {
-    const QString nome = txtNomeComune->text().trimmed();
+    QString nome = txtNomeComune->text().trimmed();
+    // "Castro (MI)" typed here too: the province chosen wins, the one typed
+    // stands for it when none is chosen.
+    QString soloNome, sigla;
+    if (SeparaSiglaProvincia(nome, soloNome, sigla)
+        && (cmbProvincia->currentIndex() >= 0 || scegliProvincia(sigla))) {
+        nome = soloNome;
+        txtNomeComune->setText(nome);
+    }
+    const int idProvincia = cmbProvincia->currentIndex() >= 0 ? cmbProvincia->currentData().toInt() : 0;
     QString errore;
-    const int esistente = nome.isEmpty() ? 0 : m_dati.IDComuneDaNome(nome, &errore);
+    const bool esistente = !nome.isEmpty() && esiste(nome, idProvincia, errore);
     if (!errore.isEmpty()) {
         // Unable to tell whether the name is there: storing it could add it twice.
         MessaggioDlg(QStringLiteral("Impossibile cercare il Comune nell'archivio:\n%1").arg(errore), mtError, mbOK, 0);
         return;
     }
-    if (esistente > 0) {
+    if (esistente) {
         MostraMessaggio(QStringLiteral("Il Comune esiste già nell'archivio"));
         txtNomeComune->setFocus();
         return;
@@ -134,7 +191,6 @@ void TfrmNuovoComune::btConfermaClick()
         txtNomeComune->setFocus();
         return;
     }
-    const int idProvincia = cmbProvincia->currentIndex() >= 0 ? cmbProvincia->currentData().toInt() : 0;
     QSqlQuery q(m_dati.cnStandards());
     q.prepare(QStringLiteral("INSERT INTO Comuni (Descrizione, IDProvincia, Soppresso, Estero) VALUES (?, ?, 0, 0)"));
     q.addBindValue(nome);
@@ -168,10 +224,13 @@ bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int
 {
     if (!edit)
         return false;
-    // Shows the municipality as stored, with its province abbreviation.
+    // Shows the municipality as stored (with its province beside the name
+    // when the name alone would not tell it), and its province abbreviation.
     const auto mostra = [&](int id, const QString &nomeRiserva) {
         QString descrizione, regione, sigla;
-        if (!dati.InfoComune(id, descrizione, regione, sigla))
+        if (dati.InfoComune(id, descrizione, regione, sigla))
+            descrizione = dati.NomeComuneDaMostrare(id);
+        else
             descrizione = nomeRiserva;
         descrizione = descrizione.trimmed();
         if (!descrizione.isEmpty() && edit->text() != descrizione)
@@ -182,11 +241,20 @@ bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int
 
     const QString testo = edit->text();
     QString errore;
-    const int trovato = dati.IDComuneDaNome(testo, &errore);
+    QStringList omonimi;
+    const int trovato = dati.IDComuneDaNome(testo, &errore, &omonimi);
     if (!errore.isEmpty()) {
         // A failed look-up is not a missing municipality: offering to add it
         // could store it twice.
         MessaggioDlg(QStringLiteral("Impossibile cercare il Comune nell'archivio:\n%1").arg(errore), mtError, mbOK, 0);
+        return false;
+    }
+    if (!omonimi.isEmpty()) {
+        QString nome = testo.trimmed(), sigla;
+        SeparaSiglaProvincia(omonimi.last(), nome, sigla);
+        MostraMessaggio(QStringLiteral("Esistono più comuni di nome \"%1\": indicare anche la provincia, ad esempio \"%2\".")
+                            .arg(nome, omonimi.last()));
+        edit->setFocus();
         return false;
     }
     if (const int id = trovato; id > 0) {
@@ -209,7 +277,7 @@ bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int
     dlg.exec();
     if (!dlg.Confermato)
         return false;
-    AggiungiAElencoComuni(dlg.NomeComune);
+    AggiornaElencoComuni(dati, dlg.NomeComune);
     idComune = dlg.IDComune;
     mostra(dlg.IDComune, dlg.NomeComune);
     return true;

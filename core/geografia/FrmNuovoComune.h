@@ -44,6 +44,11 @@ protected:
 private:
     void caricaRegioni();
     void caricaProvince();
+    // Chooses the province with that abbreviation (and its region); false
+    // when there is none.
+    bool scegliProvincia(const QString &sigla);
+    // A municipality of that name already stands where the new one would.
+    bool esiste(const QString &nome, int idProvincia, QString &errore);
 
     TfrmDatiStile &m_dati;
 };
@@ -51,8 +56,11 @@ private:
 // Resolves the municipality typed in edit, looked up in the standard tables
 // at every call (so one added on another workstation is found) without
 // regard to blanks at the ends, case or accents:
-// - known: idComune := its id, the edit shows the stored name and provincia
+// - known: idComune := its id, the edit shows the stored name ("Castro (LE)"
+//   for one of several current municipalities of that name) and provincia
 //   (when given) its province abbreviation ('' for one without province);
+// - a bare name shared by several current municipalities: the user is told
+//   to add the province, the edit keeps the focus and the call gives false;
 // - empty: idComune := 0, provincia emptied;
 // - unknown: the user is asked whether to add it; the new-municipality
 //   dialog stores it, appends it to ElencoComuni and the edit and provincia

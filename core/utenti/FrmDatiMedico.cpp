@@ -393,7 +393,7 @@ void TfrmDatiMedico::caricaDati()
     if (m_idCitta > 0) {
         QString descrizione, regione, sigla;
         if (m_dati.InfoComune(m_idCitta, descrizione, regione, sigla)) {
-            txtComune->setText(descrizione);
+            txtComune->setText(m_dati.NomeComuneDaMostrare(m_idCitta));
             lblSiglaProvincia->setText(sigla);
         }
     }

@@ -326,7 +326,7 @@ void TfrmModificaAzienda::mostraDati()
     const auto comune = [](int id, QLineEdit *edit, QLabel *provincia) {
         QString descrizione, regione, sigla;
         if (id > 0 && frmDatiStile->InfoComune(id, descrizione, regione, sigla)) {
-            edit->setText(descrizione);
+            edit->setText(frmDatiStile->NomeComuneDaMostrare(id));
             provincia->setText(sigla);
         } else {
             edit->clear();

@@ -34,6 +34,11 @@ private slots:
     void comuni_data();
     void comuni();
     void comuneSenzaProvincia();
+    void comuniOmonimi_data();
+    void comuniOmonimi();
+    void elencoComuniOmonimi();
+    void nomeComuneDaMostrare_data();
+    void nomeComuneDaMostrare();
     void confrontoItaliano_data();
     void confrontoItaliano();
     void likeConEscape();
@@ -434,6 +439,106 @@ void TestDatiStile::comuneSenzaProvincia()
     const QStringList nomi = m_dati->NomiComuni();
     QVERIFY(nomi.contains(QStringLiteral("Borgo Nuovo d'Oltremare")));
     QCOMPARE(nomi.count(QStringLiteral("Sovizzo")), 1);
+}
+
+void TestDatiStile::comuniOmonimi_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<int>("id");                // 0: none
+    QTest::addColumn<QString>("sigla");
+    QTest::addColumn<QStringList>("omonimi");
+    const QStringList castro{QStringLiteral("Castro (BG)"), QStringLiteral("Castro (LE)")};
+    QTest::newRow("nome unico") << "Forlì" << 3493 << "FC" << QStringList();
+    QTest::newRow("con la provincia") << "Castro (LE)" << 9669 << "LE" << QStringList();
+    QTest::newRow("l'altra provincia") << "Castro (BG)" << 2196 << "BG" << QStringList();
+    QTest::newRow("minuscole") << "castro (le)" << 9669 << "LE" << QStringList();
+    QTest::newRow("senza spazio") << "Castro(LE)" << 9669 << "LE" << QStringList();
+    QTest::newRow("spazi dentro e attorno") << "  Castro  ( le )  " << 9669 << "LE" << QStringList();
+    QTest::newRow("accenti e maiuscole") << "SAN TEODORO (ss)" << 7863 << "SS" << QStringList();
+    QTest::newRow("senza provincia, ambiguo") << "Castro" << 0 << "" << castro;
+    QTest::newRow("ambiguo, minuscole") << " castro " << 0 << "" << castro;
+    QTest::newRow("ambiguo, due parole") << "San Teodoro" << 0 << "" << QStringList{"San Teodoro (ME)", "San Teodoro (SS)"};
+    QTest::newRow("provincia sbagliata") << "Castro (MI)" << 0 << "" << QStringList();
+    QTest::newRow("provincia inesistente") << "Castro (QQ)" << 0 << "" << QStringList();
+    // Current once, suppressed elsewhere: the current one, as always.
+    QTest::newRow("omonimo soppresso") << "Sovizzo" << 9839 << "VI" << QStringList();
+    QTest::newRow("omonimo soppresso con provincia") << "Sovizzo (VI)" << 9839 << "VI" << QStringList();
+    QTest::newRow("soppresso, indicato con la provincia") << "Armo (TN)" << 404 << "TN" << QStringList();
+    QTest::newRow("soppresso, nome nudo") << "Armo" << 405 << "IM" << QStringList();
+    // Parentheses that hold no province are part of the name.
+    QTest::newRow("stato con parentesi") << "Isole Cook (NZ)" << 10045 << "" << QStringList();
+}
+
+void TestDatiStile::comuniOmonimi()
+{
+    QFETCH(QString, digitato);
+    QFETCH(int, id);
+    QFETCH(QString, sigla);
+    QFETCH(QStringList, omonimi);
+    QVERIFY(m_dati->ApriConnessioni());
+    QString errore = QStringLiteral("x");
+    QStringList trovati{QStringLiteral("x")};
+    QCOMPARE(m_dati->IDComuneDaNome(digitato, &errore, &trovati), id);
+    QCOMPARE(errore, QString());
+    QCOMPARE(trovati, omonimi);
+    QCOMPARE(m_dati->IDComuneDaNome(digitato), id);
+    QCOMPARE(m_dati->NomeComune2SiglaProvincia(digitato), sigla);
+}
+
+void TestDatiStile::elencoComuniOmonimi()
+{
+    QVERIFY(m_dati->ApriConnessioni());
+    const QStringList nomi = m_dati->NomiComuni();
+    // Every current homonym once per province, never bare.
+    for (const char *nome : {"Calliano", "Castro", "Livo", "Peglio", "Samone", "San Teodoro"})
+        QVERIFY2(!nomi.contains(QString::fromUtf8(nome), Qt::CaseInsensitive), nome);
+    const QStringList forme{"Calliano (AT)", "Calliano (TN)", "Castro (BG)", "Castro (LE)", "Livo (CO)", "Livo (TN)",
+                            "Peglio (CO)", "Peglio (PU)", "Samone (TN)", "Samone (TO)", "San Teodoro (ME)", "San Teodoro (SS)"};
+    for (const QString &forma : forme)
+        QCOMPARE(nomi.count(forma), 1);
+    QCOMPARE(nomi.indexOf(QStringLiteral("Castro (LE)")), nomi.indexOf(QStringLiteral("Castro (BG)")) + 1);
+    // Each entry gives back a municipality, the homonyms their own.
+    for (const QString &forma : forme)
+        QCOMPARE(m_dati->NomeComuneDaMostrare(m_dati->IDComuneDaNome(forma)), forma);
+    // The rest as before: once each, Italian order throughout.
+    QCOMPARE(nomi.count(QStringLiteral("Sovizzo")), 1);
+    QVERIFY(nomi.contains(QStringLiteral("Forlì")));
+    QVERIFY(nomi.contains(QStringLiteral("Isole Cook (NZ)")));
+    for (qsizetype i = 1; i < nomi.size(); ++i)
+        QVERIFY2(ChiaveConfrontoItaliana(nomi.at(i - 1)) <= ChiaveConfrontoItaliana(nomi.at(i)),
+                 qPrintable(nomi.at(i - 1) + QStringLiteral(" / ") + nomi.at(i)));
+    QStringList voci;
+    QVERIFY(m_dati->VociComune(QStringLiteral(" castro "), voci));
+    QCOMPARE(voci, (QStringList{"Castro (BG)", "Castro (LE)"}));
+    QVERIFY(m_dati->VociComune(QStringLiteral("forli"), voci));
+    QCOMPARE(voci, QStringList{"Forlì"});
+}
+
+void TestDatiStile::nomeComuneDaMostrare_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("mostrato");
+    QTest::newRow("nome unico") << 3493 << "Forlì";
+    QTest::newRow("omonimo") << 9669 << "Castro (LE)";
+    QTest::newRow("l'altro omonimo") << 2196 << "Castro (BG)";
+    QTest::newRow("corrente con omonimo soppresso") << 9839 << "Sovizzo";
+    QTest::newRow("soppresso senza omonimi") << 2 << "Abbadia Sopra Adda";
+    // The suppressed one is told by its province, not taken for the current one.
+    QTest::newRow("soppresso di altra provincia") << 404 << "Armo (TN)";
+    QTest::newRow("corrente con omonimo soppresso altrove") << 405 << "Armo";
+    QTest::newRow("stato") << 10045 << "Isole Cook (NZ)";
+    QTest::newRow("inesistente") << 999999 << "";
+}
+
+// What an editor shows for a stored id gives back that id when typed again.
+void TestDatiStile::nomeComuneDaMostrare()
+{
+    QFETCH(int, id);
+    QFETCH(QString, mostrato);
+    QVERIFY(m_dati->ApriConnessioni());
+    QCOMPARE(m_dati->NomeComuneDaMostrare(id), mostrato);
+    if (!mostrato.isEmpty())
+        QCOMPARE(m_dati->IDComuneDaNome(mostrato), id);
 }
 
 void TestDatiStile::confrontoItaliano_data()

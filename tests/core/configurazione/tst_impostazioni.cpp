@@ -43,6 +43,7 @@ private slots:
     void init();
     void cleanup();
     void aspetto();
+    void comuneOmonimoRiaperto();
     void formatoImmagini_data();
     void formatoImmagini();
     void datiFatturazioneMostrati();
@@ -432,6 +433,35 @@ void TestImpostazioni::fatturazione_data()
     t = completi;
     t[4] = "Borgo Fantasma";
     QTest::newRow("comune nuovo rifiutato") << true << t << int(mrNo) << true << "Forlì" << "";
+}
+
+// A homonymous municipality stored earlier is shown with its province and,
+// confirmed unchanged, stays the same one.
+void TestImpostazioni::comuneOmonimoRiaperto()
+{
+    apriArchivi();
+    gGlobalConfig->FatturazioneCentralizzata = true;
+    gGlobalConfig->RagioneSociale = QStringLiteral("Studio Rossi");
+    gGlobalConfig->Indirizzo = QStringLiteral("Via Roma");
+    gGlobalConfig->NumeroCivico = QStringLiteral("3");
+    gGlobalConfig->Cap = QStringLiteral("73030");
+    gGlobalConfig->PIVA = QStringLiteral("11111111111");
+    gGlobalConfig->CF = QStringLiteral("RSSMRA70A01D704X");
+    gGlobalConfig->Telefono = QStringLiteral("0836 1");
+    const int idCastro = m_dati->IDComuneDaNome(QStringLiteral("Castro (LE)"));
+    QVERIFY(idCastro > 0);
+    gGlobalConfig->IDComune = idCastro;
+    QVERIFY(gGlobalConfig->Salva());
+
+    MessaggiScriptati messaggi;
+    TfrmImpostazioni dlg(m_dati);
+    dlg.show();
+    QCOMPARE(dlg.txtComune->text(), QStringLiteral("Castro (LE)"));
+    QCOMPARE(dlg.txtProvincia->text(), QStringLiteral("LE"));
+    QTest::mouseClick(dlg.btConferma, Qt::LeftButton);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(messaggi.testi(), QStringList());
+    QCOMPARE(globaleSalvata().IDComune, idCastro);
 }
 
 void TestImpostazioni::fatturazione()

@@ -42,6 +42,12 @@ private slots:
     void regioniEProvince();
     void comuneAggiuntoAltrove_data();
     void comuneAggiuntoAltrove();
+    void omonimoSenzaProvincia_data();
+    void omonimoSenzaProvincia();
+    void nuovoOmonimo_data();
+    void nuovoOmonimo();
+    void andataERitorno_data();
+    void andataERitorno();
 
 private:
     int contaComuni();
@@ -123,6 +129,14 @@ void TestNuovoComune::checkComune_data()
         << "Nuova Atlantide" << int(mrYes) << Dialogo::Conferma << "" << "" << ""
         << true << "Nuova Atlantide" << ""
         << QStringList{"Abano Terme", "Forlì", "Nuova Atlantide", "Zocca"};
+    QTest::newRow("omonimo con la provincia") << "Castro (LE)" << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
+                                              << true << "Castro (LE)" << "LE" << invariato;
+    QTest::newRow("omonimo, minuscole e senza spazio") << " castro(le)" << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
+                                                       << true << "Castro (LE)" << "LE" << invariato;
+    QTest::newRow("omonimo, l'altra provincia") << "calliano (at)" << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
+                                                << true << "Calliano (AT)" << "AT" << invariato;
+    QTest::newRow("corrente con omonimo soppresso") << "sovizzo" << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
+                                                    << true << "Sovizzo" << "VI" << invariato;
     QTest::newRow("nome corretto nel dialogo")
         << "Borgo Fantsma" << int(mrYes) << Dialogo::Conferma << "Borgo Fantasma" << "Sardegna" << "Cagliari"
         << true << "Borgo Fantasma" << "CA"
@@ -423,6 +437,154 @@ void TestNuovoComune::comuneAggiuntoAltrove()
     QCOMPARE(id, idNuovo);
     QCOMPARE(m_comune->text(), QStringLiteral("Borgo Remoto"));
     QCOMPARE(m_provincia->text(), sigla);
+    QCOMPARE(messaggi.testi(), QStringList());
+}
+
+void TestNuovoComune::omonimoSenzaProvincia_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("Castro") << "Castro"
+                            << "Esistono più comuni di nome \"Castro\": indicare anche la provincia, ad esempio \"Castro (LE)\".";
+    QTest::newRow("minuscole e spazi") << "  san teodoro "
+                                       << "Esistono più comuni di nome \"San Teodoro\": indicare anche la provincia, "
+                                          "ad esempio \"San Teodoro (SS)\".";
+}
+
+// A bare name shared by several current municipalities is neither taken for
+// the first of them nor offered as a new one: the user adds the province.
+void TestNuovoComune::omonimoSenzaProvincia()
+{
+    QFETCH(QString, digitato);
+    QFETCH(QString, messaggio);
+    MessaggiScriptati messaggi;
+    m_comune->setText(digitato);
+    m_provincia->setFocus();
+    const int righePrima = contaComuni();
+    int id = -7;
+    QVERIFY(!CheckComune(*m_dati, m_comune, m_provincia, id));
+    QCOMPARE(messaggi.testi(), QStringList{messaggio});
+    QCOMPARE(messaggi.mostrati().first().tipo, mtCustom);
+    QCOMPARE(m_finestra->focusWidget(), m_comune);
+    QCOMPARE(id, -7);
+    QCOMPARE(m_comune->text(), digitato);
+    QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
+    QCOMPARE(contaComuni(), righePrima);
+    QCOMPARE(ElencoComuni, kElencoIniziale);
+}
+
+void TestNuovoComune::nuovoOmonimo_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("nomeNelDialogo"); // retyped; '' keeps it
+    QTest::addColumn<QString>("regione");        // chosen; '' keeps the dialog's choice
+    QTest::addColumn<QString>("provincia");
+    QTest::addColumn<QString>("provinciaMostrata"); // chosen when the dialog opens
+    QTest::addColumn<bool>("aggiunto");
+    QTest::newRow("scritto con la provincia") << "Forlì (MI)" << "" << "" << "" << "Milano" << true;
+    QTest::newRow("senza spazio, sigla minuscola") << "Forlì(mi)" << "" << "" << "" << "Milano" << true;
+    QTest::newRow("ridigitato, altra provincia") << "Borgo Fantasma" << "Forlì" << "Lombardia" << "Milano" << "" << true;
+    QTest::newRow("ridigitato con la provincia") << "Borgo Fantasma" << "Forlì (MI)" << "" << "" << "" << true;
+    QTest::newRow("stessa provincia") << "Borgo Fantasma" << "Forlì" << "Emilia-Romagna" << "Forlì-Cesena" << "" << false;
+}
+
+// A name added in another province makes both homonyms: each is offered and
+// found with its province from then on, the bare name no more.
+void TestNuovoComune::nuovoOmonimo()
+{
+    QFETCH(QString, digitato);
+    QFETCH(QString, nomeNelDialogo);
+    QFETCH(QString, regione);
+    QFETCH(QString, provincia);
+    QFETCH(QString, provinciaMostrata);
+    QFETCH(bool, aggiunto);
+    const int idForli = m_dati->IDComuneDaNome(QStringLiteral("Forlì"));
+    QVERIFY(idForli > 0);
+    MessaggiScriptati messaggi;
+    messaggi.accoda(mrYes);
+    m_comune->setText(digitato);
+    const int righePrima = contaComuni();
+    QString nomeMostrato, provinciaAllApertura;
+    QStringList testiDopoConferma;
+    QuandoModale([&](QWidget *w) {
+        auto *dlg = qobject_cast<TfrmNuovoComune *>(w);
+        QVERIFY(dlg);
+        nomeMostrato = dlg->txtNomeComune->text();
+        provinciaAllApertura = dlg->cmbProvincia->currentText();
+        if (!nomeNelDialogo.isEmpty())
+            dlg->txtNomeComune->setText(nomeNelDialogo);
+        if (!regione.isEmpty())
+            dlg->cmbRegione->setCurrentIndex(dlg->cmbRegione->findText(regione));
+        if (!provincia.isEmpty())
+            dlg->cmbProvincia->setCurrentIndex(dlg->cmbProvincia->findText(provincia));
+        QTest::mouseClick(dlg->btConferma, Qt::LeftButton);
+        testiDopoConferma = messaggi.testi();
+        if (dlg->isVisible())
+            QTest::mouseClick(dlg->btAnnulla, Qt::LeftButton);
+    });
+    int id = -7;
+    QCOMPARE(CheckComune(*m_dati, m_comune, m_provincia, id), aggiunto);
+    QCOMPARE(provinciaAllApertura, provinciaMostrata);
+    if (nomeNelDialogo.isEmpty())
+        QCOMPARE(nomeMostrato, QStringLiteral("Forlì"));
+    else
+        QCOMPARE(nomeMostrato, digitato);
+    QCOMPARE(contaComuni(), righePrima + (aggiunto ? 1 : 0));
+    if (!aggiunto) {
+        QCOMPARE(testiDopoConferma, (QStringList{kDomanda, QStringLiteral("Il Comune esiste già nell'archivio")}));
+        QCOMPARE(id, -7);
+        QCOMPARE(ElencoComuni, kElencoIniziale);
+        QCOMPARE(m_dati->IDComuneDaNome(QStringLiteral("Forlì")), idForli);
+        return;
+    }
+    QCOMPARE(testiDopoConferma, QStringList{kDomanda});
+    QVERIFY(id > 0 && id != idForli);
+    QCOMPARE(m_comune->text(), QStringLiteral("Forlì (MI)"));
+    QCOMPARE(m_provincia->text(), QStringLiteral("MI"));
+    QCOMPARE(ElencoComuni, (QStringList{"Abano Terme", "Forlì (FC)", "Forlì (MI)", "Zocca"}));
+
+    // Each found with its province; the bare name asks which.
+    QCOMPARE(m_dati->IDComuneDaNome(QStringLiteral("forlì (fc)")), idForli);
+    QCOMPARE(m_dati->IDComuneDaNome(QStringLiteral("Forli (MI)")), id);
+    QCOMPARE(m_dati->IDComuneDaNome(QStringLiteral("Forlì")), 0);
+    QCOMPARE(m_dati->NomeComuneDaMostrare(idForli), QStringLiteral("Forlì (FC)"));
+    const QStringList nomi = m_dati->NomiComuni();
+    QVERIFY(nomi.contains(QStringLiteral("Forlì (FC)")));
+    QVERIFY(nomi.contains(QStringLiteral("Forlì (MI)")));
+    QVERIFY(!nomi.contains(QStringLiteral("Forlì")));
+    messaggi.svuota();
+    int ancora = -7;
+    m_comune->setText(QStringLiteral("Forlì"));
+    QVERIFY(!CheckComune(*m_dati, m_comune, m_provincia, ancora));
+    QCOMPARE(messaggi.testi(),
+             QStringList{"Esistono più comuni di nome \"Forlì\": indicare anche la provincia, ad esempio \"Forlì (MI)\"."});
+    QCOMPARE(ancora, -7);
+}
+
+void TestNuovoComune::andataERitorno_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("mostrato");
+    QTest::newRow("nome unico") << "Forlì" << "Forlì";
+    QTest::newRow("omonimo") << "Castro (LE)" << "Castro (LE)";
+    QTest::newRow("l'altro omonimo") << "Castro (BG)" << "Castro (BG)";
+    QTest::newRow("soppresso di altra provincia") << "Armo (TN)" << "Armo (TN)";
+}
+
+// A stored id shown in an edit and checked again, unchanged, keeps its id.
+void TestNuovoComune::andataERitorno()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, mostrato);
+    MessaggiScriptati messaggi;
+    const int idSalvato = m_dati->IDComuneDaNome(nome);
+    QVERIFY(idSalvato > 0);
+    m_comune->setText(m_dati->NomeComuneDaMostrare(idSalvato));
+    QCOMPARE(m_comune->text(), mostrato);
+    int id = idSalvato;
+    QVERIFY(CheckComune(*m_dati, m_comune, m_provincia, id));
+    QCOMPARE(id, idSalvato);
+    QCOMPARE(m_comune->text(), mostrato);
     QCOMPARE(messaggi.testi(), QStringList());
 }
 
