@@ -1,6 +1,6 @@
 #include "core/archivi/DatiStile.h"
 #include "record/pazienti/FrmCodiceFiscale.h"
-#include "record/pazienti/LuogoNascita.h"
+#include "record/pazienti/Anagrafica.h"
 #include "AmbienteTest.h"
 
 #include <QLabel>
@@ -44,7 +44,12 @@ void TestCodiceFiscaleDialogo::cleanupTestCase()
 // Mario Rossi, born on 1 January 1980, the place as the registry resolves it.
 DatiCodiceFiscale TestCodiceFiscaleDialogo::dati(const QString &comune, const QString &stato)
 {
-    const LuogoNascita luogo = CercaLuogoNascita(frmDatiStile->cnStandards(), comune, stato);
+    LuogoNascita luogo;
+    [&] {
+        const QString motivo = ControllaCalcoloCodiceFiscale(*frmDatiStile, QStringLiteral("Rossi"), QStringLiteral("Mario"),
+                                                             QStringLiteral("01/01/1980"), comune, stato, &luogo, nullptr);
+        QVERIFY2(motivo.isEmpty(), qPrintable(motivo));
+    }();
     DatiCodiceFiscale d;
     d.Cognome = QStringLiteral("Rossi");
     d.Nome = QStringLiteral("Mario");
