@@ -149,6 +149,13 @@ void CancellaFileMultimedialiPaziente(int idPaziente)
         CancellaFile(sotto(cartella, maschera));
 }
 
+void CancellaFotoAnagrafe(int idPaziente)
+{
+    for (QString foto = CercaFotoAnagrafe(idPaziente); !foto.isEmpty(); foto = CercaFotoAnagrafe(idPaziente))
+        if (!QFile::remove(foto))
+            break;
+}
+
 bool CreaCartella(const QString &cartella, QString *errore)
 {
     if (QFileInfo(cartella).isDir())

@@ -54,6 +54,9 @@ QString SalvaImmagine(const QImage &immagine, const QString &nomeFile, QString *
 
 // Deletes the text reports and media files of a patient (not the photo).
 void CancellaFileMultimedialiPaziente(int idPaziente);
+// Removes the patient's registry photo, in whichever format it was saved
+// (a format changed in the settings may have left one of each).
+void CancellaFotoAnagrafe(int idPaziente);
 
 // Creates, where missing, the folder tree beside the archives and the
 // per-user folders. Returns false with an Italian message in errore when a

@@ -373,10 +373,7 @@ bool ScartaPazienteNuovo(QSqlDatabase db, int idPaziente, QString *errore)
         return false;
     if (!t.conferma(errore))
         return false;
-    // The photo taken for him, in whichever format it was saved.
-    for (QString foto = CercaFotoAnagrafe(idPaziente); !foto.isEmpty(); foto = CercaFotoAnagrafe(idPaziente))
-        if (!QFile::remove(foto))
-            break;
+    CancellaFotoAnagrafe(idPaziente);
     return true;
 }
 

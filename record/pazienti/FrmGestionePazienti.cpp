@@ -336,6 +336,7 @@ void TfrmGestionePazienti::SBDelClick()
         // The files go once the rows are gone for good: a failed deletion
         // leaves the patient whole.
         CancellaFileMultimedialiPaziente(id);
+        CancellaFotoAnagrafe(id);
         if (id == IDPazienteCorrente())
             ImpostaPazienteCorrente(0);
     }

@@ -414,6 +414,12 @@ void TestGestionePazienti::elimina()
     const QString referto = CartellaRefertiTestuali() + QStringLiteral("/1_7.txt");
     const QString altroReferto = CartellaRefertiTestuali() + QStringLiteral("/2_8.txt");
     QVERIFY(ScriviFile(referto, "x") && ScriviFile(altroReferto, "y"));
+    // His photo in two formats (the setting changed meanwhile), another's.
+    const QStringList foto{CartellaFotoAnagrafe() + QStringLiteral("/1.Jpg"), CartellaFotoAnagrafe() + QStringLiteral("/1.png")};
+    const QString altraFoto = CartellaFotoAnagrafe() + QStringLiteral("/2.png");
+    for (const QString &f : foto)
+        QVERIFY(ScriviFile(f, "foto"));
+    QVERIFY(ScriviFile(altraFoto, "foto"));
 
     ImpostaPazienteCorrente(corrente);
     TfrmGestionePazienti f;
@@ -434,6 +440,9 @@ void TestGestionePazienti::elimina()
     QCOMPARE(righe("SELECT COUNT(*) FROM AnagraficaTelefono WHERE IDPaziente = 1"), eliminato ? 0 : 1);
     QCOMPARE(QFile::exists(referto), !eliminato);
     QVERIFY(QFile::exists(altroReferto));
+    for (const QString &f : foto)
+        QCOMPARE(QFile::exists(f), !eliminato);
+    QVERIFY(QFile::exists(altraFoto));
     QCOMPARE(IDPazienteCorrente(), attesoCorrente);
     QCOMPARE(nominativi(f).contains(QStringLiteral("Rossi Mario")), !eliminato);
     const bool restanti = !nominativi(f).isEmpty();
