@@ -454,7 +454,10 @@ void TfrmModificaPrestazione::AggiornaEsamiDisponibili()
         m_modDisponibili->appendRow(cella(s.Descrizione));
     if (m_modDisponibili->rowCount() > 0)
         gSottoesamiDisponibili->setCurrentIndex(m_modDisponibili->index(0, 0));
-    AdattaColonne(gSottoesamiDisponibili, {{0, true, 40}});
+    ColonnaAdattata descrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 40;
+    AdattaColonne(gSottoesamiDisponibili, {descrizione});
 }
 
 void TfrmModificaPrestazione::riempiComponenti()
@@ -464,7 +467,10 @@ void TfrmModificaPrestazione::riempiComponenti()
         m_modComponenti->appendRow(cella(s.Descrizione));
     if (m_modComponenti->rowCount() > 0)
         gSottoesamiComponenti->setCurrentIndex(m_modComponenti->index(0, 0));
-    AdattaColonne(gSottoesamiComponenti, {{0, true, 40}});
+    ColonnaAdattata descrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 40;
+    AdattaColonne(gSottoesamiComponenti, {descrizione});
 }
 
 void TfrmModificaPrestazione::riempiValori()

@@ -463,7 +463,10 @@ void TfrmPersonalizzaPrestazioni::AggiornaPrestazionidisponibili()
     }
     if (!m_membri.isEmpty())
         gMembri->setCurrentIndex(m_modMembri->index(qBound(0, membroCorrente, int(m_membri.size()) - 1), 0));
-    AdattaColonne(gMembri, {{0, true, 40}});
+    ColonnaAdattata descrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 40;
+    AdattaColonne(gMembri, {descrizione});
 
     QList<RigaPrestazione> righe;
     if (gruppo > 0 && !PrestazioniDisponibili(m_db, gruppo, edCercaDisponibili->text(), righe, &errore))
