@@ -30,3 +30,12 @@ void AggiornaElencoComuni(TfrmDatiStile &dati, const QString &nome)
     for (const QString &v : std::as_const(voci))
         AggiungiAElencoComuni(v);
 }
+
+QString MessaggioComuneOmonimo(const QString &testo, const QStringList &omonimi)
+{
+    QString nome = testo.trimmed(), sigla;
+    if (!omonimi.isEmpty())
+        SeparaSiglaProvincia(omonimi.last(), nome, sigla);
+    return QStringLiteral("Esistono più comuni di nome \"%1\": indicare anche la provincia, ad esempio \"%2\".")
+        .arg(nome, omonimi.value(omonimi.size() - 1));
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class TfrmDatiStile;
 
@@ -12,3 +13,7 @@ void AggiungiAElencoComuni(const QString &nome);
 // two current municipalities is replaced by one "Nome (XX)" per province.
 // On a database error the name is simply added.
 void AggiornaElencoComuni(TfrmDatiStile &dati, const QString &nome);
+
+// What to tell the user who typed a bare name that several current
+// municipalities share (omonimi as IDComuneDaNome gives them).
+QString MessaggioComuneOmonimo(const QString &testo, const QStringList &omonimi);

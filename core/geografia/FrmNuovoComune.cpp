@@ -250,10 +250,7 @@ bool CheckComune(TfrmDatiStile &dati, QLineEdit *edit, QLineEdit *provincia, int
         return false;
     }
     if (!omonimi.isEmpty()) {
-        QString nome = testo.trimmed(), sigla;
-        SeparaSiglaProvincia(omonimi.last(), nome, sigla);
-        MostraMessaggio(QStringLiteral("Esistono più comuni di nome \"%1\": indicare anche la provincia, ad esempio \"%2\".")
-                            .arg(nome, omonimi.last()));
+        MostraMessaggio(MessaggioComuneOmonimo(testo, omonimi));
         edit->setFocus();
         return false;
     }

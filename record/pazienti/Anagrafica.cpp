@@ -1,4 +1,5 @@
 #include "record/pazienti/Anagrafica.h"
+#include "core/geografia/Comuni.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
@@ -160,7 +161,16 @@ QString ControllaCalcoloCodiceFiscale(TfrmDatiStile &dati, const QString &cognom
         }
         return ferma(CampoAnagrafica::ComuneNascita, QStringLiteral("Non è stato inserito il comune di nascita paziente."));
     }
-    const int idComune = dati.IDComuneDaNome(comune);
+    QString errore;
+    QStringList omonimi;
+    const int idComune = dati.IDComuneDaNome(comune, &errore, &omonimi);
+    // A failed look-up is not a missing municipality, and a name several
+    // municipalities share must not give the first one's code.
+    if (!errore.isEmpty())
+        return ferma(CampoAnagrafica::ComuneNascita,
+                     QStringLiteral("Impossibile cercare il Comune nell'archivio:\n%1").arg(errore));
+    if (!omonimi.isEmpty())
+        return ferma(CampoAnagrafica::ComuneNascita, MessaggioComuneOmonimo(comune, omonimi));
     if (idComune <= 0)
         return ferma(CampoAnagrafica::ComuneNascita, QStringLiteral("Il comune di nascita non esiste."));
     const QString codice = dati.CodiceCatastale(idComune);

@@ -160,6 +160,11 @@ void TestAnagrafica::calcolo_data()
                                         << "Il comune di nascita non esiste." << "";
     QTest::newRow("comune senza codice") << QStringList{"Rossi", "Mario", "17/06/1980", "Borgo Nuovo", ""}
                                          << "Il codice del comune non è stato trovato." << "";
+    QTest::newRow("comune omonimo senza provincia")
+        << QStringList{"Rossi", "Mario", "17/06/1980", "Castro", ""}
+        << "Esistono più comuni di nome \"Castro\": indicare anche la provincia, ad esempio \"Castro (LE)\"." << "";
+    QTest::newRow("comune omonimo con la provincia") << QStringList{"Rossi", "Mario", "17/06/1980", "castro (le)", ""} << ""
+                                                     << "Castro|M261";
     QTest::newRow("comune") << QStringList{"Rossi", "Mario", "17/06/1980", " forlì ", "Francia"} << "" << "Forlì|D704";
     QTest::newRow("nato all'estero") << QStringList{"Rossi", "Mario", "17/06/1980", "", "francia"} << "" << "Francia|Z110";
 }
