@@ -10,6 +10,8 @@
 #include "record/problemi/TabelleProblemi.h"
 #include "record/pazienti/TabellePazienti.h"
 #include "record/prestazioni/TabellePrestazioni.h"
+#include "record/prestazioni/AperturaValoriRiferimento.h"
+#include "record/prestazioni/FrmModificaValoriDiRiferimento.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -40,6 +42,7 @@ void CollegaCartellaClinica()
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
+    RegistraEditorValoreRiferimento(&ModificaValoreDiRiferimento);
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.
