@@ -10,6 +10,7 @@
 #include "record/problemi/TabelleProblemi.h"
 #include "record/pazienti/TabellePazienti.h"
 #include "record/prestazioni/TabellePrestazioni.h"
+#include "record/esiti/TabelleEsiti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -24,6 +25,8 @@ void RegistraTabelleCartella()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("problemi"), TabelleProblemi());
     RegistraRighePazienteProblemi();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prestazioni"), TabellePrestazioni());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("esiti"), TabelleEsiti());
+    RegistraRighePazienteEsiti();
 }
 
 void CollegaCartellaClinica()
