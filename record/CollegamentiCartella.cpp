@@ -12,6 +12,7 @@
 #include "record/prestazioni/TabellePrestazioni.h"
 #include "record/prestazioni/AperturaValoriRiferimento.h"
 #include "record/prestazioni/FrmModificaValoriDiRiferimento.h"
+#include "record/esiti/TabelleEsiti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -26,6 +27,8 @@ void RegistraTabelleCartella()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("problemi"), TabelleProblemi());
     RegistraRighePazienteProblemi();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prestazioni"), TabellePrestazioni());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("esiti"), TabelleEsiti());
+    RegistraRighePazienteEsiti();
 }
 
 void CollegaCartellaClinica()

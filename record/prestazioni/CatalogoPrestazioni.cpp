@@ -88,6 +88,9 @@ struct Uso {
 constexpr Uso kUsi[] = {
     {"Prestazioni Composte-Singole", "CodiceSingola", "è un sottoesame di prestazioni composte (%1)"},
     {"EsamiRischi", "CodicePrestazione", "è tra gli esami dei rischi del rischiario (%1)"},
+    {"Esiti Generici", "CodicePrestazione", "è tra gli esami prescritti ai pazienti (%1)"},
+    {"Esiti Laboratorio", "CodicePrestazione", "ha valori negli esiti dei pazienti (%1)"},
+    {"Prestazioni per Richiesta", "CodicePrestazione", "è tra le prestazioni di una richiesta (%1)"},
 };
 
 } // namespace

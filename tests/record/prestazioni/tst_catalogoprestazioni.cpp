@@ -547,6 +547,18 @@ void TestCatalogoPrestazioni::eliminaInUso_data()
     QTest::newRow("esame di un rischio") << qint64(9)
                                          << "INSERT INTO EsamiRischi (IDRischio, CodicePrestazione) VALUES (1, 9), (2, 9)"
                                          << "è tra gli esami dei rischi del rischiario (2)";
+    QTest::newRow("esame prescritto") << qint64(9)
+                                      << "INSERT INTO \"Esiti Generici\" (IDPaziente, CodicePrestazione, IDVisita)"
+                                         " VALUES (1, 9, 1), (2, 9, 4), (2, 9, NULL)"
+                                      << "è tra gli esami prescritti ai pazienti (3)";
+    QTest::newRow("valore di un esito") << qint64(9)
+                                        << "INSERT INTO \"Esiti Laboratorio\" (IDEsitoGen, CodicePrestazione,"
+                                           " ValoreNumerico) VALUES (7, 9, 5.5)"
+                                        << "ha valori negli esiti dei pazienti (1)";
+    QTest::newRow("prestazione richiesta") << qint64(9)
+                                           << "INSERT INTO \"Prestazioni per Richiesta\" (IDRichiesta, CodicePrestazione)"
+                                              " VALUES (3, 9)"
+                                           << "è tra le prestazioni di una richiesta (1)";
 }
 
 void TestCatalogoPrestazioni::eliminaInUso()
