@@ -13,6 +13,7 @@
 #include "record/prestazioni/AperturaValoriRiferimento.h"
 #include "record/prestazioni/FrmModificaValoriDiRiferimento.h"
 #include "record/esiti/TabelleEsiti.h"
+#include "record/esiti/FrmRichiesteAccertamenti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -42,6 +43,12 @@ void CollegaCartellaClinica()
                               problemi->ApriProblema(id);
                       }});
     RegistraSelettoreProblema(SelezionaProblemaCorrente);
+    RegistraFinestra(QLatin1String(kFrmRichiesteAccertamenti),
+                     {[] { return new TfrmRichiesteAccertamenti; },
+                      [](QWidget *finestra, int id, bool esito) {
+                          if (auto *esami = qobject_cast<TfrmRichiesteAccertamenti *>(finestra); esami && esito)
+                              esami->ApriEsito(id);
+                      }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });

@@ -1,0 +1,61 @@
+#pragma once
+#include "record/esiti/DatiEsiti.h"
+#include "record/esiti/Esiti.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "Esami": the current patient's exam outcomes that belong to a visit,
+// grouped by visit date, newest first, with a short text of each outcome.
+// An MDI child kept once in the main window.
+class TfrmRichiesteAccertamenti : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmRichiesteAccertamenti(QWidget *parent = nullptr);
+
+    // Columns of tvEsiti.
+    enum Colonna { colDataVisita, colDataEsecuzione, colDataEsito, colEsame, colEsito, colTipo, colIDEsitoGen };
+
+    QComboBox *cbCategoria = nullptr;
+    QTreeWidget *tvEsiti = nullptr;
+    QPushButton *btApri = nullptr;
+    QPushButton *btMonitoraggio = nullptr;
+    // Kept hidden: the commands work, the buttons are not offered.
+    QPushButton *btNuovo = nullptr;
+    QPushButton *btElimina = nullptr;
+
+    const QList<RigaEsito> &Righe() const { return m_righe; }
+    const QList<TEsitoGenVis> &ListaEsitiGenVis() const { return m_lista; }
+    // The outcome of the current row, 0 when none.
+    qint64 IDEsitoCorrente() const;
+    // Makes that outcome's row current; false when it is not listed.
+    bool SelezionaEsito(qint64 idEsitoGen);
+    // Makes that outcome current and opens it (the diary's outcome rows).
+    void ApriEsito(qint64 idEsitoGen);
+
+public slots:
+    void ApriEsiti();
+    void SBApriEsitoClick();
+    void sbMonitoraggioClick();
+    void sbNuovoEsitoClick();
+    void sbEliminaEsitoClick();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    bool leggiRighe();
+    void BuildListaEsitiGenVis();
+    void riempiAlbero();
+
+    TDataModuleEsiti m_dati;
+    QList<RigaEsito> m_righe;
+    QList<TEsitoGenVis> m_lista;
+    bool m_centrata = false;
+};

@@ -1,0 +1,283 @@
+#include "core/archivi/DatiStile.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/finestre/Apertura.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/avvio/Globali.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "platform/Messaggi.h"
+#include "record/CollegamentiCartella.h"
+#include "record/esiti/AperturaEsiti.h"
+#include "record/esiti/Esiti.h"
+#include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "AmbienteTest.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The "Esami" window on a real archive: its tree of outcomes by visit, the
+// filter, "Apri" through the outcome editor's opener, the diary on closing
+// and its place in the main window.
+class TestFrmEsami : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void albero();
+    void filtro();
+    void apriMantieneLaRiga();
+    void monitoraggio();
+    void diarioAllaChiusura();
+    void dallaFinestraPrincipale();
+    void eliminaNascosto();
+
+private:
+    QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
+    void esegui(const QString &sql);
+    QVariant valore(const QString &sql);
+    qint64 esito(qint64 codice, const QString &dataEsito, int visita);
+    TfrmRichiesteAccertamenti *apri();
+    // The tree as "group: exam=text[!]" lines, ! for red.
+    static QStringList righe(const TfrmRichiesteAccertamenti *f);
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_msg;
+    std::unique_ptr<QMdiArea> m_mdi;
+    qint64 m_glicemia = 0, m_ecg = 0, m_visita = 0, m_senzaData = 0;
+};
+
+void TestFrmEsami::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    m_msg = std::make_unique<MessaggiScriptati>();
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES ('Mario', 'Rossi', 1, "
+           "'1980-05-20', 1)");
+    QVERIFY(ImpostaPazienteCorrente(1));
+    esegui("CREATE TABLE IF NOT EXISTS Visite (IDVisita INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER,"
+           " DataVisita TEXT)");
+    esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2020-01-10'), (2, 1, '2021-03-05')");
+    esegui("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, TipoPrestazione, IDCategoria, TipoValore, IDUDM)"
+           " VALUES (90001, 'Glicemia', 'S', 1, 'N', 1), (90010, 'Elettrocardiogramma', 'S', 2, 'A', NULL),"
+           " (90011, 'Visita cardiologica', 'S', 3, 'A', NULL)");
+    esegui("INSERT INTO \"Valori di Riferimento\" (CodicePrestazione, Sesso, IDClasseEta, TipoIntervallo, ValoreMin,"
+           " ValoreMax) VALUES (90001, 'E', 1, 'M', 70, 110)");
+    m_glicemia = esito(90001, "2020-01-12", 1);
+    esegui(QString("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = 200 WHERE IDEsitoGen = %1").arg(m_glicemia));
+    m_ecg = esito(90010, "2020-01-11", 1);
+    esegui(QString("INSERT INTO \"Esiti Multimediali\" (IDEsitoGen, TipoMM) VALUES (%1, 'I')").arg(m_ecg));
+    m_visita = esito(90011, "2021-03-06", 2);
+    m_senzaData = esito(90010, "", 2);
+    esito(90001, "2021-03-06", 0);  // no visit: never listed
+    CollegaCartellaClinica();
+    m_mdi = std::make_unique<QMdiArea>();
+    m_mdi->resize(900, 600);
+    m_mdi->show();
+}
+
+void TestFrmEsami::cleanup()
+{
+    m_mdi.reset();
+    frmPrincipale = nullptr;
+    TipoUtenteCorrente = tuAmministratore;
+    AnnullaRegistrazioni();
+    RegistraEditorEsito({});
+    RegistraSelettorePrestazioni({});
+    m_msg.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+}
+
+void TestFrmEsami::esegui(const QString &sql)
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant TestFrmEsami::valore(const QString &sql)
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0);
+}
+
+qint64 TestFrmEsami::esito(qint64 codice, const QString &dataEsito, int visita)
+{
+    qint64 id = 0;
+    QString errore;
+    if (!AggiungiEsito(db(), 1, codice, QVariant(), false, visita ? QVariant(visita) : QVariant(), &id, &errore))
+        qFatal("%s", qPrintable(errore));
+    if (!dataEsito.isEmpty())
+        esegui(QString("UPDATE \"Esiti Generici\" SET DataEsito = '%1' WHERE IDEsitoGen = %2").arg(dataEsito).arg(id));
+    return id;
+}
+
+TfrmRichiesteAccertamenti *TestFrmEsami::apri()
+{
+    auto *f = new TfrmRichiesteAccertamenti;
+    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    return f;
+}
+
+QStringList TestFrmEsami::righe(const TfrmRichiesteAccertamenti *f)
+{
+    QStringList r;
+    for (int g = 0; g < f->tvEsiti->topLevelItemCount(); ++g) {
+        const QTreeWidgetItem *gruppo = f->tvEsiti->topLevelItem(g);
+        for (int i = 0; i < gruppo->childCount(); ++i) {
+            const QTreeWidgetItem *v = gruppo->child(i);
+            const bool rosso = v->foreground(TfrmRichiesteAccertamenti::colEsito).color() == QColor(Qt::red);
+            r << gruppo->text(0) + ": " + v->text(TfrmRichiesteAccertamenti::colEsame) + '='
+                    + v->text(TfrmRichiesteAccertamenti::colEsito) + (rosso ? "!" : "");
+        }
+    }
+    return r;
+}
+
+void TestFrmEsami::albero()
+{
+    auto *f = apri();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Esami"));
+    QCOMPARE(righe(f), (QStringList{"05/03/2021: Visita cardiologica=Non inserito",
+                                    "05/03/2021: Elettrocardiogramma=Non inserito",
+                                    "10/01/2020: Glicemia=200 mg/dL!",
+                                    "10/01/2020: Elettrocardiogramma=un esito MM inserito"}));
+    QCOMPARE(f->tvEsiti->headerItem()->text(TfrmRichiesteAccertamenti::colDataEsecuzione),
+             QStringLiteral("Data Esecuz."));
+    QVERIFY(f->tvEsiti->isColumnHidden(TfrmRichiesteAccertamenti::colIDEsitoGen));
+    for (int g = 0; g < f->tvEsiti->topLevelItemCount(); ++g)
+        QVERIFY(f->tvEsiti->topLevelItem(g)->isExpanded());
+    const QTreeWidgetItem *glicemia = f->tvEsiti->topLevelItem(1)->child(0);
+    QCOMPARE(glicemia->text(TfrmRichiesteAccertamenti::colDataEsito), QStringLiteral("12/01/2020"));
+    QCOMPARE(glicemia->text(TfrmRichiesteAccertamenti::colTipo), QStringLiteral("Laboratorio"));
+    QVERIFY(!f->btNuovo->isVisible());
+    QVERIFY(!f->btElimina->isVisible());
+    QVERIFY(f->btApri->isVisible());
+}
+
+void TestFrmEsami::filtro()
+{
+    auto *f = apri();
+    QCOMPARE(f->cbCategoria->currentText(), QStringLiteral("Tutti"));
+    f->cbCategoria->setCurrentIndex(1);
+    QCOMPARE(f->cbCategoria->currentText(), QStringLiteral("Laboratorio"));
+    QCOMPARE(righe(f), QStringList{"10/01/2020: Glicemia=200 mg/dL!"});
+    f->cbCategoria->setCurrentIndex(2);
+    QCOMPARE(righe(f).size(), 2);
+    f->cbCategoria->setCurrentIndex(0);
+    QCOMPARE(righe(f).size(), 4);
+}
+
+void TestFrmEsami::apriMantieneLaRiga()
+{
+    int aperto = 0;
+    RegistraEditorEsito([&](QWidget *, const QSqlDatabase &d, int idEsitoGen) {
+        aperto = idEsitoGen;
+        QSqlQuery q(d);
+        return q.exec(QString("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = 90.5 WHERE IDEsitoGen = %1")
+                          .arg(idEsitoGen));
+    });
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_glicemia));
+    f->tvEsiti->collapseAll();
+    // Another workstation marks an outcome normal meanwhile: only the
+    // opened outcome is summarised again.
+    esegui(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_ecg));
+    QTest::mouseClick(f->btApri, Qt::LeftButton);
+    QCOMPARE(aperto, int(m_glicemia));
+    QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
+    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=90,5 mg/dL"));
+    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=un esito MM inserito"));
+    for (int g = 0; g < f->tvEsiti->topLevelItemCount(); ++g)
+        QVERIFY(f->tvEsiti->topLevelItem(g)->isExpanded());
+
+    // A double click opens the row too; without the editor the user is told.
+    RegistraEditorEsito({});
+    QVERIFY(f->SelezionaEsito(m_visita));
+    f->SBApriEsitoClick();
+    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+    QCOMPARE(f->IDEsitoCorrente(), m_visita);
+}
+
+void TestFrmEsami::monitoraggio()
+{
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_ecg));
+    QTest::mouseClick(f->btMonitoraggio, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+}
+
+void TestFrmEsami::diarioAllaChiusura()
+{
+    auto *f = apri();
+    QCOMPARE(valore("SELECT COUNT(*) FROM \"Diario Clinico\"").toInt(), 0);
+    f->parentWidget()->close();
+    QCOMPARE(valore("SELECT GROUP_CONCAT(x, ';') FROM (SELECT IDRecordEvento || '|' || Data || '|' || Descrizione AS x"
+                    " FROM \"Diario Clinico\" WHERE CodiceEvento = 4 ORDER BY IDRecordEvento)").toString(),
+             QString("%1|2020-01-12|Esito : Glicemia;%2|2020-01-11|Esito : Elettrocardiogramma;"
+                     "%3|2021-03-06|Esito : Visita cardiologica")
+                 .arg(m_glicemia).arg(m_ecg).arg(m_visita));
+}
+
+void TestFrmEsami::dallaFinestraPrincipale()
+{
+    int aperto = 0;
+    RegistraEditorEsito([&](QWidget *, const QSqlDatabase &, int idEsitoGen) {
+        aperto = idEsitoGen;
+        return false;
+    });
+    TipoUtenteCorrente = tuMedico;
+    auto principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = principale.get();
+    principale->show();
+    principale->acRichieste->trigger();
+    auto *f = qobject_cast<TfrmRichiesteAccertamenti *>(
+        principale->FinestraAperta(QLatin1String(kFrmRichiesteAccertamenti)));
+    QVERIFY(f);
+    QCOMPARE(aperto, 0);
+    QCOMPARE(principale->acRichieste->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    // A diary row of an outcome opens its editor on that outcome.
+    principale->ApriRichieste(int(m_visita), true);
+    QCOMPARE(aperto, int(m_visita));
+    QCOMPARE(f->IDEsitoCorrente(), m_visita);
+    // A request row only shows the window.
+    aperto = 0;
+    principale->ApriRichieste(int(m_ecg), false);
+    QCOMPARE(aperto, 0);
+    QCOMPARE(principale->FinestraAperta(QLatin1String(kFrmRichiesteAccertamenti)), f);
+}
+
+void TestFrmEsami::eliminaNascosto()
+{
+    const QString immagine = QDir(CartellaImmaginiEsiti()).filePath(
+        QString("1_%1.jpg").arg(valore(QString("SELECT IDEsitoMM FROM \"Esiti Multimediali\" WHERE IDEsitoGen = %1")
+                                           .arg(m_ecg)).toLongLong()));
+    QVERIFY(ScriviFile(immagine, "x"));
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_ecg));
+    m_msg->accoda(mrNo);
+    f->sbEliminaEsitoClick();
+    QCOMPARE(righe(f).size(), 4);
+    QVERIFY(f->SelezionaEsito(m_ecg));
+    m_msg->accoda(mrYes);
+    f->sbEliminaEsitoClick();
+    QCOMPARE(m_msg->testi(), (QStringList{"Vuoi eliminare l'esito selezionato ?", "Vuoi eliminare l'esito selezionato ?"}));
+    QCOMPARE(righe(f).size(), 3);
+    QVERIFY(!QFile::exists(immagine));
+    QCOMPARE(valore(QString("SELECT COUNT(*) FROM \"Esiti Multimediali\" WHERE IDEsitoGen = %1").arg(m_ecg)).toInt(), 0);
+}
+
+QTEST_MAIN(TestFrmEsami)
+#include "tst_frmesami.moc"
