@@ -41,6 +41,7 @@ private slots:
     void conferma_data();
     void conferma();
     void annullaNonScrive();
+    void confermaFallita();
     void altraPostazioneNonConta();
     void apertoDalGancio();
 
@@ -419,6 +420,34 @@ void TestSelezionePrestazioni::annullaNonScrive()
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QCOMPARE(righeRichiesta(id), prima);
     QCOMPARE(valore("SELECT COUNT(*) FROM Prestazioni WHERE Selezionato <> 0").toInt(), 0);
+}
+
+// A failure midway leaves the request as it was, says why, and keeps the
+// choice on screen.
+void TestSelezionePrestazioni::confermaFallita()
+{
+    const int id = nuovaRichiesta({9101, 9102, 9103});
+    const QStringList prima = righeRichiesta(id);
+    esegui("CREATE TRIGGER BloccaCancellazione BEFORE DELETE ON \"Prestazioni per Richiesta\""
+           " BEGIN SELECT RAISE(ABORT, 'cancellazione bloccata'); END");
+    TfrmSelezionePrestazioni dlg(db(), id);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.txtCercaPrestazione->setText(QStringLiteral("prova"));
+    clicca(dlg.BandedTablePrest, rigaDi(dlg.BandedTablePrest, "Alfa prova"), 1);
+    clicca(dlg.BandedTablePrest, rigaDi(dlg.BandedTablePrest, "Beta prova"), 1);
+    QTest::mouseClick(dlg.btnConferma, Qt::LeftButton);
+    QVERIFY(!dlg.Confermato);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtError);
+    const QStringList righe = m_msg->mostrati().first().testo.split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), QStringLiteral("Impossibile salvare le prestazioni selezionate."));
+    QVERIFY(righe.size() > 1 && righe.at(1).contains(QLatin1String("cancellazione bloccata")));
+    QCOMPARE(righeRichiesta(id), prima);
+    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM \"Prestazioni per Richiesta\" WHERE IDRichiesta = %1"
+                                   " AND Aggiornato <> 0").arg(id)).toInt(), 0);
+    QCOMPARE(dlg.LabelQuanti->text(), QStringLiteral("1"));
 }
 
 // Another workstation's ticks in the shared catalogue column neither add to
