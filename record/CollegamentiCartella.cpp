@@ -14,6 +14,8 @@
 #include "record/prestazioni/FrmModificaValoriDiRiferimento.h"
 #include "record/esiti/TabelleEsiti.h"
 #include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "record/esiti/AperturaEsiti.h"
+#include "record/esiti/FrmSelezionePrestazioni.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -53,6 +55,11 @@ void CollegaCartellaClinica()
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     RegistraEditorValoreRiferimento(&ModificaValoreDiRiferimento);
+    RegistraSelettorePrestazioni([](QWidget *genitore, const QSqlDatabase &db, int idRichiesta) {
+        TfrmSelezionePrestazioni dialogo(db, idRichiesta, genitore);
+        dialogo.exec();
+        return dialogo.Confermato;
+    });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.
