@@ -13,6 +13,8 @@
 #include "record/prestazioni/AperturaValoriRiferimento.h"
 #include "record/prestazioni/FrmModificaValoriDiRiferimento.h"
 #include "record/esiti/TabelleEsiti.h"
+#include "record/esiti/AperturaEsiti.h"
+#include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -46,6 +48,7 @@ void CollegaCartellaClinica()
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     RegistraEditorValoreRiferimento(&ModificaValoreDiRiferimento);
+    RegistraEditorEsito(&ModificaEsito);
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.

@@ -1,0 +1,47 @@
+#include "record/esiti/AperturaEsiti.h"
+#include "platform/Messaggi.h"
+
+namespace {
+SelettorePrestazioni &selettore()
+{
+    static SelettorePrestazioni s;
+    return s;
+}
+EditorEsito &editor()
+{
+    static EditorEsito e;
+    return e;
+}
+void nonDisponibile()
+{
+    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+}
+} // namespace
+
+void RegistraSelettorePrestazioni(SelettorePrestazioni s)
+{
+    selettore() = std::move(s);
+}
+
+bool SelezionaPrestazioni(QWidget *genitore, const QSqlDatabase &db, int idRichiesta)
+{
+    if (!selettore()) {
+        nonDisponibile();
+        return false;
+    }
+    return selettore()(genitore, db, idRichiesta);
+}
+
+void RegistraEditorEsito(EditorEsito e)
+{
+    editor() = std::move(e);
+}
+
+bool ApriEditorEsito(QWidget *genitore, const QSqlDatabase &db, int idEsitoGen)
+{
+    if (!editor()) {
+        nonDisponibile();
+        return false;
+    }
+    return editor()(genitore, db, idEsitoGen);
+}
