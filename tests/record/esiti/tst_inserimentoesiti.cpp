@@ -1,6 +1,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
 #include "platform/Messaggi.h"
+#include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/esiti/InserimentoEsiti.h"
 #include "AmbienteTest.h"
@@ -41,6 +42,7 @@ private slots:
     void salvataggioFallitoNonScriveNulla();
     void righeComposte();
     void enumerativo();
+    void refertoEMultimediaNonDisponibili();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -417,6 +419,20 @@ void TestInserimentoEsiti::enumerativo()
     f.btConferma->click();
     QCOMPARE(valore(QString("SELECT IDValoreEnumerativo FROM \"Esiti Laboratorio\" WHERE IDEsitoGen = %1").arg(id))
                  .toInt(), 2);
+}
+
+void TestInserimentoEsiti::refertoEMultimediaNonDisponibili()
+{
+    const qint64 id = nuovoEsito(18, "2020-01-01");
+    TfrmInserimentoEsiti f(db(), int(id));
+    f.btReferto->click();
+    f.btMultimedia->click();
+    QCOMPARE(m_msg->testi(), QStringList(2, "La funzione non è ancora disponibile."));
+    QVERIFY(!f.Modificato);
+    // Until the editor registers itself, opening an outcome says the same.
+    m_msg->svuota();
+    QVERIFY(!ApriEditorEsito(nullptr, db(), int(id)));
+    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
 }
 
 QTEST_MAIN(TestInserimentoEsiti)
