@@ -16,6 +16,7 @@
 #include "record/esiti/FrmRichiesteAccertamenti.h"
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/FrmSelezionePrestazioni.h"
+#include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -60,6 +61,7 @@ void CollegaCartellaClinica()
         dialogo.exec();
         return dialogo.Confermato;
     });
+    RegistraEditorEsito(&ModificaEsito);
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.

@@ -1,0 +1,86 @@
+#pragma once
+#include "core/esiti/FuoriNorma.h"
+#include "record/esiti/InserimentoEsiti.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+
+// "Inserimento esiti": the dates, the normal mark and the values of one
+// outcome, written together when confirmed.
+class TfrmInserimentoEsiti : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGen, QWidget *parent = nullptr);
+    ~TfrmInserimentoEsiti() override;
+
+    bool Modificato = false;
+    // Controls filled: from now on changes colour the values.
+    bool Caricato = false;
+    SchedaEsito Esito;
+    AspettoEditor Aspetto;
+
+    QTabWidget *pcEsitiNonTestuali = nullptr;
+    QWidget *tsEsitoSingolo = nullptr;
+    QWidget *tsSottoesami = nullptr;
+    QWidget *tsMultimedia = nullptr;
+    QLineEdit *MEDataEsito = nullptr;
+    QLineEdit *MEDataEsecuzione = nullptr;
+    QLabel *lblDataEsecuzione = nullptr;
+    QCheckBox *DBEsitoNormale = nullptr;
+    QLineEdit *DBValoreNumerico = nullptr;
+    QComboBox *DBValoreEnumerativo = nullptr;
+    QLineEdit *DBValorealtro = nullptr;
+    QLabel *DBUdm = nullptr;
+    QTableWidget *grValoriDiRif = nullptr;
+    QScrollArea *ScrollBox = nullptr;
+    QPushButton *btReferto = nullptr;
+    QPushButton *btMultimedia = nullptr;
+    QPushButton *btConferma = nullptr;
+    QPushButton *btAnnulla = nullptr;
+
+    // The value control of each row of Esito.Valori (on the single page the
+    // one editor that suits the exam).
+    QList<QWidget *> ControlliValore;
+
+    bool ValidazioneGenerale();
+    // Recolours every value: after loading and when the outcome date changes.
+    void AggiornaValoriFuoriNorma();
+
+public slots:
+    void btConfermaClick();
+    void btAnnullaClick();
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    void ImpostaControlli();
+    void creaPaginaSingola();
+    void creaRigheSottoesami();
+    QWidget *creaControlloValore(int riga, QWidget *genitore);
+    void coloraValore(int riga);
+    bool leggiValore(int riga, QVariant *valore, bool avvisa);
+    bool salva();
+    void nonDisponibile();
+
+    QSqlDatabase m_db;
+    std::unique_ptr<ControlloFuoriNorma> m_controllo;
+    bool m_inValidazione = false;
+};
+
+// Opens the editor modally on the outcome; true when it was saved.
+bool ModificaEsito(QWidget *genitore, const QSqlDatabase &db, int idEsitoGen);
