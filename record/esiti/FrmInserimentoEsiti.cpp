@@ -61,8 +61,12 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
 
     bool trovato = false;
     QString errore;
-    if (!CaricaEsito(db, idEsitoGen, Esito, &trovato, &errore))
+    if (!CaricaEsito(db, idEsitoGen, Esito, &trovato, &errore)) {
         MessaggioDlg(errore, mtError, mbOK, 0);
+        ErroreMostrato = true;
+    } else {
+        EsitoLetto = trovato;
+    }
     Aspetto = AspettoPerEsito(Esito, IsVarianteOccupazionale());
 
     MEDataEsito = CreaEditData(this);
@@ -500,5 +504,13 @@ void TfrmInserimentoEsiti::reject()
 bool ModificaEsito(QWidget *genitore, const QSqlDatabase &db, int idEsitoGen)
 {
     TfrmInserimentoEsiti finestra(db, idEsitoGen, genitore);
+    // An outcome that is gone is said so, not shown as an empty form.
+    if (!finestra.EsitoLetto) {
+        if (!finestra.ErroreMostrato)
+            MessaggioDlg(QStringLiteral("L'esito non è più presente nell'archivio: forse è stato eliminato da un'altra "
+                                        "postazione."),
+                         mtWarning, mbOK, 0);
+        return false;
+    }
     return finestra.exec() == QDialog::Accepted;
 }

@@ -29,6 +29,11 @@ public:
     bool Modificato = false;
     // Controls filled: from now on changes colour the values.
     bool Caricato = false;
+    // The outcome was read: false when it is no longer in the archive
+    // (deleted from another workstation) or could not be read.
+    bool EsitoLetto = false;
+    // Its reading failed and the user has been told why.
+    bool ErroreMostrato = false;
     SchedaEsito Esito;
     AspettoEditor Aspetto;
 

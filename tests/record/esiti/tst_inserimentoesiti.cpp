@@ -43,6 +43,7 @@ private slots:
     void righeComposte();
     void enumerativo();
     void refertoEMultimediaNonDisponibili();
+    void esitoEliminatoAltrove();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -433,6 +434,19 @@ void TestInserimentoEsiti::refertoEMultimediaNonDisponibili()
     m_msg->svuota();
     QVERIFY(!ApriEditorEsito(nullptr, db(), int(id)));
     QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+}
+
+// An outcome deleted from another workstation is said so; no empty form
+// opens in its place.
+void TestInserimentoEsiti::esitoEliminatoAltrove()
+{
+    const qint64 id = nuovoEsito(18, "2020-01-01");
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM \"Esiti Generici\" WHERE IDEsitoGen = %1").arg(id)));
+    QVERIFY(!ModificaEsito(nullptr, db(), int(id)));
+    QCOMPARE(m_msg->testi(),
+             QStringList{"L'esito non è più presente nell'archivio: forse è stato eliminato da un'altra postazione."});
+    QCOMPARE(int(m_msg->mostrati().constFirst().tipo), int(mtWarning));
 }
 
 QTEST_MAIN(TestInserimentoEsiti)
