@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,8 +139,12 @@ void TfrmRichiesteAccertamenti::ApriEsiti()
 void TfrmRichiesteAccertamenti::BuildListaEsitiGenVis()
 {
     m_lista.clear();
-    for (const RigaEsito &r : std::as_const(m_righe))
-        m_lista.append(ImpostaEsitoVis(r, m_dati));
+    for (const RigaEsito &r : std::as_const(m_righe)) {
+        auto it = m_riassunti.constFind(r.IDEsitoGen);
+        if (it == m_riassunti.constEnd())
+            it = m_riassunti.insert(r.IDEsitoGen, ImpostaEsitoVis(r, m_dati));
+        m_lista.append(*it);
+    }
 }
 
 void TfrmRichiesteAccertamenti::riempiAlbero()
@@ -146,33 +153,59 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
     tvEsiti->clear();
     // Groups by visit date, newest first; within a group the list's order.
     QList<QDate> date;
+    QSet<QDate> viste;
     for (const RigaEsito &r : std::as_const(m_righe))
-        if (!date.contains(r.DataVisita))
+        if (!viste.contains(r.DataVisita)) {
+            viste.insert(r.DataVisita);
             date.append(r.DataVisita);
+        }
     std::sort(date.begin(), date.end(), [](const QDate &a, const QDate &b) { return a > b; });
+    QHash<qint64, const TEsitoGenVis *> riassunti;
+    riassunti.reserve(m_lista.size());
+    for (const TEsitoGenVis &v : std::as_const(m_lista))
+        if (!riassunti.contains(v.IDEsitoGen))
+            riassunti.insert(v.IDEsitoGen, &v);
+    // Columns as wide as their widest text, measured as the rows are made:
+    // asking the view would lay out every row once more.
+    const QFontMetrics metriche(tvEsiti->font());
+    QList<int> larghezze(colIDEsitoGen, 0);
+    const auto misura = [&](int colonna, const QString &testo) {
+        larghezze[colonna] = qMax(larghezze[colonna], metriche.horizontalAdvance(testo));
+    };
+    for (int c = 0; c < colIDEsitoGen; ++c)
+        misura(c, tvEsiti->headerItem()->text(c));
     QHash<QDate, QTreeWidgetItem *> gruppi;
+    QList<QTreeWidgetItem *> voci;
     for (const QDate &d : std::as_const(date)) {
-        auto *gruppo = new QTreeWidgetItem(tvEsiti);
+        auto *gruppo = new QTreeWidgetItem;
         gruppo->setText(colDataVisita, testoData(d));
         gruppo->setFirstColumnSpanned(true);
         gruppo->setFlags(Qt::ItemIsEnabled);
         gruppi.insert(d, gruppo);
+        voci.append(gruppo);
+        misura(colDataVisita, gruppo->text(colDataVisita));
     }
     for (const RigaEsito &r : std::as_const(m_righe)) {
         auto *voce = new QTreeWidgetItem(gruppi.value(r.DataVisita));
         voce->setText(colDataEsecuzione, testoData(r.DataEsecuzione));
         voce->setText(colDataEsito, testoData(r.DataEsito));
         voce->setText(colEsame, r.DescrizionePrestazione);
-        const int i = CercaEsitoVis(m_lista, r.IDEsitoGen);
-        voce->setText(colEsito, i >= 0 ? m_lista.at(i).EsitoStr : QString());
-        voce->setForeground(colEsito, i >= 0 && m_lista.at(i).FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
+        const TEsitoGenVis *v = riassunti.value(r.IDEsitoGen);
+        voce->setText(colEsito, v ? v->EsitoStr : QString());
+        voce->setForeground(colEsito, v && v->FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
         voce->setText(colTipo, r.DescrizioneCategoria);
         voce->setText(colIDEsitoGen, QString::number(r.IDEsitoGen));
         voce->setData(colIDEsitoGen, Qt::UserRole, r.IDEsitoGen);
+        for (int c = 0; c < colIDEsitoGen; ++c)
+            if (c != colDataVisita)
+                misura(c, voce->text(c));
     }
+    tvEsiti->addTopLevelItems(voci);
     tvEsiti->expandAll();
+    // Room for the branch indentation, the cell margins and the bold header.
+    const int margine = 2 * tvEsiti->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvEsiti) + 16;
     for (int c = 0; c < colIDEsitoGen; ++c)
-        tvEsiti->resizeColumnToContents(c);
+        tvEsiti->setColumnWidth(c, larghezze[c] + margine + (c == 0 ? tvEsiti->indentation() : 0));
     if (!m_righe.isEmpty())
         SelezionaEsito(m_righe.first().IDEsitoGen);
     tvEsiti->setUpdatesEnabled(true);
@@ -216,18 +249,30 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     ApriEditorEsito(this, archivio(), int(id));
     // The editor may have changed dates, values or media of this outcome
     // only: the others keep their summaries.
+    const QList<RigaEsito> prima = m_righe;
     leggiRighe();
-    QList<TEsitoGenVis> lista;
-    for (const RigaEsito &r : std::as_const(m_righe)) {
-        const int i = CercaEsitoVis(m_lista, r.IDEsitoGen);
-        if (r.IDEsitoGen == id)
-            lista.append(ImpostaEsitoVis(r, m_dati));
-        else if (i >= 0)
-            lista.append(m_lista.at(i));
+    m_riassunti.remove(id);
+    BuildListaEsitiGenVis();
+    bool stessoOrdine = prima.size() == m_righe.size();
+    for (int i = 0; stessoOrdine && i < m_righe.size(); ++i)
+        stessoOrdine = prima.at(i).IDEsitoGen == m_righe.at(i).IDEsitoGen
+            && prima.at(i).DataVisita == m_righe.at(i).DataVisita;
+    QTreeWidgetItem *voce = tvEsiti->currentItem();
+    if (!stessoOrdine || !voce || voce->data(colIDEsitoGen, Qt::UserRole).toLongLong() != id) {
+        riempiAlbero();
+        SelezionaEsito(id);
+        return;
     }
-    m_lista = lista;
-    riempiAlbero();
-    SelezionaEsito(id);
+    // Same outcomes in the same places: only this row is written again.
+    for (const RigaEsito &r : std::as_const(m_righe))
+        if (r.IDEsitoGen == id) {
+            const TEsitoGenVis v = m_riassunti.value(id);
+            voce->setText(colDataEsecuzione, testoData(r.DataEsecuzione));
+            voce->setText(colDataEsito, testoData(r.DataEsito));
+            voce->setText(colEsito, v.EsitoStr);
+            voce->setForeground(colEsito, v.FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
+            break;
+        }
     tvEsiti->expandAll();
 }
 
@@ -243,6 +288,7 @@ void TfrmRichiesteAccertamenti::sbNuovoEsitoClick()
     QString errore;
     if (!AggiungiEsitiDaSelezione(this, archivio(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere gli esami scelti:\n") + errore, mtError, mbOK, 0);
+    m_riassunti.clear();
     ApriEsiti();
 }
 
@@ -261,13 +307,25 @@ void TfrmRichiesteAccertamenti::sbEliminaEsitoClick()
         MessaggioDlg(QStringLiteral("L'esito è stato eliminato, ma non è stato possibile cancellare i file:\n")
                          + erroreFile,
                      mtWarning, mbOK, 0);
+    m_riassunti.clear();
     ApriEsiti();
 }
 
 void TfrmRichiesteAccertamenti::closeEvent(QCloseEvent *evento)
 {
-    // The diary's outcome rows follow the outcomes as this window leaves them.
-    AggiornaDiarioClinico(RecordDiarioEsiti(m_righe), QStringLiteral("IDEsitoGen"), QStringLiteral("DataEsito"), false,
+    // The diary's outcome rows follow the outcomes as this window leaves
+    // them: all of them, whatever the filter shows (the rows of the
+    // outcomes filtered out would otherwise be taken out of the diary).
+    QList<RigaEsito> tutte = m_righe;
+    QString errore;
+    if (cbCategoria->currentIndex() != catTutte
+        && !LeggiEsitiGenerici(archivio(), IDPazienteCorrente(), catTutte, tutte, &errore)) {
+        MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico con gli esiti del paziente:\n") + errore,
+                     mtError, mbOK, 0);
+        QWidget::closeEvent(evento);
+        return;
+    }
+    AggiornaDiarioClinico(RecordDiarioEsiti(tutte), QStringLiteral("IDEsitoGen"), QStringLiteral("DataEsito"), false,
                           ceEsito);
     QWidget::closeEvent(evento);
 }

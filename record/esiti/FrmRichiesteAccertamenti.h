@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include "record/esiti/DatiEsiti.h"
 #include "record/esiti/Esiti.h"
 
@@ -57,5 +58,8 @@ private:
     TDataModuleEsiti m_dati;
     QList<RigaEsito> m_righe;
     QList<TEsitoGenVis> m_lista;
+    // Summaries already computed, by outcome: a change of filter shows the
+    // same outcomes again, and "Apri" changes one only.
+    QHash<qint64, TEsitoGenVis> m_riassunti;
     bool m_centrata = false;
 };
