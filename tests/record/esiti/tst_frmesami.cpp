@@ -34,6 +34,7 @@ private slots:
     void filtro();
     void apriMantieneLaRiga();
     void monitoraggio();
+    void diarioAllaChiusura_data();
     void diarioAllaChiusura();
     void dallaFinestraPrincipale();
     void eliminaNascosto();
@@ -219,9 +220,19 @@ void TestFrmEsami::monitoraggio()
     QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
 }
 
+void TestFrmEsami::diarioAllaChiusura_data()
+{
+    QTest::addColumn<int>("filtro");
+    QTest::newRow("tutti") << 0;
+    // The outcomes the filter hides keep their diary rows.
+    QTest::newRow("solo laboratorio") << 1;
+}
+
 void TestFrmEsami::diarioAllaChiusura()
 {
+    QFETCH(int, filtro);
     auto *f = apri();
+    f->cbCategoria->setCurrentIndex(filtro);
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Diario Clinico\"").toInt(), 0);
     f->parentWidget()->close();
     QCOMPARE(valore("SELECT GROUP_CONCAT(x, ';') FROM (SELECT IDRecordEvento || '|' || Data || '|' || Descrizione AS x"
