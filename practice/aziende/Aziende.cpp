@@ -1,4 +1,5 @@
 #include "practice/aziende/Aziende.h"
+#include "core/telefoni/Telefoni.h"
 #include "core/archivi/Transazione.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
@@ -406,45 +407,12 @@ bool LeggiAzienda(const QSqlDatabase &db, int idAzienda, RigaLetta *azienda, QLi
     azienda->descrizione = descrizioneAzienda(azienda->valore(QStringLiteral("RagioneSociale")).toString());
     if (!*trovata)
         return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, IDTipo, Numero, Reperibile FROM AziendeTelefono WHERE IDAzienda = ? ORDER BY ID"));
-    q.addBindValue(idAzienda);
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        TelefonoAzienda t;
-        t.id = q.value(0).toInt();
-        t.idTipo = q.value(1).toInt();
-        t.numero = q.value(2).toString();
-        t.reperibile = q.value(3).toString();
-        t.letta.tabella = QStringLiteral("AziendeTelefono");
-        t.letta.colonnaChiave = QStringLiteral("ID");
-        t.letta.chiave = t.id;
-        t.letta.valori = {{QStringLiteral("IDTipo"), q.value(1)},
-                          {QStringLiteral("Numero"), q.value(2)},
-                          {QStringLiteral("Reperibile"), q.value(3)}};
-        t.letta.descrizione = QStringLiteral("il numero di telefono «%1»").arg(t.numero.trimmed());
-        telefoni->append(t);
-    }
-    return true;
+    return LeggiTelefoni(db, {QStringLiteral("AziendeTelefono"), QStringLiteral("IDAzienda")}, idAzienda, telefoni,
+                         errore);
 }
 
 namespace {
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
-}
 
-QList<QPair<QString, QVariant>> valoriTelefono(const TelefonoAzienda &t)
-{
-    return {{QStringLiteral("IDTipo"), t.idTipo},
-            {QStringLiteral("Numero"), testoONullo(t.numero)},
-            {QStringLiteral("Reperibile"), testoONullo(t.reperibile)}};
-}
 } // namespace
 
 bool SalvaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, const QList<QPair<QString, QVariant>> &campi,
@@ -472,25 +440,9 @@ bool SalvaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, const QList<
     if (!azienda.contieneGia(campi) && !t.aggiornaRiga(azienda, nuovi, errore))
         return altrove();
 
-    for (const RigaLetta &eliminato : eliminati)
-        if (!t.cancellaRiga(eliminato, errore))
-            return altrove();
-
-    QSqlQuery inserisci(db);
-    inserisci.prepare(QStringLiteral("INSERT INTO AziendeTelefono (IDAzienda, IDTipo, Numero, Reperibile) VALUES (?, ?, ?, ?)"));
-    for (const TelefonoAzienda &tel : telefoni) {
-        const QList<QPair<QString, QVariant>> valori = valoriTelefono(tel);
-        if (tel.id > 0) {
-            if (!tel.letta.contieneGia(valori) && !t.aggiornaRiga(tel.letta, valori, errore))
-                return altrove();
-            continue;
-        }
-        inserisci.addBindValue(idAzienda);
-        for (const auto &v : valori)
-            inserisci.addBindValue(v.second);
-        if (!inserisci.exec())
-            return t.fallisci(inserisci.lastError().text(), errore);
-    }
+    if (!ScriviTelefoni(t, db, {QStringLiteral("AziendeTelefono"), QStringLiteral("IDAzienda")}, idAzienda, telefoni,
+                        eliminati, errore))
+        return altrove();
     return t.conferma(errore);
 }
 

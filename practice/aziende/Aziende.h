@@ -1,4 +1,5 @@
 #pragma once
+#include "core/telefoni/Telefoni.h"
 #include "core/archivi/RigaLetta.h"
 
 #include <QList>
@@ -112,14 +113,7 @@ int IDTipoTelefono(const QList<TipoTelefono> &tipi, const QString &descrizione);
 QString DescrizioneTipoTelefono(const QList<TipoTelefono> &tipi, int idTipo);
 
 // One phone of a company as the editor holds it; id 0 for one not stored yet.
-struct TelefonoAzienda {
-    int id = 0;
-    int idTipo = 0;
-    QString numero;
-    QString reperibile;
-    // The row as read (empty for a new one).
-    RigaLetta letta;
-};
+using TelefonoAzienda = Telefono;  // a number of a company
 
 // Stores a new company with no data and both municipalities 0, so that it
 // exists, with its id, while the editor is open. False, with the archive's

@@ -1,4 +1,5 @@
 #include "record/pazienti/Anagrafica.h"
+#include "core/telefoni/Telefoni.h"
 #include "core/geografia/Comuni.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "core/archivi/DatiStile.h"
@@ -45,17 +46,7 @@ bool leggiVoci(const QSqlDatabase &db, const QString &sql, const QVariant &param
     return true;
 }
 
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
-}
 
-QList<QPair<QString, QVariant>> valoriTelefono(const TelefonoPaziente &t)
-{
-    return {{QStringLiteral("IDTipo"), t.idTipo},
-            {QStringLiteral("Numero"), testoONullo(t.numero)},
-            {QStringLiteral("Reperibile"), testoONullo(t.reperibile)}};
-}
 
 } // namespace
 
@@ -303,31 +294,7 @@ bool LeggiPaziente(const QSqlDatabase &db, int idPaziente, RigaLetta *paziente, 
                                                  : QStringLiteral("il paziente «%1»").arg(nominativo);
     if (!*trovato)
         return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID, IDTipo, Numero, Reperibile FROM AnagraficaTelefono WHERE IDPaziente = ? ORDER BY ID"));
-    q.addBindValue(idPaziente);
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        TelefonoPaziente t;
-        t.id = q.value(0).toInt();
-        t.idTipo = q.value(1).toInt();
-        t.numero = q.value(2).toString();
-        t.reperibile = q.value(3).toString();
-        t.letta.tabella = QStringLiteral("AnagraficaTelefono");
-        t.letta.colonnaChiave = QStringLiteral("ID");
-        t.letta.chiave = t.id;
-        t.letta.valori = {{QStringLiteral("IDTipo"), q.value(1)},
-                          {QStringLiteral("Numero"), q.value(2)},
-                          {QStringLiteral("Reperibile"), q.value(3)}};
-        t.letta.descrizione = QStringLiteral("il numero di telefono «%1»").arg(t.numero.trimmed());
-        telefoni->append(t);
-    }
-    return true;
+    return LeggiTelefoni(db, {QStringLiteral("AnagraficaTelefono"), QStringLiteral("IDPaziente")}, idPaziente, telefoni, errore);
 }
 
 bool SalvaPaziente(QSqlDatabase db, const RigaLetta &paziente, const QList<QPair<QString, QVariant>> &campi,
@@ -349,25 +316,9 @@ bool SalvaPaziente(QSqlDatabase db, const RigaLetta &paziente, const QList<QPair
     // wrote into it since stays.
     if (!paziente.contieneGia(campi) && !t.aggiornaRiga(paziente, campi, errore))
         return altrove();
-    for (const RigaLetta &eliminato : eliminati)
-        if (!t.cancellaRiga(eliminato, errore))
-            return altrove();
-    QSqlQuery inserisci(db);
-    inserisci.prepare(
-        QStringLiteral("INSERT INTO AnagraficaTelefono (IDPaziente, IDTipo, Numero, Reperibile) VALUES (?, ?, ?, ?)"));
-    for (const TelefonoPaziente &tel : telefoni) {
-        const QList<QPair<QString, QVariant>> valori = valoriTelefono(tel);
-        if (tel.id > 0) {
-            if (!tel.letta.contieneGia(valori) && !t.aggiornaRiga(tel.letta, valori, errore))
-                return altrove();
-            continue;
-        }
-        inserisci.addBindValue(idPaziente);
-        for (const auto &v : valori)
-            inserisci.addBindValue(v.second);
-        if (!inserisci.exec())
-            return t.fallisci(inserisci.lastError().text(), errore);
-    }
+    if (!ScriviTelefoni(t, db, {QStringLiteral("AnagraficaTelefono"), QStringLiteral("IDPaziente")}, idPaziente,
+                        telefoni, eliminati, errore))
+        return altrove();
     QString motivo;
     if (!AggiornaChiaviPazienti(db, idPaziente, &motivo))
         return t.fallisci(motivo, errore);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/telefoni/Telefoni.h"
 #include "core/archivi/RigaLetta.h"
 
 #include <QDate>
@@ -112,13 +113,7 @@ bool AggiungiStato(const QSqlDatabase &standards, const QString &descrizione, in
 // Columns of Anagrafica the registry reads and writes.
 QStringList ColonneAnagrafica();
 
-struct TelefonoPaziente {
-    int id = 0;  // 0 for one not stored yet
-    int idTipo = 0;
-    QString numero;
-    QString reperibile;
-    RigaLetta letta;  // the row as read (empty for a new one)
-};
+using TelefonoPaziente = Telefono;  // a number of a patient
 
 // Stores a new patient with the defaults of a new registry row: the
 // physician given, male, last visit today, no municipality, state, company,
