@@ -78,3 +78,37 @@ bool ScriviTelefoni(Transazione &t, const QSqlDatabase &db, const TabellaTelefon
     }
     return true;
 }
+
+bool LeggiTipiTelefono(const QSqlDatabase &db, QList<TipoTelefono> *tipi, QString *errore)
+{
+    tipi->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT IdTipo, Descrizione FROM ListaDescrizioniTelefono ORDER BY IdTipo"))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        tipi->append({q.value(0).toInt(), q.value(1).toString()});
+    return true;
+}
+
+int IDTipoTelefono(const QList<TipoTelefono> &tipi, const QString &descrizione)
+{
+    const QString cercata = ChiaveConfrontoItaliana(descrizione.trimmed());
+    if (cercata.isEmpty())
+        return 0;
+    for (const TipoTelefono &t : tipi)
+        if (ChiaveConfrontoItaliana(t.descrizione.trimmed()) == cercata)
+            return t.idTipo;
+    return 0;
+}
+
+QString DescrizioneTipoTelefono(const QList<TipoTelefono> &tipi, int idTipo)
+{
+    for (const TipoTelefono &t : tipi)
+        if (t.idTipo == idTipo)
+            return t.descrizione;
+    return QString();
+}

@@ -18,6 +18,21 @@ struct Telefono {
     RigaLetta letta;  // the row as read (empty for a new one)
 };
 
+// A kind of phone number of ListaDescrizioniTelefono.
+struct TipoTelefono {
+    int idTipo = 0;
+    QString descrizione;
+};
+// The kinds in the list's order, from the lookup archive or from a
+// connection that attaches it. False, with the driver's text, when the
+// list cannot be read.
+bool LeggiTipiTelefono(const QSqlDatabase &db, QList<TipoTelefono> *tipi, QString *errore = nullptr);
+// The id of the kind so described (case, accents and blanks at the ends
+// aside), 0 when the list has none.
+int IDTipoTelefono(const QList<TipoTelefono> &tipi, const QString &descrizione);
+// Description of the kind with that id ('' when the list has none).
+QString DescrizioneTipoTelefono(const QList<TipoTelefono> &tipi, int idTipo);
+
 // Where the numbers of one owner lie: the table and its owner column.
 struct TabellaTelefoni {
     QString tabella;

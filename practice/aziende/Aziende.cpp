@@ -350,40 +350,6 @@ QString ErrorePartitaIVA(const QString &piva)
     return QString();
 }
 
-bool LeggiTipiTelefono(const QSqlDatabase &db, QList<TipoTelefono> *tipi, QString *errore)
-{
-    tipi->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT IdTipo, Descrizione FROM Lookups.ListaDescrizioniTelefono ORDER BY IdTipo"))) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        tipi->append({q.value(0).toInt(), q.value(1).toString()});
-    return true;
-}
-
-int IDTipoTelefono(const QList<TipoTelefono> &tipi, const QString &descrizione)
-{
-    const QString cercata = ChiaveConfrontoItaliana(descrizione.trimmed());
-    if (cercata.isEmpty())
-        return 0;
-    for (const TipoTelefono &t : tipi)
-        if (ChiaveConfrontoItaliana(t.descrizione.trimmed()) == cercata)
-            return t.idTipo;
-    return 0;
-}
-
-QString DescrizioneTipoTelefono(const QList<TipoTelefono> &tipi, int idTipo)
-{
-    for (const TipoTelefono &t : tipi)
-        if (t.idTipo == idTipo)
-            return t.descrizione;
-    return QString();
-}
-
 bool CreaAzienda(const QSqlDatabase &db, int *idAzienda, QString *errore)
 {
     QSqlQuery q(db);
@@ -411,9 +377,6 @@ bool LeggiAzienda(const QSqlDatabase &db, int idAzienda, RigaLetta *azienda, QLi
                          errore);
 }
 
-namespace {
-
-} // namespace
 
 bool SalvaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, const QList<QPair<QString, QVariant>> &campi,
                   const QList<TelefonoAzienda> &telefoni, const QList<RigaLetta> &eliminati, QString *errore,

@@ -98,19 +98,6 @@ QString ErroreCAP(const QString &cap);
 // a digit or "." (there is no check digit test).
 QString ErrorePartitaIVA(const QString &piva);
 
-// A kind of phone number of ListaDescrizioniTelefono.
-struct TipoTelefono {
-    int idTipo = 0;
-    QString descrizione;
-};
-// The kinds in the list's order. False, with the driver's text, when the
-// list cannot be read.
-bool LeggiTipiTelefono(const QSqlDatabase &db, QList<TipoTelefono> *tipi, QString *errore = nullptr);
-// The id of the kind so described (case, accents and blanks at the ends
-// aside), 0 when the list has none.
-int IDTipoTelefono(const QList<TipoTelefono> &tipi, const QString &descrizione);
-// Description of the kind with that id ('' when the list has none).
-QString DescrizioneTipoTelefono(const QList<TipoTelefono> &tipi, int idTipo);
 
 // One phone of a company as the editor holds it; id 0 for one not stored yet.
 using TelefonoAzienda = Telefono;  // a number of a company

@@ -65,16 +65,10 @@ TfrmTelefono::TfrmTelefono(const QSqlDatabase &lookups, QWidget *parent)
 
 void TfrmTelefono::caricaTipi()
 {
-    m_tipi.clear();
-    QSqlQuery q(m_lookups);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT IdTipo, Descrizione FROM ListaDescrizioniTelefono ORDER BY IdTipo"))) {
-        MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco dei tipi di telefono.\n%1").arg(q.lastError().text()),
-                     mtError, mbOK, 0);
-        return;
-    }
-    while (q.next())
-        m_tipi.append({q.value(0).toInt(), q.value(1).toString()});
+    QString errore;
+    if (!LeggiTipiTelefono(m_lookups, &m_tipi, &errore))
+        MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco dei tipi di telefono.\n%1").arg(errore), mtError, mbOK,
+                     0);
 }
 
 void TfrmTelefono::showEvent(QShowEvent *evento)
@@ -85,7 +79,7 @@ void TfrmTelefono::showEvent(QShowEvent *evento)
     CentraFinestra(this);
     caricaTipi();
     CBTipo->clear();
-    for (const TipoElenco &t : std::as_const(m_tipi))
+    for (const TipoTelefono &t : std::as_const(m_tipi))
         CBTipo->addItem(t.descrizione, t.idTipo);
     TENumero->setText(Numero);
     CBTipo->setCurrentIndex(CBTipo->findText(Tipo, Qt::MatchFixedString));
@@ -99,15 +93,8 @@ void TfrmTelefono::btConfermaClick()
     // The registry stores the kind by its id: a text the list lacks would
     // have nothing to be stored as.
     const QString tipo = CBTipo->currentText().trimmed();
-    const QString cercato = ChiaveConfrontoItaliana(tipo);
-    const TipoElenco *trovato = nullptr;
-    if (!cercato.isEmpty())
-        for (const TipoElenco &t : std::as_const(m_tipi))
-            if (ChiaveConfrontoItaliana(t.descrizione.trimmed()) == cercato) {
-                trovato = &t;
-                break;
-            }
-    if (!trovato) {
+    const int idTipo = IDTipoTelefono(m_tipi, tipo);
+    if (idTipo == 0) {
         MessaggioDlg(QStringLiteral("Il tipo di telefono \"%1\" non è nell'elenco dei tipi.").arg(tipo), mtWarning,
                      mbOK, 0);
         CBTipo->setFocus();
@@ -115,8 +102,8 @@ void TfrmTelefono::btConfermaClick()
         return;
     }
     Numero = TENumero->text();
-    Tipo = trovato->descrizione;
-    IDTipo = trovato->idTipo;
+    Tipo = DescrizioneTipoTelefono(m_tipi, idTipo);
+    IDTipo = idTipo;
     Reperibile = TEReperibile->text();
     Confermato = true;
     QDialog::done(QDialog::Accepted);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/telefoni/Telefoni.h"
 #include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
@@ -49,12 +50,8 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
-    struct TipoElenco {
-        int idTipo;
-        QString descrizione;
-    };
     void caricaTipi();
 
     QSqlDatabase m_lookups;
-    QList<TipoElenco> m_tipi;
+    QList<TipoTelefono> m_tipi;
 };
