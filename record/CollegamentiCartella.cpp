@@ -18,6 +18,8 @@
 #include "record/esiti/FrmSelezionePrestazioni.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
+#include "record/visite/TabelleVisite.h"
+#include "record/visite/FrmVisite.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
 
@@ -33,6 +35,8 @@ void RegistraTabelleCartella()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("prestazioni"), TabellePrestazioni());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("esiti"), TabelleEsiti());
     RegistraRighePazienteEsiti();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("visite"), TabelleVisite());
+    RegistraRighePazienteVisite();
 }
 
 void CollegaCartellaClinica()
@@ -52,6 +56,11 @@ void CollegaCartellaClinica()
                           if (auto *esami = qobject_cast<TfrmRichiesteAccertamenti *>(finestra); esami && esito)
                               esami->ApriEsito(id);
                       }});
+    RegistraFinestra(QLatin1String(kFrmVisite), {[] { return new TfrmVisite; },
+                                                 [](QWidget *finestra, int id, bool) {
+                                                     if (auto *visite = qobject_cast<TfrmVisite *>(finestra))
+                                                         visite->ApriVisita(id);
+                                                 }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });

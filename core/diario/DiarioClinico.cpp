@@ -279,6 +279,31 @@ EsitoDiario CancellaEventoDiario(int idPaziente, int idRecordEvento, int codiceE
     return esito;
 }
 
+bool CancellaEventiDiario(const QSqlDatabase &db, int idPaziente, int codiceEvento, const QList<qint64> &idRecord,
+                          QString *errore)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE IDPaziente = :paziente AND IDRecordEvento = :record "
+                             "AND CodiceEvento = :codice")
+                  .arg(kTabella));
+    for (qint64 id : idRecord) {
+        q.bindValue(QStringLiteral(":paziente"), idPaziente);
+        q.bindValue(QStringLiteral(":record"), id);
+        q.bindValue(QStringLiteral(":codice"), codiceEvento);
+        if (!q.exec()) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+void RicaricaAlberiDiario()
+{
+    ricaricaAlberi();
+}
+
 // ---- Reading ------------------------------------------------------------------
 
 QList<QSqlRecord> RigheDiarioClinico(int idPaziente)

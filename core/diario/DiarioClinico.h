@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -70,6 +71,14 @@ EsitoDiario AggiornaDiarioClinico(const QList<QSqlRecord> &sorgente, const QStri
 
 // Deletes the row of one event and reloads the trees.
 EsitoDiario CancellaEventoDiario(int idPaziente, int idRecordEvento, int codiceEvento);
+
+// Deletes the rows of those events of one kind inside the caller's
+// transaction on db, so that they go with what the caller deletes or stay
+// with it; reloads nothing: call RicaricaAlberiDiario after the commit.
+bool CancellaEventiDiario(const QSqlDatabase &db, int idPaziente, int codiceEvento, const QList<qint64> &idRecord,
+                          QString *errore);
+// Reloads the main window's diary and problems trees.
+void RicaricaAlberiDiario();
 
 // ---- Reading ------------------------------------------------------------------
 

@@ -1,0 +1,45 @@
+#include "record/visite/AperturaVisite.h"
+#include "platform/Messaggi.h"
+
+namespace {
+ApriGraficoVisite &grafici()
+{
+    static ApriGraficoVisite f;
+    return f;
+}
+StampaVisita &stampa()
+{
+    static StampaVisita f;
+    return f;
+}
+void nonDisponibile()
+{
+    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+}
+} // namespace
+
+void RegistraGraficiVisite(ApriGraficoVisite apri)
+{
+    grafici() = std::move(apri);
+}
+
+void ApriGraficoVisita(QWidget *listaVisite, GraficoVisite grafico)
+{
+    if (grafici())
+        grafici()(listaVisite, grafico);
+    else
+        nonDisponibile();
+}
+
+void RegistraStampaVisita(StampaVisita s)
+{
+    stampa() = std::move(s);
+}
+
+void StampaVisitaMedica(QWidget *finestraVisita, qint64 idVisita, bool refertoVisita)
+{
+    if (stampa())
+        stampa()(finestraVisita, idVisita, refertoVisita);
+    else
+        nonDisponibile();
+}
