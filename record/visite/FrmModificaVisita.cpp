@@ -113,6 +113,7 @@ TfrmModificaVisita::TfrmModificaVisita(const QSqlDatabase &db, qint64 idVisita, 
                      0);
         return;
     }
+    m_base = m_visita;
     ImpostaControlli();
     m_pronta = true;
     // A new visit counts as a change until it is closed.
@@ -444,7 +445,7 @@ bool TfrmModificaVisita::valoriEditor(QList<QPair<QString, QVariant>> &valori)
         // Nothing chosen keeps what the visit holds.
         return c->currentIndex() < 0 ? prima : QVariant(c->currentData().toInt());
     };
-    valori.append({QStringLiteral("DataVisita"), DataSQL(data.toDate())});
+    valori.append({QStringLiteral("DataVisita"), data.toDate().toString(QStringLiteral("yyyy-MM-dd"))});
     valori.append({QStringLiteral("IDPeriodicitaVisita"),
                    scelta(DBPeriodicita, m_visita.valore(QStringLiteral("IDPeriodicitaVisita")))});
     valori.append({QStringLiteral("Sintomi"), testoONullo(DBSintomi->toPlainText())});
@@ -466,9 +467,17 @@ bool TfrmModificaVisita::AggiornaDati()
     QList<QPair<QString, QVariant>> valori;
     if (!valoriEditor(valori))
         return false;
+    // Only what the user changed: a field another workstation wrote in the
+    // meantime and the user left alone keeps the other's value.
+    QList<QPair<QString, QVariant>> modifiche;
+    for (const auto &coppia : std::as_const(valori))
+        if (!m_base.contieneGia({coppia}))
+            modifiche.append(coppia);
     bool altrove = false;
     QString errore;
-    if (SalvaVisita(m_db, m_visita, valori, &altrove, &errore)) {
+    if (SalvaVisita(m_db, m_visita, modifiche, &altrove, &errore)) {
+        m_base = m_visita;
+        m_base.applica(valori);
         Modificato = false;
         return true;
     }

@@ -100,7 +100,11 @@ private:
     bool m_pronta = false;
     bool m_chiusa = false;
     QString m_dataSegnalata;
+    // The visit as the last read or save left it: the check against other
+    // workstations. m_base: what the editors were loaded with, so that only
+    // the user's own changes are written.
     RigaLetta m_visita;
+    RigaLetta m_base;
     QVariant m_idCodiceCim;
     QVariant m_dataVisita;
     QList<EsameVisita> m_esami;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -70,7 +71,12 @@ TfrmVisite::TfrmVisite(QWidget *parent) : QWidget(parent)
     connect(SBNuovo, &QPushButton::clicked, this, &TfrmVisite::SBNuovoClick);
     connect(SBApri, &QPushButton::clicked, this, &TfrmVisite::SBApriClick);
     connect(SBDel, &QPushButton::clicked, this, &TfrmVisite::SBDelClick);
-    connect(btConferma, &QPushButton::clicked, this, [this] { close(); });
+    connect(btConferma, &QPushButton::clicked, this, [this] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
     connect(grVisite, &QTableWidget::cellDoubleClicked, this, [this] { SBApriClick(); });
     connect(SBPeso, &QPushButton::clicked, this, [this] { ApriGraficoVisita(this, grPeso); });
     connect(SBPressione, &QPushButton::clicked, this, [this] { ApriGraficoVisita(this, grPressione); });

@@ -95,7 +95,7 @@ bool NuovaVisita(const QSqlDatabase &db, int idPaziente, const QDate &giorno, qi
     q.prepare(QStringLiteral("INSERT INTO Visite (IDPaziente, DataVisita, IDBraccio, IDIdoneita, IDPosizionePressione,"
                              " IDRitmoCardiaco) VALUES (?, ?, 0, 1, 0, 1)"));
     q.addBindValue(idPaziente);
-    q.addBindValue(DataSQL(giorno));
+    q.addBindValue(giorno.toString(QStringLiteral("yyyy-MM-dd")));
     if (!q.exec())
         return fallita(q, errore);
     *idVisita = q.lastInsertId().toLongLong();
