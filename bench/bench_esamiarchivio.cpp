@@ -301,13 +301,6 @@ int riempiArchivio(int lavoratori, QString *errore)
 {
     QSqlDatabase db = frmDatiStile->cnCartellaClinica();
     Riempitore r(db);
-    // The visits' archive may not hold its table yet: the minimal one the
-    // window reads, as its tests make it.
-    if (!r.esegui(QStringLiteral("CREATE TABLE IF NOT EXISTS Visite (IDVisita INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                 " IDPaziente INTEGER, DataVisita TEXT)"))) {
-        *errore = r.errore;
-        return 0;
-    }
     db.transaction();
     Catalogo cat;
     int grande = 0;

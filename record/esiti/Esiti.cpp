@@ -26,14 +26,6 @@ bool fallita(const QSqlQuery &q, QString *errore)
     return false;
 }
 
-bool esisteTabella(const QSqlDatabase &db, const QString &nome)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    q.addBindValue(nome);
-    return q.exec() && q.next();
-}
-
 } // namespace
 
 QStringList VociFiltroCategorie()
@@ -46,27 +38,22 @@ bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, Q
                         QString *errore)
 {
     righe.clear();
-    // The visits' archive may not hold its table yet: then no visit date is
-    // known, but an outcome of a visit is still listed.
-    const bool visite = esisteTabella(db, QStringLiteral("Visite"));
     // A single exam's value comes from its one value row; a composite
     // outcome has several and is summarised apart, so it joins none and
     // stays one line.
     const QString sql =
-        QStringLiteral("SELECT %1, EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione,"
+        QStringLiteral("SELECT V.DataVisita, EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione,"
                        " EG.DataEsito, EG.DataEsecuzione, EG.IDPaziente, EG.IDVisita, EG.EsitoNormale,"
                        " P.Descrizione, P.IDCategoria, C.DescrizioneBreve, P.TipoPrestazione, P.TipoValore, P.IDUDM,"
                        " P.IDGruppoEnumerativo, L.ValoreNumerico, L.ValoreAltro, L.IDValoreEnumerativo"
                        " FROM \"Esiti Generici\" AS EG"
                        " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
-                       " %2"
+                       " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
                        " LEFT JOIN Lookups.ListaCategoriePrestazioni AS C ON C.IDCategoria = P.IDCategoria"
                        " LEFT JOIN \"Esiti Laboratorio\" AS L ON P.TipoPrestazione <> 'C' AND L.IDEsitoLab ="
                        " (SELECT MIN(IDEsitoLab) FROM \"Esiti Laboratorio\" WHERE IDEsitoGen = EG.IDEsitoGen)"
                        " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL AND (? = 0 OR P.IDCategoria = ?)"
-                       " ORDER BY EG.DataEsito IS NULL, EG.DataEsito DESC, EG.IDEsitoGen DESC")
-            .arg(visite ? QStringLiteral("V.DataVisita") : QStringLiteral("NULL"),
-                 visite ? QStringLiteral("JOIN Visite AS V ON V.IDVisita = EG.IDVisita") : QString());
+                       " ORDER BY EG.DataEsito IS NULL, EG.DataEsito DESC, EG.IDEsitoGen DESC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

@@ -54,8 +54,6 @@ void TestEsiti::init()
            "'1980-05-20', 1)");
     QVERIFY(ImpostaPazienteCorrente(1));
     // The visits of the patient, as far as the outcomes read them.
-    esegui("CREATE TABLE IF NOT EXISTS Visite (IDVisita INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER,"
-           " DataVisita TEXT)");
     esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2020-01-10'), (2, 1, '2021-03-05')");
     // A numeric exam 70-110 mg/dL; a composite of six (the first numeric
     // with the same range, the others free text); an instrumental exam, a

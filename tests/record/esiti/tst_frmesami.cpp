@@ -62,8 +62,6 @@ void TestFrmEsami::init()
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES ('Mario', 'Rossi', 1, "
            "'1980-05-20', 1)");
     QVERIFY(ImpostaPazienteCorrente(1));
-    esegui("CREATE TABLE IF NOT EXISTS Visite (IDVisita INTEGER PRIMARY KEY AUTOINCREMENT, IDPaziente INTEGER,"
-           " DataVisita TEXT)");
     esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2020-01-10'), (2, 1, '2021-03-05')");
     esegui("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, TipoPrestazione, IDCategoria, TipoValore, IDUDM)"
            " VALUES (90001, 'Glicemia', 'S', 1, 'N', 1), (90010, 'Elettrocardiogramma', 'S', 2, 'A', NULL),"
