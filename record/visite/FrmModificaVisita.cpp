@@ -138,9 +138,10 @@ void TfrmModificaVisita::costruisci()
 
     auto *testa = new QGridLayout;
     testa->addWidget(new QLabel(QStringLiteral("Data"), this), 0, 0);
-    testa->addWidget(MEData, 0, 1);
+    testa->addWidget(MEData, 0, 1, Qt::AlignLeft);
     testa->addWidget(new QLabel(QStringLiteral("Periodicità"), this), 0, 2);
-    testa->addWidget(DBPeriodicita, 0, 3);
+    testa->addWidget(DBPeriodicita, 0, 3, Qt::AlignLeft);
+    DBPeriodicita->setMinimumWidth(160);
     testa->addWidget(new QLabel(QStringLiteral("Sintomi"), this), 1, 0, 1, 2);
     testa->addWidget(new QLabel(QStringLiteral("Conclusioni"), this), 1, 2, 1, 2);
     testa->addWidget(DBSintomi, 2, 0, 1, 2);
