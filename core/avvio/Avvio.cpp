@@ -1,4 +1,5 @@
 #include "core/avvio/Avvio.h"
+#include "core/documenti/ModelliPredefiniti.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
 #include "core/avvio/Globali.h"
@@ -175,6 +176,10 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
         MessaggioDlg(errore, mtError, mbOK, 0);
         return cuCartellaNonCreata;
     }
+    // Without templates the certificates would start from nothing; the
+    // program works all the same.
+    if (!InstallaModelliPredefiniti(&errore))
+        MessaggioDlg(QStringLiteral("Impossibile scrivere i modelli dei documenti.\n") + errore, mtWarning, mbOK, 0);
 
     if (f.login && !f.login())
         return cuNormale;

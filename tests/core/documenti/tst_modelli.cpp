@@ -1,0 +1,125 @@
+#include "core/configurazione/Cartelle.h"
+#include "core/documenti/ModelliPredefiniti.h"
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
+#include "AmbienteTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QtTest>
+
+// The templates the program ships: written where the practice has none,
+// never over a file of the practice, and real documents with their
+// placeholders.
+class TestModelli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void installati_data();
+    void installati();
+    void daHtml();
+    void nienteSovrascritto();
+
+private:
+    std::unique_ptr<AmbienteTest> m_amb;
+};
+
+void TestModelli::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
+    QVERIFY2(InstallaModelliPredefiniti(&errore), qPrintable(errore));
+}
+
+void TestModelli::cleanup()
+{
+    m_amb.reset();
+}
+
+void TestModelli::installati_data()
+{
+    QTest::addColumn<QString>("percorso");
+    QTest::addColumn<QStringList>("campi");  // some of the tags, in document order
+    QTest::newRow("privacy") << CartellaCertificati() + "/Privacy.rvf"
+                             << QStringList{"«cognome paziente»", "«nome paziente»", "«titolo medico»", "«data»"};
+    QTest::newRow("visita") << CartellaCertificati() + "/Lavoro/Visita Medica.rvf"
+                            << QStringList{"«intestazione»", "«Periodicità visita»", "«Data Visita»",
+                                           "«ragione sociale azienda»", "«mansione»", "«Elenco Rischi Mansione»",
+                                           "«Sintomatologia soggettiva»", "«Esame obiettivo»", "«P.A.»",
+                                           "«Esami Richiesti»", "«Idoneità»"};
+    QTest::newRow("giudizio") << CartellaCertificati() + "/Lavoro/Giudizio Conclusivo.rvf"
+                              << QStringList{"«intestazione»", "«mansione»", "«Periodicità visita»", "«Data Visita»",
+                                             "«Idoneità»"};
+    QTest::newRow("certificato") << CartellaCertificati() + "/Certificati/Certificato medico.rvf"
+                                 << QStringList{"«intestazione»", "«Motivo»", "«Giorni di prognosi»"};
+    QTest::newRow("intestazione") << CartellaDocumenti() + "/IntestazioneCertificati.rvf"
+                                  << QStringList{"«titolo medico»", "«specializzazione medico»", "«cf medico»"};
+}
+
+void TestModelli::installati()
+{
+    QFETCH(QString, percorso);
+    QFETCH(QStringList, campi);
+    QTextDocument doc;
+    QString errore;
+    QVERIFY2(ApriDocumento(&doc, percorso, &errore), qPrintable(errore));
+    QStringList tag;
+    for (const CampoTrovato &c : TrovaCampi(&doc)) {
+        QVERIFY(!c.riempito);
+        tag << c.tag;
+    }
+    // Each expected placeholder, in this order, among the document's.
+    int da = 0;
+    for (const QString &campo : campi) {
+        const int i = int(tag.indexOf(campo, da));
+        QVERIFY2(i >= 0, qPrintable(campo + " manca in " + tag.join(' ')));
+        da = i + 1;
+    }
+    // No guillemet is left as plain text: every field became a placeholder.
+    QString testo = doc.toPlainText();
+    testo.remove(QChar::ObjectReplacementCharacter);
+    QVERIFY2(!testo.contains(QChar(0xAB)) && !testo.contains(QChar(0xBB)), qPrintable(testo));
+    QCOMPARE(ContieneIntestazione(&doc), campi.first() == "«intestazione»");
+}
+
+void TestModelli::daHtml()
+{
+    QTextDocument doc;
+    CreaModelloDaHtml("<p>Egregio «sig/sig.ra» <b>«cognome paziente»</b>,</p><p>«a»«b» fine</p>", &doc);
+    QStringList tag;
+    for (const CampoTrovato &c : TrovaCampi(&doc))
+        tag << c.tag;
+    QCOMPARE(tag, (QStringList{"«sig/sig.ra»", "«cognome paziente»", "«a»", "«b»"}));
+    QVERIFY(doc.toPlainText().startsWith("Egregio "));
+    QVERIFY(doc.toPlainText().endsWith(" fine"));
+    QVERIFY(!doc.isModified());
+}
+
+void TestModelli::nienteSovrascritto()
+{
+    // A practice's own header and templates stay as they are; a template
+    // it deleted does not come back.
+    const QString intestazione = CartellaDocumenti() + "/IntestazioneCertificati.rvf";
+    QTextDocument mio;
+    mio.setPlainText("Studio Rossi");
+    QString errore;
+    QVERIFY(SalvaDocumento(&mio, intestazione, &errore));
+    QVERIFY(QFile::remove(CartellaCertificati() + "/Privacy.rvf"));
+    QVERIFY(InstallaModelliPredefiniti(&errore));
+    QTextDocument letto;
+    QVERIFY(ApriDocumento(&letto, intestazione, &errore));
+    QCOMPARE(letto.toPlainText(), QStringLiteral("Studio Rossi"));
+    QVERIFY(!QFileInfo::exists(CartellaCertificati() + "/Privacy.rvf"));
+    // Without the templates folder, every template is written again.
+    QVERIFY(QDir(CartellaCertificati()).removeRecursively());
+    QVERIFY(InstallaModelliPredefiniti(&errore));
+    for (const QString &m : ModelliPredefiniti())
+        QVERIFY2(QFileInfo::exists(CartellaCertificati() + "/" + m), qPrintable(m));
+}
+
+QTEST_MAIN(TestModelli)
+#include "tst_modelli.moc"
