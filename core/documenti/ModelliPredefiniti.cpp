@@ -78,6 +78,13 @@ QStringList ModelliPredefiniti()
 
 bool InstallaModelliPredefiniti(QString *errore)
 {
+    // Without an archive folder the paths below would fall on the root of
+    // the disk.
+    if (CartellaArchivi().isEmpty()) {
+        if (errore)
+            *errore = QStringLiteral("La cartella degli archivi non è impostata.");
+        return false;
+    }
     const QString intestazione = CartellaDocumenti() + QLatin1Char('/') + kIntestazione;
     if (!QFileInfo::exists(intestazione) && !scriviModello(kIntestazione, intestazione, errore))
         return false;

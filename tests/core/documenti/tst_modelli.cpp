@@ -1,3 +1,4 @@
+#include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/documenti/ModelliPredefiniti.h"
 #include "documento/CampoDocumento.h"
@@ -31,32 +32,36 @@ void TestModelli::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     QVERIFY2(InstallaModelliPredefiniti(&errore), qPrintable(errore));
 }
 
 void TestModelli::cleanup()
 {
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
     m_amb.reset();
 }
 
 void TestModelli::installati_data()
 {
+    // C: below the templates folder, D: below the documents folder; the
+    // folders are known only once init() has made this test's home.
     QTest::addColumn<QString>("percorso");
     QTest::addColumn<QStringList>("campi");  // some of the tags, in document order
-    QTest::newRow("privacy") << CartellaCertificati() + "/Privacy.rvf"
+    QTest::newRow("privacy") << "C:Privacy.rvf"
                              << QStringList{"«cognome paziente»", "«nome paziente»", "«titolo medico»", "«data»"};
-    QTest::newRow("visita") << CartellaCertificati() + "/Lavoro/Visita Medica.rvf"
+    QTest::newRow("visita") << "C:Lavoro/Visita Medica.rvf"
                             << QStringList{"«intestazione»", "«Periodicità visita»", "«Data Visita»",
                                            "«ragione sociale azienda»", "«mansione»", "«Elenco Rischi Mansione»",
                                            "«Sintomatologia soggettiva»", "«Esame obiettivo»", "«P.A.»",
                                            "«Esami Richiesti»", "«Idoneità»"};
-    QTest::newRow("giudizio") << CartellaCertificati() + "/Lavoro/Giudizio Conclusivo.rvf"
+    QTest::newRow("giudizio") << "C:Lavoro/Giudizio Conclusivo.rvf"
                               << QStringList{"«intestazione»", "«mansione»", "«Periodicità visita»", "«Data Visita»",
                                              "«Idoneità»"};
-    QTest::newRow("certificato") << CartellaCertificati() + "/Certificati/Certificato medico.rvf"
+    QTest::newRow("certificato") << "C:Certificati/Certificato medico.rvf"
                                  << QStringList{"«intestazione»", "«Motivo»", "«Giorni di prognosi»"};
-    QTest::newRow("intestazione") << CartellaDocumenti() + "/IntestazioneCertificati.rvf"
+    QTest::newRow("intestazione") << "D:IntestazioneCertificati.rvf"
                                   << QStringList{"«titolo medico»", "«specializzazione medico»", "«cf medico»"};
 }
 
@@ -64,6 +69,7 @@ void TestModelli::installati()
 {
     QFETCH(QString, percorso);
     QFETCH(QStringList, campi);
+    percorso = (percorso.startsWith("C:") ? CartellaCertificati() : CartellaDocumenti()) + "/" + percorso.mid(2);
     QTextDocument doc;
     QString errore;
     QVERIFY2(ApriDocumento(&doc, percorso, &errore), qPrintable(errore));
@@ -76,7 +82,7 @@ void TestModelli::installati()
     int da = 0;
     for (const QString &campo : campi) {
         const int i = int(tag.indexOf(campo, da));
-        QVERIFY2(i >= 0, qPrintable(campo + " manca in " + tag.join(' ')));
+        QVERIFY2(i >= 0, qPrintable(campo + " manca in " + tag.join(' ') + " / " + percorso + " / " + doc.toPlainText()));
         da = i + 1;
     }
     // No guillemet is left as plain text: every field became a placeholder.
