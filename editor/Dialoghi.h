@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <QPageLayout>
+#include <QPointer>
+#include <QTextEdit>
 #include <QTextCharFormat>
 #include <QTextBlockFormat>
 #include <QTextDocument>
@@ -35,7 +37,8 @@ public slots:
     int sostituisciTutto();
 
 private:
-    QTextEdit *m_editor = nullptr;
+    // The window it searches in may close while the dialog stays open.
+    QPointer<QTextEdit> m_editor;
     QLineEdit *m_testo = nullptr;
     QLineEdit *m_nuovo = nullptr;
     QWidget *m_rigaSostituzione = nullptr;

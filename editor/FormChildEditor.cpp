@@ -9,10 +9,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QVBoxLayout>
@@ -28,6 +31,8 @@ QString assoluto(const QString &percorso) { return QFileInfo(percorso).absoluteF
 } // namespace
 
 // ---- EditorTesto ----
+
+const char *const kMimeDocumento = "application/x-ocupra-documento";
 
 EditorTesto::EditorTesto(QWidget *parent)
     : QTextEdit(parent)
@@ -61,6 +66,57 @@ void EditorTesto::impostaGriglia(bool mostra)
 {
     m_griglia = mostra;
     viewport()->update();
+}
+
+QMimeData *EditorTesto::createMimeDataFromSelection() const
+{
+    const QTextCursor selezione = textCursor();
+    std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    if (!base || !selezione.hasSelection())
+        return base.release();
+    // Qt's own data lists a fixed set of formats: copy them into a plain one
+    // that can take ours as well.
+    auto *dati = new QMimeData;
+    for (const QString &formato : base->formats())
+        dati->setData(formato, base->data(formato));
+    QTextDocument parte;
+    PreparaDocumento(&parte);
+    QTextCursor(&parte).insertFragment(selezione.selection());
+    // The pictures travel with the text.
+    for (QTextBlock b = parte.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                const QString nome = f.toImageFormat().name();
+                const QVariant immagine = document()->resource(QTextDocument::ImageResource, QUrl(nome));
+                if (immagine.isValid())
+                    parte.addResource(QTextDocument::ImageResource, QUrl(nome), immagine);
+            }
+    dati->setData(QString::fromLatin1(kMimeDocumento), ScriviDocumento(&parte));
+    return dati;
+}
+
+bool EditorTesto::canInsertFromMimeData(const QMimeData *sorgente) const
+{
+    return sorgente->hasFormat(QString::fromLatin1(kMimeDocumento)) || QTextEdit::canInsertFromMimeData(sorgente);
+}
+
+void EditorTesto::insertFromMimeData(const QMimeData *sorgente)
+{
+    if (sorgente->hasFormat(QString::fromLatin1(kMimeDocumento))) {
+        QTextDocument parte;
+        QString errore;
+        if (LeggiDocumento(&parte, sorgente->data(QString::fromLatin1(kMimeDocumento)), &errore)) {
+            QTextCursor c = textCursor();
+            c.beginEditBlock();
+            c.removeSelectedText();
+            InserisciDocumento(c, &parte);
+            c.endEditBlock();
+            setTextCursor(c);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(sorgente);
 }
 
 void EditorTesto::paintEvent(QPaintEvent *evento)

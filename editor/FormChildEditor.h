@@ -3,8 +3,12 @@
 #include <QMdiSubWindow>
 #include <QTextEdit>
 
+class QMimeData;
 class QTextDocument;
 class Righello;
+
+// The clipboard format that carries a piece of one of our documents.
+extern const char *const kMimeDocumento;
 
 // The text area: laid out at the page's text width whatever the window's
 // width, with page breaks drawn across it and, on request, the grid of
@@ -23,6 +27,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
+    // Copy and paste carry our own format too, so that fields, tables and
+    // pictures arrive whole in another window of the editor.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *sorgente) const override;
+    void insertFromMimeData(const QMimeData *sorgente) override;
 
 private:
     bool m_griglia = true;

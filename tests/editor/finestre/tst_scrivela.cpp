@@ -60,6 +60,7 @@ private slots:
     void chiusuraProgramma();
     void tabellaDalMenu();
     void sostituisciDalMenu();
+    void copiaIncolla();
 
 private:
     TFormEditorPrincipale *apri(const QByteArray &campi = QByteArray());
@@ -714,6 +715,37 @@ void TestScrivela::sostituisciDalMenu()
     d->campoTesto()->setText(QStringLiteral("datore"));
     f->azione(QStringLiteral("ActionTrovaSuccessivo"))->trigger();
     QCOMPARE(f->ActiveEditor()->textCursor().selectedText(), QStringLiteral("datore"));
+    // The dialog outlives the window it searched in.
+    m_messaggi->accoda(int(mrNo));
+    f->ActionChiudiExecute();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f->finestre().isEmpty());
+    QVERIFY(!d->trovaSuccessivo());
+}
+
+void TestScrivela::copiaIncolla()
+{
+    TFormEditorPrincipale *f = apri("nome paziente\n");
+    f->ActionNuovoExecute();
+    QTextEdit *da = f->ActiveEditor();
+    QTest::keyClicks(da, QStringLiteral("Egregio "));
+    f->menuCampi()->actions().first()->trigger();
+    QTest::keyClicks(da, QStringLiteral(", salve"));
+    f->azione(QStringLiteral("ActionSelezionaTutto"))->trigger();
+    f->azione(QStringLiteral("ActionCopia"))->trigger();
+    f->ActionNuovoExecute();
+    QTextEdit *a = f->ActiveEditor();
+    QVERIFY(a != da);
+    QTest::keyClicks(a, QStringLiteral("> "));
+    f->azione(QStringLiteral("ActionIncolla"))->trigger();
+    QCOMPARE(a->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("> Egregio , salve"));
+    const QList<CampoTrovato> campi = TrovaCampi(a->document());
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«nome paziente»"));
+    QCOMPARE(campi.first().posizione, 10);
+    // One undo takes the whole paste back.
+    a->undo();
+    QCOMPARE(a->toPlainText(), QStringLiteral("> "));
 }
 
 QTEST_MAIN(TestScrivela)
