@@ -17,7 +17,8 @@ int main(int argc, char *argv[])
     app.setApplicationDisplayName(QStringLiteral("Scrivela"));
     app.setOrganizationName(QStringLiteral("Velmora"));
 
-    // Qt's own dialogs (colours, printing) in Italian.
+    // Numbers and Qt's own dialogs (colours, printing) in Italian.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QTranslator traduttore;
     if (traduttore.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -55,6 +55,8 @@ private slots:
     void senzaDocumenti();
     void comandiDelMenu();
     void larghezzaTesto();
+    void larghezzaDallaPagina_data();
+    void larghezzaDallaPagina();
     void apriFile_data();
     void apriFile();
     void chiusuraProgramma();
@@ -605,6 +607,48 @@ void TestScrivela::larghezzaTesto()
     f->finestraAttiva()->showNormal();
     f->finestraAttiva()->resize(300, 300);
     QCOMPARE(qRound(e->document()->textWidth() - 2 * e->document()->documentMargin()), attesa);
+}
+
+void TestScrivela::larghezzaDallaPagina_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<bool>("orizzontale");
+    QTest::addColumn<double>("sinistro");
+    QTest::addColumn<double>("destro");
+    QTest::addColumn<double>("mm");
+    QTest::newRow("A4 con margini larghi") << int(QPageSize::A4) << false << 25.0 << 25.0 << 160.0;
+    QTest::newRow("A4 orizzontale") << int(QPageSize::A4) << true << 10.0 << 20.0 << 267.0;
+    QTest::newRow("A5") << int(QPageSize::A5) << false << 10.0 << 20.0 << 118.0;
+}
+
+void TestScrivela::larghezzaDallaPagina()
+{
+    QFETCH(int, formato);
+    QFETCH(bool, orizzontale);
+    QFETCH(double, sinistro);
+    QFETCH(double, destro);
+    QFETCH(double, mm);
+    // A document written with another page keeps its own text width when opened.
+    const QString file = percorso(QStringLiteral("Pagina.rvf"));
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        ImpostazionePagina pagina;
+        pagina.formato = QPageSize::PageSizeId(formato);
+        pagina.orientamento = orizzontale ? QPageLayout::Landscape : QPageLayout::Portrait;
+        pagina.sinistro = sinistro;
+        pagina.destro = destro;
+        ScriviImpostazionePagina(&doc, pagina);
+        QTextCursor(&doc).insertText(QStringLiteral("testo"));
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(errore));
+    }
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    auto *e = qobject_cast<EditorTesto *>(f->ActiveEditor());
+    const int attesa = qRound(mm * e->logicalDpiX() / 25.4);
+    QVERIFY2(qAbs(e->larghezzaTesto() - attesa) <= 1, qPrintable(QString::number(e->larghezzaTesto())));
+    QVERIFY(qAbs(e->document()->textWidth() - 2 * e->document()->documentMargin() - attesa) <= 1);
 }
 
 void TestScrivela::apriFile_data()
