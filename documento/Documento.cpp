@@ -107,7 +107,7 @@ bool Scrivi(const QString &percorso, const QByteArray &dati, QString *errore)
 
 QString DecodificaTesto(const QByteArray &dati)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString testo = utf8(dati);
     if (!utf8.hasError())
         return testo;
