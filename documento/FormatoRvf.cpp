@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -244,16 +245,32 @@ private:
     const QList<QTextFormat> tutti;
     QHash<int, quint32> indici;
     QHash<const QTextList *, quint32> liste;
-    QHash<QString, bool> nomiImmagini;
+    QHash<QString, QSize> nomiImmagini;
     Scrittore formati, immagini, contenuto;
     int nFormati = 0, nImmagini = 0;
 
-    quint32 IndiceFormato(int indiceQt)
+    // naturale: the size of the picture an image format shows, when known.
+    quint32 IndiceFormato(int indiceQt, QSize naturale = QSize())
     {
         auto it = indici.constFind(indiceQt);
         if (it != indici.constEnd())
             return *it;
-        const QTextFormat f = indiceQt >= 0 && indiceQt < tutti.size() ? tutti.at(indiceQt) : QTextFormat();
+        QTextFormat f = indiceQt >= 0 && indiceQt < tutti.size() ? tutti.at(indiceQt) : QTextFormat();
+        // A picture whose size is written down is laid out without being
+        // decoded: opening a document with photos stays quick.
+        if (f.isImageFormat() && !naturale.isEmpty()) {
+            const bool w = f.hasProperty(QTextFormat::ImageWidth), h = f.hasProperty(QTextFormat::ImageHeight);
+            if (!w && !h) {
+                f.setProperty(QTextFormat::ImageWidth, double(naturale.width()));
+                f.setProperty(QTextFormat::ImageHeight, double(naturale.height()));
+            } else if (!h) {
+                f.setProperty(QTextFormat::ImageHeight,
+                              f.doubleProperty(QTextFormat::ImageWidth) * naturale.height() / naturale.width());
+            } else if (!w) {
+                f.setProperty(QTextFormat::ImageWidth,
+                              f.doubleProperty(QTextFormat::ImageHeight) * naturale.width() / naturale.height());
+            }
+        }
         const bool segnaposto = f.objectType() == TipoCampo;
         const QMap<int, QVariant> props = f.properties();
         const auto &note = ProprietaNote();
@@ -278,16 +295,19 @@ private:
         return nuovo;
     }
 
-    void ScriviImmagine(const QString &nome)
+    QSize ScriviImmagine(const QString &nome)
     {
-        if (nomiImmagini.contains(nome))
-            return;
-        nomiImmagini.insert(nome, true);
+        auto noto = nomiImmagini.constFind(nome);
+        if (noto != nomiImmagini.constEnd())
+            return *noto;
+        QSize dimensione;
         const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
         QByteArray png;
         static const QByteArray firmaPng("\x89PNG\r\n\x1a\n", 8);
         if (r.typeId() == QMetaType::QByteArray && r.toByteArray().startsWith(firmaPng)) {
             png = r.toByteArray();
+            QBuffer b(&png);
+            dimensione = QImageReader(&b).size();  // the header is enough
         } else {
             QImage img;
             if (r.typeId() == QMetaType::QImage)
@@ -297,6 +317,7 @@ private:
             else if (r.typeId() == QMetaType::QByteArray)
                 img.loadFromData(r.toByteArray());
             if (!img.isNull()) {
+                dimensione = img.size();
                 png = ImmagineInCache(doc, nome, img.cacheKey());
                 if (png.isEmpty()) {
                     QBuffer b(&png);
@@ -309,6 +330,8 @@ private:
         immagini.stringa(nome);
         immagini.bytes(png);
         ++nImmagini;
+        nomiImmagini.insert(nome, dimensione);
+        return dimensione;
     }
 
     void ScriviCornice(QTextFrame::iterator it)
@@ -387,9 +410,8 @@ private:
             const QTextCharFormat f = fr.charFormat();
             const int tipo = f.objectType();
             if (tipo == QTextFormat::ImageObject || tipo == TipoCampo) {
-                const quint32 indice = IndiceFormato(fr.charFormatIndex());
-                if (tipo == QTextFormat::ImageObject)
-                    ScriviImmagine(f.toImageFormat().name());
+                const QSize naturale = tipo == QTextFormat::ImageObject ? ScriviImmagine(f.toImageFormat().name()) : QSize();
+                const quint32 indice = IndiceFormato(fr.charFormatIndex(), naturale);
                 for (int i = 0; i < fr.length(); ++i) {
                     w->u8(tipo == TipoCampo ? 'c' : 'i');
                     w->u32(indice);
@@ -567,7 +589,14 @@ public:
         LeggiImmagini();
         QTextFrameFormat radice = Formato<QTextFrameFormat>(r.u32());
         doc->rootFrame()->setFrameFormat(radice);
+        // One edit block: the layout hears of the new content once, at the end
+        // (also when the reading stops halfway through).
         QTextCursor c(doc);
+        struct BloccoUnico {
+            QTextCursor cursore;
+            explicit BloccoUnico(QTextDocument *doc) : cursore(doc) { cursore.beginEditBlock(); }
+            ~BloccoUnico() { cursore.endEditBlock(); }
+        } blocco(doc);
         LeggiContenuto(c, 0);
         if (r.u8() != 'E' || r.restano() != 0)
             throw Danneggiato();

@@ -1,0 +1,376 @@
+#include "editor/FormChildEditor.h"
+#include "documento/Documento.h"
+#include "editor/Righello.h"
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QVBoxLayout>
+
+namespace {
+QString filtroDocumenti()
+{
+    return QStringLiteral("RichView Files (*.rvf);;Documento OpenDocument (*.odt);;Pagina HTML (*.html *.htm);;"
+                          "Testo semplice (*.txt)");
+}
+
+QString assoluto(const QString &percorso) { return QFileInfo(percorso).absoluteFilePath(); }
+} // namespace
+
+// ---- EditorTesto ----
+
+const char *const kMimeDocumento = "application/x-ocupra-documento";
+
+EditorTesto::EditorTesto(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+double EditorTesto::pixelPerMm() const { return logicalDpiX() / 25.4; }
+
+int EditorTesto::larghezzaTesto() const
+{
+    const ImpostazionePagina p = LeggiImpostazionePagina(document());
+    QPageLayout layout(QPageSize(p.formato), p.orientamento, QMarginsF());
+    const double mm = layout.fullRect(QPageLayout::Millimeter).width() - p.sinistro - p.destro;
+    return qMax(50, qRound(mm * pixelPerMm()));
+}
+
+void EditorTesto::aggiornaLarghezza()
+{
+    // The document's own margin lies inside the wrap width: add it on both sides.
+    const int larghezza = larghezzaTesto() + 2 * int(document()->documentMargin());
+    setLineWrapColumnOrWidth(larghezza);
+    document()->setTextWidth(larghezza);
+    viewport()->update();
+}
+
+void EditorTesto::impostaGriglia(bool mostra)
+{
+    m_griglia = mostra;
+    viewport()->update();
+}
+
+QMimeData *EditorTesto::createMimeDataFromSelection() const
+{
+    const QTextCursor selezione = textCursor();
+    std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    if (!base || !selezione.hasSelection())
+        return base.release();
+    // Qt's own data lists a fixed set of formats: copy them into a plain one
+    // that can take ours as well.
+    auto *dati = new QMimeData;
+    for (const QString &formato : base->formats())
+        dati->setData(formato, base->data(formato));
+    QTextDocument parte;
+    PreparaDocumento(&parte);
+    QTextCursor(&parte).insertFragment(selezione.selection());
+    // The pictures travel with the text.
+    for (QTextBlock b = parte.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                const QString nome = f.toImageFormat().name();
+                const QVariant immagine = document()->resource(QTextDocument::ImageResource, QUrl(nome));
+                if (immagine.isValid())
+                    parte.addResource(QTextDocument::ImageResource, QUrl(nome), immagine);
+            }
+    dati->setData(QString::fromLatin1(kMimeDocumento), ScriviDocumento(&parte));
+    return dati;
+}
+
+bool EditorTesto::canInsertFromMimeData(const QMimeData *sorgente) const
+{
+    return sorgente->hasFormat(QString::fromLatin1(kMimeDocumento)) || QTextEdit::canInsertFromMimeData(sorgente);
+}
+
+void EditorTesto::insertFromMimeData(const QMimeData *sorgente)
+{
+    if (sorgente->hasFormat(QString::fromLatin1(kMimeDocumento))) {
+        QTextDocument parte;
+        QString errore;
+        if (LeggiDocumento(&parte, sorgente->data(QString::fromLatin1(kMimeDocumento)), &errore)) {
+            QTextCursor c = textCursor();
+            c.beginEditBlock();
+            c.removeSelectedText();
+            InserisciDocumento(c, &parte);
+            c.endEditBlock();
+            setTextCursor(c);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(sorgente);
+}
+
+void EditorTesto::paintEvent(QPaintEvent *evento)
+{
+    QTextEdit::paintEvent(evento);
+    QPainter p(viewport());
+    const QPoint scarto(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int larghezza = int(document()->textWidth());
+    const ImpostazionePagina pagina = LeggiImpostazionePagina(document());
+    QPageLayout pl(QPageSize(pagina.formato), pagina.orientamento, QMarginsF());
+    const double altezzaPagina =
+        (pl.fullRect(QPageLayout::Millimeter).height() - pagina.superiore - pagina.inferiore) * pixelPerMm();
+
+    // Page breaks: a solid line for the ones written in the text, a dotted
+    // one where the text would run onto a new page by itself.
+    QPen forzata(QColor(90, 90, 90), 1, Qt::DashLine);
+    QPen automatica(QColor(170, 170, 170), 1, Qt::DotLine);
+    double inizioPagina = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            inizioPagina = r.top();
+            p.setPen(forzata);
+            const int y = int(r.top()) + scarto.y();
+            p.drawLine(scarto.x(), y, scarto.x() + larghezza, y);
+        }
+        while (altezzaPagina > 20 && r.bottom() > inizioPagina + altezzaPagina) {
+            inizioPagina += altezzaPagina;
+            p.setPen(automatica);
+            const int y = int(inizioPagina) + scarto.y();
+            p.drawLine(scarto.x(), y, scarto.x() + larghezza, y);
+        }
+    }
+    if (!m_griglia)
+        return;
+    // Tables drawn without borders still show where their cells are.
+    p.setPen(QPen(QColor(160, 160, 200), 1, Qt::DotLine));
+    std::function<void(QTextFrame *)> visita = [&](QTextFrame *cornice) {
+        for (QTextFrame *figlia : cornice->childFrames()) {
+            if (auto *t = qobject_cast<QTextTable *>(figlia); t && t->format().border() <= 0) {
+                for (int r = 0; r < t->rows(); ++r)
+                    for (int c = 0; c < t->columns(); ++c) {
+                        const QTextTableCell cella = t->cellAt(r, c);
+                        if (cella.row() != r || cella.column() != c)
+                            continue;
+                        QTextCursor primo = cella.firstCursorPosition();
+                        QTextCursor ultimo = cella.lastCursorPosition();
+                        const QRectF a = layout->blockBoundingRect(primo.block());
+                        const QRectF z = layout->blockBoundingRect(ultimo.block());
+                        p.drawRect(a.united(z).translated(scarto).adjusted(-2, -2, 2, 2));
+                    }
+            }
+            visita(figlia);
+        }
+    };
+    visita(document()->rootFrame());
+}
+
+// ---- TFormChildEditor ----
+
+TFormChildEditor::TFormChildEditor(QWidget *parent)
+    : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Editor"));
+    auto *corpo = new QWidget;
+    auto *colonna = new QVBoxLayout(corpo);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    RichViewEdit = new EditorTesto(corpo);
+    RVRuler = new Righello(RichViewEdit, corpo);
+    colonna->addWidget(RVRuler);
+    colonna->addWidget(RichViewEdit, 1);
+    setWidget(corpo);
+    PreparaDocumento(RichViewEdit->document());
+    RichViewEdit->aggiornaLarghezza();
+    connect(RichViewEdit->document(), &QTextDocument::modificationChanged, this, [this](bool) { update(); });
+    // The caret beside a field never takes the field's style: what is typed
+    // next to it goes on in the normal text style.
+    connect(RichViewEdit, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat &formato) {
+        if (formato.objectType() != QTextFormat::NoObject && !formato.isImageFormat()
+            && !RichViewEdit->textCursor().hasSelection())
+        {
+            QTextCharFormat normale;
+            normale.setFont(RichViewEdit->document()->defaultFont());
+            RichViewEdit->setCurrentCharFormat(normale);
+        }
+    });
+}
+
+QTextDocument *TFormChildEditor::documento() const { return RichViewEdit->document(); }
+
+void TFormChildEditor::nuovo()
+{
+    documento()->clear();
+    PreparaDocumento(documento());
+    documento()->clearUndoRedoStacks();
+    documento()->setModified(false);
+    RichViewEdit->aggiornaLarghezza();
+    m_registrato = false;
+    m_fileNoto = assoluto(m_nomeFile);
+    m_improntaNota = impronta(m_fileNoto);
+}
+
+bool TFormChildEditor::apri(const QString &percorso)
+{
+    QString errore;
+    if (!ApriDocumento(documento(), percorso, &errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        RichViewEdit->aggiornaLarghezza();
+        return false;
+    }
+    documento()->clearUndoRedoStacks();
+    documento()->setModified(false);
+    RichViewEdit->aggiornaLarghezza();
+    RichViewEdit->moveCursor(QTextCursor::Start);
+    m_nomeFile = percorso;
+    m_registrato = true;
+    ricordaFile(percorso);
+    emit fileCambiato(percorso);
+    return true;
+}
+
+QByteArray TFormChildEditor::impronta(const QString &percorso) const
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+void TFormChildEditor::ricordaFile(const QString &percorso)
+{
+    m_fileNoto = assoluto(percorso);
+    m_improntaNota = impronta(m_fileNoto);
+}
+
+bool TFormChildEditor::scrivi(const QString &percorso)
+{
+    const QString pieno = assoluto(percorso);
+    // The main program may have written a newly filled document over this
+    // one while the window was open: never overwrite that without asking.
+    if (pieno == m_fileNoto && impronta(pieno) != m_improntaNota) {
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Il file è stato modificato da un altro programma dopo l'apertura. Vuoi sovrascriverlo?"),
+            mtConfirmation, mbYes | mbNo, 0);
+        if (risposta != mrYes)
+            return false;
+    }
+    QString errore;
+    if (!SalvaDocumento(documento(), pieno, &errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        return false;
+    }
+    const bool nostro = QFileInfo(pieno).suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) == 0;
+    // Only our own format keeps everything: a copy in another format leaves the document to save.
+    if (nostro || !m_registrato) {
+        m_nomeFile = pieno;
+        m_registrato = true;
+        documento()->setModified(false);
+        ricordaFile(pieno);
+        emit fileCambiato(pieno);
+    }
+    return true;
+}
+
+bool TFormChildEditor::salva()
+{
+    if (!m_registrato)
+        return salvaConNome();
+    return scrivi(m_nomeFile);
+}
+
+bool TFormChildEditor::salvaConNome()
+{
+    const QFileInfo attuale(assoluto(m_nomeFile.isEmpty() ? QStringLiteral("Documento.rvf") : m_nomeFile));
+    RichiestaFile richiesta;
+    richiesta.modo = RichiestaFile::Salva;
+    richiesta.titolo = QStringLiteral("Salva con nome");
+    richiesta.filtro = filtroDocumenti();
+    richiesta.suffissoPredefinito = QStringLiteral("rvf");
+    richiesta.cartellaIniziale = attuale.absolutePath();
+    richiesta.nomeIniziale = attuale.fileName();
+    richiesta.cartellaDeveEsistere = true;
+    QString scelto = ScegliFile(richiesta);
+    if (scelto.isEmpty())
+        return false;
+    if (QFileInfo(scelto).suffix().isEmpty())
+        scelto += QStringLiteral(".rvf");
+    scelto = assoluto(scelto);
+    if (scelto != m_fileNoto && QFileInfo::exists(scelto)) {
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Il file \"%1\" esiste già.\nVuoi sostituirlo?").arg(QDir::toNativeSeparators(scelto)),
+            mtConfirmation, mbYes | mbNo, 0);
+        if (risposta != mrYes)
+            return false;
+        // The user has just agreed to replace it.
+        m_fileNoto = scelto;
+        m_improntaNota = impronta(scelto);
+    }
+    return scrivi(scelto);
+}
+
+bool TFormChildEditor::esportaPdf()
+{
+    const QFileInfo attuale(assoluto(m_nomeFile.isEmpty() ? QStringLiteral("Documento.rvf") : m_nomeFile));
+    RichiestaFile richiesta;
+    richiesta.modo = RichiestaFile::Salva;
+    richiesta.titolo = QStringLiteral("Esporta PDF");
+    richiesta.filtro = QStringLiteral("Documento PDF (*.pdf)");
+    richiesta.suffissoPredefinito = QStringLiteral("pdf");
+    richiesta.cartellaIniziale = attuale.absolutePath();
+    richiesta.nomeIniziale = attuale.completeBaseName() + QStringLiteral(".pdf");
+    richiesta.cartellaDeveEsistere = true;
+    QString scelto = ScegliFile(richiesta);
+    if (scelto.isEmpty())
+        return false;
+    if (QFileInfo(scelto).suffix().isEmpty())
+        scelto += QStringLiteral(".pdf");
+    if (QFileInfo::exists(scelto)) {
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Il file \"%1\" esiste già.\nVuoi sostituirlo?").arg(QDir::toNativeSeparators(scelto)),
+            mtConfirmation, mbYes | mbNo, 0);
+        if (risposta != mrYes)
+            return false;
+    }
+    QString errore;
+    if (!EsportaPdf(documento(), scelto, &errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        return false;
+    }
+    return true;
+}
+
+bool TFormChildEditor::puoChiudere()
+{
+    if (!documento()->isModified())
+        return true;
+    const int risposta = MessaggioDlg(
+        QStringLiteral("Il documento \"%1\" è stato modificato.\nVuoi salvare le modifiche?").arg(windowTitle()),
+        mtConfirmation, mbYes | mbNo | mbCancel, 0);
+    if (risposta == mrYes)
+        return salva();
+    return risposta == mrNo;
+}
+
+void TFormChildEditor::closeEvent(QCloseEvent *evento)
+{
+    if (!puoChiudere()) {
+        evento->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(evento);
+}

@@ -1,0 +1,796 @@
+#include "editor/FormEditorPrincipale.h"
+#include "editor/FormChildEditor.h"
+#include "editor/Comandi.h"
+#include "editor/Domande.h"
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+#include "editor/Dialoghi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QToolBar>
+#include <QtTest>
+
+class TestScrivela : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nuovo_data();
+    void nuovo();
+    void rigaDiComando_data();
+    void rigaDiComando();
+    void primoSalvataggioPropone();
+    void menuCampi_data();
+    void menuCampi();
+    void definisci_data();
+    void definisci();
+    void campo();
+    void dimensioneCarattere_data();
+    void dimensioneCarattere();
+    void data();
+    void salvaERiapri();
+    void esportaPdf();
+    void sovrascrittura_data();
+    void sovrascrittura();
+    void chiusura_data();
+    void chiusura();
+    void senzaDocumenti();
+    void comandiDelMenu();
+    void larghezzaTesto();
+    void larghezzaDallaPagina_data();
+    void larghezzaDallaPagina();
+    void apriFile_data();
+    void apriFile();
+    void chiusuraProgramma();
+    void tabellaDalMenu();
+    void sostituisciDalMenu();
+    void copiaIncolla();
+
+private:
+    TFormEditorPrincipale *apri(const QByteArray &campi = QByteArray());
+    QString percorso(const QString &nome) const { return m_amb->home() + QLatin1Char('/') + nome; }
+
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<TFormEditorPrincipale> m_finestra;
+    std::unique_ptr<MessaggiScriptati> m_messaggi;
+    std::unique_ptr<FileDialogScriptati> m_file;
+    std::unique_ptr<DomandeScriptate> m_domande;
+};
+
+void TestScrivela::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    m_messaggi = std::make_unique<MessaggiScriptati>();
+    m_file = std::make_unique<FileDialogScriptati>();
+    m_domande = std::make_unique<DomandeScriptate>();
+}
+
+void TestScrivela::cleanup()
+{
+    m_finestra.reset();
+    m_domande.reset();
+    m_file.reset();
+    m_messaggi.reset();
+    ImpostaOrologio(QDateTime());
+    m_amb.reset();
+}
+
+TFormEditorPrincipale *TestScrivela::apri(const QByteArray &campi)
+{
+    const QString elenco = m_amb->cartellaProgramma() + QStringLiteral("/Campi.txt");
+    QFile::remove(elenco);
+    if (!campi.isNull())
+        ScriviFile(elenco, campi);
+    m_finestra = std::make_unique<TFormEditorPrincipale>(m_amb->cartellaProgramma());
+    m_finestra->show();
+    return m_finestra.get();
+}
+
+static QString descriviMenu(QMenu *menu)
+{
+    QStringList parti;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->menu())
+            parti << QStringLiteral("[%1: %2]").arg(a->text(), descriviMenu(a->menu()));
+        else
+            parti << a->text();
+    }
+    return parti.join(QLatin1Char('|'));
+}
+
+static void scriviDocumento(const QString &percorso, const QString &testo)
+{
+    QTextDocument doc;
+    PreparaDocumento(&doc);
+    QTextCursor(&doc).insertText(testo);
+    QString errore;
+    QVERIFY2(SalvaDocumento(&doc, percorso, &errore), qPrintable(errore));
+}
+
+static QString testoDi(const QString &percorso)
+{
+    QTextDocument doc;
+    QString errore;
+    if (!ApriDocumento(&doc, percorso, &errore))
+        return QStringLiteral("errore: ") + errore;
+    return doc.toPlainText();
+}
+
+void TestScrivela::nuovo_data()
+{
+    QTest::addColumn<QStringList>("aperte");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("nessuna") << QStringList{} << "Documento 1.rvf";
+    QTest::newRow("1 e 7") << QStringList{"Documento 1.rvf", "documento 7.rvf"} << "Documento 8.rvf";
+    QTest::newRow("x ignorato") << QStringList{"Documento x.rvf"} << "Documento 1.rvf";
+}
+
+void TestScrivela::nuovo()
+{
+    QFETCH(QStringList, aperte);
+    QFETCH(QString, atteso);
+    TFormEditorPrincipale *f = apri();
+    for (const QString &titolo : aperte)
+        f->NewChildWindow(titolo);
+    f->azione(QStringLiteral("ActionNuovo"))->trigger();
+    QCOMPARE(f->finestre().size(), aperte.size() + 1);
+    TFormChildEditor *nuova = f->finestraAttiva();
+    QCOMPARE(nuova, f->finestre().last());
+    QCOMPARE(nuova->windowTitle(), atteso);
+    QCOMPARE(nuova->nomeFile(), atteso);
+    QVERIFY(!nuova->registrato());
+    QVERIFY(nuova->documento()->isEmpty());
+    QVERIFY(nuova->isMaximized());
+    QCOMPARE(f->ActiveEditor(), nuova->RichViewEdit);
+}
+
+void TestScrivela::rigaDiComando_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("esiste");
+    QTest::newRow("file esistente") << "Certificato.rvf" << true;
+    QTest::newRow("file mancante") << "Nuovo certificato.rvf" << false;
+}
+
+void TestScrivela::rigaDiComando()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, esiste);
+    const QString file = percorso(QStringLiteral("Modelli/") + nome);
+    QDir().mkpath(QFileInfo(file).path());
+    if (esiste)
+        scriviDocumento(file, QStringLiteral("Gentile paziente"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    QCOMPARE(f->finestre().size(), 1);
+    TFormChildEditor *w = f->finestraAttiva();
+    QCOMPARE(w->windowTitle(), nome);
+    QCOMPARE(w->nomeFile(), file);
+    QCOMPARE(w->registrato(), esiste);
+    QCOMPARE(w->documento()->toPlainText(), esiste ? QStringLiteral("Gentile paziente") : QString());
+    QVERIFY(!w->documento()->isModified());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QCOMPARE(QFileInfo::exists(file), esiste);
+}
+
+void TestScrivela::primoSalvataggioPropone()
+{
+    const QString file = percorso(QStringLiteral("Nuovo certificato.rvf"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Testo"));
+    m_file->accoda(file);
+    f->azione(QStringLiteral("ActionSalva"))->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    const RichiestaFile r = m_file->richieste().first();
+    QCOMPARE(r.modo, RichiestaFile::Salva);
+    QCOMPARE(QDir(r.cartellaIniziale).filePath(r.nomeIniziale), file);
+    QCOMPARE(testoDi(file), QStringLiteral("Testo"));
+    QVERIFY(f->finestraAttiva()->registrato());
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
+    // Now registered: the next save asks nothing.
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral(" altro"));
+    f->azione(QStringLiteral("ActionSalva"))->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(testoDi(file), QStringLiteral("Testo altro"));
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+void TestScrivela::menuCampi_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("sei righe") << QByteArray("data\n*Paziente\nnome paziente\ncognome paziente\n*Medico\nnome medico\n")
+                               << "data|[Paziente: nome paziente|cognome paziente]|[Medico: nome medico]|"
+                                  "Definisci campo...";
+    QTest::newRow("stella e spazio, righe vuote")
+        << QByteArray("\r\n   \r\n* Azienda\r\n  ragione sociale azienda  \r\n\r\n")
+        << "[ Azienda: ragione sociale azienda]|Definisci campo...";
+    QTest::newRow("vuoto") << QByteArray("") << "Definisci campo...";
+    QTest::newRow("e commerciale") << QByteArray("*A&B\nx&y") << "[A&&B: x&&y]|Definisci campo...";
+    QTest::newRow("windows-1252") << QByteArray("*Visita\nIdoneit\xe0") << "[Visita: Idoneità]|Definisci campo...";
+    QTest::newRow("il file che si installa")
+        << LeggiFile(QStringLiteral(SORGENTE_EDITOR "/Campi.txt")) << QString();
+}
+
+void TestScrivela::menuCampi()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, atteso);
+    TFormEditorPrincipale *f = apri(file);
+    QVERIFY(f->barraCampi());
+    QVERIFY(f->azione(QStringLiteral("InserisciCampo"))->isVisible());
+    const QString menu = descriviMenu(f->menuCampi());
+    if (!atteso.isEmpty()) {
+        QCOMPARE(menu, atteso);
+        return;
+    }
+    // The installed list: "intestazione" first, since templates open with it, then the four groups.
+    QVERIFY2(menu.startsWith(QStringLiteral("intestazione|[Paziente: nome paziente|")), qPrintable(menu));
+    for (const char *campo : {"[Medico: ", "[Azienda: ", "[Visita: ", "specializzazione medico", "provincia azienda",
+                              "Esami Richiesti", "Periodicità visita", "Elenco Rischi Mansione", "sig/sig.ra"})
+        QVERIFY2(menu.contains(QString::fromUtf8(campo)), campo);
+    QVERIFY(menu.endsWith(QStringLiteral("|Definisci campo...")));
+}
+
+void TestScrivela::definisci_data()
+{
+    QTest::addColumn<QString>("voce");
+    QTest::addColumn<bool>("conferma");
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<QString>("atteso");   // the tag inserted, '' for none
+    QTest::newRow("nome con spazi") << "Definisci campo..." << true << "  Reparto  " << "«  Reparto  »";
+    QTest::newRow("in mezzo alla voce") << "da Definisci qui" << true << "Mansione" << "«Mansione»";
+    QTest::newRow("solo spazi") << "Definisci campo..." << true << "   " << "";
+    QTest::newRow("annullato") << "Definisci campo..." << false << "" << "";
+}
+
+void TestScrivela::definisci()
+{
+    QFETCH(QString, voce);
+    QFETCH(bool, conferma);
+    QFETCH(QString, risposta);
+    QFETCH(QString, atteso);
+    TFormEditorPrincipale *f = apri("*Altri\n" + voce.toUtf8() + "\n");
+    f->ActionNuovoExecute();
+    if (conferma)
+        m_domande->accoda(risposta);
+    else
+        m_domande->accodaAnnulla();
+    QMenu *gruppo = f->menuCampi()->actions().first()->menu();
+    QVERIFY(gruppo);
+    gruppo->actions().first()->trigger();
+    QCOMPARE(m_domande->domande().size(), 1);
+    QCOMPARE(m_domande->domande().first().titolo, QStringLiteral("Inserimento di un campo personalizzato"));
+    QCOMPARE(m_domande->domande().first().domanda, QStringLiteral("Nome del campo"));
+    QCOMPARE(m_domande->domande().first().predefinito, QString());
+    const QList<CampoTrovato> campi = TrovaCampi(f->ActiveEditor()->document());
+    if (atteso.isEmpty()) {
+        QVERIFY(campi.isEmpty());
+        QVERIFY(f->ActiveEditor()->document()->isEmpty());
+    } else {
+        QCOMPARE(campi.size(), 1);
+        QCOMPARE(campi.first().tag, atteso);
+    }
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+void TestScrivela::campo()
+{
+    TFormEditorPrincipale *f = apri("data\n");
+    f->ActionNuovoExecute();
+    QTextEdit *e = f->ActiveEditor();
+    QTextDocument *doc = e->document();
+    QTest::keyClicks(e, QStringLiteral("Oggi "));
+    f->menuCampi()->actions().first()->trigger();
+    QList<CampoTrovato> campi = TrovaCampi(doc);
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«data»"));
+    QCOMPARE(campi.first().posizione, 5);
+    QVERIFY(!campi.first().riempito);
+
+    // Typing right after the field goes on in the normal style.
+    QTest::keyClicks(e, QStringLiteral("xy"));
+    QTextCursor c(doc);
+    c.setPosition(doc->characterCount() - 1);
+    QCOMPARE(c.charFormat().font().family(), QFont(QStringLiteral("Times New Roman")).family());
+    QVERIFY(doc->toPlainText().endsWith(QStringLiteral("xy")));
+    QCOMPARE(TrovaCampi(doc).size(), 1);
+
+    // Two backspaces take the typed letters, the third the whole field.
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(TrovaCampi(doc).size(), 1);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QVERIFY(TrovaCampi(doc).isEmpty());
+    QCOMPARE(doc->toPlainText(), QStringLiteral("Oggi "));
+    // Undo brings it back whole.
+    e->undo();
+    campi = TrovaCampi(doc);
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«data»"));
+
+    // The caret put back beside the field later does not take its style either.
+    QTextCursor dopo(doc);
+    dopo.setPosition(campi.first().posizione + 1);
+    e->setTextCursor(dopo);
+    QTest::keyClicks(e, QStringLiteral("z"));
+    QTextCursor z(doc);
+    z.setPosition(campi.first().posizione + 2);
+    QCOMPARE(z.charFormat().font().family(), QFont(QStringLiteral("Times New Roman")).family());
+    QCOMPARE(TrovaCampi(doc).size(), 1);
+    QCOMPARE(TrovaCampi(doc).first().tag, QStringLiteral("«data»"));
+
+    // Two fields side by side stay two.
+    QTextCursor fine = e->textCursor();
+    fine.movePosition(QTextCursor::End);
+    e->setTextCursor(fine);
+    f->menuCampi()->actions().first()->trigger();
+    f->menuCampi()->actions().first()->trigger();
+    QCOMPARE(TrovaCampi(doc).size(), 3);
+}
+
+void TestScrivela::dimensioneCarattere_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("dimensione");
+    QTest::addColumn<QString>("nomeAtteso");
+    QTest::addColumn<double>("dimensioneAttesa");
+    QTest::newRow("intero") << "Arial" << "14" << "Arial" << 14.0;
+    QTest::newRow("con la virgola") << "Arial" << "10,5" << "Times New Roman" << 10.0;
+    QTest::newRow("con il punto") << "Arial" << "10.5" << "Times New Roman" << 10.0;
+    QTest::newRow("lettere") << "Arial" << "dieci" << "Times New Roman" << 10.0;
+    QTest::newRow("nome non in elenco") << "Comic Sans" << "12" << "Times New Roman" << 10.0;
+    QTest::newRow("nome in minuscolo") << "courier new" << "12" << "Courier New" << 12.0;
+}
+
+void TestScrivela::dimensioneCarattere()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, dimensione);
+    QFETCH(QString, nomeAtteso);
+    QFETCH(double, dimensioneAttesa);
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTextEdit *e = f->ActiveEditor();
+    QTest::keyClicks(e, QStringLiteral("parola"));
+    e->selectAll();
+    QCOMPARE(f->cbFontName->currentText(), QStringLiteral("Times New Roman"));
+    QCOMPARE(f->cbFontSize->currentText(), QStringLiteral("10"));
+    f->cbFontName->setEditText(nome);
+    f->cbFontSize->setEditText(dimensione);
+    f->ActionFontNameChangeExecute();
+    QTextCursor c(e->document());
+    c.setPosition(3);
+    QCOMPARE(c.charFormat().font().family(), QFont(nomeAtteso).family());
+    QCOMPARE(c.charFormat().font().pointSizeF(), dimensioneAttesa);
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+void TestScrivela::data()
+{
+    ImpostaOrologio(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Milano, "));
+    f->azione(QStringLiteral("ActionInsertDate"))->trigger();
+    QCOMPARE(f->ActiveEditor()->toPlainText(), QStringLiteral("Milano, 05/03/2026"));
+}
+
+void TestScrivela::salvaERiapri()
+{
+    const QString file = percorso(QStringLiteral("Lettera.rvf"));
+    {
+        TFormEditorPrincipale *f = apri("nome paziente\n");
+        f->ActionNuovoExecute();
+        QTextEdit *e = f->ActiveEditor();
+        QTest::keyClicks(e, QStringLiteral("Egregio "));
+        f->menuCampi()->actions().first()->trigger();
+        f->ActionPageBreakExecute();
+        QTest::keyClicks(e, QStringLiteral("Seconda pagina"));
+        QTextCursor c = e->textCursor();
+        InserisciTabella(c, 2, 3);
+        m_file->accoda(file);
+        f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+        QCOMPARE(f->finestraAttiva()->windowTitle(), QStringLiteral("Lettera.rvf"));
+        QVERIFY(QFileInfo::exists(file));
+        m_finestra.reset();
+    }
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    QTextDocument *doc = f->ActiveEditor()->document();
+    QVERIFY(doc->toPlainText().startsWith(QStringLiteral("Egregio ")));
+    QVERIFY(doc->toPlainText().contains(QStringLiteral("Seconda pagina")));
+    const QList<CampoTrovato> campi = TrovaCampi(doc);
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«nome paziente»"));
+    bool interruzione = false;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        interruzione |= bool(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    QVERIFY(interruzione);
+    QTextTable *tabella = nullptr;
+    for (QTextFrame *cornice : doc->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(cornice))
+            tabella = t;
+    QVERIFY(tabella);
+    QCOMPARE(tabella->columns(), 3);
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+void TestScrivela::esportaPdf()
+{
+    const QString pdf = percorso(QStringLiteral("Lettera.pdf"));
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Da stampare"));
+    m_file->accoda(pdf);
+    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(m_file->richieste().first().nomeIniziale, QStringLiteral("Documento 1.pdf"));
+    QVERIFY(LeggiFile(pdf).startsWith("%PDF"));
+    // A copy in another format: the document itself is still to be saved.
+    QVERIFY(f->finestraAttiva()->documento()->isModified());
+    QVERIFY(!f->finestraAttiva()->registrato());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+void TestScrivela::sovrascrittura_data()
+{
+    QTest::addColumn<bool>("cambiato");
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("invariato: nessuna domanda") << false << int(mrNone);
+    QTest::newRow("cambiato, no") << true << int(mrNo);
+    QTest::newRow("cambiato, sì") << true << int(mrYes);
+}
+
+void TestScrivela::sovrascrittura()
+{
+    QFETCH(bool, cambiato);
+    QFETCH(int, risposta);
+    const QString file = percorso(QStringLiteral("Visita Medica.rvf"));
+    scriviDocumento(file, QStringLiteral("Prima"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Mia "));
+    // The main program fills the document again while the window has it open.
+    if (cambiato)
+        scriviDocumento(file, QStringLiteral("Riempito di nuovo"));
+    if (risposta != mrNone)
+        m_messaggi->accoda(risposta);
+    f->azione(QStringLiteral("ActionSalva"))->trigger();
+    if (!cambiato) {
+        QVERIFY(m_messaggi->mostrati().isEmpty());
+        QCOMPARE(testoDi(file), QStringLiteral("Mia Prima"));
+        return;
+    }
+    QCOMPARE(m_messaggi->testi(),
+             QStringList{"Il file è stato modificato da un altro programma dopo l'apertura. Vuoi sovrascriverlo?"});
+    QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo));
+    if (risposta == mrNo) {
+        QCOMPARE(testoDi(file), QStringLiteral("Riempito di nuovo"));
+        QVERIFY(f->finestraAttiva()->documento()->isModified());
+        QCOMPARE(f->finestre().size(), 1);
+        return;
+    }
+    QCOMPARE(testoDi(file), QStringLiteral("Mia Prima"));
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
+    // What was written is now what the window knows: the next save asks nothing.
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("ancora "));
+    f->azione(QStringLiteral("ActionSalva"))->trigger();
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(testoDi(file), QStringLiteral("Mia ancora Prima"));
+}
+
+void TestScrivela::chiusura_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("chiusa");
+    QTest::addColumn<QString>("salvato");
+    QTest::newRow("sì") << int(mrYes) << true << "Modificato";
+    QTest::newRow("no") << int(mrNo) << true << "";
+    QTest::newRow("annulla") << int(mrCancel) << false << "";
+}
+
+void TestScrivela::chiusura()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, chiusa);
+    QFETCH(QString, salvato);
+    const QString file = percorso(QStringLiteral("Chiudere.rvf"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Modificato"));
+    m_messaggi->accoda(risposta);
+    if (risposta == mrYes)
+        m_file->accoda(file);
+    f->azione(QStringLiteral("ActionChiudi"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    QCOMPARE(f->finestre().isEmpty(), chiusa);
+    if (salvato.isEmpty())
+        QVERIFY(!QFileInfo::exists(file));
+    else
+        QCOMPARE(testoDi(file), salvato);
+}
+
+void TestScrivela::senzaDocumenti()
+{
+    TFormEditorPrincipale *f = apri("data\n");
+    f->ActionNuovoExecute();
+    QVERIFY(f->azione(QStringLiteral("ActionInsertDate"))->isEnabled());
+    QVERIFY(f->azione(QStringLiteral("InserisciCampo"))->isEnabled());
+    f->azione(QStringLiteral("ActionChiudi"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(f->finestre().isEmpty());
+    QVERIFY(!f->ActiveEditor());
+    for (const char *nome : {"ActionInsertDate", "ActionPageBreak", "InserisciCampo", "ActionSalva"})
+        QVERIFY2(!f->azione(QString::fromLatin1(nome))->isEnabled(), nome);
+    QVERIFY(!f->cbFontName->isEnabled());
+    QVERIFY(!f->cbFontSize->isEnabled());
+    QVERIFY(f->azione(QStringLiteral("ActionNuovo"))->isEnabled());
+    // Without a list of fields the field bar and menu are gone.
+    m_finestra.reset();
+    f = apri();
+    QVERIFY(!f->barraCampi());
+    QVERIFY(!f->azione(QStringLiteral("InserisciCampo"))->isVisible());
+}
+
+void TestScrivela::comandiDelMenu()
+{
+    TFormEditorPrincipale *f = apri();
+    QStringList menu;
+    for (QAction *a : f->menuBar()->actions())
+        menu << a->text() + QStringLiteral(" = ") + (a->menu() ? descriviMenu(a->menu()) : QString());
+    QCOMPARE(menu.size(), 7);
+    QCOMPARE(menu[0], QStringLiteral("&File = Nuovo|Apri...|Chiudi|&Salva|Salva con &nome...|Esporta PDF...|"
+                                     "Imposta Pagina|Antep&rima...|&Stampa..."));
+    QCOMPARE(menu[1], QStringLiteral("&Modifica = &Annulla|&Ripeti|Taglia|Copia|Incolla|Seleziona Tutto|Trova...|"
+                                     "Trova successivo|Sostituisci"));
+    QCOMPARE(menu[2], QStringLiteral("&Inserisci = Interruzione di Pagina|Linea orizzontale|Data|&Simbolo|&File...|"
+                                     "&Immagine...|[Inserisci Campo: ]"));
+    QCOMPARE(menu[3], QStringLiteral("F&ormato = &Carattere...|&Paragrafo...|&Elenchi Puntati e Numerati|"
+                                     "Maiuscole/Minuscole|Colore del Testo|Colore di Sfondo del Testo"));
+    QCOMPARE(menu[4], QStringLiteral(
+                          "T&abella = [Inserisci: Tabella...|Riga Sopra|Riga Sotto|Colonna a Sinsitra|Colonna a Destra]|"
+                          "[Seleziona: Tabella|Riga|Colonna|Cella]|[Elimina: Tabella|Righe|Colonne]|"
+                          "[Allineamento Celle: In Alto|Al Centro|In Basso]|Unisci Celle|Dividi Celle|"
+                          "[Bordi delle Celle: Bordo a Sinistra|Bordo a Destra|Bordo in Altro|Bordo in Basso|"
+                          "Tutti i Bordi|Nessun Bordo]|Mostra Griglia|Proprietà..."));
+    QCOMPARE(menu[5], QStringLiteral("&Finestra = Nuova|Disponi a Cascata|Affianca Orizzontalmente|"
+                                     "Affianca Verticalmente|Minimizza tutte|Chiudi"));
+    QCOMPARE(menu[6], QStringLiteral("&Help = "));
+    QStringList barre;
+    for (QToolBar *b : f->findChildren<QToolBar *>())
+        barre << b->windowTitle();
+    QCOMPARE(barre, (QStringList{"Standard", "Formattazione", "Tabelle"}));
+    QCOMPARE(f->windowTitle(), QStringLiteral("Scrivela"));
+    QStringList dimensioni;
+    for (int i = 0; i < f->cbFontSize->count(); ++i)
+        dimensioni << f->cbFontSize->itemText(i);
+    QCOMPARE(dimensioni.join(QLatin1Char(' ')), QStringLiteral("8 9 10 11 12 14 16 18 20 22 24 26 28 36 48 72"));
+    QCOMPARE(f->cbFontName->width(), 128);
+}
+
+void TestScrivela::larghezzaTesto()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    auto *e = qobject_cast<EditorTesto *>(f->ActiveEditor());
+    QVERIFY(e);
+    // A4 less the margins of 10 and 20 mm: 180 mm at the screen's resolution.
+    const int attesa = qRound(180 * e->logicalDpiX() / 25.4);
+    QCOMPARE(e->larghezzaTesto(), attesa);
+    QCOMPARE(qRound(e->document()->textWidth() - 2 * e->document()->documentMargin()), attesa);
+    // The window's width changes nothing.
+    f->finestraAttiva()->showNormal();
+    f->finestraAttiva()->resize(300, 300);
+    QCOMPARE(qRound(e->document()->textWidth() - 2 * e->document()->documentMargin()), attesa);
+}
+
+void TestScrivela::larghezzaDallaPagina_data()
+{
+    QTest::addColumn<int>("formato");
+    QTest::addColumn<bool>("orizzontale");
+    QTest::addColumn<double>("sinistro");
+    QTest::addColumn<double>("destro");
+    QTest::addColumn<double>("mm");
+    QTest::newRow("A4 con margini larghi") << int(QPageSize::A4) << false << 25.0 << 25.0 << 160.0;
+    QTest::newRow("A4 orizzontale") << int(QPageSize::A4) << true << 10.0 << 20.0 << 267.0;
+    QTest::newRow("A5") << int(QPageSize::A5) << false << 10.0 << 20.0 << 118.0;
+}
+
+void TestScrivela::larghezzaDallaPagina()
+{
+    QFETCH(int, formato);
+    QFETCH(bool, orizzontale);
+    QFETCH(double, sinistro);
+    QFETCH(double, destro);
+    QFETCH(double, mm);
+    // A document written with another page keeps its own text width when opened.
+    const QString file = percorso(QStringLiteral("Pagina.rvf"));
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        ImpostazionePagina pagina;
+        pagina.formato = QPageSize::PageSizeId(formato);
+        pagina.orientamento = orizzontale ? QPageLayout::Landscape : QPageLayout::Portrait;
+        pagina.sinistro = sinistro;
+        pagina.destro = destro;
+        ScriviImpostazionePagina(&doc, pagina);
+        QTextCursor(&doc).insertText(QStringLiteral("testo"));
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(errore));
+    }
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    auto *e = qobject_cast<EditorTesto *>(f->ActiveEditor());
+    const int attesa = qRound(mm * e->logicalDpiX() / 25.4);
+    QVERIFY2(qAbs(e->larghezzaTesto() - attesa) <= 1, qPrintable(QString::number(e->larghezzaTesto())));
+    QVERIFY(qAbs(e->document()->textWidth() - 2 * e->document()->documentMargin() - attesa) <= 1);
+}
+
+void TestScrivela::apriFile_data()
+{
+    QTest::addColumn<bool>("scelto");
+    QTest::newRow("scelto") << true;
+    QTest::newRow("annullato") << false;
+}
+
+void TestScrivela::apriFile()
+{
+    QFETCH(bool, scelto);
+    const QString file = percorso(QStringLiteral("Giudizio.rvf"));
+    scriviDocumento(file, QStringLiteral("Idoneo"));
+    TFormEditorPrincipale *f = apri();
+    m_file->accoda(scelto ? file : QString());
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(m_file->richieste().first().modo, RichiestaFile::Apri);
+    // The new window stays open even when the dialog is cancelled.
+    QCOMPARE(f->finestre().size(), 1);
+    TFormChildEditor *w = f->finestraAttiva();
+    QCOMPARE(w->windowTitle(), scelto ? QStringLiteral("Giudizio.rvf") : QString());
+    QCOMPARE(w->documento()->toPlainText(), scelto ? QStringLiteral("Idoneo") : QString());
+    QCOMPARE(w->registrato(), scelto);
+    // Nothing may come before the editor's name in the main window's title:
+    // the maximised document's title follows it.
+    QCOMPARE(f->windowTitle(), scelto ? QStringLiteral("Scrivela - [Giudizio.rvf]") : QStringLiteral("Scrivela"));
+}
+
+void TestScrivela::chiusuraProgramma()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("uno"));
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("due"));
+    f->ActionNuovoExecute();   // untouched: closes without a question
+    // The first is given up, the second kept: the program stays open.
+    m_messaggi->accoda({int(mrNo), int(mrCancel)});
+    QVERIFY(!f->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_messaggi->mostrati().size(), 2);
+    QVERIFY(m_messaggi->mostrati()[0].testo.contains(QStringLiteral("Documento 1.rvf")));
+    QVERIFY(m_messaggi->mostrati()[1].testo.contains(QStringLiteral("Documento 2.rvf")));
+    QCOMPARE(f->finestre().size(), 2);
+    QVERIFY(f->isVisible());
+    m_messaggi->accoda(int(mrNo));
+    QVERIFY(f->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f->finestre().isEmpty());
+}
+
+void TestScrivela::tabellaDalMenu()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    TFormChildEditor *w = f->finestraAttiva();
+    QuandoModale([](QWidget *dialogo) {
+        auto *d = qobject_cast<DialogoInserisciTabella *>(dialogo);
+        QVERIFY(d);
+        d->campoRighe()->setValue(3);
+        d->campoColonne()->setValue(2);
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    f->azione(QStringLiteral("ActionInserisciTabella"))->trigger();
+    QTextTable *t = w->RichViewEdit->textCursor().currentTable();
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 3);
+    QCOMPARE(t->columns(), 2);
+    // A whole row selected and merged into one cell.
+    QTextCursor c = w->RichViewEdit->textCursor();
+    c.setPosition(t->cellAt(1, 0).firstPosition());
+    w->RichViewEdit->setTextCursor(c);
+    f->azione(QStringLiteral("ActionSelezionaRiga"))->trigger();
+    QVERIFY(w->RichViewEdit->textCursor().hasComplexSelection());
+    f->azione(QStringLiteral("ActionUnisciCelle"))->trigger();
+    QCOMPARE(t->cellAt(1, 0).columnSpan(), 2);
+    f->azione(QStringLiteral("ActionRigaSotto"))->trigger();
+    QCOMPARE(t->rows(), 4);
+    QVERIFY(w->documento()->isModified());
+}
+
+void TestScrivela::sostituisciDalMenu()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("il lavoratore e il datore"));
+    f->azione(QStringLiteral("ActionSostituisci"))->trigger();
+    DialogoTrova *d = f->dialogoTrova();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->windowTitle(), QStringLiteral("Sostituisci"));
+    d->campoTesto()->setText(QStringLiteral("il"));
+    d->campoSostituzione()->setText(QStringLiteral("lo"));
+    for (QCheckBox *b : d->findChildren<QCheckBox *>())
+        if (b->text().contains(QStringLiteral("intere")))
+            b->setChecked(true);
+    QPushButton *tutto = nullptr;
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Sostituisci t&utto"))
+            tutto = b;
+    QVERIFY(tutto);
+    tutto->click();
+    QCOMPARE(f->ActiveEditor()->toPlainText(), QStringLiteral("lo lavoratore e lo datore"));
+    QCOMPARE(m_messaggi->testi(), QStringList{"Sostituzioni effettuate: 2."});
+    // "Trova successivo" goes on with the same text, round the document.
+    f->azione(QStringLiteral("ActionTrova"))->trigger();
+    d->campoTesto()->setText(QStringLiteral("datore"));
+    f->azione(QStringLiteral("ActionTrovaSuccessivo"))->trigger();
+    QCOMPARE(f->ActiveEditor()->textCursor().selectedText(), QStringLiteral("datore"));
+    // The dialog outlives the window it searched in.
+    m_messaggi->accoda(int(mrNo));
+    f->ActionChiudiExecute();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f->finestre().isEmpty());
+    QVERIFY(!d->trovaSuccessivo());
+}
+
+void TestScrivela::copiaIncolla()
+{
+    TFormEditorPrincipale *f = apri("nome paziente\n");
+    f->ActionNuovoExecute();
+    QTextEdit *da = f->ActiveEditor();
+    QTest::keyClicks(da, QStringLiteral("Egregio "));
+    f->menuCampi()->actions().first()->trigger();
+    QTest::keyClicks(da, QStringLiteral(", salve"));
+    f->azione(QStringLiteral("ActionSelezionaTutto"))->trigger();
+    f->azione(QStringLiteral("ActionCopia"))->trigger();
+    f->ActionNuovoExecute();
+    QTextEdit *a = f->ActiveEditor();
+    QVERIFY(a != da);
+    QTest::keyClicks(a, QStringLiteral("> "));
+    f->azione(QStringLiteral("ActionIncolla"))->trigger();
+    QCOMPARE(a->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("> Egregio , salve"));
+    const QList<CampoTrovato> campi = TrovaCampi(a->document());
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«nome paziente»"));
+    QCOMPARE(campi.first().posizione, 10);
+    // One undo takes the whole paste back.
+    a->undo();
+    QCOMPARE(a->toPlainText(), QStringLiteral("> "));
+}
+
+QTEST_MAIN(TestScrivela)
+#include "tst_scrivela.moc"
