@@ -1,0 +1,351 @@
+#include "documento/Documento.h"
+
+#include "documento/CampoDocumento.h"
+#include "documento/ProprietaDocumento.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextDocumentWriter>
+#include <QTextFragment>
+#include <QTextFrame>
+#include <QUrl>
+#include <QUuid>
+
+#include <cmath>
+
+namespace documento {
+void RegistraGestoreCampi(QTextDocument *doc);
+}
+
+using namespace documento;
+
+namespace {
+
+double Margine(const QTextFrameFormat &f, int prop, double predefinito)
+{
+    if (!f.hasProperty(prop))
+        return predefinito;
+    const double v = f.doubleProperty(prop);
+    return std::isfinite(v) ? qBound(0.0, v, 200.0) : predefinito;
+}
+
+// The names of the images a document shows, each once.
+QStringList NomiImmagini(const QTextDocument *doc)
+{
+    QStringList nomi;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QString n = f.toImageFormat().name();
+                if (!n.isEmpty() && !nomi.contains(n))
+                    nomi.append(n);
+            }
+        }
+    return nomi;
+}
+
+void CopiaImmagini(const QTextDocument *da, QTextDocument *a)
+{
+    for (const QString &n : NomiImmagini(da)) {
+        const QVariant r = da->resource(QTextDocument::ImageResource, QUrl(n));
+        if (r.isValid())
+            a->addResource(QTextDocument::ImageResource, QUrl(n), r);
+    }
+}
+
+// A copy for the formats that know nothing of our placeholders: each one
+// becomes its text in the "Campi" style, an empty filled field nothing.
+std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
+{
+    std::unique_ptr<QTextDocument> copia(doc->clone());
+    CopiaImmagini(doc, copia.get());
+    PreparaDocumento(copia.get());
+    const QList<CampoTrovato> campi = TrovaCampi(copia.get());
+    for (auto it = campi.crbegin(); it != campi.crend(); ++it) {
+        QTextCursor c(copia.get());
+        c.setPosition(it->posizione);
+        c.setPosition(it->posizione + 1, QTextCursor::KeepAnchor);
+        if (c.charFormat().objectType() != TipoCampo)
+            continue;
+        QTextCharFormat f;
+        f.setFontFamilies({FontCampi().family()});
+        f.setFontPointSize(FontCampi().pointSizeF());
+        if (it->riempito)
+            c.removeSelectedText();
+        else
+            c.insertText(it->tag, f);
+    }
+    return copia;
+}
+
+QString Estensione(const QString &percorso)
+{
+    return QFileInfo(percorso).suffix().toLower();
+}
+
+bool Scrivi(const QString &percorso, const QByteArray &dati, QString *errore)
+{
+    QSaveFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit()) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile salvare il documento.\n") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString DecodificaTesto(const QByteArray &dati)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString testo = utf8(dati);
+    if (!utf8.hasError())
+        return testo;
+    QStringDecoder windows("windows-1252");
+    if (windows.isValid())
+        return windows(dati);
+    return QString::fromLatin1(dati);
+}
+
+}  // namespace
+
+QPageLayout LayoutPagina(const ImpostazionePagina &p)
+{
+    return QPageLayout(QPageSize(p.formato), p.orientamento,
+                       QMarginsF(p.sinistro, p.superiore, p.destro, p.inferiore), QPageLayout::Millimeter);
+}
+
+ImpostazionePagina LeggiImpostazionePagina(const QTextDocument *doc)
+{
+    ImpostazionePagina p;
+    if (!doc)
+        return p;
+    const QTextFrameFormat f = doc->rootFrame()->frameFormat();
+    if (f.hasProperty(PropPaginaFormato)) {
+        const int formato = f.intProperty(PropPaginaFormato);
+        if (formato >= 0 && formato <= QPageSize::LastPageSize && formato != QPageSize::Custom)
+            p.formato = QPageSize::PageSizeId(formato);
+    }
+    if (f.hasProperty(PropPaginaOrientamento))
+        p.orientamento = f.intProperty(PropPaginaOrientamento) == QPageLayout::Landscape
+                             ? QPageLayout::Landscape : QPageLayout::Portrait;
+    p.sinistro = Margine(f, PropMargineSinistro, p.sinistro);
+    p.destro = Margine(f, PropMargineDestro, p.destro);
+    p.superiore = Margine(f, PropMargineSuperiore, p.superiore);
+    p.inferiore = Margine(f, PropMargineInferiore, p.inferiore);
+    // Margins that leave no room for the text are not a layout: keep ours.
+    const QSizeF carta = QPageSize(p.formato).size(QPageSize::Millimeter);
+    const double larga = p.orientamento == QPageLayout::Landscape ? carta.height() : carta.width();
+    const double alta = p.orientamento == QPageLayout::Landscape ? carta.width() : carta.height();
+    if (p.sinistro + p.destro > larga - 10 || p.superiore + p.inferiore > alta - 10) {
+        const ImpostazionePagina predefinita;
+        p.sinistro = predefinita.sinistro;
+        p.destro = predefinita.destro;
+        p.superiore = predefinita.superiore;
+        p.inferiore = predefinita.inferiore;
+    }
+    return p;
+}
+
+void ScriviImpostazionePagina(QTextDocument *doc, const ImpostazionePagina &p)
+{
+    if (!doc)
+        return;
+    QTextFrameFormat f = doc->rootFrame()->frameFormat();
+    f.setProperty(PropPaginaFormato, int(p.formato));
+    f.setProperty(PropPaginaOrientamento, int(p.orientamento));
+    f.setProperty(PropMargineSinistro, p.sinistro);
+    f.setProperty(PropMargineDestro, p.destro);
+    f.setProperty(PropMargineSuperiore, p.superiore);
+    f.setProperty(PropMargineInferiore, p.inferiore);
+    doc->rootFrame()->setFrameFormat(f);
+}
+
+void PreparaDocumento(QTextDocument *doc)
+{
+    if (!doc)
+        return;
+    doc->setDefaultFont(FontNormale());
+    RegistraGestoreCampi(doc);
+}
+
+bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
+{
+    if (!doc)
+        return false;
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile aprire il documento.\n") + f.errorString();
+        return false;
+    }
+    const QByteArray dati = f.readAll();
+    const QString est = Estensione(percorso);
+    if (est == QLatin1String("html") || est == QLatin1String("htm") || est == QLatin1String("txt")) {
+        const bool annulla = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->clear();
+        SvuotaCacheImmagini(doc);
+        PreparaDocumento(doc);
+        if (est == QLatin1String("txt")) {
+            doc->setPlainText(DecodificaTesto(dati));
+        } else {
+            // Pictures named by relative paths are looked for beside the page.
+            doc->setBaseUrl(QUrl::fromLocalFile(QFileInfo(percorso).absolutePath() + QLatin1Char('/')));
+            QStringDecoder dec(QStringConverter::encodingForHtml(dati).value_or(QStringConverter::Utf8));
+            doc->setHtml(dec(dati));
+        }
+        doc->setUndoRedoEnabled(annulla);
+        doc->setModified(false);
+        return true;
+    }
+    QString motivo;
+    if (!LeggiDocumento(doc, dati, &motivo)) {
+        if (errore)
+            *errore = motivo + QLatin1Char('\n') + QDir::toNativeSeparators(percorso);
+        return false;
+    }
+    return true;
+}
+
+bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *errore)
+{
+    if (!doc)
+        return false;
+    const QString est = Estensione(percorso);
+    if (est == QLatin1String("pdf"))
+        return EsportaPdf(doc, percorso, errore);
+    if (est == QLatin1String("odt")) {
+        const auto copia = CopiaPerEsportare(doc);
+        QByteArray dati;
+        QBuffer b(&dati);
+        b.open(QIODevice::WriteOnly);
+        QTextDocumentWriter w(&b, "odf");
+        if (!w.write(copia.get())) {
+            if (errore)
+                *errore = QStringLiteral("Impossibile salvare il documento.\nConversione in ODT non riuscita.");
+            return false;
+        }
+        b.close();
+        return Scrivi(percorso, dati, errore);
+    }
+    if (est == QLatin1String("html") || est == QLatin1String("htm"))
+        return Scrivi(percorso, CopiaPerEsportare(doc)->toHtml().toUtf8(), errore);
+    if (est == QLatin1String("txt"))
+        return Scrivi(percorso, CopiaPerEsportare(doc)->toPlainText().toUtf8(), errore);
+    return Scrivi(percorso, ScriviDocumento(doc), errore);
+}
+
+bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore)
+{
+    if (!doc)
+        return false;
+    QSaveFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile salvare il documento.\n") + f.errorString();
+        return false;
+    }
+    {
+        QPdfWriter pdf(&f);
+        pdf.setCreator(QStringLiteral("Ocupra"));
+        pdf.setTitle(QFileInfo(percorso).completeBaseName());
+        pdf.setResolution(300);
+        StampaDocumento(doc, &pdf);
+    }
+    if (!f.commit()) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile salvare il documento.\n") + f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
+{
+    if (!doc || !dispositivo)
+        return;
+    const ImpostazionePagina pagina = LeggiImpostazionePagina(doc);
+    dispositivo->setPageLayout(LayoutPagina(pagina));
+    const QRect area = dispositivo->pageLayout().paintRectPixels(dispositivo->logicalDpiX());
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+
+    // Laid out again on a copy, at the device's resolution and the page's
+    // text width, so that the editor's own layout is left alone.
+    std::unique_ptr<QTextDocument> copia(doc->clone());
+    CopiaImmagini(doc, copia.get());
+    copia->documentLayout()->setPaintDevice(dispositivo);
+    PreparaDocumento(copia.get());
+    QTextFrameFormat radice = copia->rootFrame()->frameFormat();
+    radice.setMargin(0);
+    radice.setPadding(0);
+    radice.setBorder(0);
+    copia->rootFrame()->setFrameFormat(radice);
+    copia->setPageSize(QSizeF(area.width(), area.height()));
+
+    QPainter p(dispositivo);
+    if (!p.isActive())
+        return;
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    const int pagine = copia->pageCount();
+    for (int i = 0; i < pagine; ++i) {
+        if (i > 0)
+            dispositivo->newPage();
+        const QRectF vista(0, i * area.height(), area.width(), area.height());
+        p.save();
+        p.translate(0, -vista.top());
+        p.setClipRect(vista);
+        ctx.clip = vista;
+        copia->documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+}
+
+void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
+{
+    if (!altro || cursore.isNull())
+        return;
+    QTextDocument *destinazione = cursore.document();
+    // The pictures come along under new names, so that they never take the
+    // place of a picture of the same name already in the document.
+    std::unique_ptr<QTextDocument> copia(altro->clone());
+    QHash<QString, QString> nuoviNomi;
+    for (const QString &n : NomiImmagini(altro)) {
+        const QString nuovo = QStringLiteral("immagine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        nuoviNomi.insert(n, nuovo);
+        const QVariant r = altro->resource(QTextDocument::ImageResource, QUrl(n));
+        if (r.isValid())
+            destinazione->addResource(QTextDocument::ImageResource, QUrl(nuovo), r);
+    }
+    if (!nuoviNomi.isEmpty()) {
+        for (QTextBlock b = copia->begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                QTextCharFormat f = fr.charFormat();
+                if (!f.isImageFormat())
+                    continue;
+                QTextImageFormat img = f.toImageFormat();
+                const auto nuovo = nuoviNomi.constFind(img.name());
+                if (nuovo == nuoviNomi.constEnd())
+                    continue;
+                img.setName(*nuovo);
+                QTextCursor c(copia.get());
+                c.setPosition(fr.position());
+                c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
+                c.setCharFormat(img);
+            }
+    }
+    cursore.insertFragment(QTextDocumentFragment(copia.get()));
+}

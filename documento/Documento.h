@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QPageLayout>
+#include <QString>
+class QPagedPaintDevice; class QTextDocument; class QTextCursor;
+
+// Page layout kept inside the document (A4 portrait, margins in mm: left 10, right 20, top 20, bottom 20 by default).
+struct ImpostazionePagina {
+    QPageSize::PageSizeId formato = QPageSize::A4;
+    QPageLayout::Orientation orientamento = QPageLayout::Portrait;
+    double sinistro = 10, destro = 20, superiore = 20, inferiore = 20;  // mm
+};
+ImpostazionePagina LeggiImpostazionePagina(const QTextDocument *doc);
+void ScriviImpostazionePagina(QTextDocument *doc, const ImpostazionePagina &pagina);
+// The same layout as Qt sees it, margins in millimetres.
+QPageLayout LayoutPagina(const ImpostazionePagina &pagina);
+
+// Makes doc one of ours: default font Times New Roman 10 (style 0 "Normal"), page layout, the placeholder
+// handler registered on its layout (call again after QTextDocument::setDocumentLayout). Safe to call twice.
+void PreparaDocumento(QTextDocument *doc);
+
+// Our file format (".rvf"): magic + version + content. LeggiDocumento refuses anything else with an
+// Italian message in *errore and leaves doc empty-and-prepared; it never crashes on damaged bytes.
+QByteArray ScriviDocumento(const QTextDocument *doc);
+bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore);
+
+// By extension (case ignored): open .rvf (ours), .html/.htm, .txt; save .rvf, .odt, .html/.htm, .txt, .pdf.
+// Saving goes through QSaveFile. false + Italian message (cause on its own line) on failure.
+bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore);
+bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *errore);
+bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore);
+// Paginated output at the document's page layout on any paged device (QPrinter, QPdfWriter).
+void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo);
+// Inserts the whole content of another document at the cursor (the certificate header).
+void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro);

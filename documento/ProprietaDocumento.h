@@ -1,0 +1,51 @@
+#pragma once
+// What the document layer stores in Qt's text formats: the object type of a
+// placeholder and the user properties that carry tags and the page layout.
+// Private to the layer; the rest of the program goes through Documento.h and
+// CampoDocumento.h.
+#include <QFont>
+#include <QTextFormat>
+
+class QTextDocument;
+
+namespace documento {
+
+// An unfilled placeholder is one object character of this type, drawn by
+// the handler that PreparaDocumento registers.
+constexpr int TipoCampo = QTextFormat::UserObject + 0x4f1;
+
+enum Proprieta : int {
+    // Tag of a placeholder object, guillemets included. Only meaningful on an
+    // object character of TipoCampo: Qt copies it onto text typed right after
+    // the placeholder, where it is ignored (and not saved).
+    PropCampo = QTextFormat::UserProperty + 0x4f10,
+    // A placeholder object that stands for a field filled with nothing: drawn
+    // with no width, still found (and filled again) by its tag.
+    PropCampoVuoto,
+    // Tag kept by the text filled into a placeholder.
+    PropTagRiempito,
+    // Tells apart two fillings of the same tag that end up side by side.
+    PropIstanza,
+    // Page layout, on the root frame's format.
+    PropPaginaFormato,
+    PropPaginaOrientamento,
+    PropMargineSinistro,
+    PropMargineDestro,
+    PropMargineSuperiore,
+    PropMargineInferiore,
+};
+
+// Style 0 "Normal" and style 1 "Campi".
+QFont FontNormale();
+QFont FontCampi();
+
+// Where PreparaDocumento keeps the encoded bytes of the document's images, so
+// that saving again does not compress every picture again. May be null for a
+// document that was never prepared.
+class StatoDocumento;
+StatoDocumento *Stato(const QTextDocument *doc);
+QByteArray ImmagineInCache(const QTextDocument *doc, const QString &nome, qint64 chiave);
+void MettiImmagineInCache(const QTextDocument *doc, const QString &nome, qint64 chiave, const QByteArray &png);
+void SvuotaCacheImmagini(QTextDocument *doc);
+
+}  // namespace documento

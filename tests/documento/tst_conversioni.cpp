@@ -1,0 +1,263 @@
+// Opening and saving by extension, PDF and printing at the document's page
+// layout, and a document inserted into another.
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
+
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+
+namespace {
+
+QByteArray Leggi(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Scrivi(const QString &percorso, const QByteArray &dati)
+{
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+}
+
+int Pagine(const QByteArray &pdf)
+{
+    static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(pdf).count(pagina));
+}
+
+// The first page's size in points, as the PDF declares it.
+QSize Formato(const QByteArray &pdf)
+{
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\]"));
+    const auto m = box.match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? QSize(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble())) : QSize();
+}
+
+void Lettera(QTextDocument *doc, int pagine)
+{
+    PreparaDocumento(doc);
+    QTextCursor c(doc);
+    c.insertText(QStringLiteral("Gentile "));
+    InserisciCampo(c, QStringLiteral("Nome paziente"));
+    for (int i = 1; i < pagine; ++i) {
+        QTextBlockFormat rottura;
+        rottura.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.insertBlock(rottura);
+        c.insertText(QStringLiteral("pagina %1").arg(i + 1));
+    }
+}
+
+}  // namespace
+
+class TestConversioni : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir cartella;
+    QString Percorso(const QString &nome) const { return cartella.filePath(nome); }
+
+private slots:
+    void salvatiNeiFormati_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("inizio");
+        QTest::newRow("rvf") << "lettera.rvf" << QByteArray("\x89OCUPRA-DOC");
+        QTest::newRow("rvf maiuscolo") << "LETTERA.RVF" << QByteArray("\x89OCUPRA-DOC");
+        QTest::newRow("odt") << "lettera.odt" << QByteArray("PK");
+        QTest::newRow("pdf") << "lettera.pdf" << QByteArray("%PDF");
+        QTest::newRow("html") << "lettera.html" << QByteArray("<!DOCTYPE HTML");
+        QTest::newRow("txt") << "lettera.txt" << QByteArray("Gentile «Nome paziente»");
+    }
+    void salvatiNeiFormati()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, inizio);
+        QTextDocument doc;
+        Lettera(&doc, 2);
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, Percorso(nome), &errore), qPrintable(errore));
+        const QByteArray dati = Leggi(Percorso(nome));
+        QVERIFY2(dati.startsWith(inizio), dati.left(40).constData());
+        if (nome.endsWith(QLatin1String(".html")))
+            QVERIFY(QString::fromUtf8(dati).contains(QStringLiteral("«Nome paziente»")));
+        if (nome.endsWith(QLatin1String(".txt")))
+            QCOMPARE(QString::fromUtf8(dati), QStringLiteral("Gentile «Nome paziente»\npagina 2"));
+        if (nome.endsWith(QLatin1String(".odt")))
+            QVERIFY(dati.contains("mimetypeapplication/vnd.oasis.opendocument.text"));
+        if (nome.endsWith(QLatin1String(".pdf")))
+            QCOMPARE(Pagine(dati), 2);
+        // The document itself is left as it was.
+        QCOMPARE(TrovaCampi(&doc).size(), 1);
+        QVERIFY(!TrovaCampi(&doc).first().riempito);
+    }
+
+    void apertiNeiFormati()
+    {
+        QTextDocument doc;
+        QString errore;
+        Scrivi(Percorso("a.html"), "<html><body><p><b>Grassetto</b> e testo</p><table><tr><td>x</td></tr></table></body></html>");
+        QVERIFY2(ApriDocumento(&doc, Percorso("a.html"), &errore), qPrintable(errore));
+        QVERIFY(doc.toPlainText().startsWith(QStringLiteral("Grassetto e testo")));
+        QCOMPARE(doc.defaultFont().family(), QStringLiteral("Times New Roman"));
+        QVERIFY(!doc.isModified());
+        Scrivi(Percorso("b.txt"), "prima riga\nseconda riga àè");
+        QVERIFY2(ApriDocumento(&doc, Percorso("b.txt"), &errore), qPrintable(errore));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("prima riga\nseconda riga àè"));
+        QCOMPARE(doc.blockCount(), 2);
+        // Old text files in the Windows code page.
+        Scrivi(Percorso("c.TXT"), "citt\xe0 \x80");
+        QVERIFY2(ApriDocumento(&doc, Percorso("c.TXT"), &errore), qPrintable(errore));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("città €"));
+
+        QTextDocument rvf;
+        Lettera(&rvf, 1);
+        QVERIFY(SalvaDocumento(&rvf, Percorso("d.rvf"), &errore));
+        QVERIFY2(ApriDocumento(&doc, Percorso("d.rvf"), &errore), qPrintable(errore));
+        QCOMPARE(TrovaCampi(&doc).size(), 1);
+    }
+
+    void errori()
+    {
+        QTextDocument doc;
+        QString errore;
+        QVERIFY(!ApriDocumento(&doc, Percorso("manca.rvf"), &errore));
+        QVERIFY2(errore.startsWith(QStringLiteral("Impossibile aprire il documento.\n")), qPrintable(errore));
+        Scrivi(Percorso("estraneo.rvf"), "{\\rtf1 non nostro}");
+        QVERIFY(!ApriDocumento(&doc, Percorso("estraneo.rvf"), &errore));
+        QCOMPARE(errore.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Il file non è un documento valido."));
+        QVERIFY(errore.section(QLatin1Char('\n'), 1).contains(QStringLiteral("estraneo.rvf")));
+        Lettera(&doc, 1);
+        for (const QString &nome : {QStringLiteral("x.rvf"), QStringLiteral("x.pdf"), QStringLiteral("x.odt")}) {
+            QVERIFY(!SalvaDocumento(&doc, Percorso("non/esiste/") + nome, &errore));
+            QVERIFY2(errore.startsWith(QStringLiteral("Impossibile salvare il documento.\n")), qPrintable(errore));
+            QVERIFY(errore.section(QLatin1Char('\n'), 1).size() > 0);
+        }
+    }
+
+    void pdfAllImpostazioneDellaPagina_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<int>("orientamento");
+        QTest::addColumn<QSize>("punti");
+        QTest::newRow("A4 verticale") << int(QPageSize::A4) << int(QPageLayout::Portrait) << QSize(595, 842);
+        QTest::newRow("A5 orizzontale") << int(QPageSize::A5) << int(QPageLayout::Landscape) << QSize(595, 420);
+        QTest::newRow("Letter") << int(QPageSize::Letter) << int(QPageLayout::Portrait) << QSize(612, 792);
+    }
+    void pdfAllImpostazioneDellaPagina()
+    {
+        QFETCH(int, formato);
+        QFETCH(int, orientamento);
+        QFETCH(QSize, punti);
+        QTextDocument doc;
+        Lettera(&doc, 3);
+        ImpostazionePagina p;
+        p.formato = QPageSize::PageSizeId(formato);
+        p.orientamento = QPageLayout::Orientation(orientamento);
+        p.sinistro = 25;
+        ScriviImpostazionePagina(&doc, p);
+        QString errore;
+        QVERIFY2(EsportaPdf(&doc, Percorso("p.pdf"), &errore), qPrintable(errore));
+        const QByteArray pdf = Leggi(Percorso("p.pdf"));
+        QVERIFY(pdf.startsWith("%PDF"));
+        QCOMPARE(Pagine(pdf), 3);
+        QCOMPARE(Formato(pdf), punti);
+    }
+
+    void paginazioneSenzaInterruzioni()
+    {
+        // Long text flows over pages of the page's height, at its text width.
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        for (int i = 0; i < 200; ++i) {
+            if (i)
+                c.insertBlock();
+            c.insertText(QStringLiteral("Riga di prova numero %1").arg(i));
+        }
+        QString errore;
+        QVERIFY(EsportaPdf(&doc, Percorso("lungo.pdf"), &errore));
+        const int pagine = Pagine(Leggi(Percorso("lungo.pdf")));
+        // Times 10 takes some 11.5 pt a line: 257 mm of text height hold about 62 lines.
+        QVERIFY2(pagine >= 3 && pagine <= 5, qPrintable(QString::number(pagine)));
+    }
+
+    void stampaSuStampante()
+    {
+        QTextDocument doc;
+        Lettera(&doc, 2);
+        QPrinter stampante(QPrinter::HighResolution);
+        stampante.setOutputFormat(QPrinter::PdfFormat);
+        stampante.setOutputFileName(Percorso("stampa.pdf"));
+        StampaDocumento(&doc, &stampante);
+        const QByteArray pdf = Leggi(Percorso("stampa.pdf"));
+        QVERIFY(pdf.startsWith("%PDF"));
+        QCOMPARE(Pagine(pdf), 2);
+        QCOMPARE(stampante.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(10, 20, 20, 20));
+    }
+
+    void documentoInseritoInUnAltro()
+    {
+        QTextDocument intestazione;
+        PreparaDocumento(&intestazione);
+        QTextCursor c(&intestazione);
+        c.insertText(QStringLiteral("Dott. "));
+        InserisciCampo(c, QStringLiteral("Cognome medico"));
+        QImage logo(4, 4, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        intestazione.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("img")), logo);
+        QTextImageFormat fi;
+        fi.setName(QStringLiteral("img"));
+        c.insertImage(fi);
+        c.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("cella"));
+
+        QTextDocument certificato;
+        PreparaDocumento(&certificato);
+        QImage altra(4, 4, QImage::Format_RGB32);
+        altra.fill(Qt::blue);
+        certificato.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("img")), altra);
+        QTextCursor k(&certificato);
+        InserisciCampo(k, QStringLiteral("Intestazione"));
+        fi.setName(QStringLiteral("img"));
+        k.insertImage(fi);
+        k.insertText(QStringLiteral("Certifico che"), QTextCharFormat());
+        k.setPosition(0);
+        InserisciDocumento(k, &intestazione);
+
+        const QString testo = certificato.toPlainText();
+        QVERIFY2(testo.startsWith(QStringLiteral("Dott. ")), qPrintable(testo));
+        QVERIFY(testo.contains(QStringLiteral("cella")));
+        QVERIFY(testo.endsWith(QStringLiteral("Certifico che")));
+        QStringList tag;
+        for (const CampoTrovato &f : TrovaCampi(&certificato))
+            tag << f.tag;
+        QCOMPARE(tag, QStringList({QStringLiteral("«Cognome medico»"), QStringLiteral("«Intestazione»")}));
+        // Each picture keeps its own image, whatever its name was.
+        QList<QColor> colori;
+        for (QTextBlock b = certificato.begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat()) {
+                    const QString n = it.fragment().charFormat().toImageFormat().name();
+                    colori << certificato.resource(QTextDocument::ImageResource, QUrl(n)).value<QImage>().pixelColor(0, 0);
+                }
+        QCOMPARE(colori, QList<QColor>({QColor(Qt::red), QColor(Qt::blue)}));
+        // And all of it survives our file.
+        QTextDocument letto;
+        QString errore;
+        QVERIFY2(LeggiDocumento(&letto, ScriviDocumento(&certificato), &errore), qPrintable(errore));
+        QCOMPARE(letto.toPlainText(), testo);
+        QCOMPARE(TrovaCampi(&letto).size(), 2);
+    }
+};
+
+QTEST_MAIN(TestConversioni)
+#include "tst_conversioni.moc"
