@@ -3,6 +3,7 @@
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/documenti/StampaTesti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/FrmDatiMedico.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -51,6 +52,7 @@ void CollegaFasiAvvio()
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
     f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };
     f.nessunPazienteCorrente = [] { ImpostaPazienteCorrente(0); };
+    CollegaStampaTesti();
     f.medicoSenzaNome = [] {
         const QSqlRecord &m = frmDatiStile->Medico();
         return m.value(QStringLiteral("Cognome")).toString().trimmed().isEmpty()

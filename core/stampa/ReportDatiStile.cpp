@@ -43,6 +43,11 @@ void ImpostaFabbricaStampante(FabbricaStampante fabbrica)
     g_fabbrica = std::move(fabbrica);
 }
 
+std::unique_ptr<QPrinter> CreaStampante(const QString &nomeStampante)
+{
+    return g_fabbrica ? g_fabbrica(nomeStampante) : stampanteDiSistema(nomeStampante);
+}
+
 bool StampaReport(const TReportWriter &writer, bool stampa)
 {
     if (!stampa)
@@ -53,7 +58,7 @@ bool StampaReport(const TReportWriter &writer, bool stampa)
                      mtWarning, mbOK, 0);
         return false;
     }
-    std::unique_ptr<QPrinter> stampante = g_fabbrica ? g_fabbrica(nome) : stampanteDiSistema(nome);
+    std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
     bool riuscita = false;
     if (stampante) {
         // Positions are measured from the paper's corner, so the printer must

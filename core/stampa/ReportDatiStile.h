@@ -30,3 +30,6 @@ void AnteprimaReport(const TReportWriter &writer);
 // file. An empty function restores the program's own.
 using FabbricaStampante = std::function<std::unique_ptr<QPrinter>(const QString &nomeStampante)>;
 void ImpostaFabbricaStampante(FabbricaStampante fabbrica);
+// The printer of that name, through the function above: every direct print
+// (reports, filled templates) goes where the tests can read it.
+std::unique_ptr<QPrinter> CreaStampante(const QString &nomeStampante);

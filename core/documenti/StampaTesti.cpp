@@ -1,0 +1,126 @@
+#include "core/documenti/StampaTesti.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/documenti/CampiStandard.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "core/stampa/ReportDatiStile.h"
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
+#include "platform/Messaggi.h"
+#include "platform/Stampanti.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace {
+
+const QString kDocumentoMancante = QStringLiteral("Impossbile trovare il documento ");
+
+// What a placeholder becomes; nullopt-like: riempi false leaves it as it is.
+struct Decisione {
+    bool riempi = false;
+    QString testo;
+};
+
+// Line breaks as typed or computed (CR, CR LF) all become paragraph breaks.
+QString normalizzaRighe(QString testo)
+{
+    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    testo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return testo;
+}
+
+} // namespace
+
+void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccogli)
+{
+    if (!doc)
+        return;
+    const QList<CampoTrovato> campi = TrovaCampi(doc);
+
+    // The answers are decided in document order (so the collected list
+    // follows it), each name once; the text is changed afterwards.
+    QHash<QString, Decisione> perNome;
+    QList<Decisione> decisioni;
+    decisioni.reserve(campi.size());
+    for (const CampoTrovato &campo : campi) {
+        const QString nome = campo.tag.toLower();
+        auto trovata = perNome.constFind(nome);
+        if (trovata == perNome.constEnd()) {
+            Decisione d;
+            QString valore;
+            if (nome.contains(QLatin1String("testo 1"))) {
+                d.riempi = true;
+            } else if (GetFieldValueFromDatabase(campo.tag, &valore)) {
+                d = {true, valore};
+            } else if (lista && raccogli) {
+                lista->append({campo.tag, QString(), 0});
+            } else if (lista) {
+                for (const TCampoNonStandard &voce : std::as_const(*lista))
+                    if (voce.Campo.toLower() == nome) {
+                        if (!voce.Valore.isEmpty())
+                            d = {true, normalizzaRighe(voce.Valore)};
+                        break;
+                    }
+            }
+            trovata = perNome.insert(nome, d);
+        }
+        decisioni.append(*trovata);
+    }
+
+    // From the last to the first: a fill moves only what follows it.
+    for (qsizetype i = campi.size() - 1; i >= 0; --i)
+        if (decisioni[i].riempi)
+            RiempiCampo(doc, campi[i], decisioni[i].testo);
+}
+
+bool StampaDocumento(const QString &file, bool riempi)
+{
+    QTextDocument doc;
+    PreparaDocumento(&doc);
+    QString errore;
+    if (!ApriDocumento(&doc, file, &errore)) {
+        MostraMessaggio(kDocumentoMancante + QDir::toNativeSeparators(file));
+        return false;
+    }
+    if (riempi)
+        FillFields(&doc, nullptr, false);
+
+    const QString nome = StampanteCorrente();
+    if (nome.isEmpty()) {
+        MessaggioDlg(QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."),
+                     mtWarning, mbOK, 0);
+        return false;
+    }
+    std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
+    if (!stampante || !stampante->isValid()) {
+        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
+        return false;
+    }
+    stampante->setDocName(QFileInfo(file).fileName());
+    stampante->setCopyCount(1);
+    stampante->setCollateCopies(false);
+    StampaDocumento(&doc, stampante.get());
+    if (stampante->printerState() == QPrinter::Error) {
+        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
+        return false;
+    }
+    return true;
+}
+
+bool StampaTesto(const QString &file)
+{
+    return StampaDocumento(file, true);
+}
+
+QString PercorsoModuloPrivacy()
+{
+    return CartellaCertificati() + QStringLiteral("/Privacy.rvf");
+}
+
+void CollegaStampaTesti()
+{
+    AgganciPaziente().stampaModuloPrivacy = [] { StampaTesto(PercorsoModuloPrivacy()); };
+}
