@@ -187,14 +187,16 @@ bool LeggiEsamiVisita(const QSqlDatabase &db, qint64 idVisita, QList<EsameVisita
 {
     esami.clear();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT EG.IDEsitoGen, EG.CodicePrestazione, P.Descrizione FROM \"Esiti Generici\" AS EG"
+    q.prepare(QStringLiteral("SELECT EG.IDEsitoGen, EG.CodicePrestazione, P.Descrizione, EG.DataEsecuzione"
+                             " FROM \"Esiti Generici\" AS EG"
                              " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
                              " WHERE EG.IDVisita = ? ORDER BY EG.IDEsitoGen"));
     q.addBindValue(idVisita);
     if (!q.exec())
         return fallita(q, errore);
     while (q.next())
-        esami.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
+        esami.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                      QDate::fromString(q.value(3).toString().left(10), QStringLiteral("yyyy-MM-dd"))});
     return true;
 }
 

@@ -68,6 +68,7 @@ struct EsameVisita {
     qint64 IDEsitoGen = 0;
     qint64 CodicePrestazione = 0;
     QString Descrizione;
+    QDate DataEsecuzione;
 };
 bool LeggiEsamiVisita(const QSqlDatabase &db, qint64 idVisita, QList<EsameVisita> &esami, QString *errore);
 
