@@ -71,6 +71,7 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
     std::unique_ptr<QTextDocument> copia(doc->clone());
     CopiaImmagini(doc, copia.get());
     PreparaDocumento(copia.get());
+    ImpostaFontCampi(copia.get(), FontCampiDi(doc));
     const QList<CampoTrovato> campi = TrovaCampi(copia.get());
     for (auto it = campi.crbegin(); it != campi.crend(); ++it) {
         QTextCursor c(copia.get());
@@ -79,8 +80,8 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
         if (c.charFormat().objectType() != TipoCampo)
             continue;
         QTextCharFormat f;
-        f.setFontFamilies({FontCampi().family()});
-        f.setFontPointSize(FontCampi().pointSizeF());
+        f.setFontFamilies({FontCampiDi(doc).family()});
+        f.setFontPointSize(FontCampiDi(doc).pointSizeF());
         if (it->riempito)
             c.removeSelectedText();
         else
@@ -197,6 +198,7 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
         doc->clear();
         SvuotaCacheImmagini(doc);
         PreparaDocumento(doc);
+        ImpostaFontCampi(doc, FontCampi());
         if (est == QLatin1String("txt")) {
             doc->setPlainText(DecodificaTesto(dati));
         } else {
@@ -287,6 +289,8 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     CopiaImmagini(doc, copia.get());
     copia->documentLayout()->setPaintDevice(dispositivo);
     PreparaDocumento(copia.get());
+    copia->setDefaultFont(doc->defaultFont());
+    ImpostaFontCampi(copia.get(), FontCampiDi(doc));
     QTextFrameFormat radice = copia->rootFrame()->frameFormat();
     radice.setMargin(0);
     radice.setPadding(0);

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -403,6 +404,31 @@ private slots:
         QCOMPARE(Struttura(&ancora), Struttura(&doc));
     }
 
+    void stiliDelDocumento()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QCOMPARE(doc.defaultFont().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(doc.defaultFont().pointSizeF(), 10.0);
+        QFont grande(QStringLiteral("Courier New"));
+        grande.setPointSizeF(12.5);
+        doc.setDefaultFont(grande);
+        QTextCursor c(&doc);
+        InserisciCampo(c, QStringLiteral("Data"));
+        QTextDocument letto;
+        Rileggi(&doc, &letto);
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Courier New"));
+        QCOMPARE(letto.defaultFont().pointSizeF(), 12.5);
+        // A placeholder filled after reading takes style 1 of the file.
+        RiempiCampo(&letto, TrovaCampi(&letto).first(), QStringLiteral("oggi"));
+        const QTextCharFormat f = letto.begin().begin().fragment().charFormat();
+        QCOMPARE(f.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+        QCOMPARE(f.fontPointSize(), 10.0);
+        // Reading something else gives back the styles of a new document.
+        QVERIFY(!LeggiDocumento(&letto, QByteArray("niente"), nullptr));
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Times New Roman"));
+    }
+
     void impostazionePaginaPredefinita()
     {
         QTextDocument doc;
@@ -475,6 +501,7 @@ private slots:
     // refusal always says why.
     void danniCasuali()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));  // damaged pictures
         QTextDocument campione;
         documento::fuzz::CostruisciCampione(&campione);
         const QByteArray valido = ScriviDocumento(&campione);
