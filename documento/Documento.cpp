@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -55,9 +56,10 @@ QStringList NomiImmagini(const QTextDocument *doc)
     return nomi;
 }
 
+// The pictures that a shows, taken from da.
 void CopiaImmagini(const QTextDocument *da, QTextDocument *a)
 {
-    for (const QString &n : NomiImmagini(da)) {
+    for (const QString &n : NomiImmagini(a)) {
         const QVariant r = da->resource(QTextDocument::ImageResource, QUrl(n));
         if (r.isValid())
             a->addResource(QTextDocument::ImageResource, QUrl(n), r);
@@ -352,4 +354,40 @@ void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
             }
     }
     cursore.insertFragment(QTextDocumentFragment(copia.get()));
+}
+
+QString TipoMimeDocumento()
+{
+    return QStringLiteral("application/x-ocupra-documento");
+}
+
+QMimeData *MimeDaSelezione(const QTextCursor &cursore)
+{
+    auto *mime = new QMimeData;
+    if (cursore.isNull() || !cursore.hasSelection())
+        return mime;
+    QTextDocument parte;
+    PreparaDocumento(&parte);
+    parte.setDefaultFont(cursore.document()->defaultFont());
+    ImpostaFontCampi(&parte, FontCampiDi(cursore.document()));
+    QTextCursor(&parte).insertFragment(QTextDocumentFragment(cursore));
+    CopiaImmagini(cursore.document(), &parte);
+    mime->setData(TipoMimeDocumento(), ScriviDocumento(&parte));
+    const auto testo = CopiaPerEsportare(&parte);
+    mime->setHtml(testo->toHtml());
+    mime->setText(testo->toPlainText());
+    return mime;
+}
+
+bool InserisciDaMime(QTextCursor &cursore, const QMimeData *dati)
+{
+    if (!dati || cursore.isNull() || !dati->hasFormat(TipoMimeDocumento()))
+        return false;
+    QTextDocument parte;
+    if (!LeggiDocumento(&parte, dati->data(TipoMimeDocumento()), nullptr))
+        return false;
+    cursore.beginEditBlock();
+    InserisciDocumento(cursore, &parte);
+    cursore.endEditBlock();
+    return true;
 }
