@@ -10,6 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -303,6 +304,9 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     QPainter p(dispositivo);
     if (!p.isActive())
         return;
+    // A printer set to the full sheet draws from the paper's corner.
+    if (auto *stampante = dynamic_cast<QPrinter *>(dispositivo); stampante && stampante->fullPage())
+        p.translate(area.topLeft());
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     const int pagine = copia->pageCount();

@@ -5,7 +5,9 @@
 #include "documento/fuzz/Mutazioni.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QPdfWriter>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
@@ -522,6 +524,14 @@ private slots:
                 TrovaCampi(&doc);
                 QTextDocument ancora;
                 QVERIFY(LeggiDocumento(&ancora, ScriviDocumento(&doc), &errore));
+                if (accettati % 20 == 0) {
+                    QBuffer pdf;
+                    pdf.open(QIODevice::WriteOnly);
+                    QPdfWriter w(&pdf);
+                    w.setResolution(150);
+                    StampaDocumento(&doc, &w);
+                    QVERIFY(pdf.data().startsWith("%PDF"));
+                }
             } else {
                 QVERIFY(!errore.isEmpty());
                 QVERIFY(doc.isEmpty());
