@@ -36,6 +36,7 @@ const char Magia[] = "\x89OCUPRA-DOC\r\n\x1a\n";
 constexpr int LunghezzaMagia = sizeof(Magia) - 1;
 constexpr quint16 Versione = 1;
 constexpr int ProfonditaMassima = 12;
+enum Protezione : quint8 { ProtezioneModifica = 1, ProtezioneUnione = 2, ProtezioneStileCorrente = 4 };
 
 enum Tipo : quint8 {
     TBool = 1, TInt, TDouble, TString, TStringList, TBrush, TPen, TLength, TLengthList, TTabs, TColor,
@@ -232,6 +233,7 @@ public:
         tutto.dati.append(Magia, LunghezzaMagia);
         tutto.u8(Versione & 0xff);
         tutto.u8(Versione >> 8);
+        ScriviStili(tutto);
         tutto.u32(quint32(nFormati));
         tutto.dati.append(formati.dati);
         tutto.u32(quint32(nImmagini));
@@ -241,6 +243,23 @@ public:
     }
 
 private:
+    // The style table: 0 "Normal" (the document's own font), 1 "Campi" (the
+    // placeholders: never edited letter by letter, never merged with a
+    // neighbour, never made the typing style by the caret).
+    void ScriviStili(Scrittore &w)
+    {
+        const QFont normale = doc->defaultFont(), campi = FontCampiDi(doc);
+        w.u32(2);
+        w.stringa(QStringLiteral("Normal"));
+        w.stringa(normale.family());
+        w.f64(normale.pointSizeF());
+        w.u8(0);
+        w.stringa(QStringLiteral("Campi"));
+        w.stringa(campi.family());
+        w.f64(campi.pointSizeF());
+        w.u8(ProtezioneModifica | ProtezioneUnione | ProtezioneStileCorrente);
+    }
+
     const QTextDocument *doc;
     const QList<QTextFormat> tutti;
     QHash<int, quint32> indici;
@@ -585,6 +604,7 @@ public:
     void Leggi()
     {
         r.pos = LunghezzaMagia + 2;
+        LeggiStili();
         LeggiFormati();
         LeggiImmagini();
         QTextFrameFormat radice = Formato<QTextFrameFormat>(r.u32());
@@ -607,6 +627,27 @@ private:
     Lettore r;
     QList<QTextFormat> formati;
     QList<QTextList *> liste;
+
+    void LeggiStili()
+    {
+        const quint32 n = r.conteggio(17);
+        if (n < 2)
+            throw Danneggiato();
+        for (quint32 i = 0; i < n; ++i) {
+            r.stringa();  // the name: the styles are known by their number
+            const QString famiglia = r.stringa().left(200);
+            const double punti = Limita(r.f64(), 1, 500);
+            r.u8();
+            if (famiglia.isEmpty())
+                continue;
+            QFont f(famiglia);
+            f.setPointSizeF(punti);
+            if (i == 0)
+                doc->setDefaultFont(f);
+            else if (i == 1)
+                ImpostaFontCampi(doc, f);
+        }
+    }
 
     void LeggiFormati()
     {
@@ -819,6 +860,7 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
     doc->clear();
     SvuotaCacheImmagini(doc);
     PreparaDocumento(doc);
+    ImpostaFontCampi(doc, FontCampi());
     QString messaggio;
     if (dati.size() < LunghezzaMagia + 2 || std::memcmp(dati.constData(), Magia, LunghezzaMagia) != 0) {
         messaggio = QStringLiteral("Il file non è un documento valido.");
@@ -838,6 +880,7 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
         doc->clear();
         SvuotaCacheImmagini(doc);
         PreparaDocumento(doc);
+        ImpostaFontCampi(doc, FontCampi());
     }
     doc->setUndoRedoEnabled(annulla);
     doc->setModified(false);

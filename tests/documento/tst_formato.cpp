@@ -5,7 +5,10 @@
 #include "documento/fuzz/Mutazioni.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QPdfWriter>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -403,6 +406,31 @@ private slots:
         QCOMPARE(Struttura(&ancora), Struttura(&doc));
     }
 
+    void stiliDelDocumento()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QCOMPARE(doc.defaultFont().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(doc.defaultFont().pointSizeF(), 10.0);
+        QFont grande(QStringLiteral("Courier New"));
+        grande.setPointSizeF(12.5);
+        doc.setDefaultFont(grande);
+        QTextCursor c(&doc);
+        InserisciCampo(c, QStringLiteral("Data"));
+        QTextDocument letto;
+        Rileggi(&doc, &letto);
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Courier New"));
+        QCOMPARE(letto.defaultFont().pointSizeF(), 12.5);
+        // A placeholder filled after reading takes style 1 of the file.
+        RiempiCampo(&letto, TrovaCampi(&letto).first(), QStringLiteral("oggi"));
+        const QTextCharFormat f = letto.begin().begin().fragment().charFormat();
+        QCOMPARE(f.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+        QCOMPARE(f.fontPointSize(), 10.0);
+        // Reading something else gives back the styles of a new document.
+        QVERIFY(!LeggiDocumento(&letto, QByteArray("niente"), nullptr));
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Times New Roman"));
+    }
+
     void impostazionePaginaPredefinita()
     {
         QTextDocument doc;
@@ -475,6 +503,7 @@ private slots:
     // refusal always says why.
     void danniCasuali()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));  // damaged pictures
         QTextDocument campione;
         documento::fuzz::CostruisciCampione(&campione);
         const QByteArray valido = ScriviDocumento(&campione);
@@ -495,6 +524,14 @@ private slots:
                 TrovaCampi(&doc);
                 QTextDocument ancora;
                 QVERIFY(LeggiDocumento(&ancora, ScriviDocumento(&doc), &errore));
+                if (accettati % 20 == 0) {
+                    QBuffer pdf;
+                    pdf.open(QIODevice::WriteOnly);
+                    QPdfWriter w(&pdf);
+                    w.setResolution(150);
+                    StampaDocumento(&doc, &w);
+                    QVERIFY(pdf.data().startsWith("%PDF"));
+                }
             } else {
                 QVERIFY(!errore.isEmpty());
                 QVERIFY(doc.isEmpty());

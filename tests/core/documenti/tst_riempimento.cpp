@@ -2,6 +2,7 @@
 #include "core/avvio/Globali.h"
 #include "core/documenti/CampiStandard.h"
 #include "core/documenti/StampaTesti.h"
+#include "core/configurazione/Config.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -45,12 +46,14 @@ private slots:
     void edizioneSenzaAziende();
     void celle();
     void testo1();
+    void unSoloPassoDaAnnullare();
     void ritoccatoESenzaTag();
     void nomeDoppioChiestoUnaVolta();
     void valoreVuotoLasciaIlSegnaposto();
     void piuRighe_data();
     void piuRighe();
     void stampaModuloPrivacy();
+    void consensoStampatoSullaStampanteCertificati();
     void modelloIllegibile_data();
     void modelloIllegibile();
 
@@ -446,6 +449,27 @@ void TestRiempimento::testo1()
     QCOMPARE(TrovaCampi(&doc).size(), 3);
 }
 
+void TestRiempimento::unSoloPassoDaAnnullare()
+{
+    prepara(true, true);
+    QTextDocument doc;
+    PreparaDocumento(&doc);
+    QTextCursor c(&doc);
+    scrivi(c, "«cognome paziente» «Motivo» «data»");
+    const QString prima = visibile(doc);
+    QList<TCampoNonStandard> lista;
+    FillFields(&doc, &lista, true);
+    lista[0].Valore = QStringLiteral("Controllo\nperiodico");
+    FillFields(&doc, &lista, false);
+    QCOMPARE(visibile(doc), QStringLiteral("Rossi Controllo\nperiodico 12/12/2026"));
+    // Each pass is one step of the editor's undo; the fields filled by the
+    // first pass are not written again by the second.
+    doc.undo();
+    QCOMPARE(visibile(doc), QStringLiteral("Rossi «Motivo» 12/12/2026"));
+    doc.undo();
+    QCOMPARE(visibile(doc), prima);
+}
+
 void TestRiempimento::ritoccatoESenzaTag()
 {
     prepara(true, true);
@@ -481,6 +505,16 @@ void TestRiempimento::nomeDoppioChiestoUnaVolta()
     QCOMPARE(visibile(doc), QStringLiteral("Controllo e 3 poi Controllo e ancora Controllo"));
     for (const CampoTrovato &campo : TrovaCampi(&doc))
         QVERIFY(campo.riempito);
+
+    // Collecting again into a list that already names them adds nothing.
+    QTextDocument altro;
+    PreparaDocumento(&altro);
+    QTextCursor a(&altro);
+    scrivi(a, "«GIORNI» «Note» «motivo»");
+    FillFields(&altro, &lista, true);
+    QCOMPARE(lista.size(), 3);
+    QCOMPARE(lista[2].Campo, QStringLiteral("«Note»"));
+    QCOMPARE(lista[0].Valore, QStringLiteral("Controllo"));
 }
 
 void TestRiempimento::valoreVuotoLasciaIlSegnaposto()
@@ -582,6 +616,48 @@ void TestRiempimento::stampaModuloPrivacy()
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression("Title: +Privacy.rvf")),
              "titolo del lavoro");
+}
+
+// A patient without a recorded consent is made current and the user asks for
+// the form: it comes out of the certificate printer, filled for him.
+void TestRiempimento::consensoStampatoSullaStampanteCertificati()
+{
+    prepara(true, true);
+    QTextDocument modello;
+    PreparaDocumento(&modello);
+    QTextCursor c(&modello);
+    scrivi(c, "Io sottoscritt«o/a» «cognome paziente» «nome paziente»");
+    QVERIFY(QDir().mkpath(CartellaCertificati()));
+    QString errore;
+    QVERIFY2(SalvaDocumento(&modello, PercorsoModuloPrivacy(), &errore), qPrintable(errore));
+
+    const QString pdf = m_amb->radice() + QStringLiteral("/consenso.pdf");
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("Certificati")});
+    gConfig->StampanteCertificati = QStringLiteral("certificati");
+    QStringList stampanti;
+    ImpostaFabbricaStampante([&](const QString &nome) {
+        stampanti << nome;
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    });
+    CollegaStampaTesti();
+    MessaggiScriptati messaggi;
+    messaggi.accoda(mrYes);
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    QCOMPARE(stampanti, QStringList{"Certificati"});
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(4) == "%PDF");
+    file.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).simplified().contains(QStringLiteral("Io sottoscritto Rossi Mario")));
 }
 
 void TestRiempimento::modelloIllegibile_data()
