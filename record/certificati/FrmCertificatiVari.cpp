@@ -227,8 +227,11 @@ void TfrmCertificatiVari::impostaModello()
 {
     const QString selezionato = GetFilename();
     auto *vecchio = m_modello;
+    QItemSelectionModel *vecchiaSelezione = tvDoc->selectionModel();
     m_modello = new ModelloCertificati(CartellaCertificati(), this);
     tvDoc->setModel(m_modello);
+    // The view leaves its old selection model to whoever made the old model.
+    delete vecchiaSelezione;
     delete vecchio;
     ++m_letture;
     const QModelIndex radice = m_modello->indiceRadice();

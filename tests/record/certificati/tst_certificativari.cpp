@@ -1,5 +1,7 @@
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/certificati/FrmRichiestaCampiNonStandard.h"
+#include "record/CollegamentiCartella.h"
+#include "core/finestre/FrmPrincipale.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
@@ -55,6 +57,7 @@ private slots:
     void apriENuovo();
     void rilettura_data();
     void rilettura();
+    void dallaFinestraPrincipale();
 
 private:
     QString radice() const { return CartellaCertificati(); }
@@ -516,6 +519,35 @@ void TestCertificatiVari::rilettura()
     QCOMPARE(finestra.GetFilename(), radice() + "/Lavoro");
     QVERIFY(finestra.Seleziona(radice() + "/Lavoro/Nuovo certificato.rvf"));
     QCOMPARE(finestra.modello()->indiceRadice().data().toString(), QStringLiteral("Certificati"));
+}
+
+void TestCertificatiVari::dallaFinestraPrincipale()
+{
+    CollegaCartellaClinica();
+    TipoUtenteCorrente = tuMedico;
+    auto principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = principale.get();
+    principale->show();
+    QString titolo;
+    QString radiceMostrata;
+    QuandoModale([&](QWidget *d) {
+        auto *certificati = qobject_cast<TfrmCertificatiVari *>(d);
+        QVERIFY(certificati);
+        titolo = d->windowTitle();
+        radiceMostrata = certificati->GetFilename();
+        d->close();
+    });
+    principale->findChild<QAction *>("acCertificatieDoc")->trigger();
+    QCOMPARE(titolo, QStringLiteral("Certificati e Documenti Vari"));
+    QCOMPARE(radiceMostrata, radice());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+
+    // "Word Proc." starts the editor the same way, and the window waits for it too.
+    principale->acWordProcessor->trigger();
+    QCOMPARE(m_processi->avvii.size(), 1);
+    QVERIFY(m_processi->avvii[0].argomenti.isEmpty());
+    QVERIFY(EditorAperto());
+    frmPrincipale = nullptr;
 }
 
 QTEST_MAIN(TestCertificatiVari)
