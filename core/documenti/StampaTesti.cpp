@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -70,10 +71,29 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
         decisioni.append(*trovata);
     }
 
-    // From the last to the first: a fill moves only what follows it.
+    // A field that already reads its value (a standard field filled by an
+    // earlier pass) is left alone: rewriting it changes nothing but costs a
+    // new layout of the text around it.
+    const auto giaScritto = [doc](const CampoTrovato &campo, const QString &testo) {
+        if (!campo.riempito)
+            return false;
+        if (testo.isEmpty())
+            return campo.lunghezza == 1 && doc->characterAt(campo.posizione) == QChar::ObjectReplacementCharacter;
+        QTextCursor c(doc);
+        c.setPosition(campo.posizione);
+        c.setPosition(campo.posizione + campo.lunghezza, QTextCursor::KeepAnchor);
+        return c.selectedText() == QString(testo).replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    };
+
+    // From the last to the first: a fill moves only what follows it. One
+    // edit block: the layout is redone once, not after every field, and the
+    // editor undoes the whole fill in one step.
+    QTextCursor blocco(doc);
+    blocco.beginEditBlock();
     for (qsizetype i = campi.size() - 1; i >= 0; --i)
-        if (decisioni[i].riempi)
+        if (decisioni[i].riempi && !giaScritto(campi[i], decisioni[i].testo))
             RiempiCampo(doc, campi[i], decisioni[i].testo);
+    blocco.endEditBlock();
 }
 
 bool StampaDocumento(const QString &file, bool riempi)

@@ -45,6 +45,7 @@ private slots:
     void edizioneSenzaAziende();
     void celle();
     void testo1();
+    void unSoloPassoDaAnnullare();
     void ritoccatoESenzaTag();
     void nomeDoppioChiestoUnaVolta();
     void valoreVuotoLasciaIlSegnaposto();
@@ -444,6 +445,27 @@ void TestRiempimento::testo1()
     FillFields(&doc, &lista, false);
     QCOMPARE(visibile(doc), QStringLiteral("ABC«testo 2»"));
     QCOMPARE(TrovaCampi(&doc).size(), 3);
+}
+
+void TestRiempimento::unSoloPassoDaAnnullare()
+{
+    prepara(true, true);
+    QTextDocument doc;
+    PreparaDocumento(&doc);
+    QTextCursor c(&doc);
+    scrivi(c, "«cognome paziente» «Motivo» «data»");
+    const QString prima = visibile(doc);
+    QList<TCampoNonStandard> lista;
+    FillFields(&doc, &lista, true);
+    lista[0].Valore = QStringLiteral("Controllo\nperiodico");
+    FillFields(&doc, &lista, false);
+    QCOMPARE(visibile(doc), QStringLiteral("Rossi Controllo\nperiodico 12/12/2026"));
+    // Each pass is one step of the editor's undo; the fields filled by the
+    // first pass are not written again by the second.
+    doc.undo();
+    QCOMPARE(visibile(doc), QStringLiteral("Rossi «Motivo» 12/12/2026"));
+    doc.undo();
+    QCOMPARE(visibile(doc), prima);
 }
 
 void TestRiempimento::ritoccatoESenzaTag()
