@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -46,6 +47,8 @@ private slots:
     void eliminaModello();
     void rinomina_data();
     void rinomina();
+    void rinominaNellAlbero_data();
+    void rinominaNellAlbero();
     void compilaSenzaCampiNonStandard();
     void compilaConCampiNonStandard();
     void compilaAnnullato();
@@ -308,6 +311,41 @@ void TestCertificatiVari::rinomina()
         QVERIFY(!QFileInfo::exists(CartellaDocumenti() + "/Fuori"));
         QVERIFY(!QFileInfo::exists(CartellaDocumenti() + "/Privacy.rvf"));
     }
+}
+
+void TestCertificatiVari::rinominaNellAlbero_data()
+{
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("risultato");
+    QTest::newRow("categoria") << "/Vuota" << "RinominaCat" << "Sport" << "/Sport";
+    QTest::newRow("modello") << "/Lavoro/Idoneità.rvf" << "RinominaMod" << "Idoneità 2" << "/Lavoro/Idoneità 2.rvf";
+}
+
+void TestCertificatiVari::rinominaNellAlbero()
+{
+    QFETCH(QString, nodo);
+    QFETCH(QString, comando);
+    QFETCH(QString, nome);
+    QFETCH(QString, risultato);
+    TfrmCertificatiVari finestra;
+    finestra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finestra));
+    QVERIFY(finestra.Seleziona(radice() + nodo));
+    finestra.findChild<QAction *>(comando)->trigger();
+    QPointer<QLineEdit> editor = finestra.tvDoc->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), QFileInfo(nodo).fileName());
+    editor->setText(nome);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the edit in a queued call.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!editor || !editor->isVisible());
+    QVERIFY(QFileInfo::exists(radice() + risultato));
+    QVERIFY(!QFileInfo::exists(radice() + nodo));
+    QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 
 void TestCertificatiVari::compilaSenzaCampiNonStandard()
