@@ -69,7 +69,7 @@ public:
             return;
         const QFontMetricsF fm = Metriche(doc);
         painter->save();
-        painter->setFont(FontCampi());
+        painter->setFont(FontCampiDi(doc));
         if (format.hasProperty(QTextFormat::ForegroundBrush))
             painter->setPen(QPen(format.brushProperty(QTextFormat::ForegroundBrush).color()));
         painter->drawText(QPointF(rect.left(), rect.top() + fm.ascent()), TagDi(format));
@@ -80,7 +80,8 @@ private:
     static QFontMetricsF Metriche(QTextDocument *doc)
     {
         QPaintDevice *pd = doc && doc->documentLayout() ? doc->documentLayout()->paintDevice() : nullptr;
-        return pd ? QFontMetricsF(FontCampi(), pd) : QFontMetricsF(FontCampi());
+        const QFont font = FontCampiDi(doc);
+        return pd ? QFontMetricsF(font, pd) : QFontMetricsF(font);
     }
 };
 
@@ -91,7 +92,20 @@ public:
     using QObject::QObject;
     struct Immagine { qint64 chiave = 0; QByteArray png; };
     QHash<QString, Immagine> immagini;
+    QFont fontCampi = FontCampi();
 };
+
+QFont FontCampiDi(const QTextDocument *doc)
+{
+    const StatoDocumento *s = Stato(doc);
+    return s ? s->fontCampi : FontCampi();
+}
+
+void ImpostaFontCampi(QTextDocument *doc, const QFont &font)
+{
+    if (StatoDocumento *s = Stato(doc))
+        s->fontCampi = font;
+}
 
 StatoDocumento *Stato(const QTextDocument *doc)
 {
@@ -278,8 +292,8 @@ void RiempiCampo(QTextDocument *doc, const CampoTrovato &campo, const QString &t
     QTextCharFormat f;
     if (primo.objectType() == TipoCampo) {
         // The filled text takes the "Campi" style, now editable like any text.
-        f.setFontFamilies({FontCampi().family()});
-        f.setFontPointSize(FontCampi().pointSizeF());
+        f.setFontFamilies({FontCampiDi(doc).family()});
+        f.setFontPointSize(FontCampiDi(doc).pointSizeF());
     } else {
         f = primo;
     }

@@ -6,9 +6,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -55,9 +57,10 @@ QStringList NomiImmagini(const QTextDocument *doc)
     return nomi;
 }
 
+// The pictures that a shows, taken from da.
 void CopiaImmagini(const QTextDocument *da, QTextDocument *a)
 {
-    for (const QString &n : NomiImmagini(da)) {
+    for (const QString &n : NomiImmagini(a)) {
         const QVariant r = da->resource(QTextDocument::ImageResource, QUrl(n));
         if (r.isValid())
             a->addResource(QTextDocument::ImageResource, QUrl(n), r);
@@ -71,6 +74,7 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
     std::unique_ptr<QTextDocument> copia(doc->clone());
     CopiaImmagini(doc, copia.get());
     PreparaDocumento(copia.get());
+    ImpostaFontCampi(copia.get(), FontCampiDi(doc));
     const QList<CampoTrovato> campi = TrovaCampi(copia.get());
     for (auto it = campi.crbegin(); it != campi.crend(); ++it) {
         QTextCursor c(copia.get());
@@ -79,8 +83,8 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
         if (c.charFormat().objectType() != TipoCampo)
             continue;
         QTextCharFormat f;
-        f.setFontFamilies({FontCampi().family()});
-        f.setFontPointSize(FontCampi().pointSizeF());
+        f.setFontFamilies({FontCampiDi(doc).family()});
+        f.setFontPointSize(FontCampiDi(doc).pointSizeF());
         if (it->riempito)
             c.removeSelectedText();
         else
@@ -197,6 +201,7 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
         doc->clear();
         SvuotaCacheImmagini(doc);
         PreparaDocumento(doc);
+        ImpostaFontCampi(doc, FontCampi());
         if (est == QLatin1String("txt")) {
             doc->setPlainText(DecodificaTesto(dati));
         } else {
@@ -287,6 +292,8 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     CopiaImmagini(doc, copia.get());
     copia->documentLayout()->setPaintDevice(dispositivo);
     PreparaDocumento(copia.get());
+    copia->setDefaultFont(doc->defaultFont());
+    ImpostaFontCampi(copia.get(), FontCampiDi(doc));
     QTextFrameFormat radice = copia->rootFrame()->frameFormat();
     radice.setMargin(0);
     radice.setPadding(0);
@@ -297,6 +304,9 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     QPainter p(dispositivo);
     if (!p.isActive())
         return;
+    // A printer set to the full sheet draws from the paper's corner.
+    if (auto *stampante = dynamic_cast<QPrinter *>(dispositivo); stampante && stampante->fullPage())
+        p.translate(area.topLeft());
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     const int pagine = copia->pageCount();
@@ -348,4 +358,40 @@ void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
             }
     }
     cursore.insertFragment(QTextDocumentFragment(copia.get()));
+}
+
+QString TipoMimeDocumento()
+{
+    return QStringLiteral("application/x-ocupra-documento");
+}
+
+QMimeData *MimeDaSelezione(const QTextCursor &cursore)
+{
+    auto *mime = new QMimeData;
+    if (cursore.isNull() || !cursore.hasSelection())
+        return mime;
+    QTextDocument parte;
+    PreparaDocumento(&parte);
+    parte.setDefaultFont(cursore.document()->defaultFont());
+    ImpostaFontCampi(&parte, FontCampiDi(cursore.document()));
+    QTextCursor(&parte).insertFragment(QTextDocumentFragment(cursore));
+    CopiaImmagini(cursore.document(), &parte);
+    mime->setData(TipoMimeDocumento(), ScriviDocumento(&parte));
+    const auto testo = CopiaPerEsportare(&parte);
+    mime->setHtml(testo->toHtml());
+    mime->setText(testo->toPlainText());
+    return mime;
+}
+
+bool InserisciDaMime(QTextCursor &cursore, const QMimeData *dati)
+{
+    if (!dati || cursore.isNull() || !dati->hasFormat(TipoMimeDocumento()))
+        return false;
+    QTextDocument parte;
+    if (!LeggiDocumento(&parte, dati->data(TipoMimeDocumento()), nullptr))
+        return false;
+    cursore.beginEditBlock();
+    InserisciDocumento(cursore, &parte);
+    cursore.endEditBlock();
+    return true;
 }

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
-class QPagedPaintDevice; class QTextDocument; class QTextCursor;
+class QMimeData; class QPagedPaintDevice; class QTextDocument; class QTextCursor;
 
 // Page layout kept inside the document (A4 portrait, margins in mm: left 10, right 20, top 20, bottom 20 by default).
 struct ImpostazionePagina {
@@ -33,3 +33,11 @@ bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *erro
 void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo);
 // Inserts the whole content of another document at the cursor (the certificate header).
 void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro);
+
+// The clipboard in our own format, so that a copied placeholder is pasted as a placeholder (HTML and
+// plain text, also put there for other programs, turn it into its text). An editor calls these from
+// QTextEdit::createMimeDataFromSelection and insertFromMimeData.
+QString TipoMimeDocumento();
+QMimeData *MimeDaSelezione(const QTextCursor &cursore);
+// false when the data are not ours (the caller then pastes them as usual).
+bool InserisciDaMime(QTextCursor &cursore, const QMimeData *dati);

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -35,6 +36,7 @@ const char Magia[] = "\x89OCUPRA-DOC\r\n\x1a\n";
 constexpr int LunghezzaMagia = sizeof(Magia) - 1;
 constexpr quint16 Versione = 1;
 constexpr int ProfonditaMassima = 12;
+enum Protezione : quint8 { ProtezioneModifica = 1, ProtezioneUnione = 2, ProtezioneStileCorrente = 4 };
 
 enum Tipo : quint8 {
     TBool = 1, TInt, TDouble, TString, TStringList, TBrush, TPen, TLength, TLengthList, TTabs, TColor,
@@ -231,6 +233,7 @@ public:
         tutto.dati.append(Magia, LunghezzaMagia);
         tutto.u8(Versione & 0xff);
         tutto.u8(Versione >> 8);
+        ScriviStili(tutto);
         tutto.u32(quint32(nFormati));
         tutto.dati.append(formati.dati);
         tutto.u32(quint32(nImmagini));
@@ -240,20 +243,53 @@ public:
     }
 
 private:
+    // The style table: 0 "Normal" (the document's own font), 1 "Campi" (the
+    // placeholders: never edited letter by letter, never merged with a
+    // neighbour, never made the typing style by the caret).
+    void ScriviStili(Scrittore &w)
+    {
+        const QFont normale = doc->defaultFont(), campi = FontCampiDi(doc);
+        w.u32(2);
+        w.stringa(QStringLiteral("Normal"));
+        w.stringa(normale.family());
+        w.f64(normale.pointSizeF());
+        w.u8(0);
+        w.stringa(QStringLiteral("Campi"));
+        w.stringa(campi.family());
+        w.f64(campi.pointSizeF());
+        w.u8(ProtezioneModifica | ProtezioneUnione | ProtezioneStileCorrente);
+    }
+
     const QTextDocument *doc;
     const QList<QTextFormat> tutti;
     QHash<int, quint32> indici;
     QHash<const QTextList *, quint32> liste;
-    QHash<QString, bool> nomiImmagini;
+    QHash<QString, QSize> nomiImmagini;
     Scrittore formati, immagini, contenuto;
     int nFormati = 0, nImmagini = 0;
 
-    quint32 IndiceFormato(int indiceQt)
+    // naturale: the size of the picture an image format shows, when known.
+    quint32 IndiceFormato(int indiceQt, QSize naturale = QSize())
     {
         auto it = indici.constFind(indiceQt);
         if (it != indici.constEnd())
             return *it;
-        const QTextFormat f = indiceQt >= 0 && indiceQt < tutti.size() ? tutti.at(indiceQt) : QTextFormat();
+        QTextFormat f = indiceQt >= 0 && indiceQt < tutti.size() ? tutti.at(indiceQt) : QTextFormat();
+        // A picture whose size is written down is laid out without being
+        // decoded: opening a document with photos stays quick.
+        if (f.isImageFormat() && !naturale.isEmpty()) {
+            const bool w = f.hasProperty(QTextFormat::ImageWidth), h = f.hasProperty(QTextFormat::ImageHeight);
+            if (!w && !h) {
+                f.setProperty(QTextFormat::ImageWidth, double(naturale.width()));
+                f.setProperty(QTextFormat::ImageHeight, double(naturale.height()));
+            } else if (!h) {
+                f.setProperty(QTextFormat::ImageHeight,
+                              f.doubleProperty(QTextFormat::ImageWidth) * naturale.height() / naturale.width());
+            } else if (!w) {
+                f.setProperty(QTextFormat::ImageWidth,
+                              f.doubleProperty(QTextFormat::ImageHeight) * naturale.width() / naturale.height());
+            }
+        }
         const bool segnaposto = f.objectType() == TipoCampo;
         const QMap<int, QVariant> props = f.properties();
         const auto &note = ProprietaNote();
@@ -278,16 +314,19 @@ private:
         return nuovo;
     }
 
-    void ScriviImmagine(const QString &nome)
+    QSize ScriviImmagine(const QString &nome)
     {
-        if (nomiImmagini.contains(nome))
-            return;
-        nomiImmagini.insert(nome, true);
+        auto noto = nomiImmagini.constFind(nome);
+        if (noto != nomiImmagini.constEnd())
+            return *noto;
+        QSize dimensione;
         const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
         QByteArray png;
         static const QByteArray firmaPng("\x89PNG\r\n\x1a\n", 8);
         if (r.typeId() == QMetaType::QByteArray && r.toByteArray().startsWith(firmaPng)) {
             png = r.toByteArray();
+            QBuffer b(&png);
+            dimensione = QImageReader(&b).size();  // the header is enough
         } else {
             QImage img;
             if (r.typeId() == QMetaType::QImage)
@@ -297,6 +336,7 @@ private:
             else if (r.typeId() == QMetaType::QByteArray)
                 img.loadFromData(r.toByteArray());
             if (!img.isNull()) {
+                dimensione = img.size();
                 png = ImmagineInCache(doc, nome, img.cacheKey());
                 if (png.isEmpty()) {
                     QBuffer b(&png);
@@ -309,6 +349,8 @@ private:
         immagini.stringa(nome);
         immagini.bytes(png);
         ++nImmagini;
+        nomiImmagini.insert(nome, dimensione);
+        return dimensione;
     }
 
     void ScriviCornice(QTextFrame::iterator it)
@@ -387,9 +429,8 @@ private:
             const QTextCharFormat f = fr.charFormat();
             const int tipo = f.objectType();
             if (tipo == QTextFormat::ImageObject || tipo == TipoCampo) {
-                const quint32 indice = IndiceFormato(fr.charFormatIndex());
-                if (tipo == QTextFormat::ImageObject)
-                    ScriviImmagine(f.toImageFormat().name());
+                const QSize naturale = tipo == QTextFormat::ImageObject ? ScriviImmagine(f.toImageFormat().name()) : QSize();
+                const quint32 indice = IndiceFormato(fr.charFormatIndex(), naturale);
                 for (int i = 0; i < fr.length(); ++i) {
                     w->u8(tipo == TipoCampo ? 'c' : 'i');
                     w->u32(indice);
@@ -563,11 +604,19 @@ public:
     void Leggi()
     {
         r.pos = LunghezzaMagia + 2;
+        LeggiStili();
         LeggiFormati();
         LeggiImmagini();
         QTextFrameFormat radice = Formato<QTextFrameFormat>(r.u32());
         doc->rootFrame()->setFrameFormat(radice);
+        // One edit block: the layout hears of the new content once, at the end
+        // (also when the reading stops halfway through).
         QTextCursor c(doc);
+        struct BloccoUnico {
+            QTextCursor cursore;
+            explicit BloccoUnico(QTextDocument *doc) : cursore(doc) { cursore.beginEditBlock(); }
+            ~BloccoUnico() { cursore.endEditBlock(); }
+        } blocco(doc);
         LeggiContenuto(c, 0);
         if (r.u8() != 'E' || r.restano() != 0)
             throw Danneggiato();
@@ -578,6 +627,27 @@ private:
     Lettore r;
     QList<QTextFormat> formati;
     QList<QTextList *> liste;
+
+    void LeggiStili()
+    {
+        const quint32 n = r.conteggio(17);
+        if (n < 2)
+            throw Danneggiato();
+        for (quint32 i = 0; i < n; ++i) {
+            r.stringa();  // the name: the styles are known by their number
+            const QString famiglia = r.stringa().left(200);
+            const double punti = Limita(r.f64(), 1, 500);
+            r.u8();
+            if (famiglia.isEmpty())
+                continue;
+            QFont f(famiglia);
+            f.setPointSizeF(punti);
+            if (i == 0)
+                doc->setDefaultFont(f);
+            else if (i == 1)
+                ImpostaFontCampi(doc, f);
+        }
+    }
 
     void LeggiFormati()
     {
@@ -790,6 +860,7 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
     doc->clear();
     SvuotaCacheImmagini(doc);
     PreparaDocumento(doc);
+    ImpostaFontCampi(doc, FontCampi());
     QString messaggio;
     if (dati.size() < LunghezzaMagia + 2 || std::memcmp(dati.constData(), Magia, LunghezzaMagia) != 0) {
         messaggio = QStringLiteral("Il file non è un documento valido.");
@@ -809,6 +880,7 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
         doc->clear();
         SvuotaCacheImmagini(doc);
         PreparaDocumento(doc);
+        ImpostaFontCampi(doc, FontCampi());
     }
     doc->setUndoRedoEnabled(annulla);
     doc->setModified(false);

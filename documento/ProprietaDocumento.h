@@ -35,9 +35,12 @@ enum Proprieta : int {
     PropMargineInferiore,
 };
 
-// Style 0 "Normal" and style 1 "Campi".
+// Style 0 "Normal" and style 1 "Campi" as a new document has them.
 QFont FontNormale();
 QFont FontCampi();
+// Style 1 of this document (a document read from a file keeps its own).
+QFont FontCampiDi(const QTextDocument *doc);
+void ImpostaFontCampi(QTextDocument *doc, const QFont &font);
 
 // Where PreparaDocumento keeps the encoded bytes of the document's images, so
 // that saving again does not compress every picture again. May be null for a

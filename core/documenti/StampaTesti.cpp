@@ -15,11 +15,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDocumentoMancante = QStringLiteral("Impossbile trovare il documento ");
 
-// What a placeholder becomes; nullopt-like: riempi false leaves it as it is.
+// What the placeholders of one name become; riempi false leaves them as written.
 struct Decisione {
     bool riempi = false;
     QString testo;
@@ -57,7 +59,12 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
             } else if (GetFieldValueFromDatabase(campo.tag, &valore)) {
                 d = {true, valore};
             } else if (lista && raccogli) {
-                lista->append({campo.tag, QString(), 0});
+                // A list collected before (the caller's own entries) is not asked twice.
+                const bool presente = std::any_of(lista->cbegin(), lista->cend(), [&nome](const TCampoNonStandard &v) {
+                    return v.Campo.toLower() == nome;
+                });
+                if (!presente)
+                    lista->append({campo.tag, QString(), 0});
             } else if (lista) {
                 for (const TCampoNonStandard &voce : std::as_const(*lista))
                     if (voce.Campo.toLower() == nome) {

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -39,6 +41,14 @@ int main(int argc, char **argv)
             ++accettati;
             doc.documentLayout()->documentSize();
             ScriviDocumento(&doc);
+            // Now and then on paper too: pagination meets the odd values.
+            if (accettati % 20 == 0) {
+                QBuffer pdf;
+                pdf.open(QIODevice::WriteOnly);
+                QPdfWriter w(&pdf);
+                w.setResolution(150);
+                StampaDocumento(&doc, &w);
+            }
         }
         if ((i + 1) % 10000 == 0)
             out << (i + 1) << " giri, " << accettati << " accettati" << Qt::endl;

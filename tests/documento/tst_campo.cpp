@@ -3,6 +3,9 @@
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +35,25 @@ QString TestoVisto(const QTextDocument *doc)
             testo.remove(it->posizione, 1);
     return testo;
 }
+
+// An editor as the editor program makes it: the clipboard in our format.
+class EditorDocumento : public QTextEdit
+{
+protected:
+    QMimeData *createMimeDataFromSelection() const override { return MimeDaSelezione(textCursor()); }
+    bool canInsertFromMimeData(const QMimeData *m) const override
+    {
+        return m->hasFormat(TipoMimeDocumento()) || QTextEdit::canInsertFromMimeData(m);
+    }
+    void insertFromMimeData(const QMimeData *m) override
+    {
+        QTextCursor c = textCursor();
+        if (InserisciDaMime(c, m))
+            setTextCursor(c);
+        else
+            QTextEdit::insertFromMimeData(m);
+    }
+};
 
 }  // namespace
 
@@ -142,6 +164,41 @@ private slots:
         QCOMPARE(Nomi(TrovaCampi(edit.document())), QStringLiteral("«Nome» «Nome»"));
         QTest::keyClick(&edit, Qt::Key_Backspace);
         QCOMPARE(Nomi(TrovaCampi(edit.document())), QStringLiteral("«Nome»"));
+    }
+
+    void copiatoEIncollato()
+    {
+        EditorDocumento edit;
+        PreparaDocumento(edit.document());
+        edit.show();
+        QTextCursor c(edit.document());
+        QTextCharFormat grassetto;
+        grassetto.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("Dott. "), grassetto);
+        InserisciCampo(c, QStringLiteral("Cognome medico"));
+        c.insertText(QStringLiteral(" fine"), QTextCharFormat());
+        c.setPosition(0);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        edit.setTextCursor(c);
+        QTest::keySequence(&edit, QKeySequence::Copy);
+        const QMimeData *appunti = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(appunti && appunti->hasFormat(TipoMimeDocumento()));
+        QCOMPARE(appunti->text(), QStringLiteral("Dott. «Cognome medico»"));
+        QTest::keyClick(&edit, Qt::Key_End);
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(TestoVisto(edit.document()), QStringLiteral("Dott. «Cognome medico» fineDott. «Cognome medico»"));
+        QCOMPARE(Nomi(TrovaCampi(edit.document())), QStringLiteral("«Cognome medico» «Cognome medico»"));
+        // The pasted text keeps its bold.
+        QTextCursor incollato(edit.document());
+        incollato.setPosition(14);
+        QCOMPARE(incollato.charFormat().fontWeight(), int(QFont::Bold));
+        // The paste is one undo step.
+        edit.undo();
+        QCOMPARE(TestoVisto(edit.document()), QStringLiteral("Dott. «Cognome medico» fine"));
+        // Data of other programs are not ours.
+        QMimeData testo;
+        testo.setText(QStringLiteral("x"));
+        QVERIFY(!InserisciDaMime(c, &testo));
     }
 
     void trovatiNelleCelle()

@@ -5,7 +5,10 @@
 #include "documento/fuzz/Mutazioni.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QPdfWriter>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +18,16 @@
 #include <QTextTable>
 
 namespace {
+
+QImage ImmagineDi(const QTextDocument *doc, const QString &nome)
+{
+    const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
+    if (r.typeId() == QMetaType::QImage)
+        return r.value<QImage>().convertToFormat(QImage::Format_ARGB32);
+    QImage i;
+    i.loadFromData(r.toByteArray());
+    return i.convertToFormat(QImage::Format_ARGB32);
+}
 
 QString Colore(const QBrush &b)
 {
@@ -29,7 +42,7 @@ QString Lunghezze(const QList<QTextLength> &l)
     return s.join(QLatin1Char(','));
 }
 
-QString Carattere(const QTextCharFormat &f)
+QString Carattere(const QTextCharFormat &f, QSize naturale = QSize())
 {
     QString s = QStringLiteral("{%1 %2 w%3 i%4 u%5 s%6 fg%7 bg%8 va%9")
                     .arg(f.fontFamilies().toStringList().join(QLatin1Char('/')))
@@ -42,8 +55,11 @@ QString Carattere(const QTextCharFormat &f)
                     .arg(f.hasProperty(QTextFormat::BackgroundBrush) ? Colore(f.background()) : QStringLiteral("."))
                     .arg(int(f.verticalAlignment()));
     if (f.isImageFormat()) {
+        // The size it is shown at: a picture without one shows at its own.
         const QTextImageFormat i = f.toImageFormat();
-        s += QStringLiteral(" img %1 %2x%3").arg(i.name()).arg(i.width()).arg(i.height());
+        s += QStringLiteral(" img %1 %2x%3").arg(i.name())
+                 .arg(i.hasProperty(QTextFormat::ImageWidth) ? i.width() : naturale.width())
+                 .arg(i.hasProperty(QTextFormat::ImageHeight) ? i.height() : naturale.height());
     }
     if (f.objectType() != QTextFormat::NoObject)
         s += QStringLiteral(" obj%1").arg(f.objectType());
@@ -69,8 +85,13 @@ QString Blocco(const QTextBlock &b)
     if (QTextList *l = b.textList())
         s += QStringLiteral(" L%1/%2/%3 #%4").arg(int(l->format().style())).arg(l->format().indent())
                  .arg(l->count()).arg(l->itemNumber(b));
-    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
-        s += QLatin1Char(' ') + it.fragment().text() + Carattere(it.fragment().charFormat());
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        QSize naturale;
+        if (f.isImageFormat())
+            naturale = ImmagineDi(b.document(), f.toImageFormat().name()).size();
+        s += QLatin1Char(' ') + it.fragment().text() + Carattere(f, naturale);
+    }
     return s;
 }
 
@@ -143,16 +164,6 @@ void AggiungiImmagine(QTextDocument *doc, QTextCursor &c, const QString &nome, c
     QTextImageFormat f;
     f.setName(nome);
     c.insertImage(f);
-}
-
-QImage ImmagineDi(const QTextDocument *doc, const QString &nome)
-{
-    const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
-    if (r.typeId() == QMetaType::QImage)
-        return r.value<QImage>().convertToFormat(QImage::Format_ARGB32);
-    QImage i;
-    i.loadFromData(r.toByteArray());
-    return i.convertToFormat(QImage::Format_ARGB32);
 }
 
 QByteArray Rileggi(const QTextDocument *doc, QTextDocument *letto)
@@ -395,6 +406,31 @@ private slots:
         QCOMPARE(Struttura(&ancora), Struttura(&doc));
     }
 
+    void stiliDelDocumento()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QCOMPARE(doc.defaultFont().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(doc.defaultFont().pointSizeF(), 10.0);
+        QFont grande(QStringLiteral("Courier New"));
+        grande.setPointSizeF(12.5);
+        doc.setDefaultFont(grande);
+        QTextCursor c(&doc);
+        InserisciCampo(c, QStringLiteral("Data"));
+        QTextDocument letto;
+        Rileggi(&doc, &letto);
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Courier New"));
+        QCOMPARE(letto.defaultFont().pointSizeF(), 12.5);
+        // A placeholder filled after reading takes style 1 of the file.
+        RiempiCampo(&letto, TrovaCampi(&letto).first(), QStringLiteral("oggi"));
+        const QTextCharFormat f = letto.begin().begin().fragment().charFormat();
+        QCOMPARE(f.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+        QCOMPARE(f.fontPointSize(), 10.0);
+        // Reading something else gives back the styles of a new document.
+        QVERIFY(!LeggiDocumento(&letto, QByteArray("niente"), nullptr));
+        QCOMPARE(letto.defaultFont().family(), QStringLiteral("Times New Roman"));
+    }
+
     void impostazionePaginaPredefinita()
     {
         QTextDocument doc;
@@ -467,6 +503,7 @@ private slots:
     // refusal always says why.
     void danniCasuali()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));  // damaged pictures
         QTextDocument campione;
         documento::fuzz::CostruisciCampione(&campione);
         const QByteArray valido = ScriviDocumento(&campione);
@@ -474,7 +511,7 @@ private slots:
         QElapsedTimer tempo;
         tempo.start();
         int accettati = 0;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             QByteArray d = documento::fuzz::Muta(valido, g);
             if (i % 3 == 0)
                 d = documento::fuzz::Muta(d, g);
@@ -487,12 +524,20 @@ private slots:
                 TrovaCampi(&doc);
                 QTextDocument ancora;
                 QVERIFY(LeggiDocumento(&ancora, ScriviDocumento(&doc), &errore));
+                if (accettati % 20 == 0) {
+                    QBuffer pdf;
+                    pdf.open(QIODevice::WriteOnly);
+                    QPdfWriter w(&pdf);
+                    w.setResolution(150);
+                    StampaDocumento(&doc, &w);
+                    QVERIFY(pdf.data().startsWith("%PDF"));
+                }
             } else {
                 QVERIFY(!errore.isEmpty());
                 QVERIFY(doc.isEmpty());
             }
         }
-        qInfo() << accettati << "accettati su 3000 in" << tempo.elapsed() << "ms";
+        qInfo() << accettati << "accettati su 5000 in" << tempo.elapsed() << "ms";
         QVERIFY(tempo.elapsed() < 20000);
     }
 };

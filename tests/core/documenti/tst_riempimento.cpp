@@ -2,6 +2,7 @@
 #include "core/avvio/Globali.h"
 #include "core/documenti/CampiStandard.h"
 #include "core/documenti/StampaTesti.h"
+#include "core/configurazione/Config.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -52,6 +53,7 @@ private slots:
     void piuRighe_data();
     void piuRighe();
     void stampaModuloPrivacy();
+    void consensoStampatoSullaStampanteCertificati();
     void modelloIllegibile_data();
     void modelloIllegibile();
 
@@ -503,6 +505,16 @@ void TestRiempimento::nomeDoppioChiestoUnaVolta()
     QCOMPARE(visibile(doc), QStringLiteral("Controllo e 3 poi Controllo e ancora Controllo"));
     for (const CampoTrovato &campo : TrovaCampi(&doc))
         QVERIFY(campo.riempito);
+
+    // Collecting again into a list that already names them adds nothing.
+    QTextDocument altro;
+    PreparaDocumento(&altro);
+    QTextCursor a(&altro);
+    scrivi(a, "«GIORNI» «Note» «motivo»");
+    FillFields(&altro, &lista, true);
+    QCOMPARE(lista.size(), 3);
+    QCOMPARE(lista[2].Campo, QStringLiteral("«Note»"));
+    QCOMPARE(lista[0].Valore, QStringLiteral("Controllo"));
 }
 
 void TestRiempimento::valoreVuotoLasciaIlSegnaposto()
@@ -604,6 +616,48 @@ void TestRiempimento::stampaModuloPrivacy()
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression("Title: +Privacy.rvf")),
              "titolo del lavoro");
+}
+
+// A patient without a recorded consent is made current and the user asks for
+// the form: it comes out of the certificate printer, filled for him.
+void TestRiempimento::consensoStampatoSullaStampanteCertificati()
+{
+    prepara(true, true);
+    QTextDocument modello;
+    PreparaDocumento(&modello);
+    QTextCursor c(&modello);
+    scrivi(c, "Io sottoscritt«o/a» «cognome paziente» «nome paziente»");
+    QVERIFY(QDir().mkpath(CartellaCertificati()));
+    QString errore;
+    QVERIFY2(SalvaDocumento(&modello, PercorsoModuloPrivacy(), &errore), qPrintable(errore));
+
+    const QString pdf = m_amb->radice() + QStringLiteral("/consenso.pdf");
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("Certificati")});
+    gConfig->StampanteCertificati = QStringLiteral("certificati");
+    QStringList stampanti;
+    ImpostaFabbricaStampante([&](const QString &nome) {
+        stampanti << nome;
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    });
+    CollegaStampaTesti();
+    MessaggiScriptati messaggi;
+    messaggi.accoda(mrYes);
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    QCOMPARE(stampanti, QStringList{"Certificati"});
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(4) == "%PDF");
+    file.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).simplified().contains(QStringLiteral("Io sottoscritto Rossi Mario")));
 }
 
 void TestRiempimento::modelloIllegibile_data()
