@@ -8,10 +8,21 @@
 namespace {
 FornitoreProcessi *g_fornitore = nullptr;
 
-bool avviaReale(const QString &programma, const QStringList &argomenti, const QString &cartella)
+bool avviaReale(const QString &programma, const QStringList &argomenti, const QString &cartella, qint64 *pid)
 {
     // The program path is one argument whatever blanks it holds.
-    return QProcess::startDetached(programma, argomenti, cartella);
+    return QProcess::startDetached(programma, argomenti, cartella, pid);
+}
+
+bool inEsecuzioneReale(qint64 pid, const QString &programma)
+{
+    if (pid <= 0)
+        return false;
+    // The kernel's link to the image the process runs: gone once it has
+    // ended, and pointing elsewhere when the pid went to another program.
+    const QString eseguito = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+    const QString atteso = QFileInfo(programma).canonicalFilePath();
+    return !eseguito.isEmpty() && eseguito == atteso;
 }
 
 bool apriUrlReale(const QString &url)
@@ -28,11 +39,20 @@ void ImpostaFornitoreProcessi(FornitoreProcessi *fornitore)
     g_fornitore = fornitore;
 }
 
-bool AvviaProgramma(const QString &programma, const QStringList &argomenti, const QString &cartella)
+bool AvviaProgramma(const QString &programma, const QStringList &argomenti, const QString &cartella, qint64 *pid)
+{
+    if (pid)
+        *pid = 0;
+    if (g_fornitore)
+        return g_fornitore->avvia(programma, argomenti, cartella, pid);
+    return avviaReale(programma, argomenti, cartella, pid);
+}
+
+bool ProcessoInEsecuzione(qint64 pid, const QString &programma)
 {
     if (g_fornitore)
-        return g_fornitore->avvia(programma, argomenti, cartella);
-    return avviaReale(programma, argomenti, cartella);
+        return g_fornitore->inEsecuzione(pid, programma);
+    return inEsecuzioneReale(pid, programma);
 }
 
 bool ApriConDesktop(const QString &url)
@@ -54,10 +74,21 @@ ProcessiRegistrati::~ProcessiRegistrati()
         ImpostaFornitoreProcessi(m_precedente);
 }
 
-bool ProcessiRegistrati::avvia(const QString &programma, const QStringList &argomenti, const QString &cartella)
+bool ProcessiRegistrati::avvia(const QString &programma, const QStringList &argomenti, const QString &cartella,
+                               qint64 *pid)
 {
-    avvii.append(Avvio{programma, argomenti, cartella});
+    const qint64 nuovo = esito ? prossimoPid++ : 0;
+    avvii.append(Avvio{programma, argomenti, cartella, nuovo});
+    if (esito)
+        vivi.insert(nuovo, programma);
+    if (pid)
+        *pid = nuovo;
     return esito;
+}
+
+bool ProcessiRegistrati::inEsecuzione(qint64 pid, const QString &programma)
+{
+    return vivi.contains(pid) && vivi.value(pid) == programma;
 }
 
 bool ProcessiRegistrati::apriUrl(const QString &u)

@@ -20,6 +20,7 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/visite/FrmVisite.h"
+#include "record/certificati/FrmCertificatiVari.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
 
@@ -64,6 +65,12 @@ void CollegaCartellaClinica()
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
+    // The templates are managed with or without a patient; "Compila" fills
+    // what the current one gives and asks for the rest.
+    RegistraComando(QStringLiteral("acCertificatieDoc"), [] {
+        TfrmCertificatiVari certificati(frmPrincipale);
+        certificati.exec();
+    });
     RegistraEditorValoreRiferimento(&ModificaValoreDiRiferimento);
     RegistraSelettorePrestazioni([](QWidget *genitore, const QSqlDatabase &db, int idRichiesta) {
         TfrmSelezionePrestazioni dialogo(db, idRichiesta, genitore);

@@ -5,6 +5,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/avvio/Globali.h"
+#include "core/editor/Editor.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
@@ -1089,17 +1090,7 @@ void TfrmPrincipale::ResizeLeftBar()
 
 void TfrmPrincipale::avviaWordProcessor()
 {
-    const QString programma = CartellaWordProcessor + QStringLiteral("/Scrivela");
-    const QFileInfo info(programma);
-    if (!info.isFile() || !info.isExecutable()) {
-        MessaggioDlg(QStringLiteral("Il word processor non è installato:\n\"%1\" non esiste o non è eseguibile.")
-                         .arg(QDir::toNativeSeparators(programma)),
-                     mtWarning, mbOK, 0);
-        return;
-    }
-    if (!AvviaProgramma(programma, {}, CartellaWordProcessor))
-        MessaggioDlg(QStringLiteral("Impossibile avviare il word processor \"%1\".").arg(QDir::toNativeSeparators(programma)),
-                     mtError, mbOK, 0);
+    ApriNellEditor();
 }
 
 void TfrmPrincipale::gestioneUtenti()
