@@ -7,11 +7,6 @@ ApriGraficoVisite &grafici()
     static ApriGraficoVisite f;
     return f;
 }
-StampaVisita &stampa()
-{
-    static StampaVisita f;
-    return f;
-}
 void nonDisponibile()
 {
     MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
@@ -27,19 +22,6 @@ void ApriGraficoVisita(QWidget *listaVisite, GraficoVisite grafico)
 {
     if (grafici())
         grafici()(listaVisite, grafico);
-    else
-        nonDisponibile();
-}
-
-void RegistraStampaVisita(StampaVisita s)
-{
-    stampa() = std::move(s);
-}
-
-void StampaVisitaMedica(QWidget *finestraVisita, qint64 idVisita, bool refertoVisita)
-{
-    if (stampa())
-        stampa()(finestraVisita, idVisita, refertoVisita);
     else
         nonDisponibile();
 }

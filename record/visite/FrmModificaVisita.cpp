@@ -1,7 +1,9 @@
 #include "record/visite/FrmModificaVisita.h"
-#include "record/visite/AperturaVisite.h"
 #include "record/esiti/Esiti.h"
 #include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
+#include "core/editor/Editor.h"
 #include "core/finestre/Apertura.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
@@ -266,8 +268,8 @@ void TfrmModificaVisita::costruisci()
     connect(sbNuovo, &QPushButton::clicked, this, &TfrmModificaVisita::sbNuovoClick);
     connect(sbElimina, &QPushButton::clicked, this, &TfrmModificaVisita::sbEliminaClick);
     connect(btCodiceCIM, &QToolButton::clicked, this, &TfrmModificaVisita::BECodiceCIMClick);
-    connect(btVisita, &QPushButton::clicked, this, [this] { StampaVisitaMedica(this, m_idVisita, true); });
-    connect(btGiudizio, &QPushButton::clicked, this, [this] { StampaVisitaMedica(this, m_idVisita, false); });
+    connect(btVisita, &QPushButton::clicked, this, [this] { StampaVisitaMedica(true); });
+    connect(btGiudizio, &QPushButton::clicked, this, [this] { StampaVisitaMedica(false); });
     for (QLineEdit *e : {DBPeso, DBAltezza})
         connect(e, &QLineEdit::textChanged, this, [this] { CalcolaPesi(); });
     for (QLineEdit *e : {MEData, DBPeso, DBAltezza, DBPressioneMax, DBPressioneMin, dbFrequenzaCardiaca})
@@ -581,4 +583,39 @@ void TfrmModificaVisita::sbEliminaClick()
                      mtWarning, mbOK, 0);
     leggiEsami();
     Modificato = true;
+}
+
+DatiStampaVisita TfrmModificaVisita::DatiStampa() const
+{
+    const auto testoONulloEdit = [](const QString &t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); };
+    DatiStampaVisita d;
+    d.IDIdoneita = DBIdoneita->currentIndex() < 0 ? 0 : DBIdoneita->currentData().toInt();
+    d.Prescrizioni = testoONullo(DBPrescrizioni->toPlainText());
+    d.DataVisita = MEData->text();
+    d.EsameObiettivo = testoONullo(DBEsameObiettivo->toPlainText());
+    d.Sintomi = testoONullo(DBSintomi->toPlainText());
+    d.PressioneMax = testoONulloEdit(DBPressioneMax->text());
+    d.PressioneMin = testoONulloEdit(DBPressioneMin->text());
+    d.Periodicita = DBPeriodicita->currentText();
+    d.IDPeriodicita = DBPeriodicita->currentIndex() < 0 ? 0 : DBPeriodicita->currentData().toInt();
+    const int idMansione = frmDatiStile ? frmDatiStile->Anagrafica().value(QStringLiteral("IDMansione")).toInt() : 0;
+    QString errore;
+    if (!RischiMansione(m_db, idMansione, d.Rischi, d.Mansione, &errore))
+        MessaggioDlg(QStringLiteral("Impossibile leggere i rischi della mansione:\n") + errore, mtError, mbOK, 0);
+    for (const EsameVisita &e : m_esami)
+        d.Esami.append({e.Descrizione, e.DataEsecuzione});
+    return d;
+}
+
+void TfrmModificaVisita::StampaVisitaMedica(bool referto)
+{
+    if (gConfig)
+        ImpostaStampante(gConfig->StampanteRicettarioPersonale);
+    QString uscita;
+    QString errore;
+    if (!PreparaStampaVisita(DatiStampa(), referto, &uscita, &errore)) {
+        MostraMessaggio(errore);
+        return;
+    }
+    ApriNellEditor(uscita);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "record/visite/StampaVisita.h"
 #include "record/visite/Visite.h"
 
 #include <QDialog>
@@ -67,6 +68,12 @@ public:
     QPushButton *btChiudi = nullptr;
 
     const QList<EsameVisita> &Esami() const { return m_esami; }
+
+    // The visit as the window shows it, for the report and the judgement.
+    DatiStampaVisita DatiStampa() const;
+    // Fills the report (referto) or the judgement and opens it in the
+    // document editor.
+    void StampaVisitaMedica(bool referto);
 
     bool ValidazioneGenerale();
     // Writes the visit; false (window stays open) when it could not.

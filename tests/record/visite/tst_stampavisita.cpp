@@ -207,6 +207,9 @@ void TestStampaVisita::referto()
         if (!c.riempito)
             vuoti << c.tag;
     QVERIFY(vuoti.contains("«Esame obiettivo»"));
+    // The header's mark has done its work and shows nothing.
+    QVERIFY(!vuoti.contains("«intestazione»"));
+    QVERIFY(!doc.toPlainText().contains("intestazione"));
     // Pressing the button again writes the same file over.
     d.Prescrizioni = QVariant();
     QVERIFY(PreparaStampaVisita(d, true, &uscita, &errore));
