@@ -307,6 +307,34 @@ private slots:
         QCOMPARE(Nomi(TrovaCampi(&doc)), QStringLiteral("«A»= «A»= «B»=[t]"));
     }
 
+    void riempitiInsieme()
+    {
+        QTextEdit edit;
+        QTextDocument *doc = edit.document();
+        PreparaDocumento(doc);
+        edit.show();
+        QTextCursor c(doc);
+        c.insertText(QStringLiteral("Il "));
+        InserisciCampo(c, QStringLiteral("Data"));
+        c.insertText(QStringLiteral(" a "), QTextCharFormat());
+        InserisciCampo(c, QStringLiteral("Comune"));
+        QTextTable *t = c.insertTable(1, 1);
+        QTextCursor k = t->cellAt(0, 0).firstCursorPosition();
+        InserisciCampo(k, QStringLiteral("Nome"));
+        const QSizeF pagina = doc->pageSize();
+        QList<ValoreCampo> valori;
+        const QStringList testi{QStringLiteral("oggi"), QStringLiteral("Roma\nLazio"), QStringLiteral("Mario")};
+        const QList<CampoTrovato> campi = TrovaCampi(doc);
+        for (int i = 0; i < campi.size(); ++i)  // in document order: the function sorts them
+            valori.append({campi[i], testi[i]});
+        RiempiCampi(doc, valori);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("Il oggi a Roma\nLazio\nMario\n"));
+        QCOMPARE(Nomi(TrovaCampi(doc)), QStringLiteral("«Data»= «Comune»= «Nome»=[t]"));
+        QCOMPARE(doc->pageSize(), pagina);
+        edit.undo();
+        QCOMPARE(Nomi(TrovaCampi(doc)), QStringLiteral("«Data» «Comune» «Nome»[t]"));
+    }
+
     void testoRiempitoModificabile()
     {
         QTextEdit edit;
