@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,6 +66,25 @@ private slots:
     void testoCampo()
     {
         QCOMPARE(TestoCampo(QStringLiteral("Data")), QStringLiteral("«Data»"));
+    }
+
+    // Drawn as its tag in Arial 10 (PreparaDocumento called twice is harmless).
+    void dispostoComeIlSuoTesto()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        PreparaDocumento(&doc);
+        doc.setDocumentMargin(0);
+        QTextCursor c(&doc);
+        InserisciCampo(c, QStringLiteral("Data di nascita"));
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPointSizeF(10);
+        const qreal atteso = QFontMetricsF(arial).horizontalAdvance(QStringLiteral("«Data di nascita»"));
+        QVERIFY(atteso > 20);
+        QCOMPARE(qRound(doc.idealWidth()), qRound(atteso));
+        // Filled with nothing it takes no room.
+        RiempiCampo(&doc, TrovaCampi(&doc).first(), QString());
+        QCOMPARE(qRound(doc.idealWidth()), 0);
     }
 
     void inseritoInUnPassoDiAnnulla()
