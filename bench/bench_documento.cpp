@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -122,6 +123,11 @@ int main(int argc, char *argv[])
     QTextDocument originale;
     Genera(&originale);
     const QByteArray dati = ScriviDocumento(&originale);
+    if (qEnvironmentVariableIsSet("BENCH_DOCUMENTO_SALVA")) {
+        QFile f(qEnvironmentVariable("BENCH_DOCUMENTO_SALVA"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(dati);
+    }
     const QString html = originale.toHtml();
     {
         QTextDocument prova;
@@ -138,7 +144,7 @@ int main(int argc, char *argv[])
                     int(TrovaCampi(&prova).size()), prova.pageCount(), dati.size() / 1048576.0);
     }
 
-    std::vector<double> apri, apriHtml, salva, salvaOdf, pdf;
+    std::vector<double> apri, apriHtml, salva, salvaOdf, pdf, riempi;
     for (int i = 0; i < giri; ++i) {
         QElapsedTimer t;
         QTextDocument doc;
@@ -169,9 +175,21 @@ int main(int argc, char *argv[])
         t.restart();
         EsportaPdf(&doc, cartella.filePath(QStringLiteral("b.pdf")), nullptr);
         pdf.push_back(t.nsecsElapsed() / 1e6);
+
+        // What the filler does on a template it has just read: every field,
+        // from the last to the first.
+        QTextDocument modello;
+        LeggiDocumento(&modello, dati, nullptr);
+        t.restart();
+        QList<ValoreCampo> valori;
+        for (const CampoTrovato &c : TrovaCampi(&modello))
+            valori.append({c, QStringLiteral("Rossi")});
+        RiempiCampi(&modello, valori);
+        riempi.push_back(t.nsecsElapsed() / 1e6);
     }
     Stampa("apertura e impaginazione", Mediana(apri), 300, "setHtml dello stesso", Mediana(apriHtml));
     Stampa("salvataggio", Mediana(salva), 150, "ODF di QTextDocumentWriter", Mediana(salvaOdf));
     Stampa("esportazione PDF", Mediana(pdf), 2000);
+    Stampa("ricerca e riempimento dei 200 campi", Mediana(riempi), 50);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "documento/ProprietaDocumento.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -92,6 +93,8 @@ public:
     using QObject::QObject;
     struct Immagine { qint64 chiave = 0; QByteArray png; };
     QHash<QString, Immagine> immagini;
+    struct Decodificata { QByteArray dati; QImage img; };
+    QHash<QString, Decodificata> decodificate;
     QFont fontCampi = FontCampi();
 };
 
@@ -130,8 +133,28 @@ void MettiImmagineInCache(const QTextDocument *doc, const QString &nome, qint64 
 
 void SvuotaCacheImmagini(QTextDocument *doc)
 {
-    if (StatoDocumento *s = Stato(doc))
+    if (StatoDocumento *s = Stato(doc)) {
         s->immagini.clear();
+        s->decodificate.clear();
+    }
+}
+
+QImage ImmagineDecodificata(const QTextDocument *doc, const QString &nome, const QByteArray &dati)
+{
+    if (StatoDocumento *s = Stato(doc)) {
+        auto it = s->decodificate.constFind(nome);
+        // The same bytes: shared data, or equal ones.
+        if (it != s->decodificate.constEnd()
+            && (it->dati.constData() == dati.constData() || it->dati == dati))
+            return it->img;
+    }
+    return {};
+}
+
+void MettiImmagineDecodificata(const QTextDocument *doc, const QString &nome, const QByteArray &dati, const QImage &img)
+{
+    if (StatoDocumento *s = Stato(doc))
+        s->decodificate.insert(nome, {dati, img});
 }
 
 void RegistraGestoreCampi(QTextDocument *doc)
@@ -325,6 +348,26 @@ void RiempiCampo(QTextDocument *doc, const CampoTrovato &campo, const QString &t
         }
     }
     c.endEditBlock();
+}
+
+void RiempiCampi(QTextDocument *doc, const QList<ValoreCampo> &valori)
+{
+    if (!doc || valori.isEmpty())
+        return;
+    QList<ValoreCampo> ordinati = valori;
+    std::stable_sort(ordinati.begin(), ordinati.end(), [](const ValoreCampo &a, const ValoreCampo &b) {
+        return a.campo.posizione > b.campo.posizione;
+    });
+    // With no page size the layout ignores the changes; putting the size
+    // back lays the document out once.
+    const QSizeF pagina = doc->pageSize();
+    doc->setPageSize(QSizeF());
+    QTextCursor blocco(doc);
+    blocco.beginEditBlock();
+    for (const ValoreCampo &v : std::as_const(ordinati))
+        RiempiCampo(doc, v.campo, v.testo);
+    blocco.endEditBlock();
+    doc->setPageSize(pagina);
 }
 
 bool ContieneIntestazione(const QTextDocument *doc)

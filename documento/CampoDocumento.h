@@ -23,5 +23,12 @@ QList<CampoTrovato> TrovaCampi(const QTextDocument *doc);
 // again). A testo with line breaks becomes paragraphs at that spot. An empty testo leaves an empty
 // field that is still found. Positions after it shift: fill from the last field to the first.
 void RiempiCampo(QTextDocument *doc, const CampoTrovato &campo, const QString &testo);
+// Several fields filled in one go, in one undo step, the layout redone once at the end rather than
+// after each field (the order given does not matter). For a filler with many fields.
+struct ValoreCampo {
+    CampoTrovato campo;
+    QString testo;
+};
+void RiempiCampi(QTextDocument *doc, const QList<ValoreCampo> &valori);
 // true when a placeholder of the top level (not in a table) has the tag «intestazione» (case ignored).
 bool ContieneIntestazione(const QTextDocument *doc);

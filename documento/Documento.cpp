@@ -23,7 +23,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace documento {
 void RegistraGestoreCampi(QTextDocument *doc);
@@ -64,6 +67,47 @@ void CopiaImmagini(const QTextDocument *da, QTextDocument *a)
         const QVariant r = da->resource(QTextDocument::ImageResource, QUrl(n));
         if (r.isValid())
             a->addResource(QTextDocument::ImageResource, QUrl(n), r);
+    }
+}
+
+// Pictures kept as their file bytes are decoded before the pages are drawn,
+// several at a time, and kept for the next print of the same document.
+void DecodificaImmagini(const QTextDocument *doc, QTextDocument *copia)
+{
+    struct Lavoro {
+        QString nome;
+        QByteArray dati;
+        QImage img;
+    };
+    std::vector<Lavoro> lavori;
+    for (const QString &n : NomiImmagini(copia)) {
+        const QVariant r = copia->resource(QTextDocument::ImageResource, QUrl(n));
+        if (r.typeId() != QMetaType::QByteArray)
+            continue;
+        const QByteArray dati = r.toByteArray();
+        const QImage pronta = ImmagineDecodificata(doc, n, dati);
+        if (!pronta.isNull())
+            copia->addResource(QTextDocument::ImageResource, QUrl(n), pronta);
+        else
+            lavori.push_back({n, dati, {}});
+    }
+    std::atomic<size_t> prossimo{0};
+    auto lavora = [&] {
+        for (size_t i = prossimo++; i < lavori.size(); i = prossimo++)
+            lavori[i].img.loadFromData(lavori[i].dati);
+    };
+    std::vector<std::thread> fili;
+    const size_t n = std::min<size_t>(lavori.size(), std::max(1u, std::thread::hardware_concurrency()));
+    for (size_t i = 1; i < n; ++i)
+        fili.emplace_back(lavora);
+    lavora();
+    for (std::thread &f : fili)
+        f.join();
+    for (const Lavoro &l : lavori) {
+        if (l.img.isNull())
+            continue;
+        copia->addResource(QTextDocument::ImageResource, QUrl(l.nome), l.img);
+        MettiImmagineDecodificata(doc, l.nome, l.dati, l.img);
     }
 }
 
@@ -290,6 +334,7 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     // text width, so that the editor's own layout is left alone.
     std::unique_ptr<QTextDocument> copia(doc->clone());
     CopiaImmagini(doc, copia.get());
+    DecodificaImmagini(doc, copia.get());
     copia->documentLayout()->setPaintDevice(dispositivo);
     PreparaDocumento(copia.get());
     copia->setDefaultFont(doc->defaultFont());

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPen>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -627,6 +628,7 @@ private:
     Lettore r;
     QList<QTextFormat> formati;
     QList<QTextList *> liste;
+    QSet<QString> nomiImmagini;
 
     void LeggiStili()
     {
@@ -682,8 +684,17 @@ private:
         for (quint32 i = 0; i < n; ++i) {
             const QString nome = r.stringa();
             const QByteArray png = r.bytes();
-            if (nome.isEmpty() || png.isEmpty())
+            if (nome.isEmpty())
+                throw Danneggiato();
+            nomiImmagini.insert(nome);
+            if (png.isEmpty()) {
+                // A picture that was missing when the document was saved stays
+                // missing: never looked for in a file of the same name.
+                QImage vuota(1, 1, QImage::Format_ARGB32);
+                vuota.fill(Qt::transparent);
+                doc->addResource(QTextDocument::ImageResource, QUrl(nome), vuota);
                 continue;
+            }
             // Kept as bytes: decoded only when drawn, and saved again as they are.
             doc->addResource(QTextDocument::ImageResource, QUrl(nome), png);
         }
@@ -778,7 +789,7 @@ private:
                 c.insertText(testo, f);
             } else if (tipo == 'i') {
                 QTextImageFormat f = Formato<QTextImageFormat>(r.u32());
-                if (f.name().isEmpty())
+                if (!nomiImmagini.contains(f.name()))
                     throw Danneggiato();
                 c.insertImage(f);
             } else if (tipo == 'c') {

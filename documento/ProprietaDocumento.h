@@ -4,6 +4,7 @@
 // Private to the layer; the rest of the program goes through Documento.h and
 // CampoDocumento.h.
 #include <QFont>
+#include <QImage>
 #include <QTextFormat>
 
 class QTextDocument;
@@ -50,5 +51,8 @@ StatoDocumento *Stato(const QTextDocument *doc);
 QByteArray ImmagineInCache(const QTextDocument *doc, const QString &nome, qint64 chiave);
 void MettiImmagineInCache(const QTextDocument *doc, const QString &nome, qint64 chiave, const QByteArray &png);
 void SvuotaCacheImmagini(QTextDocument *doc);
+// Pictures decoded for printing, kept while their bytes stay the same.
+QImage ImmagineDecodificata(const QTextDocument *doc, const QString &nome, const QByteArray &dati);
+void MettiImmagineDecodificata(const QTextDocument *doc, const QString &nome, const QByteArray &dati, const QImage &img);
 
 }  // namespace documento

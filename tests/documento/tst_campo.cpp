@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,6 +66,25 @@ private slots:
     void testoCampo()
     {
         QCOMPARE(TestoCampo(QStringLiteral("Data")), QStringLiteral("«Data»"));
+    }
+
+    // Drawn as its tag in Arial 10 (PreparaDocumento called twice is harmless).
+    void dispostoComeIlSuoTesto()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        PreparaDocumento(&doc);
+        doc.setDocumentMargin(0);
+        QTextCursor c(&doc);
+        InserisciCampo(c, QStringLiteral("Data di nascita"));
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPointSizeF(10);
+        const qreal atteso = QFontMetricsF(arial).horizontalAdvance(QStringLiteral("«Data di nascita»"));
+        QVERIFY(atteso > 20);
+        QCOMPARE(qRound(doc.idealWidth()), qRound(atteso));
+        // Filled with nothing it takes no room.
+        RiempiCampo(&doc, TrovaCampi(&doc).first(), QString());
+        QCOMPARE(qRound(doc.idealWidth()), 0);
     }
 
     void inseritoInUnPassoDiAnnulla()
@@ -305,6 +325,34 @@ private slots:
         QCOMPARE(doc.toPlainText(), QStringLiteral("unodue\ntre\nquattro\n"));
         // Two fillings of the same tag side by side stay two fields.
         QCOMPARE(Nomi(TrovaCampi(&doc)), QStringLiteral("«A»= «A»= «B»=[t]"));
+    }
+
+    void riempitiInsieme()
+    {
+        QTextEdit edit;
+        QTextDocument *doc = edit.document();
+        PreparaDocumento(doc);
+        edit.show();
+        QTextCursor c(doc);
+        c.insertText(QStringLiteral("Il "));
+        InserisciCampo(c, QStringLiteral("Data"));
+        c.insertText(QStringLiteral(" a "), QTextCharFormat());
+        InserisciCampo(c, QStringLiteral("Comune"));
+        QTextTable *t = c.insertTable(1, 1);
+        QTextCursor k = t->cellAt(0, 0).firstCursorPosition();
+        InserisciCampo(k, QStringLiteral("Nome"));
+        const QSizeF pagina = doc->pageSize();
+        QList<ValoreCampo> valori;
+        const QStringList testi{QStringLiteral("oggi"), QStringLiteral("Roma\nLazio"), QStringLiteral("Mario")};
+        const QList<CampoTrovato> campi = TrovaCampi(doc);
+        for (int i = 0; i < campi.size(); ++i)  // in document order: the function sorts them
+            valori.append({campi[i], testi[i]});
+        RiempiCampi(doc, valori);
+        QCOMPARE(doc->toPlainText(), QStringLiteral("Il oggi a Roma\nLazio\nMario\n"));
+        QCOMPARE(Nomi(TrovaCampi(doc)), QStringLiteral("«Data»= «Comune»= «Nome»=[t]"));
+        QCOMPARE(doc->pageSize(), pagina);
+        edit.undo();
+        QCOMPARE(Nomi(TrovaCampi(doc)), QStringLiteral("«Data» «Comune» «Nome»[t]"));
     }
 
     void testoRiempitoModificabile()

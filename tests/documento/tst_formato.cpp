@@ -406,6 +406,21 @@ private slots:
         QCOMPARE(Struttura(&ancora), Struttura(&doc));
     }
 
+    void immagineMancante()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        QTextImageFormat f;
+        f.setName(QStringLiteral("non-esiste.png"));
+        c.insertImage(f);
+        QTextDocument letto;
+        Rileggi(&doc, &letto);
+        QCOMPARE(letto.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+        const QVariant r = letto.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("non-esiste.png")));
+        QCOMPARE(r.value<QImage>().size(), QSize(1, 1));
+    }
+
     void stiliDelDocumento()
     {
         QTextDocument doc;
