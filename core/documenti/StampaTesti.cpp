@@ -86,21 +86,24 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
             return false;
         if (testo.isEmpty())
             return campo.lunghezza == 1 && doc->characterAt(campo.posizione) == QChar::ObjectReplacementCharacter;
-        QTextCursor c(doc);
-        c.setPosition(campo.posizione);
-        c.setPosition(campo.posizione + campo.lunghezza, QTextCursor::KeepAnchor);
-        return c.selectedText() == QString(testo).replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+        // Character by character: a cursor would lay the pages out first.
+        const QString atteso = QString(testo).replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+        if (campo.lunghezza != atteso.size())
+            return false;
+        for (int i = 0; i < campo.lunghezza; ++i)
+            if (doc->characterAt(campo.posizione + i) != atteso.at(i))
+                return false;
+        return true;
     };
 
-    // From the last to the first: a fill moves only what follows it. One
-    // edit block: the layout is redone once, not after every field, and the
-    // editor undoes the whole fill in one step.
-    QTextCursor blocco(doc);
-    blocco.beginEditBlock();
-    for (qsizetype i = campi.size() - 1; i >= 0; --i)
+    // All the fields in one go: one undo step, and the layout redone once
+    // rather than after every field.
+    QList<ValoreCampo> valori;
+    for (qsizetype i = 0; i < campi.size(); ++i)
         if (decisioni[i].riempi && !giaScritto(campi[i], decisioni[i].testo))
-            RiempiCampo(doc, campi[i], decisioni[i].testo);
-    blocco.endEditBlock();
+            valori.append({campi[i], decisioni[i].testo});
+    if (!valori.isEmpty())
+        RiempiCampi(doc, valori);
 }
 
 bool StampaDocumento(const QString &file, bool riempi)
