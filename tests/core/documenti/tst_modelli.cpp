@@ -6,6 +6,7 @@
 #include "AmbienteTest.h"
 
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void installati();
     void daHtml();
     void nienteSovrascritto();
+    void soloCampiNoti();
 
 private:
     std::unique_ptr<AmbienteTest> m_amb;
@@ -125,6 +127,33 @@ void TestModelli::nienteSovrascritto()
     QVERIFY(InstallaModelliPredefiniti(&errore));
     for (const QString &m : ModelliPredefiniti())
         QVERIFY2(QFileInfo::exists(CartellaCertificati() + "/" + m), qPrintable(m));
+}
+
+void TestModelli::soloCampiNoti()
+{
+    // Every placeholder of the shipped templates is a field the editor
+    // offers (so the program fills it), or one the user is asked for on
+    // purpose: a misspelt name would otherwise be asked at every use.
+    QFile elenco(QStringLiteral(CAMPI_EDITOR));
+    QVERIFY(elenco.open(QIODevice::ReadOnly | QIODevice::Text));
+    QSet<QString> noti{"motivo", "giorni di prognosi"};
+    for (const QByteArray &riga : elenco.readAll().split('\n')) {
+        const QString campo = QString::fromUtf8(riga).trimmed();
+        if (!campo.isEmpty() && !campo.startsWith('*'))
+            noti.insert(campo.toLower());
+    }
+    QStringList modelli{CartellaDocumenti() + "/IntestazioneCertificati.rvf"};
+    for (const QString &m : ModelliPredefiniti())
+        modelli << CartellaCertificati() + "/" + m;
+    for (const QString &percorso : modelli) {
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, percorso, &errore), qPrintable(errore));
+        for (const CampoTrovato &c : TrovaCampi(&doc)) {
+            const QString nome = c.tag.mid(1, c.tag.size() - 2).toLower();
+            QVERIFY2(noti.contains(nome), qPrintable(c.tag + " in " + percorso));
+        }
+    }
 }
 
 QTEST_MAIN(TestModelli)
