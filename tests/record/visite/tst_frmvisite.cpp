@@ -11,6 +11,12 @@
 #include "record/esiti/Esiti.h"
 #include "record/visite/FrmModificaVisita.h"
 #include "record/visite/FrmVisite.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/documenti/ModelliPredefiniti.h"
+#include "core/editor/Editor.h"
+#include "documento/Documento.h"
+#include "platform/Processi.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
@@ -52,6 +58,7 @@ private slots:
     void aggiungiAltriEsami();
     void eliminaEsame();
     void modificataAltrove();
+    void stampaVisita();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -451,6 +458,38 @@ void TestFrmVisite::modificataAltrove()
     v.btChiudi->click();
     QVERIFY(!v.isVisible());
     QCOMPARE(valore("SELECT Altezza || '|' || Sintomi FROM Visite").toString(), QStringLiteral("180|tosse"));
+}
+
+void TestFrmVisite::stampaVisita()
+{
+    QString errore;
+    QVERIFY2(InstallaModelliPredefiniti(&errore), qPrintable(errore));
+    ProcessiRegistrati processi;
+    DimenticaEditorAvviati();
+    const QString editor = CartellaWordProcessor + QStringLiteral("/Scrivela");
+    QVERIFY(ScriviFile(editor, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita, IDIdoneita) VALUES (3, 1, '2010-03-05', 1)");
+    TfrmModificaVisita v(db(), 3);
+    v.show();
+    // What the window shows counts, saved or not.
+    v.DBPressioneMax->setText("130");
+    v.DBPressioneMin->setText("85");
+    v.DBIdoneita->setCurrentIndex(v.DBIdoneita->findData(3));
+    v.btGiudizio->click();
+    QCOMPARE(processi.avvii.size(), 1);
+    const QString uscita = CartellaTemp() + "/Giudizio Conclusivo.rvf";
+    QCOMPARE(processi.avvii.first().argomenti, QStringList{uscita});
+    QTextDocument doc;
+    QVERIFY2(ApriDocumento(&doc, uscita, &errore), qPrintable(errore));
+    QVERIFY(doc.toPlainText().contains("Il giudizio di idoneità è sospeso"));
+    // A missing template: its message, and no editor.
+    QVERIFY(QFile::remove(CartellaCertificati() + "/Lavoro/Visita Medica.rvf"));
+    v.btVisita->click();
+    QCOMPARE(processi.avvii.size(), 1);
+    QCOMPARE(m_msg->testi().size(), 1);
+    QVERIFY(m_msg->testi().first().startsWith("Impossbile trovare il documento "));
+    DimenticaEditorAvviati();
 }
 
 QTEST_MAIN(TestFrmVisite)
