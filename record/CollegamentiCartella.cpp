@@ -17,6 +17,11 @@
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/FrmSelezionePrestazioni.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
+#include "record/esiti/AperturaMultimedia.h"
+#include "record/multimedia/FrmAcquisizioneImmagine.h"
+#include "record/multimedia/FrmAcquisizioneMM.h"
+#include "record/multimedia/FrmMMplayer.h"
+#include "record/pazienti/AperturaFoto.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/visite/FrmVisite.h"
@@ -78,6 +83,9 @@ void CollegaCartellaClinica()
         return dialogo.Confermato;
     });
     RegistraEditorEsito(&ModificaEsito);
+    RegistraAcquisizioneFoto(&AcquisizioneFotoPaziente);
+    RegistraAcquisizioneMM(&AcquisizioneMultimediale);
+    RegistraLettoreMM(&RiproduciElementoMM);
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.

@@ -7,6 +7,7 @@ PACCHETTI=(
   qt6-translations-l10n qt6-image-formats-plugins
   libzip-dev libsqlite3-dev sqlite3
   fonts-liberation xvfb xauth poppler-utils
+  libsane-dev gstreamer1.0-plugins-good
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do

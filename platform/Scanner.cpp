@@ -1,0 +1,241 @@
+#include "platform/Scanner.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <sane/sane.h>
+
+namespace {
+
+QString testoSane(SANE_Status stato)
+{
+    return QString::fromLocal8Bit(sane_strstatus(stato));
+}
+
+// The SANE library, opened on first use and left open for the session.
+class ScannerSane : public Scanner
+{
+public:
+    QStringList sorgenti() override
+    {
+        elenca();
+        return m_nomi;
+    }
+
+    Esito acquisisci(int indice, QImage &immagine, QString &errore,
+                     const std::function<bool(int)> &progresso) override
+    {
+        elenca();
+        if (indice < 0 || indice >= m_dispositivi.size()) {
+            errore = QStringLiteral("La periferica di acquisizione non è disponibile.");
+            return Errore;
+        }
+        SANE_Handle h = nullptr;
+        SANE_Status st = sane_open(m_dispositivi.at(indice).constData(), &h);
+        if (st != SANE_STATUS_GOOD) {
+            errore = testoSane(st);
+            return Errore;
+        }
+        const Esito e = leggi(h, immagine, errore, progresso);
+        sane_cancel(h);
+        sane_close(h);
+        return e;
+    }
+
+private:
+    void elenca()
+    {
+        QMutexLocker blocco(&m_mutex);
+        if (m_elencato)
+            return;
+        m_elencato = true;
+        // Looking for network devices can block for a while: never on the UI thread.
+        auto lavoro = [this] {
+            SANE_Int versione = 0;
+            if (sane_init(&versione, nullptr) != SANE_STATUS_GOOD)
+                return;
+            m_inizializzato = true;
+            const SANE_Device **elenco = nullptr;
+            if (sane_get_devices(&elenco, SANE_FALSE) != SANE_STATUS_GOOD || !elenco)
+                return;
+            for (int i = 0; elenco[i]; ++i) {
+                const SANE_Device *d = elenco[i];
+                m_dispositivi.append(QByteArray(d->name));
+                QString nome = QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(d->vendor),
+                                                           QString::fromLocal8Bit(d->model)).trimmed();
+                if (nome.isEmpty())
+                    nome = QString::fromLocal8Bit(d->name);
+                m_nomi.append(nome);
+            }
+        };
+        if (QThread::currentThread() != qApp->thread()) {
+            lavoro();
+            return;
+        }
+        QThread *t = QThread::create(lavoro);
+        QEventLoop ciclo;
+        QObject::connect(t, &QThread::finished, &ciclo, &QEventLoop::quit);
+        t->start();
+        if (!t->isFinished())
+            ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+        t->wait();
+        delete t;
+    }
+
+    static Esito leggi(SANE_Handle h, QImage &immagine, QString &errore, const std::function<bool(int)> &progresso)
+    {
+        SANE_Status st = sane_start(h);
+        if (st != SANE_STATUS_GOOD) {
+            errore = testoSane(st);
+            return st == SANE_STATUS_CANCELLED ? Annullata : Errore;
+        }
+        SANE_Parameters p{};
+        st = sane_get_parameters(h, &p);
+        if (st != SANE_STATUS_GOOD) {
+            errore = testoSane(st);
+            return Errore;
+        }
+        const bool grigio = p.format == SANE_FRAME_GRAY;
+        const bool colori = p.format == SANE_FRAME_RGB;
+        if ((!grigio && !colori) || (p.depth != 8 && !(grigio && p.depth == 1)) || p.bytes_per_line <= 0) {
+            errore = QStringLiteral("Formato dell'immagine non supportato.");
+            return Errore;
+        }
+        const qint64 attesi = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : 0;
+        QByteArray dati;
+        if (attesi > 0)
+            dati.reserve(attesi);
+        QByteArray blocco(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+            SANE_Int letti = 0;
+            st = sane_read(h, reinterpret_cast<SANE_Byte *>(blocco.data()), SANE_Int(blocco.size()), &letti);
+            if (st == SANE_STATUS_EOF)
+                break;
+            if (st != SANE_STATUS_GOOD) {
+                errore = testoSane(st);
+                return st == SANE_STATUS_CANCELLED ? Annullata : Errore;
+            }
+            dati.append(blocco.constData(), letti);
+            const int percento = attesi > 0 ? int(qMin<qint64>(100, dati.size() * 100 / attesi)) : 0;
+            if (progresso && !progresso(percento))
+                return Annullata;
+        }
+        const int righe = int(dati.size() / p.bytes_per_line);
+        if (righe <= 0) {
+            errore = QStringLiteral("La periferica non ha inviato alcuna immagine.");
+            return Errore;
+        }
+        QImage::Format formato = colori ? QImage::Format_RGB888
+                                        : (p.depth == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8);
+        QImage img(p.pixels_per_line, righe, formato);
+        for (int y = 0; y < righe; ++y)
+            memcpy(img.scanLine(y), dati.constData() + qint64(y) * p.bytes_per_line,
+                   qMin<qsizetype>(img.bytesPerLine(), p.bytes_per_line));
+        if (formato == QImage::Format_Mono) {
+            // SANE's line art has 1 for black.
+            img.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        }
+        immagine = img;
+        return Acquisita;
+    }
+
+    QMutex m_mutex;
+    bool m_elencato = false;
+    bool m_inizializzato = false;
+    QList<QByteArray> m_dispositivi;
+    QStringList m_nomi;
+};
+
+Scanner *&installato()
+{
+    static Scanner *s = nullptr;
+    return s;
+}
+
+} // namespace
+
+Scanner &ScannerCorrente()
+{
+    if (installato())
+        return *installato();
+    static ScannerSane sane;
+    return sane;
+}
+
+void ImpostaScanner(Scanner *scanner)
+{
+    installato() = scanner;
+}
+
+Scanner::Esito AcquisisciDaScanner(QWidget *genitore, int indice, QImage &immagine, QString &errore)
+{
+    Scanner &scanner = ScannerCorrente();
+    std::atomic<int> percento{0};
+    std::atomic<bool> annullato{false};
+    Scanner::Esito esito = Scanner::Errore;
+    QImage letta;
+    QString motivo;
+
+    QThread *t = QThread::create([&] {
+        esito = scanner.acquisisci(indice, letta, motivo, [&](int p) {
+            percento = p;
+            return !annullato.load();
+        });
+    });
+    QProgressDialog avanzamento(QStringLiteral("Acquisizione in corso..."), QStringLiteral("Annulla"), 0, 100, genitore);
+    avanzamento.setWindowTitle(QStringLiteral("Acquisizione"));
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(500);
+    avanzamento.setAutoReset(false);
+    avanzamento.setAutoClose(false);
+    QObject::connect(&avanzamento, &QProgressDialog::canceled, [&] { annullato = true; });
+    QTimer aggiorna;
+    QObject::connect(&aggiorna, &QTimer::timeout, [&] { avanzamento.setValue(percento.load()); });
+    QEventLoop ciclo;
+    QObject::connect(t, &QThread::finished, &ciclo, &QEventLoop::quit);
+    t->start();
+    aggiorna.start(100);
+    if (!t->isFinished())
+        ciclo.exec();
+    t->wait();
+    delete t;
+    aggiorna.stop();
+    avanzamento.reset();
+
+    if (annullato && esito != Scanner::Errore)
+        esito = Scanner::Annullata;
+    if (esito == Scanner::Acquisita)
+        immagine = letta;
+    errore = motivo;
+    return esito;
+}
+
+ScannerScriptato::ScannerScriptato()
+    : m_precedente(installato())
+{
+    ImpostaScanner(this);
+}
+
+ScannerScriptato::~ScannerScriptato()
+{
+    ImpostaScanner(m_precedente);
+}
+
+Scanner::Esito ScannerScriptato::acquisisci(int indice, QImage &img, QString &errore,
+                                            const std::function<bool(int)> &progresso)
+{
+    ++acquisizioni;
+    ultimaSorgente = indice;
+    if (progresso && !progresso(50))
+        return Annullata;
+    if (esito == Errore)
+        errore = messaggioErrore;
+    if (esito == Acquisita)
+        img = immagine;
+    return esito;
+}

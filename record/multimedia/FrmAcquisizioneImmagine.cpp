@@ -1,0 +1,130 @@
+#include "record/multimedia/FrmAcquisizioneImmagine.h"
+#include "core/configurazione/Cartelle.h"
+#include "platform/Messaggi.h"
+#include "platform/Scanner.h"
+#include "record/multimedia/Multimedia.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TfrmAcquisizioneImmagine::TfrmAcquisizioneImmagine(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAcquisizioneImmagine"));
+    setWindowTitle(QStringLiteral("Selezionare la modalità di acquisizione"));
+    setModal(true);
+
+    auto *gb = new QGroupBox(QStringLiteral("Sorgente"), this);
+    rbFile = new QRadioButton(QStringLiteral("File su disco"), gb);
+    rbFile->setObjectName(QStringLiteral("rbFile"));
+    rbPeriferica = new QRadioButton(QStringLiteral("Periferica di acquisizione"), gb);
+    rbPeriferica->setObjectName(QStringLiteral("rbPeriferica"));
+    cbSorgente = new QComboBox(gb);
+    cbSorgente->setObjectName(QStringLiteral("cbSorgente"));
+    cbSorgente->setMinimumWidth(220);
+    auto *ls = new QVBoxLayout(gb);
+    ls->addWidget(rbFile);
+    ls->addWidget(rbPeriferica);
+    ls->addWidget(cbSorgente);
+    btnAcquisisci = new QPushButton(QStringLiteral("Acquisisci"), this);
+    btnAcquisisci->setObjectName(QStringLiteral("btnAcquisisci"));
+    btnAcquisisci->setDefault(true);
+    btnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
+    btnChiudi->setAutoDefault(false);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(btnAcquisisci);
+    pulsanti->addWidget(btnChiudi);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(gb);
+    l->addLayout(pulsanti);
+
+    cbSorgente->addItems(ScannerCorrente().sorgenti());
+    const bool ci = cbSorgente->count() > 0;
+    rbPeriferica->setEnabled(ci);
+    if (ci) {
+        cbSorgente->setCurrentIndex(0);
+        rbPeriferica->setChecked(true);
+    } else {
+        rbFile->setChecked(true);
+    }
+    cbSorgente->setEnabled(rbPeriferica->isChecked());
+    connect(rbPeriferica, &QRadioButton::toggled, cbSorgente, &QComboBox::setEnabled);
+    connect(btnAcquisisci, &QPushButton::clicked, this, &TfrmAcquisizioneImmagine::acquisisci);
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmAcquisizioneImmagine::acquisisci()
+{
+    Acquisita = false;
+    QImage immagine;
+    if (!AcquisisciImmagine(this, rbPeriferica->isChecked() && rbPeriferica->isEnabled(), cbSorgente->currentIndex(),
+                            immagine))
+        return;
+    QDir().mkpath(QFileInfo(NomeFile).absolutePath());
+    QString errore;
+    if (SalvaImmagine(immagine, NomeFile, &errore).isEmpty()) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        return;
+    }
+    Acquisita = true;
+    accept();
+}
+
+void AcquisizioneFotoPaziente(const QString &fileDestinazione, QWidget *genitore)
+{
+    TfrmAcquisizioneImmagine finestra(genitore);
+    finestra.NomeFile = fileDestinazione;
+    finestra.GestioneAnnotazioni = true;
+    finestra.exec();
+}
+
+TfrmSelezionaTWAIN::TfrmSelezionaTWAIN(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelezionaTWAIN"));
+    setWindowTitle(QStringLiteral("Sorgente"));
+    setModal(true);
+    cbSorgente = new QComboBox(this);
+    cbSorgente->setObjectName(QStringLiteral("cbSorgente"));
+    cbSorgente->setMinimumWidth(240);
+    cbSorgente->addItems(ScannerCorrente().sorgenti());
+    if (cbSorgente->count() > 0)
+        cbSorgente->setCurrentIndex(0);
+    btnAcquisisci = new QPushButton(QStringLiteral("Acquisisci"), this);
+    btnAcquisisci->setObjectName(QStringLiteral("btnAcquisisci"));
+    btnAcquisisci->setDefault(true);
+    btnAcquisisci->setEnabled(cbSorgente->count() > 0);
+    btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
+    btnAnnulla->setAutoDefault(false);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(btnAcquisisci);
+    pulsanti->addWidget(btnAnnulla);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(cbSorgente);
+    l->addLayout(pulsanti);
+    connect(btnAcquisisci, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool SelezionaSorgenteEAcquisisci(QWidget *genitore, QImage &immagine)
+{
+    int sorgente = -1;
+    {
+        TfrmSelezionaTWAIN scelta(genitore);
+        if (scelta.exec() != QDialog::Accepted)
+            return false;
+        sorgente = scelta.cbSorgente->currentIndex();
+    }
+    // The chooser is closed before the device starts.
+    return AcquisisciImmagine(genitore, true, sorgente, immagine);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "record/esiti/AperturaMultimedia.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class TfrmVideoRecorder;
+
+// Adds one medium to an outcome: the user picks the kind (image, audio,
+// video) and the source (a file on disk or a device); the file is put in
+// place under the name of a new id and the element is described in Nuovi.
+class TfrmAcquisizioneMM : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidget *parent = nullptr);
+    ~TfrmAcquisizioneMM() override;
+
+    // Result of the last attempt.
+    bool Acquisito = false;
+    QList<NuovoElementoMM> Nuovi;
+
+    QRadioButton *rbImmagine = nullptr;
+    QRadioButton *rbAudio = nullptr;
+    QRadioButton *rbVideo = nullptr;
+    QRadioButton *rbFile = nullptr;
+    QRadioButton *rbPeriferica = nullptr;
+    QComboBox *cbSorgente = nullptr;
+    QPushButton *btnAcquisisci = nullptr;
+    QPushButton *btnChiudi = nullptr;
+    TfrmVideoRecorder *frmVideoRecorder = nullptr;
+
+private:
+    void tipoCambiato();
+    void aggiornaSorgente();
+    void acquisisci();
+    bool acquisisciImmagine(bool periferica);
+    bool acquisisciVideo(bool periferica);
+    bool acquisisciAudio();
+
+    std::function<qint64()> m_prossimoID;
+};
+
+// What the outcome editor's "Nuovo" runs.
+void AcquisizioneMultimediale(QWidget *genitore, const std::function<qint64()> &prossimoID,
+                              QList<NuovoElementoMM> &nuovi);
