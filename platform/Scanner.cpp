@@ -190,7 +190,8 @@ Scanner::Esito AcquisisciDaScanner(QWidget *genitore, int indice, QImage &immagi
     QProgressDialog avanzamento(QStringLiteral("Acquisizione in corso..."), QStringLiteral("Annulla"), 0, 100, genitore);
     avanzamento.setWindowTitle(QStringLiteral("Acquisizione"));
     avanzamento.setWindowModality(Qt::WindowModal);
-    avanzamento.setMinimumDuration(500);
+    // A scan takes seconds: the window and its "Annulla" show at once.
+    avanzamento.setMinimumDuration(0);
     avanzamento.setAutoReset(false);
     avanzamento.setAutoClose(false);
     QObject::connect(&avanzamento, &QProgressDialog::canceled, [&] { annullato = true; });
@@ -198,6 +199,7 @@ Scanner::Esito AcquisisciDaScanner(QWidget *genitore, int indice, QImage &immagi
     QObject::connect(&aggiorna, &QTimer::timeout, [&] { avanzamento.setValue(percento.load()); });
     QEventLoop ciclo;
     QObject::connect(t, &QThread::finished, &ciclo, &QEventLoop::quit);
+    avanzamento.setValue(0);
     t->start();
     aggiorna.start(100);
     if (!t->isFinished())
@@ -231,6 +233,11 @@ Scanner::Esito ScannerScriptato::acquisisci(int indice, QImage &img, QString &er
 {
     ++acquisizioni;
     ultimaSorgente = indice;
+    if (finoAdAnnullamento) {
+        for (int p = 0; progresso && progresso(p % 100); ++p)
+            QThread::yieldCurrentThread();
+        return Annullata;
+    }
     if (progresso && !progresso(50))
         return Annullata;
     if (esito == Errore)

@@ -47,6 +47,8 @@ public:
     QImage immagine;
     Esito esito = Acquisita;
     QString messaggioErrore;
+    // Keeps scanning until the user cancels (progress reported meanwhile).
+    bool finoAdAnnullamento = false;
     int acquisizioni = 0;
     int ultimaSorgente = -1;
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -47,6 +48,7 @@ private slots:
     void registrazioneNonRiuscita();
     void immagineDaScanner_data();
     void immagineDaScanner();
+    void scansioneAnnullata();
     void collegamenti();
 
 private:
@@ -429,6 +431,36 @@ void TestAcquisizioneMM::immagineDaScanner()
         QCOMPARE(QImage(e.File).size(), QSize(12, 8));
         QCOMPARE(CercaImmagineEsito(int(e.IDEsitoMM)), e.File);
     }
+}
+
+void TestAcquisizioneMM::scansioneAnnullata()
+{
+    m_scanner->elenco = QStringList{"Scanner piano"};
+    m_scanner->finoAdAnnullamento = true;
+    bool chiamato = false;
+    RegistraEditorImmagineMM([&](QWidget *, const QString &) { return chiamato = true; });
+    auto *f = finestra();
+    scegli(Tipo::Immagine);
+    f->rbPeriferica->click();
+    QString etichetta;
+    QTimer::singleShot(0, f, [&] {
+        auto *avanzamento = f->findChild<QProgressDialog *>();
+        QVERIFY(avanzamento);
+        for (auto *b : avanzamento->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Annulla")) {
+                etichetta = b->text();
+                b->click();
+            }
+    });
+    f->btnAcquisisci->click();
+
+    QCOMPARE(etichetta, QStringLiteral("Annulla"));
+    QCOMPARE(m_scanner->acquisizioni, 1);
+    QVERIFY(!f->Acquisito);
+    QVERIFY(f->Nuovi.isEmpty());
+    QVERIFY(!chiamato);
+    QCOMPARE(m_idDati, 0);
+    QVERIFY(m_msg->mostrati().isEmpty());
 }
 
 void TestAcquisizioneMM::collegamenti()
