@@ -2,6 +2,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/stampa/ReportDatiStile.h"
+#include "platform/Aiuto.h"
 #include "platform/DialogoFile.h"
 #include "platform/InputBox.h"
 #include "platform/Messaggi.h"
@@ -31,6 +32,7 @@
 #include <QPainterPath>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -38,6 +40,7 @@
 namespace {
 
 const char kVoui[] = "Voui Salvare le modifiche ?";
+const int kContestoAiuto = 23;
 
 QFont fontDi(const CarattereAnnotazione &c)
 {
@@ -181,7 +184,8 @@ private:
 TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore)
 {
     setWindowTitle(QStringLiteral("Editor di Immagini"));
-    setProperty("contestoAiuto", 23);
+    setProperty("contestoAiuto", kContestoAiuto);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
     m_scena = new QGraphicsScene(this);
     m_vista = new QGraphicsView(m_scena, this);
     m_vista->setBackgroundBrush(Qt::darkGray);
@@ -686,6 +690,20 @@ bool TfrmModificaImmagine::eventFilter(QObject *oggetto, QEvent *evento)
         }
         if (m_strumento == ZoomPiuMeno && evento->type() == QEvent::ContextMenu)
             return true;
+        if (m_strumento == Seleziona && evento->type() == QEvent::MouseButtonDblClick) {
+            auto *m = static_cast<QMouseEvent *>(evento);
+            const QPointF punto = m_vista->mapToScene(m->position().toPoint());
+            for (QGraphicsItem *i : m_scena->items(punto))
+                if (auto *o = dynamic_cast<OggettoAnnotazione *>(i); o && o->locale().tipo == TipoAnnotazione::Testo) {
+                    QString testo = o->locale().testo;
+                    if (InputQuery(QStringLiteral("Testo"), QStringLiteral("Testo dell'annotazione"), testo)
+                        && !testo.trimmed().isEmpty() && testo != o->locale().testo) {
+                        o->impostaTesto(testo);
+                        Modificato = true;
+                    }
+                    return true;
+                }
+        }
         if (m_strumento == Seleziona) {
             // A drag that moved something is a change of the annotations.
             if (evento->type() == QEvent::MouseButtonPress) {
@@ -815,6 +833,8 @@ void TfrmModificaImmagine::DisegnaPagina(QPrinter *stampante) const
 {
     if (!stampante || m_immagine.isNull())
         return;
+    // The selection frame is for the screen only.
+    m_scena->clearSelection();
     QPainter p(stampante);
     if (!p.isActive())
         return;

@@ -11,6 +11,7 @@
 #include "DialoghiModali.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGraphicsItem>
@@ -490,7 +491,26 @@ void TestFrmModificaImmagine::disegnoEStileDegliOggetti()
     QTest::mouseRelease(vp, Qt::LeftButton, {}, a);
     QCOMPARE(f.Annotazioni().size(), 2);
 
+    // Its text is changed by a double click with "Seleziona".
+    f.azione(QStringLiteral("acSeleziona"))->trigger();
+    f.Modificato = false;
+    input.accoda(QStringLiteral("Lesione ridotta"));
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, v->mapFromScene(QPointF(20, 30)));
+    QCOMPARE(f.Annotazioni()[1].testo, QStringLiteral("Lesione ridotta"));
+    QVERIFY(f.Modificato);
+    f.azione(QStringLiteral("acTesto"))->trigger();
+
     // "Penna", "Sfondo" and the font restyle every object; the tool stays down.
+    QuandoModale([](QWidget *w) {
+        auto *d = qobject_cast<QColorDialog *>(w);
+        QVERIFY(d);
+        d->setCurrentColor(Qt::magenta);
+        d->accept();
+    });
+    f.azione(QStringLiteral("acPenna"))->trigger();
+    for (const Annotazione &x : f.Annotazioni())
+        QCOMPARE(x.penna, QColor(Qt::magenta));
+    QCOMPARE(f.Penna(), QColor(Qt::magenta));
     f.ImpostaPenna(Qt::green);
     f.ImpostaSfondo(Qt::blue);
     CarattereAnnotazione c{QStringLiteral("Liberation Sans"), 30, true, false, false};
