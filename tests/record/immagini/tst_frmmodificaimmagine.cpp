@@ -70,6 +70,7 @@ private slots:
     void salvaOScarta();
     void senzaModificheNonChiedeNulla();
     void annullaTieneLaFinestraAperta();
+    void salvataggioFallitoNonContaComeSalvato_data();
     void salvataggioFallitoNonContaComeSalvato();
     void bmpSalvatoNelFormatoConfigurato();
     void annotazioniEstraneeSaltate();
@@ -190,26 +191,44 @@ void TestFrmModificaImmagine::annullaTieneLaFinestraAperta()
     QCOMPARE(leggi(file), colorata());
 }
 
+void TestFrmModificaImmagine::salvataggioFallitoNonContaComeSalvato_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("gif") << "gif" << "Impossibile salvare l'immagine";
+    QTest::newRow("cartella sparita") << "cartella" << "Impossibile salvare l'immagine";
+    QTest::newRow("annotazioni non scrivibili") << "ann" << "Impossibile salvare le annotazioni dell'immagine.";
+}
+
 void TestFrmModificaImmagine::salvataggioFallitoNonContaComeSalvato()
 {
-    const QString file = scriviImmagine(QStringLiteral("12_8.png"));
-    gConfig->FormatoImmagini = QStringLiteral("gif");
+    QFETCH(QString, caso);
+    QFETCH(QString, messaggio);
+    const QString cartella = m_dir + QStringLiteral("/Esiti");
+    QVERIFY(QDir().mkpath(cartella));
+    const QString file = cartella + QStringLiteral("/12_8.png");
+    QVERIFY(colorata().save(file));
     TfrmModificaImmagine f;
     f.ModalitaEsito = true;
     f.NomeFile = file;
     QVERIFY(f.ImpostaControlli());
     f.show();
     f.Elabora(Negativo);
+    if (caso == QLatin1String("gif"))
+        gConfig->FormatoImmagini = QStringLiteral("gif");
+    else if (caso == QLatin1String("cartella"))
+        QVERIFY(QDir(cartella).removeRecursively());
+    else
+        QVERIFY(QDir().mkpath(cartella + QStringLiteral("/12_8.Ann")));
     m_msg->accoda({mrYes, mrOk});
     QVERIFY(!f.close());
     QVERIFY(f.isVisible());
     QCOMPARE(m_msg->testi().size(), 2);
-    QVERIFY2(m_msg->testi()[1].startsWith(QStringLiteral("Impossibile salvare l'immagine")), qPrintable(m_msg->testi()[1]));
+    QVERIFY2(m_msg->testi()[1].startsWith(messaggio), qPrintable(m_msg->testi()[1]));
     QCOMPARE(m_msg->mostrati()[1].tipo, mtError);
     QVERIFY(!f.Salvato);
     QVERIFY(f.Modificato);
-    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/12_8.gif")));
-    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/12_8.Ann")));
+    QVERIFY(!QFileInfo::exists(cartella + QStringLiteral("/12_8.gif")));
     // Leaving without saving is still possible.
     m_msg->accoda(mrNo);
     QVERIFY(f.close());
