@@ -1,6 +1,9 @@
 #include "record/esiti/AperturaMultimedia.h"
 #include "platform/Messaggi.h"
 
+// The acquisition window, the image editor and the player are built in other
+// parts of the program; they register here so that the outcome editor needs
+// none of them to link.
 namespace {
 AcquisizioneMM &acquisizione()
 {
@@ -8,7 +11,7 @@ AcquisizioneMM &acquisizione()
     return f;
 }
 
-EditorImmagineMM &editor()
+EditorImmagineMM &editorImmagine()
 {
     static EditorImmagineMM f;
     return f;
@@ -42,16 +45,16 @@ void AcquisisciMM(QWidget *genitore, const std::function<qint64()> &prossimoID, 
 
 void RegistraEditorImmagineMM(EditorImmagineMM f)
 {
-    editor() = std::move(f);
+    editorImmagine() = std::move(f);
 }
 
 bool ModificaImmagineMM(QWidget *genitore, const QString &file)
 {
-    if (!editor()) {
+    if (!editorImmagine()) {
         nonDisponibile();
         return false;
     }
-    return editor()(genitore, file);
+    return editorImmagine()(genitore, file);
 }
 
 void RegistraLettoreMM(LettoreMM f)
