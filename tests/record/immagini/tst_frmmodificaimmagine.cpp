@@ -1,5 +1,8 @@
 #include "record/immagini/FrmModificaImmagine.h"
 #include "record/immagini/ModificaImmagine.h"
+#include "record/CollegamentiCartella.h"
+#include "record/esiti/AperturaMultimedia.h"
+#include "record/pazienti/AperturaFoto.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -85,6 +88,8 @@ private slots:
     void disegnoEStileDegliOggetti();
     void esportaSoloFormatiScrivibili();
     void stampaSullaStampanteDelProgramma();
+    void apriSostituisceLImmagine();
+    void registratoPerEsitiEFoto();
 
 private:
     QString scriviImmagine(const QString &nome, const QImage &img = colorata());
@@ -604,6 +609,62 @@ void TestFrmModificaImmagine::stampaSullaStampanteDelProgramma()
     const QByteArray contenuto = LeggiFile(pdf);
     QVERIFY(contenuto.startsWith("%PDF"));
     QVERIFY(contenuto.contains("/Image"));
+}
+
+void TestFrmModificaImmagine::apriSostituisceLImmagine()
+{
+    const QString altra = scriviImmagine(QStringLiteral("altra.png"), colorata(20, 10));
+    QVERIFY(ScriviAnnotazioni(m_dir + QStringLiteral("/altra.Ann"), {rettangolo(1, 2, 3, 4)}, nullptr));
+    TfrmModificaImmagine f;
+    f.ModalitaEsito = true;
+    f.NomeFile = scriviImmagine(QStringLiteral("12_12.png"));
+    QVERIFY(f.ImpostaControlli());
+    f.AggiungiAnnotazione(rettangolo(5, 5, 9, 9));
+    f.Elabora(Negativo);
+    m_file->accoda(altra);
+    f.azione(QStringLiteral("acApri"))->trigger();
+    QCOMPARE(f.Immagine().size(), QSize(20, 10));
+    QCOMPARE(f.Annotazioni(), QList<Annotazione>{rettangolo(1, 2, 3, 4)});
+    QCOMPARE(f.PassiAnnullabili(), 0);
+    QVERIFY(f.Modificato);
+    // Saved under the outcome's own name, not over the file it came from.
+    QVERIFY(f.AggiornaDati(true));
+    QCOMPARE(leggi(m_dir + QStringLiteral("/12_12.png")), colorata(20, 10));
+    // A cancelled dialog changes nothing.
+    f.Modificato = false;
+    f.azione(QStringLiteral("acApri"))->trigger();
+    QVERIFY(!f.Modificato);
+}
+
+void TestFrmModificaImmagine::registratoPerEsitiEFoto()
+{
+    CollegaCartellaClinica();
+    const QString file = scriviImmagine(QStringLiteral("12_13.png"));
+    bool annotazioni = false;
+    auto chiudiSalvando = [&annotazioni](QWidget *w) {
+        auto *f = qobject_cast<TfrmModificaImmagine *>(w);
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Editor di Immagini"));
+        annotazioni = f->GestioneAnnotazioni;
+        f->Elabora(ScalaDiGrigi);
+        f->reject();
+    };
+    m_msg->accoda(mrYes);
+    QuandoModale(chiudiSalvando);
+    QVERIFY(ModificaImmagineMM(nullptr, file));
+    QVERIFY(annotazioni);
+    QVERIFY(grigia(leggi(file)));
+
+    const QString foto = scriviImmagine(QStringLiteral("foto_12.png"));
+    m_msg->accoda(mrYes);
+    QuandoModale(chiudiSalvando);
+    QVERIFY(ModificaFotoEsistente(foto, nullptr));
+    QVERIFY(!annotazioni);
+    QVERIFY(grigia(leggi(foto)));
+    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/foto_12.Ann")));
+    QCOMPARE(m_msg->testi(), QStringList(2, QStringLiteral("Voui Salvare le modifiche ?")));
+    RegistraEditorImmagineMM(nullptr);
+    RegistraModificaFoto(nullptr);
 }
 
 QTEST_MAIN(TestFrmModificaImmagine)
