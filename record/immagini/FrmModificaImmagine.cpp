@@ -103,6 +103,13 @@ public:
         else
             m_a.punti.last() = p;
     }
+    // Lines are measured in image pixels, so that they keep their weight
+    // against the picture on screen at any zoom and on paper alike.
+    void impostaSpessore(double spessore)
+    {
+        prepareGeometryChange();
+        m_spessore = spessore;
+    }
     void impostaTesto(const QString &t)
     {
         prepareGeometryChange();
@@ -130,13 +137,15 @@ public:
             r = r.united(QRectF(r.topLeft(), fm.boundingRect(QRectF(r.topLeft(), QSizeF(std::max(r.width(), 1.0), 1e6)),
                                                              Qt::TextWordWrap, m_a.testo).size()));
         }
-        return r.adjusted(-3, -3, 3, 3);
+        const double margine = m_spessore / 2 + 3;
+        return r.adjusted(-margine, -margine, margine, margine);
     }
 
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        QPen penna(m_a.penna, 2);
-        penna.setCosmetic(true);
+        QPen penna(m_a.penna, m_spessore);
+        penna.setJoinStyle(Qt::RoundJoin);
+        penna.setCapStyle(Qt::RoundCap);
         p->setPen(penna);
         p->setBrush(Qt::NoBrush);
         switch (m_a.tipo) {
@@ -179,6 +188,7 @@ public:
 
 private:
     Annotazione m_a;
+    double m_spessore = 2;
 };
 
 TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore)
@@ -318,13 +328,9 @@ void TfrmModificaImmagine::creaComandi(QVBoxLayout *layout)
         m_barraAnnotazioni->addAction(a);
     }
 
-    auto *barre = new QWidget(this);
-    auto *lb = new QHBoxLayout(barre);
-    lb->setContentsMargins(0, 0, 0, 0);
-    lb->addWidget(barra);
-    lb->addWidget(m_barraAnnotazioni, 1);
     layout->setMenuBar(menu);
-    layout->addWidget(barre);
+    layout->addWidget(barra);
+    layout->addWidget(m_barraAnnotazioni);
 }
 
 // ---- loading and saving ----------------------------------------------------
@@ -584,6 +590,7 @@ QList<Annotazione> TfrmModificaImmagine::Annotazioni() const
 void TfrmModificaImmagine::AggiungiAnnotazione(const Annotazione &a)
 {
     auto *o = new OggettoAnnotazione(a);
+    o->impostaSpessore(std::max(2.0, std::min(m_immagine.width(), m_immagine.height()) / 250.0));
     o->setParentItem(m_pixmap);
     o->setVisible(!m_nascoste);
     o->setFlag(QGraphicsItem::ItemIsMovable, m_strumento == Seleziona);
