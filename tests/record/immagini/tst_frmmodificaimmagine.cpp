@@ -219,8 +219,13 @@ void TestFrmModificaImmagine::salvataggioFallitoNonContaComeSalvato()
     QVERIFY(f.ImpostaControlli());
     f.show();
     f.Elabora(Negativo);
-    if (caso == QLatin1String("gif"))
+    // A picture already there under the name the save aims at must survive it.
+    const QString gif = cartella + QStringLiteral("/12_8.gif");
+    const QByteArray precedente("GIF89a una immagine di prima");
+    if (caso == QLatin1String("gif")) {
         gConfig->FormatoImmagini = QStringLiteral("gif");
+        QVERIFY(ScriviFile(gif, precedente));
+    }
     else if (caso == QLatin1String("cartella"))
         QVERIFY(QDir(cartella).removeRecursively());
     else
@@ -233,7 +238,16 @@ void TestFrmModificaImmagine::salvataggioFallitoNonContaComeSalvato()
     QCOMPARE(m_msg->mostrati()[1].tipo, mtError);
     QVERIFY(!f.Salvato);
     QVERIFY(f.Modificato);
-    QVERIFY(!QFileInfo::exists(cartella + QStringLiteral("/12_8.gif")));
+    if (caso == QLatin1String("gif"))
+        QCOMPARE(LeggiFile(gif), precedente);
+    else
+        QVERIFY(!QFileInfo::exists(gif));
+    QStringList attesi;
+    if (caso == QLatin1String("gif"))
+        attesi = QStringList{QStringLiteral("12_8.gif"), QStringLiteral("12_8.png")};
+    else if (caso == QLatin1String("ann"))
+        attesi = QStringList{QStringLiteral("12_8.png")};
+    QCOMPARE(QDir(cartella).entryList(QDir::Files), attesi);
     // Leaving without saving is still possible.
     m_msg->accoda(mrNo);
     QVERIFY(f.close());
