@@ -26,6 +26,9 @@
 #include "record/visite/TabelleVisite.h"
 #include "record/visite/FrmVisite.h"
 #include "record/certificati/FrmCertificatiVari.h"
+#include "record/esiti/AperturaMultimedia.h"
+#include "record/immagini/ModificaImmagine.h"
+#include "record/pazienti/AperturaFoto.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
 
@@ -86,6 +89,8 @@ void CollegaCartellaClinica()
     RegistraAcquisizioneFoto(&AcquisizioneFotoPaziente);
     RegistraAcquisizioneMM(&AcquisizioneMultimediale);
     RegistraLettoreMM(&RiproduciElementoMM);
+    RegistraEditorImmagineMM(&ModificaImmagineEsito);
+    RegistraModificaFoto([](const QString &file, QWidget *genitore) { ModificaFotoPaziente(file, genitore); });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QSaveFile>
 
 namespace {
 QString sotto(const QString &base, const QString &nome)
@@ -128,11 +129,18 @@ QString SalvaImmagine(const QImage &immagine, const QString &nomeFile, QString *
             continue;
         const QFileInfo info(nomeFile);
         const QString destinazione = sotto(info.path(), info.completeBaseName() + QLatin1String(f.estensione));
-        QImageWriter w(destinazione, f.scrittore);
-        if (!w.canWrite() || !w.write(immagine)) {
+        // Written beside and put in place only once complete: a format that
+        // cannot be written or a full disk leaves the previous image as it was.
+        QSaveFile file(destinazione);
+        QImageWriter w(&file, f.scrittore);
+        const bool aperto = file.open(QIODevice::WriteOnly);
+        if (!aperto || !w.canWrite() || !w.write(immagine) || !file.commit()) {
+            const QString causa = !aperto ? file.errorString()
+                                  : w.error() != QImageWriter::UnknownError ? w.errorString()
+                                                                            : file.errorString();
             if (errore)
                 *errore = QStringLiteral("Impossibile salvare l'immagine \"%1\" nel formato %2.\n%3")
-                              .arg(QDir::toNativeSeparators(destinazione), formato, w.errorString());
+                              .arg(QDir::toNativeSeparators(destinazione), formato, causa);
             return QString();
         }
         return destinazione;

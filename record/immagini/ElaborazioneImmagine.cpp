@@ -1,0 +1,299 @@
+#include "record/immagini/ElaborazioneImmagine.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// 32-bit pixels, keeping transparency only where the image has it.
+QImage a32bit(const QImage &img)
+{
+    const QImage::Format formato = img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    return img.format() == formato ? img.copy() : img.convertToFormat(formato);
+}
+
+// Runs fn(first row, past-last row) over bands of rows, on several threads
+// for large photos (a 24-megapixel picture must turn grey at once).
+template<typename F>
+void perBande(int righe, qsizetype pixel, F fn)
+{
+    const unsigned nucle = std::max(1u, std::thread::hardware_concurrency());
+    const int bande = pixel < 1'000'000 ? 1 : int(std::min(nucle, 8u));
+    if (bande == 1) {
+        fn(0, righe);
+        return;
+    }
+    std::vector<std::thread> fili;
+    const int passo = (righe + bande - 1) / bande;
+    for (int b = 0; b < bande; ++b) {
+        const int da = b * passo, a = std::min(righe, da + passo);
+        if (da < a)
+            fili.emplace_back(fn, da, a);
+    }
+    for (auto &f : fili)
+        f.join();
+}
+
+// Applies a per-pixel map on the colour channels, alpha untouched.
+template<typename F>
+QImage mappaPixel(const QImage &sorgente, F fn)
+{
+    if (sorgente.isNull())
+        return sorgente;
+    QImage img = a32bit(sorgente);
+    const int w = img.width();
+    perBande(img.height(), qsizetype(w) * img.height(), [&img, w, &fn](int da, int a) {
+        for (int y = da; y < a; ++y) {
+            auto *riga = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                riga[x] = fn(riga[x]);
+        }
+    });
+    return img;
+}
+
+template<typename T>
+std::array<uchar, 256> tabella(T fn)
+{
+    std::array<uchar, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[size_t(i)] = uchar(std::clamp(int(std::lround(fn(i))), 0, 255));
+    return t;
+}
+
+QImage conTabella(const QImage &img, const std::array<uchar, 256> &r, const std::array<uchar, 256> &g,
+                  const std::array<uchar, 256> &b)
+{
+    return mappaPixel(img, [&](QRgb p) {
+        return qRgba(r[size_t(qRed(p))], g[size_t(qGreen(p))], b[size_t(qBlue(p))], qAlpha(p));
+    });
+}
+
+int limita(int v)
+{
+    return std::clamp(v, 0, 255);
+}
+
+} // namespace
+
+QImage ScalaDiGrigi(const QImage &img)
+{
+    // Integer luma weights (ITU-R BT.601), summing to 256.
+    return mappaPixel(img, [](QRgb p) {
+        const int l = (qRed(p) * 77 + qGreen(p) * 150 + qBlue(p) * 29) >> 8;
+        return qRgba(l, l, l, qAlpha(p));
+    });
+}
+
+QImage Negativo(const QImage &img)
+{
+    return mappaPixel(img, [](QRgb p) { return qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p)); });
+}
+
+QImage RiflettiOrizzontalmente(const QImage &img)
+{
+    return img.mirrored(true, false);
+}
+
+QImage RiflettiVerticalmente(const QImage &img)
+{
+    return img.mirrored(false, true);
+}
+
+QImage Equalizzazione(const QImage &sorgente)
+{
+    if (sorgente.isNull())
+        return sorgente;
+    const QImage img = a32bit(sorgente);
+    std::array<qint64, 256> istogramma{};
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *riga = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            ++istogramma[size_t(qGray(riga[x]))];
+    }
+    const qint64 totale = qint64(img.width()) * img.height();
+    qint64 minimo = 0;
+    for (qint64 n : istogramma)
+        if (n) {
+            minimo = n;
+            break;
+        }
+    if (totale == minimo)
+        return img;   // one single grey: nothing to spread
+    std::array<int, 256> mappa{};
+    qint64 cumulata = 0;
+    for (int i = 0; i < 256; ++i) {
+        cumulata += istogramma[size_t(i)];
+        mappa[size_t(i)] = int(std::lround(double(cumulata - minimo) * 255.0 / double(totale - minimo)));
+    }
+    // Each pixel is scaled by the ratio its brightness moves by, so that
+    // colours keep their hue.
+    return mappaPixel(img, [&mappa](QRgb p) {
+        const int g = qGray(p);
+        const int nuovo = std::max(0, mappa[size_t(g)]);
+        if (g == 0)
+            return qRgba(nuovo, nuovo, nuovo, qAlpha(p));
+        return qRgba(limita(qRed(p) * nuovo / g), limita(qGreen(p) * nuovo / g), limita(qBlue(p) * nuovo / g), qAlpha(p));
+    });
+}
+
+QImage LivelliRGB(const QImage &img, int rosso, int verde, int blu)
+{
+    return conTabella(img, tabella([rosso](int v) { return v + rosso; }), tabella([verde](int v) { return v + verde; }),
+                      tabella([blu](int v) { return v + blu; }));
+}
+
+QImage LivelliHSV(const QImage &img, int tinta, int saturazione, int valore)
+{
+    return mappaPixel(img, [=](QRgb p) {
+        int h, s, v, a;
+        QColor(p).getHsv(&h, &s, &v, &a);
+        if (h >= 0)
+            h = ((h + tinta) % 360 + 360) % 360;
+        s = limita(s + saturazione * 255 / 100);
+        v = limita(v + valore * 255 / 100);
+        const QColor c = QColor::fromHsv(h, s, v);
+        return qRgba(c.red(), c.green(), c.blue(), qAlpha(p));
+    });
+}
+
+QImage LivelliHSL(const QImage &img, int tinta, int saturazione, int luminosita)
+{
+    return mappaPixel(img, [=](QRgb p) {
+        int h, s, l, a;
+        QColor(p).getHsl(&h, &s, &l, &a);
+        if (h >= 0)
+            h = ((h + tinta) % 360 + 360) % 360;
+        s = limita(s + saturazione * 255 / 100);
+        l = limita(l + luminosita * 255 / 100);
+        const QColor c = QColor::fromHsl(h, s, l);
+        return qRgba(c.red(), c.green(), c.blue(), qAlpha(p));
+    });
+}
+
+QImage Sharpen(const QImage &sorgente, int intensita)
+{
+    if (sorgente.isNull() || intensita <= 0)
+        return a32bit(sorgente);
+    const QImage img = a32bit(sorgente);
+    QImage out = img.copy();
+    const int w = img.width(), h = img.height();
+    // Unsharp mask on the four neighbours: p + k * (4p - sum of neighbours).
+    const int k = std::clamp(intensita, 0, 100);   // in hundredths
+    perBande(h, qsizetype(w) * h, [&](int da, int a) {
+        for (int y = da; y < a; ++y) {
+            const auto *su = reinterpret_cast<const QRgb *>(img.constScanLine(std::max(0, y - 1)));
+            const auto *qui = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            const auto *giu = reinterpret_cast<const QRgb *>(img.constScanLine(std::min(h - 1, y + 1)));
+            auto *dest = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = qui[x], s = qui[std::max(0, x - 1)], d = qui[std::min(w - 1, x + 1)];
+                auto canale = [&](int (*c)(QRgb)) {
+                    const int centro = c(p);
+                    const int bordo = 4 * centro - c(su[x]) - c(giu[x]) - c(s) - c(d);
+                    return limita(centro + bordo * k / 100);
+                };
+                dest[x] = qRgba(canale(qRed), canale(qGreen), canale(qBlue), qAlpha(p));
+            }
+        }
+    });
+    return out;
+}
+
+QImage Rotazione(const QImage &img, double gradi, const QColor &sfondo)
+{
+    if (img.isNull())
+        return img;
+    const double giri = std::fmod(gradi, 360.0);
+    if (giri == 0.0)
+        return a32bit(img);
+    QTransform t;
+    t.rotate(gradi);
+    const QRectF contorno = t.mapRect(QRectF(img.rect()));
+    QImage out(qRound(contorno.width()), qRound(contorno.height()),
+               img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    out.fill(sfondo);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(out.width() / 2.0, out.height() / 2.0);
+    p.rotate(gradi);
+    p.drawImage(QPointF(-img.width() / 2.0, -img.height() / 2.0), img);
+    p.end();
+    return out;
+}
+
+QImage Contrasto(const QImage &img, int percento)
+{
+    const double f = 1.0 + std::clamp(percento, -100, 100) / 100.0;
+    const auto t = tabella([f](int v) { return 128.0 + (v - 128.0) * f; });
+    return conTabella(img, t, t, t);
+}
+
+QImage CorrezioneGamma(const QImage &img, double gamma)
+{
+    gamma = std::clamp(gamma, 0.1, 5.0);
+    const auto t = tabella([gamma](int v) { return 255.0 * std::pow(v / 255.0, 1.0 / gamma); });
+    return conTabella(img, t, t, t);
+}
+
+const QList<int> &PassiZoom()
+{
+    static const QList<int> passi{0, 5, 10, 20, 30, 40, 50, 75, 100, 150, 200, 300, 400, 600, 800, 1000, 1500, 2000, 5000};
+    return passi;
+}
+
+int ZoomSuccessivo(double zoom)
+{
+    const long attuale = std::lround(zoom);
+    for (int passo : PassiZoom())
+        if (passo > attuale)
+            return passo;
+    return PassiZoom().constLast();
+}
+
+int ZoomPrecedente(double zoom)
+{
+    const long attuale = std::lround(zoom);
+    const QList<int> &passi = PassiZoom();
+    for (qsizetype i = passi.size() - 1; i >= 1; --i)
+        if (passi[i] < attuale)
+            return passi[i];
+    return passi[1];
+}
+
+bool ZoomDaTesto(const QString &testo, double *zoom)
+{
+    QString numero = testo;
+    const qsizetype segno = numero.indexOf(QLatin1Char('%'));
+    if (segno >= 0)
+        numero.remove(segno, 1);
+    bool ok = false;
+    const double valore = numero.trimmed().toDouble(&ok);
+    if (!ok || !(valore > 0))
+        return false;
+    if (zoom)
+        *zoom = std::min(valore, double(PassiZoom().constLast()));
+    return true;
+}
+
+QString TestoZoom(double zoom)
+{
+    return QString::number(std::lround(zoom)) + QLatin1Char('%');
+}
+
+void StoriaImmagine::registra(const QImage &precedente)
+{
+    m_passi.append(precedente);
+    while (m_passi.size() > m_profondita)
+        m_passi.removeFirst();
+}
+
+QImage StoriaImmagine::annulla()
+{
+    return m_passi.isEmpty() ? QImage() : m_passi.takeLast();
+}
