@@ -1,0 +1,72 @@
+#include "record/esiti/AperturaMultimedia.h"
+#include "platform/Messaggi.h"
+
+// The acquisition window, the image editor and the player are built in other
+// parts of the program; they register here so that the outcome editor needs
+// none of them to link.
+namespace {
+AcquisizioneMM &acquisizione()
+{
+    static AcquisizioneMM f;
+    return f;
+}
+
+EditorImmagineMM &editorImmagine()
+{
+    static EditorImmagineMM f;
+    return f;
+}
+
+LettoreMM &lettore()
+{
+    static LettoreMM f;
+    return f;
+}
+
+void nonDisponibile()
+{
+    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+}
+} // namespace
+
+void RegistraAcquisizioneMM(AcquisizioneMM f)
+{
+    acquisizione() = std::move(f);
+}
+
+void AcquisisciMM(QWidget *genitore, const std::function<qint64()> &prossimoID, QList<NuovoElementoMM> &nuovi)
+{
+    if (!acquisizione()) {
+        nonDisponibile();
+        return;
+    }
+    acquisizione()(genitore, prossimoID, nuovi);
+}
+
+void RegistraEditorImmagineMM(EditorImmagineMM f)
+{
+    editorImmagine() = std::move(f);
+}
+
+bool ModificaImmagineMM(QWidget *genitore, const QString &file)
+{
+    if (!editorImmagine()) {
+        nonDisponibile();
+        return false;
+    }
+    return editorImmagine()(genitore, file);
+}
+
+void RegistraLettoreMM(LettoreMM f)
+{
+    lettore() = std::move(f);
+}
+
+void RiproduciMM(QWidget *genitore, const QString &file)
+{
+    if (!lettore()) {
+        nonDisponibile();
+        return;
+    }
+    lettore()(genitore, file);
+}
