@@ -220,9 +220,7 @@ void TfrmInserimentoEsiti::BuildMMList()
 {
     if (!DrawGridMM)
         return;
-    Miniature.clear();
-    for (const ElementoMM &e : std::as_const(Esito.Multimedia))
-        Miniature.append(MiniaturaElementoMM(e));
+    Miniature = MiniatureElementiMM(Esito.Multimedia);
     DrawGridMM->Imposta(Esito.Multimedia, Miniature);
     DrawGridMM->viewport()->update();
 }

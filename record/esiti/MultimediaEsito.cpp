@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 bool CaricaMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, QList<ElementoMM> &elenco, QString *errore)
 {
@@ -194,4 +197,35 @@ QImage MiniaturaElementoMM(const ElementoMM &elemento)
         icona = IconaElementoMM(tipo);
     }
     return icona;
+}
+
+QList<QImage> MiniatureElementiMM(const QList<ElementoMM> &elenco)
+{
+    QList<QImage> miniature(elenco.size());
+    // File names and icons here (they read the settings and may write the
+    // icons); only the decoding, which is what takes the time, runs in parallel.
+    std::vector<std::pair<qsizetype, QString>> immagini;
+    for (qsizetype i = 0; i < elenco.size(); ++i) {
+        const ElementoMM &e = elenco.at(i);
+        if (e.TipoMM == QLatin1String("I"))
+            immagini.emplace_back(i, CercaImmagineEsito(int(e.IDEsitoMM)));
+        else
+            miniature[i] = MiniaturaElementoMM(e);
+    }
+    std::atomic<size_t> prossimo{0};
+    auto lavora = [&] {
+        for (size_t k = prossimo++; k < immagini.size(); k = prossimo++)
+            miniature[immagini[k].first] = LeggiMiniatura(immagini[k].second);
+    };
+    const size_t n = std::min<size_t>(immagini.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> fili;
+    for (size_t t = 1; t < n; ++t)
+        fili.emplace_back(lavora);
+    lavora();
+    for (std::thread &f : fili)
+        f.join();
+    for (const auto &[i, file] : immagini)
+        if (miniature.at(i).isNull())
+            miniature[i] = immagineMancante();
+    return miniature;
 }

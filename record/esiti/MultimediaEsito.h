@@ -34,6 +34,9 @@ inline constexpr int kLatoMiniatura = 143;
 // the local icons, written into CartellaMMLocali when missing; anything else
 // shows nothing.
 QImage MiniaturaElementoMM(const ElementoMM &elemento);
+// The thumbnails of a whole list, in its order; the images are decoded on
+// several threads at once.
+QList<QImage> MiniatureElementiMM(const QList<ElementoMM> &elenco);
 // The image of an element read at thumbnail size; a null image when unreadable.
 QImage LeggiMiniatura(const QString &file);
 // The icons of the audio and video elements, drawn by the program.
