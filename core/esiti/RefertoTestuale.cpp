@@ -120,7 +120,7 @@ QString TestoRefertoEsito(int idEsitoGen)
     QTextDocument doc;
     // Nobody sees this document: without a page size Qt does not lay out
     // every paragraph as it is read, which is most of the reading time.
-    doc.setPageSize(QSizeF());
+    doc.setPageSize(QSizeF(0, 0));
     if (CaricaRefertoTestuale(&doc, idEsitoGen, nullptr) != LetturaReferto::Letto)
         return QString();
     return TestoDocumentoReferto(&doc);
