@@ -240,8 +240,12 @@ void TfrmInserimentoEsiti::NuovoMM()
     AcquisisciMM(this, [this] { return ProssimoIDEsitoMM(); }, nuovi);
     Modificato = true;
     for (const NuovoElementoMM &n : std::as_const(nuovi)) {
-        if (n.IDEsitoMM <= 0)
+        if (n.IDEsitoMM <= 0) {
+            // No id could be reserved (already said): the element cannot be kept.
+            if (!n.File.isEmpty())
+                QFile::remove(n.File);
             continue;
+        }
         ElementoMM e;
         e.IDEsitoMM = n.IDEsitoMM;
         e.TipoMM = QString(n.TipoMM);

@@ -2,6 +2,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/esiti/RefertoTestuale.h"
 #include "core/pazienti/InfoPaziente.h"
+#include "documento/Documento.h"
 #include "platform/InputBox.h"
 #include "platform/Messaggi.h"
 #include "record/esiti/AperturaMultimedia.h"
@@ -11,6 +12,7 @@
 #include "record/esiti/MultimediaEsito.h"
 #include "AmbienteTest.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -38,6 +40,8 @@ private slots:
     void refertoAnnullato();
     void refertoIlleggibile();
     void dimensioneNonIntera();
+    void barraStandard();
+    void incollaDocumento();
     void griglia_data();
     void griglia();
     void nuovo_data();
@@ -220,6 +224,53 @@ void TestRefertoEMultimedia::dimensioneNonIntera()
     f.BarraReferto->cbDimensione->setCurrentText("14");
     QCOMPARE(f.BarraReferto->Rifiutati, 1);
     QCOMPARE(f.RichViewReferto->currentCharFormat().fontPointSize(), 14.0);
+}
+
+void TestRefertoEMultimedia::barraStandard()
+{
+    const qint64 id = nuovoEsito();
+    TfrmInserimentoEsiti f(db(), int(id));
+    TBarraReferto *b = f.BarraReferto;
+    QCOMPARE(b->windowTitle(), QString("Standard"));
+    QCOMPARE(b->cbFont->width(), 125);
+    QCOMPARE(b->cbDimensione->width(), 39);
+    QCOMPARE(b->cbDimensione->count(), 16);
+    QCOMPARE(b->cbDimensione->itemText(0), QString("8"));
+    QCOMPARE(b->cbDimensione->itemText(15), QString("72"));
+    QCOMPARE(b->cbDimensione->currentText(), QString("10"));
+    QStringList ordine;
+    for (QAction *a : b->actions())
+        ordine << (a->objectName().isEmpty() ? QString("[casella]") : a->objectName());
+    QCOMPARE(ordine, (QStringList{"[casella]", "[casella]", "acGrassetto", "acCorsivo", "acSottolineato", "acColore",
+                                  "acTaglia", "acCopia", "acIncolla", "acSinistra", "acCentro", "acDestra",
+                                  "acGiustifica", "acNumerazione", "acElencoPuntato", "acSimbolo", "acStampa"}));
+    // Bold applies to the selection.
+    f.RichViewReferto->insertPlainText("Referto");
+    f.RichViewReferto->selectAll();
+    b->findChild<QAction *>("acGrassetto")->trigger();
+    QCOMPARE(f.RichViewReferto->currentCharFormat().fontWeight(), int(QFont::Bold));
+}
+
+void TestRefertoEMultimedia::incollaDocumento()
+{
+    // What is copied from one report is pasted into another in our own
+    // format, formats included.
+    const qint64 a = nuovoEsito(), b = nuovoEsito();
+    TfrmInserimentoEsiti primo(db(), int(a));
+    QTextCursor c = primo.RichViewReferto->textCursor();
+    QTextCharFormat corsivo;
+    corsivo.setFontItalic(true);
+    c.insertText("Nota in corsivo", corsivo);
+    primo.RichViewReferto->selectAll();
+    primo.RichViewReferto->copy();
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(TipoMimeDocumento()));
+    TfrmInserimentoEsiti secondo(db(), int(b));
+    secondo.RichViewReferto->paste();
+    QCOMPARE(secondo.RichViewReferto->toPlainText(), QString("Nota in corsivo"));
+    QTextCursor letto(secondo.RichViewReferto->document());
+    letto.setPosition(3);
+    QVERIFY(letto.charFormat().fontItalic());
+    QVERIFY(secondo.Modificato);
 }
 
 void TestRefertoEMultimedia::griglia_data()
