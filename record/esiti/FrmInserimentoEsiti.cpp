@@ -297,7 +297,7 @@ void TfrmInserimentoEsiti::EliminaMM()
         if (!file.isEmpty())
             m_fileScartati.append(file);
     } else {
-        Esito.MultimediaEliminati.append(e.IDEsitoMM);
+        Esito.MultimediaEliminati.append(e);
     }
     BuildMMList();
     Modificato = true;
@@ -609,14 +609,18 @@ bool TfrmInserimentoEsiti::salva()
 {
     if (!ValidazioneGenerale())
         return false;
-    QString errore;
-    if (!RefertoIlleggibile && !SalvaRefertoTestuale(RichViewReferto->document(), int(Esito.IDEsitoGen), &errore)) {
-        MessaggioDlg(errore, mtError, mbOK, 0);
-        return false;
-    }
     const EsitoSalvataggio r = SalvaEsito(m_db, Esito, IsVarianteOccupazionale());
     if (!r.riuscito()) {
         MessaggioDlg(r.messaggio, mtError, mbOK, 0);
+        return false;
+    }
+    // After the archive: when the archive refuses the save ("Nulla è stato
+    // salvato") the report must not have changed either. A report that then
+    // fails to be written leaves the window open; saving again rewrites the
+    // same rows harmlessly.
+    QString errore;
+    if (!RefertoIlleggibile && !SalvaRefertoTestuale(RichViewReferto->document(), int(Esito.IDEsitoGen), &errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
         return false;
     }
     for (const QString &file : std::as_const(m_fileScartati))

@@ -49,7 +49,7 @@ struct SchedaEsito {
     // The media as the editor holds them, and the ids of the stored ones it
     // removed; written only when ScriviMultimedia is set.
     QList<ElementoMM> Multimedia;
-    QList<qint64> MultimediaEliminati;
+    QList<ElementoMM> MultimediaEliminati;
     bool ScriviMultimedia = false;
 
     // A laboratory exam whose service is composite ("C"), even with a

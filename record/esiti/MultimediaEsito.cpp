@@ -1,4 +1,5 @@
 #include "record/esiti/MultimediaEsito.h"
+#include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
 
 #include <QDir>
@@ -29,6 +30,11 @@ bool CaricaMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, QList<ElementoM
         e.IDEsitoMM = q.value(0).toLongLong();
         e.TipoMM = q.value(1).toString();
         e.Descrizione = q.value(2).toString();
+        e.Riga.tabella = QStringLiteral("Esiti Multimediali");
+        e.Riga.colonnaChiave = QStringLiteral("IDEsitoMM");
+        e.Riga.chiave = q.value(0);
+        e.Riga.valori = {{QStringLiteral("TipoMM"), q.value(1)}, {QStringLiteral("Descrizione"), q.value(2)}};
+        e.Riga.descrizione = QStringLiteral("l'elemento multimediale \"%1\"").arg(e.Descrizione);
         elenco.append(e);
     }
     return true;
@@ -56,37 +62,33 @@ qint64 RiservaIDEsitoMM(const QSqlDatabase &db, QString *errore)
     return 0;
 }
 
-bool ScriviMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, const QList<ElementoMM> &elenco,
-                      const QList<qint64> &eliminati, QString *errore)
+bool ScriviMultimedia(Transazione &t, const QSqlDatabase &db, qint64 idEsitoGen, const QList<ElementoMM> &elenco,
+                      const QList<ElementoMM> &eliminati, QString *errore)
 {
-    auto fallito = [&](const QSqlQuery &q) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    };
-    for (qint64 id : eliminati) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM \"Esiti Multimediali\" WHERE IDEsitoMM = :id"));
-        q.bindValue(QStringLiteral(":id"), id);
-        if (!q.exec())
-            return fallito(q);
+    for (const ElementoMM &e : eliminati) {
+        if (!t.cancellaRiga(e.Riga, errore))
+            return false;
     }
     for (const ElementoMM &e : elenco) {
-        QSqlQuery q(db);
-        if (e.Nuovo) {
-            q.prepare(QStringLiteral("INSERT INTO \"Esiti Multimediali\" (IDEsitoMM, IDEsitoGen, TipoMM, Descrizione)"
-                                     " VALUES (:id, :esito, :tipo, :descrizione)"));
-            q.bindValue(QStringLiteral(":esito"), idEsitoGen);
-            q.bindValue(QStringLiteral(":tipo"), e.TipoMM);
-        } else if (e.Rinominato) {
-            q.prepare(QStringLiteral("UPDATE \"Esiti Multimediali\" SET Descrizione = :descrizione WHERE IDEsitoMM = :id"));
-        } else {
+        if (e.Rinominato && !e.Nuovo) {
+            if (!t.aggiornaRiga(e.Riga, {{QStringLiteral("Descrizione"), e.Descrizione}}, errore))
+                return false;
             continue;
         }
+        if (!e.Nuovo)
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO \"Esiti Multimediali\" (IDEsitoMM, IDEsitoGen, TipoMM, Descrizione)"
+                                 " VALUES (:id, :esito, :tipo, :descrizione)"));
         q.bindValue(QStringLiteral(":id"), e.IDEsitoMM);
+        q.bindValue(QStringLiteral(":esito"), idEsitoGen);
+        q.bindValue(QStringLiteral(":tipo"), e.TipoMM);
         q.bindValue(QStringLiteral(":descrizione"), e.Descrizione);
-        if (!q.exec())
-            return fallito(q);
+        if (!q.exec()) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
     }
     return true;
 }

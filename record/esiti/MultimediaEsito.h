@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QImage>
 #include <QList>
 #include <QSqlDatabase>
@@ -12,7 +14,11 @@ struct ElementoMM {
     QString Descrizione;
     bool Nuovo = false;   // added in this session, not in the archive yet
     bool Rinominato = false;
+    // As read, so that a save does not overwrite or delete what another
+    // workstation changed meanwhile (empty for a new element).
+    RigaLetta Riga;
 };
+class Transazione;
 
 bool CaricaMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, QList<ElementoMM> &elenco, QString *errore);
 
@@ -23,9 +29,10 @@ bool CaricaMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, QList<ElementoM
 qint64 RiservaIDEsitoMM(const QSqlDatabase &db, QString *errore);
 
 // Inside the caller's transaction: deletes the rows of eliminati, inserts the
-// new elements and renames the renamed ones of elenco.
-bool ScriviMultimedia(const QSqlDatabase &db, qint64 idEsitoGen, const QList<ElementoMM> &elenco,
-                      const QList<qint64> &eliminati, QString *errore);
+// new elements and renames the renamed ones of elenco. A row changed or
+// deleted elsewhere since it was read fails the transaction.
+bool ScriviMultimedia(Transazione &t, const QSqlDatabase &db, qint64 idEsitoGen, const QList<ElementoMM> &elenco,
+                      const QList<ElementoMM> &eliminati, QString *errore);
 
 // The thumbnail of the grid: 143 x 143, the image stretched over it.
 inline constexpr int kLatoMiniatura = 143;

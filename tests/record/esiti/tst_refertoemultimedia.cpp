@@ -50,6 +50,8 @@ private slots:
     void elimina();
     void rinomina_data();
     void rinomina();
+    void modificatoAltrove_data();
+    void modificatoAltrove();
     void apri();
     void idPrimoESecondo();
     void idDueEditori();
@@ -432,6 +434,46 @@ void TestRefertoEMultimedia::rinomina()
     }
     QCOMPARE(valore("SELECT Descrizione FROM \"Esiti Multimediali\"").toString(),
              conferma ? QString("Torace") : QString("El 1"));
+}
+
+void TestRefertoEMultimedia::modificatoAltrove_data()
+{
+    QTest::addColumn<bool>("rinomina");
+    QTest::newRow("Rinomina") << true;
+    QTest::newRow("Elimina") << false;
+}
+
+void TestRefertoEMultimedia::modificatoAltrove()
+{
+    // Another workstation renamed the element meanwhile: the save writes
+    // nothing, says why and keeps the window open.
+    QFETCH(bool, rinomina);
+    const qint64 id = nuovoEsito();
+    elementi(id, 1);
+    registraAcquisizione();
+    TfrmInserimentoEsiti f(db(), int(id));
+    f.btNuovoMM->click();
+    f.DrawGridMM->setCurrentCell(0, 0);
+    if (rinomina) {
+        m_input->accoda("Mio");
+        f.btRinominaMM->click();
+    } else {
+        m_msg->accoda(mrYes);
+        f.btEliminaMM->click();
+    }
+    f.RichViewReferto->insertPlainText("Referto");
+    esegui("UPDATE \"Esiti Multimediali\" SET Descrizione = 'Altrui'");
+    m_msg->svuota();
+    f.btConferma->click();
+    QCOMPARE(m_msg->testi().size(), 1);
+    QVERIFY(m_msg->testi().first().startsWith("Impossibile salvare l'elemento multimediale \"El 1\""));
+    // Nor the report, nor the new element.
+    QVERIFY(!QFile::exists(NomeFileRefertoTestuale(int(id))));
+    QCOMPARE(valore("SELECT count(*) FROM \"Esiti Multimediali\"").toInt(), 1);
+    QVERIFY(f.result() != QDialog::Accepted);
+    QCOMPARE(valore("SELECT group_concat(Descrizione) FROM \"Esiti Multimediali\"").toString(), QString("Altrui"));
+    QVERIFY(f.Modificato);
+    f.btAnnulla->click();
 }
 
 void TestRefertoEMultimedia::apri()
