@@ -46,6 +46,8 @@ private slots:
     void griglia();
     void nuovo_data();
     void nuovo();
+    void chiusoSenzaSalvare();
+    void nuovoEliminatoPrimaDellaConferma();
     void elimina_data();
     void elimina();
     void rinomina_data();
@@ -370,6 +372,48 @@ void TestRefertoEMultimedia::nuovo()
     // The ids of discarded elements are not handed out again.
     QString errore;
     QCOMPARE(RiservaIDEsitoMM(db(), &errore), qint64(3));
+}
+
+void TestRefertoEMultimedia::chiusoSenzaSalvare()
+{
+    // Closing the window and answering "No" to the save question discards
+    // the acquisitions as "Annulla" does.
+    const qint64 id = nuovoEsito();
+    registraAcquisizione();
+    QString file;
+    {
+        TfrmInserimentoEsiti f(db(), int(id));
+        f.btNuovoMM->click();
+        file = NomeFileElementoMM(int(f.Esito.Multimedia.at(0).IDEsitoMM), "A");
+        QVERIFY(QFile::exists(file));
+        m_msg->accoda(mrNo);
+        f.reject();
+        QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+    }
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(valore("SELECT count(*) FROM \"Esiti Multimediali\"").toInt(), 0);
+}
+
+void TestRefertoEMultimedia::nuovoEliminatoPrimaDellaConferma()
+{
+    // An element acquired and deleted in the same session never reaches the
+    // archive; its file goes with it, while the other one stays.
+    const qint64 id = nuovoEsito();
+    registraAcquisizione(2);
+    QString tenuto, scartato;
+    {
+        TfrmInserimentoEsiti f(db(), int(id));
+        f.btNuovoMM->click();
+        tenuto = NomeFileElementoMM(int(f.Esito.Multimedia.at(0).IDEsitoMM), "A");
+        scartato = NomeFileElementoMM(int(f.Esito.Multimedia.at(1).IDEsitoMM), "A");
+        f.DrawGridMM->setCurrentCell(0, 1);
+        m_msg->accoda(mrYes);
+        f.btEliminaMM->click();
+        f.btConferma->click();
+    }
+    QVERIFY(QFile::exists(tenuto));
+    QVERIFY(!QFile::exists(scartato));
+    QCOMPARE(valore("SELECT count(*) FROM \"Esiti Multimediali\"").toInt(), 1);
 }
 
 void TestRefertoEMultimedia::elimina_data()
