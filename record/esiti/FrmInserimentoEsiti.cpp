@@ -1,5 +1,11 @@
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "core/archivi/DatiStile.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/esiti/RefertoTestuale.h"
+#include "platform/InputBox.h"
+#include "record/esiti/AperturaMultimedia.h"
+#include "record/esiti/EditorReferto.h"
+#include "record/esiti/GrigliaMM.h"
 #include "core/avvio/Globali.h"
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
@@ -7,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -94,12 +101,11 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
     tsEsitoSingolo = new QWidget;
     tsSottoesami = new QWidget;
     tsMultimedia = new QWidget;
-    auto *mm = new QVBoxLayout(tsMultimedia);
-    btMultimedia = pulsante(QStringLiteral("Elementi Multimediali"), "btMultimedia", tsMultimedia);
-    mm->addWidget(btMultimedia);
-    mm->addStretch();
+    creaPaginaMultimedia();
 
-    btReferto = pulsante(QStringLiteral("Referto"), "btReferto", this);
+    RichViewReferto = new TEditorReferto(this);
+    RichViewReferto->setMinimumHeight(Aspetto.AltezzaReferto);
+    BarraReferto = new TBarraReferto(RichViewReferto, this);
     btConferma = pulsante(QStringLiteral("Conferma"), "btConferma", this);
     btAnnulla = pulsante(QStringLiteral("Annulla"), "btAnnulla", this);
 
@@ -121,7 +127,8 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
     {
         delete tsMultimedia;
         tsMultimedia = nullptr;
-        btMultimedia = nullptr;
+        DrawGridMM = nullptr;
+        btNuovoMM = btApriMM = btEliminaMM = btRinominaMM = nullptr;
     }
     if (!Aspetto.PaginaSingola) {
         delete tsEsitoSingolo;
@@ -133,10 +140,8 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
     }
     pcEsitiNonTestuali->setVisible(pcEsitiNonTestuali->count() > 0);
     layout->addWidget(pcEsitiNonTestuali);
-    auto *referto = new QHBoxLayout;
-    referto->addWidget(btReferto);
-    referto->addStretch();
-    layout->addLayout(referto);
+    layout->addWidget(BarraReferto);
+    layout->addWidget(RichViewReferto, 1);
     if (Aspetto.DateSottoReferto)
         layout->addLayout(date);
     auto *pulsanti = new QHBoxLayout;
@@ -150,6 +155,13 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
     DBEsitoNormale->setVisible(Aspetto.DataEsecuzione);
 
     ImpostaControlli();
+    Esito.ScriviMultimedia = DrawGridMM != nullptr;
+    if (DrawGridMM && trovato) {
+        if (!CaricaMultimedia(db, idEsitoGen, Esito.Multimedia, &errore))
+            MessaggioDlg(errore, mtError, mbOK, 0);
+        BuildMMList();
+    }
+    connect(RichViewReferto->document(), &QTextDocument::contentsChanged, this, [this] { Modificato = true; });
 
     connect(MEDataEsito, &QLineEdit::textEdited, this, [this] {
         Modificato = true;
@@ -157,9 +169,6 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
     });
     connect(MEDataEsecuzione, &QLineEdit::textEdited, this, [this] { Modificato = true; });
     connect(DBEsitoNormale, &QCheckBox::toggled, this, [this] { Modificato = true; });
-    connect(btReferto, &QPushButton::clicked, this, &TfrmInserimentoEsiti::nonDisponibile);
-    if (btMultimedia)
-        connect(btMultimedia, &QPushButton::clicked, this, &TfrmInserimentoEsiti::nonDisponibile);
     connect(btConferma, &QPushButton::clicked, this, &TfrmInserimentoEsiti::btConfermaClick);
     connect(btAnnulla, &QPushButton::clicked, this, &TfrmInserimentoEsiti::btAnnullaClick);
     MEDataEsito->installEventFilter(this);
@@ -170,9 +179,144 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
 
 TfrmInserimentoEsiti::~TfrmInserimentoEsiti() = default;
 
-void TfrmInserimentoEsiti::nonDisponibile()
+void TfrmInserimentoEsiti::creaPaginaMultimedia()
 {
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+    auto *mm = new QHBoxLayout(tsMultimedia);
+    DrawGridMM = new TGrigliaMM(tsMultimedia);
+    DrawGridMM->setMinimumHeight(2 * 163 + 4);
+    mm->addWidget(DrawGridMM);
+    auto *comandi = new QVBoxLayout;
+    btNuovoMM = pulsante(QStringLiteral("Nuovo"), "btNuovoMM", tsMultimedia);
+    btApriMM = pulsante(QStringLiteral("Apri"), "btApriMM", tsMultimedia);
+    btEliminaMM = pulsante(QStringLiteral("Elimina"), "btEliminaMM", tsMultimedia);
+    btRinominaMM = pulsante(QStringLiteral("Rinomina"), "btRinominaMM", tsMultimedia);
+    for (QPushButton *b : {btNuovoMM, btApriMM, btEliminaMM, btRinominaMM})
+        comandi->addWidget(b);
+    comandi->addStretch();
+    mm->addLayout(comandi);
+    connect(btNuovoMM, &QPushButton::clicked, this, &TfrmInserimentoEsiti::NuovoMM);
+    connect(btApriMM, &QPushButton::clicked, this, &TfrmInserimentoEsiti::ApriMM);
+    connect(btEliminaMM, &QPushButton::clicked, this, &TfrmInserimentoEsiti::EliminaMM);
+    connect(btRinominaMM, &QPushButton::clicked, this, &TfrmInserimentoEsiti::RinominaMM);
+    connect(DrawGridMM, &TGrigliaMM::elementoAttivato, this, &TfrmInserimentoEsiti::ApriMM);
+}
+
+void TfrmInserimentoEsiti::caricaReferto()
+{
+    QString errore;
+    RichViewReferto->document()->setUndoRedoEnabled(false);
+    if (CaricaRefertoTestuale(RichViewReferto->document(), int(Esito.IDEsitoGen), &errore) == LetturaReferto::Illeggibile) {
+        // What cannot be read is not overwritten: the file stays as it is for whoever can mend it.
+        RefertoIlleggibile = true;
+        RichViewReferto->setReadOnly(true);
+        BarraReferto->setEnabled(false);
+        MessaggioDlg(errore, mtWarning, mbOK, 0);
+    }
+    RichViewReferto->document()->setUndoRedoEnabled(true);
+    RichViewReferto->document()->setModified(false);
+}
+
+void TfrmInserimentoEsiti::BuildMMList()
+{
+    if (!DrawGridMM)
+        return;
+    Miniature = MiniatureElementiMM(Esito.Multimedia);
+    DrawGridMM->Imposta(Esito.Multimedia, Miniature);
+    DrawGridMM->viewport()->update();
+}
+
+qint64 TfrmInserimentoEsiti::ProssimoIDEsitoMM()
+{
+    QString errore;
+    const qint64 id = RiservaIDEsitoMM(m_db, &errore);
+    if (id <= 0)
+        MessaggioDlg(errore, mtError, mbOK, 0);
+    return id;
+}
+
+void TfrmInserimentoEsiti::NuovoMM()
+{
+    QList<NuovoElementoMM> nuovi;
+    AcquisisciMM(this, [this] { return ProssimoIDEsitoMM(); }, nuovi);
+    Modificato = true;
+    for (const NuovoElementoMM &n : std::as_const(nuovi)) {
+        if (n.IDEsitoMM <= 0) {
+            // No id could be reserved (already said): the element cannot be kept.
+            if (!n.File.isEmpty())
+                QFile::remove(n.File);
+            continue;
+        }
+        ElementoMM e;
+        e.IDEsitoMM = n.IDEsitoMM;
+        e.TipoMM = QString(n.TipoMM);
+        e.Descrizione = n.Descrizione;
+        e.Nuovo = true;
+        Esito.Multimedia.append(e);
+        if (!n.File.isEmpty())
+            m_fileAcquisiti.append(n.File);
+    }
+    BuildMMList();
+    if (!nuovi.isEmpty()) {
+        const int k = int(Esito.Multimedia.size()) - 1;
+        DrawGridMM->setCurrentCell(k / 4, k % 4);
+    }
+}
+
+void TfrmInserimentoEsiti::ApriMM()
+{
+    const int k = DrawGridMM ? DrawGridMM->ElementoCorrente() : -1;
+    if (k < 0)
+        return;
+    const ElementoMM e = Esito.Multimedia.at(k);
+    if (e.TipoMM == QLatin1String("I")) {
+        QString file = CercaImmagineEsito(int(e.IDEsitoMM));
+        if (file.isEmpty())
+            file = NomeFileElementoMM(int(e.IDEsitoMM), e.TipoMM);
+        const bool salvato = ModificaImmagineMM(this, file);
+        Modificato = Modificato || salvato;
+        if (salvato)
+            BuildMMList();
+        return;
+    }
+    RiproduciMM(this, NomeFileElementoMM(int(e.IDEsitoMM), e.TipoMM.left(1)));
+}
+
+void TfrmInserimentoEsiti::EliminaMM()
+{
+    const int k = DrawGridMM ? DrawGridMM->ElementoCorrente() : -1;
+    if (k < 0)
+        return;
+    if (MessaggioDlg(QStringLiteral("Vuoi eliminare l'elemento selezionato ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
+        return;
+    const ElementoMM e = Esito.Multimedia.takeAt(k);
+    // A stored element's file stays on disk; one acquired in this session
+    // never reached the archive, so its file goes when the outcome is saved.
+    if (e.Nuovo) {
+        const QString file = e.TipoMM == QLatin1String("I") ? CercaImmagineEsito(int(e.IDEsitoMM))
+                                                             : NomeFileElementoMM(int(e.IDEsitoMM), e.TipoMM);
+        if (!file.isEmpty())
+            m_fileScartati.append(file);
+    } else {
+        Esito.MultimediaEliminati.append(e);
+    }
+    BuildMMList();
+    Modificato = true;
+}
+
+void TfrmInserimentoEsiti::RinominaMM()
+{
+    const int k = DrawGridMM ? DrawGridMM->ElementoCorrente() : -1;
+    if (k < 0)
+        return;
+    ElementoMM &e = Esito.Multimedia[k];
+    QString descrizione = e.Descrizione;
+    InputQuery(QStringLiteral("Elemento multimediale"), QStringLiteral("Nuova descrizione"), descrizione);
+    if (descrizione != e.Descrizione) {
+        e.Descrizione = descrizione;
+        e.Rinominato = !e.Nuovo;
+    }
+    BuildMMList();
+    Modificato = true;
 }
 
 void TfrmInserimentoEsiti::creaPaginaSingola()
@@ -307,6 +451,7 @@ void TfrmInserimentoEsiti::creaRigheSottoesami()
 void TfrmInserimentoEsiti::ImpostaControlli()
 {
     Caricato = false;
+    caricaReferto();
     MostraDataInEdit(MEDataEsito, DataEsitoIniziale(Esito.DataEsito, QDate::currentDate()));
     if (Aspetto.DataEsecuzione) {
         MostraDataInEdit(MEDataEsecuzione, Esito.DataEsecuzione);
@@ -469,6 +614,19 @@ bool TfrmInserimentoEsiti::salva()
         MessaggioDlg(r.messaggio, mtError, mbOK, 0);
         return false;
     }
+    // After the archive: when the archive refuses the save ("Nulla è stato
+    // salvato") the report must not have changed either. A report that then
+    // fails to be written leaves the window open; saving again rewrites the
+    // same rows harmlessly.
+    QString errore;
+    if (!RefertoIlleggibile && !SalvaRefertoTestuale(RichViewReferto->document(), int(Esito.IDEsitoGen), &errore)) {
+        MessaggioDlg(errore, mtError, mbOK, 0);
+        return false;
+    }
+    for (const QString &file : std::as_const(m_fileScartati))
+        QFile::remove(file);
+    m_fileScartati.clear();
+    m_fileAcquisiti.clear();
     Modificato = false;
     QDialog::accept();
     return true;
@@ -481,6 +639,12 @@ void TfrmInserimentoEsiti::btConfermaClick()
 
 void TfrmInserimentoEsiti::btAnnullaClick()
 {
+    // The acquisitions of this session are discarded with their files; the
+    // ids they drew stay reserved, never to be handed out again.
+    for (const QString &file : std::as_const(m_fileAcquisiti))
+        QFile::remove(file);
+    m_fileAcquisiti.clear();
+    m_fileScartati.clear();
     Modificato = false;
     QDialog::reject();
 }

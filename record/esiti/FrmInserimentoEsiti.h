@@ -16,6 +16,9 @@ class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
+class TBarraReferto;
+class TEditorReferto;
+class TGrigliaMM;
 
 // "Inserimento esiti": the dates, the normal mark and the values of one
 // outcome, written together when confirmed.
@@ -51,8 +54,17 @@ public:
     QLabel *DBUdm = nullptr;
     QTableWidget *grValoriDiRif = nullptr;
     QScrollArea *ScrollBox = nullptr;
-    QPushButton *btReferto = nullptr;
-    QPushButton *btMultimedia = nullptr;
+    TEditorReferto *RichViewReferto = nullptr;
+    TBarraReferto *BarraReferto = nullptr;
+    // The report file could not be read: it is shown read-only and never rewritten.
+    bool RefertoIlleggibile = false;
+    TGrigliaMM *DrawGridMM = nullptr;
+    QPushButton *btNuovoMM = nullptr;
+    QPushButton *btApriMM = nullptr;
+    QPushButton *btEliminaMM = nullptr;
+    QPushButton *btRinominaMM = nullptr;
+    // The thumbnails of Esito.Multimedia, in the same order.
+    QList<QImage> Miniature;
     QPushButton *btConferma = nullptr;
     QPushButton *btAnnulla = nullptr;
 
@@ -63,6 +75,15 @@ public:
     bool ValidazioneGenerale();
     // Recolours every value: after loading and when the outcome date changes.
     void AggiornaValoriFuoriNorma();
+
+    // The media grid rebuilt from Esito.Multimedia.
+    void BuildMMList();
+    // A media id reserved in the archive; 0 (said to the user) when it fails.
+    qint64 ProssimoIDEsitoMM();
+    void NuovoMM();
+    void ApriMM();
+    void EliminaMM();
+    void RinominaMM();
 
 public slots:
     void btConfermaClick();
@@ -80,7 +101,13 @@ private:
     void coloraValore(int riga);
     bool leggiValore(int riga, QVariant *valore, bool avvisa);
     bool salva();
-    void nonDisponibile();
+    void creaPaginaMultimedia();
+    void caricaReferto();
+    // The files the acquisitions of this session wrote: removed when the
+    // outcome is discarded.
+    QStringList m_fileAcquisiti;
+    // Of those, the ones whose element was deleted before it reached the archive.
+    QStringList m_fileScartati;
 
     QSqlDatabase m_db;
     std::unique_ptr<ControlloFuoriNorma> m_controllo;

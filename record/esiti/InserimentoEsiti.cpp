@@ -311,9 +311,20 @@ EsitoSalvataggio SalvaEsito(const QSqlDatabase &db, SchedaEsito &esito, bool occ
         }
         nuoviID.append(id);
     }
+    if (esito.ScriviMultimedia
+        && !::ScriviMultimedia(t, db, esito.IDEsitoGen, esito.Multimedia, esito.MultimediaEliminati, &errore))
+        return fallito(kErrore);
     if (!t.conferma(&errore))
         return fallito(kErrore);
     esito.RigaGenerale.applica(generali);
+    if (esito.ScriviMultimedia) {
+        for (ElementoMM &e : esito.Multimedia) {
+            if (e.Rinominato)
+                e.Riga.applica({{QStringLiteral("Descrizione"), e.Descrizione}});
+            e.Nuovo = e.Rinominato = false;
+        }
+        esito.MultimediaEliminati.clear();
+    }
     for (int i = 0; i < esito.Valori.size(); ++i) {
         RigaLetta &letta = esito.RigheValori[i];
         if (!esito.Valori.at(i).IDEsitoLab.isValid()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "record/esiti/MultimediaEsito.h"
 #include "record/esiti/FormattaEsito.h"
 #include "record/prestazioni/Prestazioni.h"
 
@@ -45,6 +46,11 @@ struct SchedaEsito {
     // As read, for the save to refuse what another workstation changed.
     RigaLetta RigaGenerale;
     QList<RigaLetta> RigheValori;   // parallel to Valori; empty key for a new row
+    // The media as the editor holds them, and the ids of the stored ones it
+    // removed; written only when ScriviMultimedia is set.
+    QList<ElementoMM> Multimedia;
+    QList<ElementoMM> MultimediaEliminati;
+    bool ScriviMultimedia = false;
 
     // A laboratory exam whose service is composite ("C"), even with a
     // single component: its values are shown one row each.

@@ -47,6 +47,15 @@ QList<Migrazione> TabelleEsiti()
                             " (CodicePrestazione)"),
          },
          {}},
+        {15,
+         {
+             // Every media id handed out by an outcome editor, kept even when
+             // the element is discarded: a new id is drawn above all of these
+             // and all those in use, so two editors never share one and a
+             // file name is never given to a second element.
+             QStringLiteral("CREATE TABLE \"Riserve Esiti Multimediali\" (IDEsitoMM INTEGER PRIMARY KEY)"),
+         },
+         {}},
     };
 }
 

@@ -42,7 +42,7 @@ private slots:
     void salvataggioFallitoNonScriveNulla();
     void righeComposte();
     void enumerativo();
-    void refertoEMultimediaNonDisponibili();
+    void multimediaSenzaFinestre();
     void esitoEliminatoAltrove();
 
 private:
@@ -422,14 +422,14 @@ void TestInserimentoEsiti::enumerativo()
                  .toInt(), 2);
 }
 
-void TestInserimentoEsiti::refertoEMultimediaNonDisponibili()
+void TestInserimentoEsiti::multimediaSenzaFinestre()
 {
     const qint64 id = nuovoEsito(18, "2020-01-01");
     TfrmInserimentoEsiti f(db(), int(id));
-    f.btReferto->click();
-    f.btMultimedia->click();
-    QCOMPARE(m_msg->testi(), QStringList(2, "La funzione non è ancora disponibile."));
-    QVERIFY(!f.Modificato);
+    // Without the acquisition window "Nuovo" says so and adds nothing.
+    f.btNuovoMM->click();
+    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+    QVERIFY(f.Esito.Multimedia.isEmpty());
     // Until the editor registers itself, opening an outcome says the same.
     m_msg->svuota();
     QVERIFY(!ApriEditorEsito(nullptr, db(), int(id)));
