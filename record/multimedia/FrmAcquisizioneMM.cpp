@@ -135,6 +135,8 @@ bool TfrmAcquisizioneMM::acquisisciImmagine(bool periferica)
     if (!AcquisisciImmagine(this, periferica, cbSorgente->currentIndex(), immagine))
         return false;
     const qint64 id = m_prossimoID();
+    if (id <= 0)
+        return false;  // the reservation said why
     const QString nome = NomeFileElementoMM(int(id), QStringLiteral("I"));
     QDir().mkpath(QFileInfo(nome).absolutePath());
     QString errore;
@@ -156,6 +158,8 @@ bool TfrmAcquisizioneMM::acquisisciVideo(bool periferica)
 {
     if (periferica) {
         const qint64 id = m_prossimoID();
+        if (id <= 0)
+            return false;  // the reservation said why
         const QString file = NomeFileElementoMM(int(id), QStringLiteral("V"));
         QDir().mkpath(QFileInfo(file).absolutePath());
         frmVideoRecorder->FileCattura = file;
@@ -177,6 +181,8 @@ bool TfrmAcquisizioneMM::acquisisciVideo(bool periferica)
     if (scelto.isEmpty())
         return false;
     const qint64 id = m_prossimoID();
+    if (id <= 0)
+        return false;  // the reservation said why
     const QString file = NomeFileElementoMM(int(id), QStringLiteral("V"));
     QString errore;
     if (!CopiaElementoMM(scelto, file, errore)) {
@@ -199,6 +205,8 @@ bool TfrmAcquisizioneMM::acquisisciAudio()
     if (scelto.isEmpty())
         return false;
     const qint64 id = m_prossimoID();
+    if (id <= 0)
+        return false;  // the reservation said why
     // Always under the ".wav" name, an MP3 file too: the player goes by content.
     const QString file = NomeFileElementoMM(int(id), QStringLiteral("A"));
     QString errore;
