@@ -11,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFontComboBox>
 #include <QGridLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -91,8 +90,12 @@ TBarraReferto::TBarraReferto(TEditorReferto *editor, QWidget *parent)
     , m_editor(editor)
 {
     setObjectName(QStringLiteral("Standard"));
-    cbFont = new QFontComboBox(this);
+    // The families the documents name; Liberation draws them with the same
+    // metrics. Listing the system's fonts would show the substitutes.
+    cbFont = new QComboBox(this);
     cbFont->setObjectName(QStringLiteral("cbFont"));
+    cbFont->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
+                      QStringLiteral("Times New Roman")});
     cbFont->setFixedWidth(125);
     addWidget(cbFont);
     cbDimensione = new QComboBox(this);
@@ -176,7 +179,7 @@ TBarraReferto::TBarraReferto(TEditorReferto *editor, QWidget *parent)
     connect(simbolo, &QAction::triggered, this, &TBarraReferto::Simbolo);
     connect(stampa, &QAction::triggered, this, &TBarraReferto::Stampa);
 
-    connect(cbFont, &QFontComboBox::currentFontChanged, this, &TBarraReferto::ApplicaFont);
+    connect(cbFont, &QComboBox::currentTextChanged, this, &TBarraReferto::ApplicaFont);
     connect(cbDimensione, &QComboBox::currentTextChanged, this, &TBarraReferto::ApplicaFont);
     connect(editor, &QTextEdit::currentCharFormatChanged, this, [this, grassetto, corsivo, sottolineato] {
         seguiCursore();
@@ -191,8 +194,10 @@ TBarraReferto::TBarraReferto(TEditorReferto *editor, QWidget *parent)
 void TBarraReferto::seguiCursore()
 {
     AggiornamentoStile = true;
-    const QFont f = m_editor->currentCharFormat().font();
-    cbFont->setCurrentFont(QFont(f.family()));
+    const QTextCharFormat formato = m_editor->currentCharFormat();
+    const QFont f = formato.font();
+    const QStringList famiglie = formato.fontFamilies().toStringList();
+    cbFont->setCurrentIndex(cbFont->findText(famiglie.isEmpty() ? f.family() : famiglie.first(), Qt::MatchFixedString));
     const double punti = f.pointSizeF() > 0 ? f.pointSizeF() : 10;
     cbDimensione->setCurrentText(QString::number(qRound(punti)));
     AggiornamentoStile = false;
@@ -210,7 +215,7 @@ void TBarraReferto::ApplicaFont()
         return;
     }
     QTextCharFormat f;
-    f.setFontFamilies({cbFont->currentFont().family()});
+    f.setFontFamilies({cbFont->currentText()});
     f.setFontPointSize(dimensione);
     m_editor->mergeCurrentCharFormat(f);
     m_editor->setFocus();

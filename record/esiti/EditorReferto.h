@@ -3,7 +3,6 @@
 #include <QToolBar>
 
 class QComboBox;
-class QFontComboBox;
 class QTextDocument;
 
 // The report editor of an outcome: a rich-text editor on one of our
@@ -32,7 +31,7 @@ class TBarraReferto : public QToolBar
 public:
     TBarraReferto(TEditorReferto *editor, QWidget *parent = nullptr);
 
-    QFontComboBox *cbFont = nullptr;
+    QComboBox *cbFont = nullptr;
     QComboBox *cbDimensione = nullptr;
     // Set while the boxes follow the caret, so that showing a font does not apply it.
     bool AggiornamentoStile = false;

@@ -242,6 +242,8 @@ void TestRefertoEMultimedia::barraStandard()
     QCOMPARE(b->cbDimensione->itemText(0), QString("8"));
     QCOMPARE(b->cbDimensione->itemText(15), QString("72"));
     QCOMPARE(b->cbDimensione->currentText(), QString("10"));
+    // The family the text names, not the font that draws it.
+    QCOMPARE(b->cbFont->currentText(), QString("Times New Roman"));
     QStringList ordine;
     for (QAction *a : b->actions())
         ordine << (a->objectName().isEmpty() ? QString("[casella]") : a->objectName());
