@@ -1,4 +1,6 @@
 #include "record/immagini/FrmModificaImmagine.h"
+#include "record/multimedia/FrmAcquisizioneImmagine.h"
+#include "platform/Scanner.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -245,6 +247,12 @@ void TfrmModificaImmagine::creaComandi(QVBoxLayout *layout)
     file->addAction(nuova(QStringLiteral("acApri"), QStringLiteral("Apri"), [this] { apriComando(); }));
     file->addAction(nuova(QStringLiteral("acEsporta"), QStringLiteral("Esporta..."), [this] { esportaComando(); }));
     file->addAction(nuova(QStringLiteral("acStampa"), QStringLiteral("Stampa"), [this] { stampaComando(); }));
+    file->addAction(nuova(QStringLiteral("acAcquisisci"), QStringLiteral("Acquisisci"), [this] { acquisisciComando(); }));
+    // Offered only with a source to scan from. Asked when the menu opens:
+    // looking the devices up can take seconds, and most sessions never do.
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        m_azioni[QStringLiteral("acAcquisisci")]->setEnabled(!ScannerCorrente().sorgenti().isEmpty());
+    });
     file->addSeparator();
     file->addAction(nuova(QStringLiteral("acUscita"), QStringLiteral("Uscita"), [this] { reject(); }));
     barra->addActions({m_azioni[QStringLiteral("acApri")], m_azioni[QStringLiteral("acEsporta")],
@@ -469,6 +477,20 @@ void TfrmModificaImmagine::reject()
         }
     }
     QDialog::reject();
+}
+
+void TfrmModificaImmagine::acquisisciComando()
+{
+    QImage acquisita;
+    if (!SelezionaSorgenteEAcquisisci(this, acquisita) || acquisita.isNull())
+        return;
+    // The scanned page takes the place of the picture, as one step the
+    // user can undo.
+    if (!m_immagine.isNull())
+        m_storia.registra(m_immagine);
+    m_immagine = std::move(acquisita);
+    mostraImmagine();
+    Modificato = true;
 }
 
 void TfrmModificaImmagine::apriComando()

@@ -120,6 +120,8 @@ private:
     void esportaComando();
     void stampaComando();
     void apriComando();
+    // A page from a scanner in place of the picture.
+    void acquisisciComando();
     void scegliColore(bool penna);
     void scegliCarattere();
     void restyle();

@@ -10,6 +10,8 @@
 #include "platform/DialogoFile.h"
 #include "platform/InputBox.h"
 #include "platform/Messaggi.h"
+#include "platform/Scanner.h"
+#include "record/multimedia/FrmAcquisizioneImmagine.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -24,6 +26,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPrinter>
 #include <QToolBar>
 #include <QtTest>
@@ -90,6 +93,7 @@ private slots:
     void stampaSullaStampanteDelProgramma();
     void apriSostituisceLImmagine();
     void registratoPerEsitiEFoto();
+    void acquisisciDaScanner();
 
 private:
     QString scriviImmagine(const QString &nome, const QImage &img = colorata());
@@ -679,6 +683,44 @@ void TestFrmModificaImmagine::registratoPerEsitiEFoto()
     QCOMPARE(m_msg->testi(), QStringList(2, QStringLiteral("Voui Salvare le modifiche ?")));
     RegistraEditorImmagineMM(nullptr);
     RegistraModificaFoto(nullptr);
+}
+
+void TestFrmModificaImmagine::acquisisciDaScanner()
+{
+    ScannerScriptato scanner;
+    const QString file = scriviImmagine(QStringLiteral("12_20.png"));
+    TfrmModificaImmagine f;
+    f.ModalitaEsito = true;
+    f.NomeFile = file;
+    QVERIFY(f.ImpostaControlli());
+    f.show();
+    auto *acquisisci = f.findChild<QAction *>(QStringLiteral("acAcquisisci"));
+    QVERIFY(acquisisci);
+    auto *menu = qobject_cast<QMenu *>(acquisisci->associatedObjects().value(0));
+    QVERIFY(menu);
+    // No source: not offered.
+    emit menu->aboutToShow();
+    QVERIFY(!acquisisci->isEnabled());
+    scanner.elenco = QStringList{QStringLiteral("Scanner piano")};
+    QImage pagina(7, 9, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    scanner.immagine = pagina;
+    emit menu->aboutToShow();
+    QVERIFY(acquisisci->isEnabled());
+    QuandoModale([](QWidget *w) {
+        auto *s = qobject_cast<TfrmSelezionaTWAIN *>(w);
+        QVERIFY(s);
+        s->btnAcquisisci->click();
+    });
+    acquisisci->trigger();
+    QCOMPARE(scanner.acquisizioni, 1);
+    QCOMPARE(f.Immagine().size(), QSize(7, 9));
+    QVERIFY(f.Modificato);
+    // One step back gives the picture that was there.
+    f.Annulla();
+    QCOMPARE(f.Immagine().size(), colorata().size());
+    m_msg->accoda(mrNo);
+    f.close();
 }
 
 QTEST_MAIN(TestFrmModificaImmagine)
