@@ -48,13 +48,13 @@ void RegistraEditorImmagineMM(EditorImmagineMM f)
     editorImmagine() = std::move(f);
 }
 
-bool ModificaImmagineMM(QWidget *genitore, const QString &file)
+bool ModificaImmagineMM(QWidget *genitore, const QString &file, QString *descrizione)
 {
     if (!editorImmagine()) {
         nonDisponibile();
         return false;
     }
-    return editorImmagine()(genitore, file);
+    return editorImmagine()(genitore, file, descrizione);
 }
 
 void RegistraLettoreMM(LettoreMM f)

@@ -25,9 +25,11 @@ void RegistraAcquisizioneMM(AcquisizioneMM f);
 void AcquisisciMM(QWidget *genitore, const std::function<qint64()> &prossimoID, QList<NuovoElementoMM> &nuovi);
 
 // The image editor on an image file of an outcome (outcome mode), modal; true when it saved the file.
-using EditorImmagineMM = std::function<bool(QWidget *genitore, const QString &file)>;
+// descrizione: the element's description, shown and edited in the window
+// (null: a photo, which has none); written back when the image is saved.
+using EditorImmagineMM = std::function<bool(QWidget *genitore, const QString &file, QString *descrizione)>;
 void RegistraEditorImmagineMM(EditorImmagineMM f);
-bool ModificaImmagineMM(QWidget *genitore, const QString &file);
+bool ModificaImmagineMM(QWidget *genitore, const QString &file, QString *descrizione = nullptr);
 
 // The player of an audio or video file, modal.
 using LettoreMM = std::function<void(QWidget *genitore, const QString &file)>;

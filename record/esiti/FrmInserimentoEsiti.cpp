@@ -272,7 +272,13 @@ void TfrmInserimentoEsiti::ApriMM()
         QString file = CercaImmagineEsito(int(e.IDEsitoMM));
         if (file.isEmpty())
             file = NomeFileElementoMM(int(e.IDEsitoMM), e.TipoMM);
-        const bool salvato = ModificaImmagineMM(this, file);
+        QString descrizione = e.Descrizione;
+        const bool salvato = ModificaImmagineMM(this, file, &descrizione);
+        if (salvato && descrizione != e.Descrizione) {
+            ElementoMM &elemento = Esito.Multimedia[k];
+            elemento.Descrizione = descrizione;
+            elemento.Rinominato = !elemento.Nuovo;
+        }
         Modificato = Modificato || salvato;
         if (salvato)
             BuildMMList();

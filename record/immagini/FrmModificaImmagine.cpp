@@ -212,7 +212,17 @@ TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore
     l->setSpacing(0);
     creaComandi(l);
     l->addWidget(m_vista, 1);
-    l->addWidget(new QStatusBar(this));
+    auto *stato = new QStatusBar(this);
+    // The element's description, in outcome mode only: a photo has none.
+    auto *etichetta = new QLabel(QStringLiteral("Descrizione"), stato);
+    edDescrizione = new QLineEdit(stato);
+    edDescrizione->setObjectName(QStringLiteral("edDescrizione"));
+    edDescrizione->setFixedWidth(300);
+    stato->addWidget(etichetta);
+    stato->addWidget(edDescrizione);
+    connect(edDescrizione, &QLineEdit::textEdited, this, [this] { Modificato = true; });
+    m_etichettaDescrizione = etichetta;
+    l->addWidget(stato);
 
     const QSize schermo = DimensioniSchermo();
     if (schermo.isValid()) {
@@ -421,6 +431,9 @@ static QString trovaImmagine(const QString &nomeFile)
 bool TfrmModificaImmagine::ImpostaControlli()
 {
     m_barraAnnotazioni->setVisible(GestioneAnnotazioni);
+    edDescrizione->setVisible(ModalitaEsito);
+    m_etichettaDescrizione->setVisible(ModalitaEsito);
+    edDescrizione->setText(Descrizione);
     m_menuAnnotazioni->menuAction()->setVisible(GestioneAnnotazioni);
     for (QAction *a : m_menuAnnotazioni->actions())
         a->setEnabled(GestioneAnnotazioni);
@@ -456,6 +469,7 @@ bool TfrmModificaImmagine::AggiornaDati(bool salva)
         Salvato = false;
         return false;
     }
+    Descrizione = edDescrizione->text();
     Salvato = Modificato;
     Modificato = false;
     return true;

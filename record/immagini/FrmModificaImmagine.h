@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <memory>
 
 class QAction;
@@ -59,6 +61,10 @@ public:
     bool AggiornaDati(bool salva);
 
     const QImage &Immagine() const { return m_immagine; }
+    // Outcome mode: the element's description, shown in the status bar and
+    // taken from it when the image is saved.
+    QString Descrizione;
+    QLineEdit *edDescrizione = nullptr;
     // The processing commands; each can be undone.
     void Elabora(const std::function<QImage(const QImage &)> &fn);
     void Annulla();
@@ -129,6 +135,7 @@ private:
     bool mouseDisegno(QEvent *evento);
 
     QImage m_immagine;
+    QLabel *m_etichettaDescrizione = nullptr;
     StoriaImmagine m_storia{5};
     QGraphicsScene *m_scena = nullptr;
     QGraphicsView *m_vista = nullptr;

@@ -146,11 +146,12 @@ bool TfrmAcquisizioneMM::acquisisciImmagine(bool periferica)
         return false;
     }
     // The element counts only once the image editor saved it.
-    if (!ModificaImmagineMM(this, file)) {
+    QString descrizione;
+    if (!ModificaImmagineMM(this, file, &descrizione)) {
         QFile::remove(file);
         return false;
     }
-    Nuovi.append({id, QLatin1Char('I'), QString(), file});
+    Nuovi.append({id, QLatin1Char('I'), descrizione, file});
     return true;
 }
 

@@ -35,7 +35,7 @@ void TestAperturaMultimedia::conRegistrazioni()
         nuovi << e;
     });
     QString modificato, riprodotto;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &file) {
+    RegistraEditorImmagineMM([&](QWidget *, const QString &file, QString *) {
         modificato = file;
         return true;
     });

@@ -537,13 +537,18 @@ void TestRefertoEMultimedia::apri()
     QVERIFY2(!fileImmagine.isEmpty(), qPrintable(errore));
     QStringList modificati, riprodotti;
     bool salva = false;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &file) {
+    QStringList descrizioniViste;
+    RegistraEditorImmagineMM([&](QWidget *, const QString &file, QString *descrizione) {
         modificati << file;
+        descrizioniViste << (descrizione ? *descrizione : QStringLiteral("<nessuna>"));
+        if (salva && descrizione)
+            *descrizione = QStringLiteral("Torace, proiezione laterale");
         return salva;
     });
     RegistraLettoreMM([&](QWidget *, const QString &file) { riprodotti << file; });
 
     TfrmInserimentoEsiti f(db(), int(id));
+    const QString descrizionePrima = f.Esito.Multimedia.at(0).Descrizione;
     const QColor centro = f.Miniature.at(0).pixelColor(70, 70);  // JPEG: nearly green
     QVERIFY(centro.green() > 240 && centro.red() < 16 && centro.blue() < 16);
     f.DrawGridMM->setCurrentCell(0, 0);
@@ -553,6 +558,11 @@ void TestRefertoEMultimedia::apri()
     salva = true;
     f.btApriMM->click();
     QVERIFY(f.Modificato);
+    // The description goes to the editor and, saved there, comes back.
+    QCOMPARE(descrizioniViste.size(), 2);
+    QCOMPARE(descrizioniViste.at(0), descrizionePrima);
+    QCOMPARE(f.Esito.Multimedia.at(0).Descrizione, QStringLiteral("Torace, proiezione laterale"));
+    QVERIFY(f.Esito.Multimedia.at(0).Rinominato);
     f.DrawGridMM->setCurrentCell(0, 1);
     f.btApriMM->click();
     QCOMPARE(riprodotti, QStringList{NomeFileElementoMM(int(video), "V")});

@@ -94,6 +94,7 @@ private slots:
     void apriSostituisceLImmagine();
     void registratoPerEsitiEFoto();
     void acquisisciDaScanner();
+    void descrizioneSoloPerGliEsiti();
 
 private:
     QString scriviImmagine(const QString &nome, const QImage &img = colorata());
@@ -721,6 +722,32 @@ void TestFrmModificaImmagine::acquisisciDaScanner()
     QCOMPARE(f.Immagine().size(), colorata().size());
     m_msg->accoda(mrNo);
     f.close();
+}
+
+void TestFrmModificaImmagine::descrizioneSoloPerGliEsiti()
+{
+    const QString file = scriviImmagine(QStringLiteral("12_21.png"));
+    {
+        TfrmModificaImmagine f;
+        f.ModalitaEsito = true;
+        f.NomeFile = file;
+        f.Descrizione = QStringLiteral("Mano");
+        QVERIFY(f.ImpostaControlli());
+        f.show();
+        QVERIFY(f.edDescrizione->isVisible());
+        QCOMPARE(f.edDescrizione->text(), QStringLiteral("Mano"));
+        QVERIFY(!f.Modificato);
+        QTest::keyClicks(f.edDescrizione, QStringLiteral(" destra"));
+        QVERIFY(f.Modificato);
+        QVERIFY(f.AggiornaDati(true));
+        QCOMPARE(f.Descrizione, QStringLiteral("Mano destra"));
+        QVERIFY(f.Salvato);
+    }
+    TfrmModificaImmagine foto;
+    foto.NomeFile = file;
+    QVERIFY(foto.ImpostaControlli());
+    foto.show();
+    QVERIFY(!foto.edDescrizione->isVisible());
 }
 
 QTEST_MAIN(TestFrmModificaImmagine)

@@ -399,8 +399,10 @@ void TestAcquisizioneMM::immagineDaScanner()
     immagine.fill(Qt::red);
     m_scanner->immagine = immagine;
     QStringList modificate;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &file) {
+    RegistraEditorImmagineMM([&](QWidget *, const QString &file, QString *descrizione) {
         modificate << file;
+        if (descrizione)
+            *descrizione = QStringLiteral("Radiografia");
         return salvataDallEditor;
     });
     auto *f = finestra();
@@ -423,6 +425,8 @@ void TestAcquisizioneMM::immagineDaScanner()
         return;
     }
     QCOMPARE(modificate.size(), 1);
+    if (acquisito)
+        QCOMPARE(f->Nuovi.at(0).Descrizione, QStringLiteral("Radiografia"));
     QCOMPARE(QFileInfo::exists(modificate.at(0)), acquisito);
     if (acquisito) {
         const NuovoElementoMM e = f->Nuovi.at(0);
@@ -438,7 +442,7 @@ void TestAcquisizioneMM::scansioneAnnullata()
     m_scanner->elenco = QStringList{"Scanner piano"};
     m_scanner->finoAdAnnullamento = true;
     bool chiamato = false;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &) { return chiamato = true; });
+    RegistraEditorImmagineMM([&](QWidget *, const QString &, QString *) { return chiamato = true; });
     auto *f = finestra();
     scegli(Tipo::Immagine);
     f->rbPeriferica->click();
