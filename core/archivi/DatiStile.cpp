@@ -527,6 +527,13 @@ QDateTime LeggiDataOraSql(const QVariant &valore)
     return d;
 }
 
+QDate LeggiDataSql(const QVariant &valore)
+{
+    if (valore.isNull())
+        return QDate();
+    return QDate::fromString(valore.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
 // ---- Focus colouring ---------------------------------------------------------
 
 const QColor kColoreCampoAttivo(0xFF, 0xFF, 0xCC);

@@ -139,6 +139,9 @@ void CaricaElencoComuni();
 // Date-times as the archives store them: "yyyy-MM-dd HH:mm:ss".
 QString TestoDataOraSql(const QDateTime &dataOra);
 QDateTime LeggiDataOraSql(const QVariant &valore);
+// A date as the archives store it ("yyyy-MM-dd", or the day of a date-time);
+// invalid for NULL or any other text.
+QDate LeggiDataSql(const QVariant &valore);
 
 // Focused text editors get a light-yellow background, as every editing
 // window of the program shows them; check boxes and buttons are left alone.

@@ -19,7 +19,7 @@ QString testo(const QSqlRecord &r, const char *campo)
 // as the rest of the program does.
 QString data(const QSqlRecord &r, const char *campo)
 {
-    return FormattaData(QDate::fromString(testo(r, campo).left(10), QStringLiteral("yyyy-MM-dd")));
+    return FormattaData(LeggiDataSql(testo(r, campo)));
 }
 
 // Street and number: either may be missing, and a lone blank is no address.

@@ -118,6 +118,11 @@ QString TestoEta(const QDate &dal, const QDate &al)
 
 // ---- Text and numbers ------------------------------------------------------
 
+QVariant TestoONullo(const QString &testo)
+{
+    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
+}
+
 QString TogliSpazi(const QString &testo)
 {
     QString t = testo;

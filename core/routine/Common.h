@@ -40,6 +40,8 @@ QString TestoEta(const QDate &dal, const QDate &al);
 // ---- Text and numbers ------------------------------------------------------
 
 QString TogliSpazi(const QString &testo);
+// An editor's text as a column value: an empty text is a (text-typed) NULL.
+QVariant TestoONullo(const QString &testo);
 bool SoloNumeri(const QString &testo);
 // Two decimals, "." for thousands and "," for decimals, whatever the machine's locale.
 QString FormattaNumero(double numero);

@@ -1,5 +1,6 @@
 #include "core/telefoni/Telefoni.h"
 #include "core/archivi/Transazione.h"
+#include "core/routine/Common.h"
 #include "platform/SqliteItaliano.h"
 
 #include <QSqlDatabase>
@@ -7,16 +8,11 @@
 #include <QSqlQuery>
 
 namespace {
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
-}
-
 QList<QPair<QString, QVariant>> valoriTelefono(const Telefono &t)
 {
     return {{QStringLiteral("IDTipo"), t.idTipo},
-            {QStringLiteral("Numero"), testoONullo(t.numero)},
-            {QStringLiteral("Reperibile"), testoONullo(t.reperibile)}};
+            {QStringLiteral("Numero"), TestoONullo(t.numero)},
+            {QStringLiteral("Reperibile"), TestoONullo(t.reperibile)}};
 }
 } // namespace
 

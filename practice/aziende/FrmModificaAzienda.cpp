@@ -47,11 +47,6 @@ QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
     return l;
 }
 
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
-}
-
 } // namespace
 
 TfrmModificaAzienda::TfrmModificaAzienda(QWidget *parent)
@@ -433,9 +428,9 @@ bool TfrmModificaAzienda::ValidazioneGenerale()
 
 QList<QPair<QString, QVariant>> TfrmModificaAzienda::campiDaSalvare() const
 {
-    const auto testo = [](const QLineEdit *e) { return testoONullo(e->text()); };
+    const auto testo = [](const QLineEdit *e) { return TestoONullo(e->text()); };
     // A postal code of blanks only is no postal code.
-    const auto cap = [](const QLineEdit *e) { return testoONullo(e->text().trimmed().isEmpty() ? QString() : e->text()); };
+    const auto cap = [](const QLineEdit *e) { return TestoONullo(e->text().trimmed().isEmpty() ? QString() : e->text()); };
     return {
         {QStringLiteral("RagioneSociale"), testo(DBRagioneSociale)},
         {QStringLiteral("PIVA"), testo(DBPIVA)},
@@ -449,7 +444,7 @@ QList<QPair<QString, QVariant>> TfrmModificaAzienda::campiDaSalvare() const
         {QStringLiteral("CAPFatturazione"), cap(DBCapFatturazione)},
         {QStringLiteral("IDComuneFatturazione"), m_idComuneFatturazione},
         {QStringLiteral("EMail"), testo(DBEMail)},
-        {QStringLiteral("Note"), testoONullo(DBNote->toPlainText())},
+        {QStringLiteral("Note"), TestoONullo(DBNote->toPlainText())},
     };
 }
 

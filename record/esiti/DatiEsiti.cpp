@@ -1,16 +1,8 @@
 #include "record/esiti/DatiEsiti.h"
+#include "core/archivi/DatiStile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-QDate dataArchivio(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-}
 
 TDataModuleEsiti::TDataModuleEsiti(const QSqlDatabase &db)
     : m_db(db), m_controllo(db)
@@ -33,7 +25,7 @@ bool TDataModuleEsiti::Apri(int idPaziente, QString *errore)
     m_paziente = PazienteEsito{};
     if (q.next()) {
         m_paziente.Maschio = q.value(0).toInt() != 0;
-        m_paziente.DataNascita = dataArchivio(q.value(1));
+        m_paziente.DataNascita = LeggiDataSql(q.value(1));
     }
     return true;
 }

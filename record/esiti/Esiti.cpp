@@ -1,4 +1,5 @@
 #include "record/esiti/Esiti.h"
+#include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/diario/DiarioClinico.h"
@@ -11,13 +12,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QDate dataArchivio(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
 
 bool fallita(const QSqlQuery &q, QString *errore)
 {
@@ -65,13 +59,13 @@ bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, Q
         return fallita(q, errore);
     while (q.next()) {
         RigaEsito r;
-        r.DataVisita = dataArchivio(q.value(0));
+        r.DataVisita = LeggiDataSql(q.value(0));
         r.IDEsitoGen = q.value(1).toLongLong();
         r.IDRichiesta = q.value(2).toLongLong();
         r.CodicePrestazione = q.value(3).toLongLong();
-        r.DataPrescrizione = dataArchivio(q.value(4));
-        r.DataEsito = dataArchivio(q.value(5));
-        r.DataEsecuzione = dataArchivio(q.value(6));
+        r.DataPrescrizione = LeggiDataSql(q.value(4));
+        r.DataEsito = LeggiDataSql(q.value(5));
+        r.DataEsecuzione = LeggiDataSql(q.value(6));
         r.IDPaziente = q.value(7).toInt();
         r.IDVisita = q.value(8);
         r.EsitoNormale = q.value(9).toInt() != 0;

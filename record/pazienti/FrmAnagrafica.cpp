@@ -82,11 +82,6 @@ QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
     return l;
 }
 
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(testo);
-}
-
 } // namespace
 
 TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
@@ -745,7 +740,7 @@ bool TfrmAnagrafica::ValidazioneGenerale()
 
 QList<QPair<QString, QVariant>> TfrmAnagrafica::campiDaSalvare() const
 {
-    const auto testo = [](const QLineEdit *e) { return testoONullo(e->text()); };
+    const auto testo = [](const QLineEdit *e) { return TestoONullo(e->text()); };
     return {
         {QStringLiteral("Nome"), testo(DBNome)},
         {QStringLiteral("Cognome"), testo(DBCognome)},
@@ -755,7 +750,7 @@ QList<QPair<QString, QVariant>> TfrmAnagrafica::campiDaSalvare() const
         {QStringLiteral("ID_Stato_Nascita"), m_idStatoNascita},
         {QStringLiteral("Residenza_indirizzo"), testo(DBIndirizzo)},
         {QStringLiteral("Residenza_numero"), testo(DBNumero)},
-        {QStringLiteral("Residenza_CAP"), testoONullo(DBCAP->text().trimmed().isEmpty() ? QString() : DBCAP->text())},
+        {QStringLiteral("Residenza_CAP"), TestoONullo(DBCAP->text().trimmed().isEmpty() ? QString() : DBCAP->text())},
         {QStringLiteral("Residenza_ID_Citta"), m_idComuneResidenza},
         {QStringLiteral("ASL_codice_fiscale"), testo(DBCodiceFiscale)},
         {QStringLiteral("IDMedico"), CBMedico->currentIndex() >= 0 ? CBMedico->currentData().toInt() : 0},
@@ -764,7 +759,7 @@ QList<QPair<QString, QVariant>> TfrmAnagrafica::campiDaSalvare() const
         {QStringLiteral("IDMansione"), idMansione()},
         {QStringLiteral("DataUltimaVisita"), DataOraAnagraficaSql(MEDataUltimaVisita->text())},
         {QStringLiteral("TDP"), qMax(0, CBPrivacy->currentIndex())},
-        {QStringLiteral("Note"), testoONullo(DBNote->toPlainText())},
+        {QStringLiteral("Note"), TestoONullo(DBNote->toPlainText())},
     };
 }
 

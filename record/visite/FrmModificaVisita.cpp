@@ -46,11 +46,6 @@ QString testoDecimale(const QVariant &v)
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QVariant testoONullo(const QString &testo)
-{
-    return testo.isEmpty() ? QVariant() : QVariant(testo);
-}
-
 // The index of the entry with that id, -1 when none.
 int indiceDi(const QComboBox *combo, const QVariant &id)
 {
@@ -451,17 +446,17 @@ bool TfrmModificaVisita::valoriEditor(QList<QPair<QString, QVariant>> &valori)
     valori.append({QStringLiteral("DataVisita"), data.toDate().toString(QStringLiteral("yyyy-MM-dd"))});
     valori.append({QStringLiteral("IDPeriodicitaVisita"),
                    scelta(DBPeriodicita, m_visita.valore(QStringLiteral("IDPeriodicitaVisita")))});
-    valori.append({QStringLiteral("Sintomi"), testoONullo(DBSintomi->toPlainText())});
-    valori.append({QStringLiteral("Conclusioni"), testoONullo(DBConclusioni->toPlainText())});
+    valori.append({QStringLiteral("Sintomi"), TestoONullo(DBSintomi->toPlainText())});
+    valori.append({QStringLiteral("Conclusioni"), TestoONullo(DBConclusioni->toPlainText())});
     valori.append({QStringLiteral("IDCodiceCIM"), m_idCodiceCim});
     valori.append({QStringLiteral("IDBraccio"), cbBraccio->currentIndex()});
     valori.append({QStringLiteral("IDPosizionePressione"), cbPosizione->currentIndex()});
     valori.append({QStringLiteral("IDRitmoCardiaco"),
                    scelta(DBRitmoCardiaco, m_visita.valore(QStringLiteral("IDRitmoCardiaco")))});
-    valori.append({QStringLiteral("EsameObiettivo"), testoONullo(DBEsameObiettivo->toPlainText())});
+    valori.append({QStringLiteral("EsameObiettivo"), TestoONullo(DBEsameObiettivo->toPlainText())});
     valori.append({QStringLiteral("IDIdoneita"), scelta(DBIdoneita, m_visita.valore(QStringLiteral("IDIdoneita")))});
     // Kept when hidden: a verdict changed back finds its prescriptions.
-    valori.append({QStringLiteral("IdoneitaPrescrizioni"), testoONullo(DBPrescrizioni->toPlainText())});
+    valori.append({QStringLiteral("IdoneitaPrescrizioni"), TestoONullo(DBPrescrizioni->toPlainText())});
     return true;
 }
 
@@ -590,10 +585,10 @@ DatiStampaVisita TfrmModificaVisita::DatiStampa() const
     const auto testoONulloEdit = [](const QString &t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(t); };
     DatiStampaVisita d;
     d.IDIdoneita = DBIdoneita->currentIndex() < 0 ? 0 : DBIdoneita->currentData().toInt();
-    d.Prescrizioni = testoONullo(DBPrescrizioni->toPlainText());
+    d.Prescrizioni = TestoONullo(DBPrescrizioni->toPlainText());
     d.DataVisita = MEData->text();
-    d.EsameObiettivo = testoONullo(DBEsameObiettivo->toPlainText());
-    d.Sintomi = testoONullo(DBSintomi->toPlainText());
+    d.EsameObiettivo = TestoONullo(DBEsameObiettivo->toPlainText());
+    d.Sintomi = TestoONullo(DBSintomi->toPlainText());
     d.PressioneMax = testoONulloEdit(DBPressioneMax->text());
     d.PressioneMin = testoONulloEdit(DBPressioneMin->text());
     d.Periodicita = DBPeriodicita->currentText();

@@ -123,8 +123,7 @@ void TfrmVisite::riempiGriglia(qint64 daSelezionare)
     grVisite->setRowCount(int(m_visite.size()));
     for (int r = 0; r < m_visite.size(); ++r) {
         const QSqlRecord &v = m_visite.at(r);
-        const QDate data = QDate::fromString(v.value(QStringLiteral("DataVisita")).toString().left(10),
-                                             QStringLiteral("yyyy-MM-dd"));
+        const QDate data = LeggiDataSql(v.value(QStringLiteral("DataVisita")));
         const QStringList testi = {data.isValid() ? FormattaData(data) : QString(),
                                    v.value(QStringLiteral("DescrizionePeriodicita")).toString(),
                                    v.value(QStringLiteral("DescrizioneIdoneita")).toString(),

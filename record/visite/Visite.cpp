@@ -35,7 +35,7 @@ QString numeroSemplice(double valore)
 
 QString descrizioneVisita(const QVariant &data)
 {
-    const QDate giorno = QDate::fromString(data.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate giorno = LeggiDataSql(data);
     return giorno.isValid() ? QStringLiteral("la visita del ") + FormattaData(giorno) : QStringLiteral("la visita");
 }
 
@@ -196,7 +196,7 @@ bool LeggiEsamiVisita(const QSqlDatabase &db, qint64 idVisita, QList<EsameVisita
         return fallita(q, errore);
     while (q.next())
         esami.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                      QDate::fromString(q.value(3).toString().left(10), QStringLiteral("yyyy-MM-dd"))});
+                      LeggiDataSql(q.value(3))});
     return true;
 }
 
