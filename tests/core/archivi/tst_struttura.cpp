@@ -257,12 +257,16 @@ void TestStruttura::archivioDellaVersionePrecedente()
         QVERIFY2(sql.open(QIODevice::ReadOnly), qPrintable(sql.fileName()));
         Connessione c(PercorsoArchivio(cartella, t), true);
         QSqlQuery q(c.db());
-        QStringList istruzioni = QString::fromUtf8(sql.readAll()).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+        // That version's schema named the collation the program registers on
+        // its connections ("ITALIANO"), which the upgrade must take out.
+        const QString schema =
+            QString::fromUtf8(sql.readAll()).replace(QStringLiteral("@COLLAZIONE_PRECEDENTE@"), QStringLiteral("ITALIANO"));
+        QStringList istruzioni = schema.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
         istruzioni << QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId) << righe.value(t);
         for (QString i : istruzioni) {
             i = i.trimmed();
-            if (i.startsWith(QStringLiteral("--")))
-                i = i.section(QLatin1Char('\n'), 1);
+            while (i.startsWith(QStringLiteral("--")))
+                i = i.section(QLatin1Char('\n'), 1).trimmed();
             if (!i.isEmpty())
                 QVERIFY2(q.exec(i), qPrintable(i + QLatin1Char(' ') + q.lastError().text()));
         }
