@@ -106,6 +106,53 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
         RiempiCampi(doc, valori);
 }
 
+bool CaricaModello(QTextDocument *doc, const QString &modello, QString *errore, QString *avvisoIntestazione)
+{
+    if (avvisoIntestazione)
+        avvisoIntestazione->clear();
+    QString motivo;
+    if (!QFileInfo(modello).isFile() || !ApriDocumento(doc, modello, &motivo)) {
+        if (errore)
+            *errore = kDocumentoMancante + QDir::toNativeSeparators(modello);
+        return false;
+    }
+    if (!ContieneIntestazione(doc))
+        return true;
+    const QString file = CartellaDocumenti() + QStringLiteral("/IntestazioneCertificati.rvf");
+    if (!QFileInfo(file).isFile())
+        return true;
+    QTextDocument intestazione;
+    if (!ApriDocumento(&intestazione, file, &motivo)) {
+        if (avvisoIntestazione)
+            *avvisoIntestazione = motivo;
+        return true;
+    }
+    QTextCursor inizio(doc);
+    inizio.movePosition(QTextCursor::Start);
+    InserisciDocumento(inizio, &intestazione);
+    return true;
+}
+
+bool SalvaCopiaTemporanea(const QTextDocument *doc, const QString &modello, QString *percorso, QString *errore)
+{
+    const QFileInfo info(modello);
+    QString nome = info.fileName();
+    if (info.suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) != 0)
+        nome = info.completeBaseName() + QStringLiteral(".rvf");
+    // Made at start-up, but it may have been cleaned away since.
+    if (!QDir().mkpath(CartellaTemp())) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(CartellaTemp()));
+        return false;
+    }
+    const QString copia = CartellaTemp() + QLatin1Char('/') + nome;
+    if (!SalvaDocumento(doc, copia, errore))
+        return false;
+    if (percorso)
+        *percorso = copia;
+    return true;
+}
+
 bool StampaDocumento(const QString &file, bool riempi)
 {
     QTextDocument doc;

@@ -35,6 +35,18 @@ bool StampaDocumento(const QString &file, bool riempi);
 // StampaDocumento with the standard fields filled.
 bool StampaTesto(const QString &file);
 
+// A template made ready to fill: loaded and, when it holds the header mark,
+// with the certificates' header (IntestazioneCertificati.rvf of the
+// documents folder) at its start. False, with "Impossbile trovare il
+// documento " + path in *errore, when the template cannot be read. A
+// header that is there but cannot be read is left out, its reason in
+// *avvisoIntestazione (empty otherwise); a missing one is simply left out.
+bool CaricaModello(QTextDocument *doc, const QString &modello, QString *errore, QString *avvisoIntestazione);
+// Saves a filled template in the temporary folder for the document editor,
+// under the template's name, always as one of our documents (".rvf").
+// *percorso receives the file. False with the reason.
+bool SalvaCopiaTemporanea(const QTextDocument *doc, const QString &modello, QString *percorso, QString *errore);
+
 // The privacy-consent form of the archive's templates folder.
 QString PercorsoModuloPrivacy();
 // Hands the privacy print to the current-patient steps (the caller has

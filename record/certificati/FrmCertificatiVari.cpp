@@ -34,7 +34,6 @@ constexpr int kAttesaMs = 500;
 
 const QString kNomeCartellaNonValido = QStringLiteral("Il nome della cartella non è valido");
 const QString kNomeModelloNonValido = QStringLiteral("Il nome del modello non è valido");
-const QString kDocumentoMancante = QStringLiteral("Impossbile trovare il documento ");
 
 // A name is one path element: nothing that would climb out of its folder
 // or reach into another.
@@ -393,25 +392,14 @@ void TfrmCertificatiVari::Compila()
     const QString modello = GetFilename();
     QTextDocument documento;
     QString errore;
-    if (!QFileInfo(modello).isFile() || !ApriDocumento(&documento, modello, &errore)) {
-        MostraMessaggio(kDocumentoMancante + QDir::toNativeSeparators(modello));
+    QString avviso;
+    if (!CaricaModello(&documento, modello, &errore, &avviso)) {
+        MostraMessaggio(errore);
         return;
     }
-
-    if (ContieneIntestazione(&documento)) {
-        const QString file = CartellaDocumenti() + QStringLiteral("/IntestazioneCertificati.rvf");
-        QTextDocument intestazione;
-        if (QFileInfo(file).isFile()) {
-            if (ApriDocumento(&intestazione, file, &errore)) {
-                QTextCursor cursore(&documento);
-                cursore.movePosition(QTextCursor::Start);
-                InserisciDocumento(cursore, &intestazione);
-            } else {
-                // The certificate goes out without it, but the user learns why.
-                MostraMessaggio(errore);
-            }
-        }
-    }
+    // The certificate goes out without its header, but the user learns why.
+    if (!avviso.isEmpty())
+        MostraMessaggio(avviso);
 
     QList<TCampoNonStandard> campi;
     FillFields(&documento, &campi, true);
@@ -426,15 +414,8 @@ void TfrmCertificatiVari::Compila()
         FillFields(&documento, &campi, false);
     }
 
-    // The copy is always one of our documents, whatever the template's kind.
-    QFileInfo info(modello);
-    QString nome = info.fileName();
-    if (info.suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) != 0)
-        nome = info.completeBaseName() + QStringLiteral(".rvf");
-    // Made at start-up, but it may have been cleaned away since.
-    QDir().mkpath(CartellaTemp());
-    const QString copia = CartellaTemp() + QLatin1Char('/') + nome;
-    if (!SalvaDocumento(&documento, copia, &errore)) {
+    QString copia;
+    if (!SalvaCopiaTemporanea(&documento, modello, &copia, &errore)) {
         MostraMessaggio(errore);
         return;
     }

@@ -608,9 +608,12 @@ void TfrmModificaVisita::StampaVisitaMedica(bool referto)
         ImpostaStampante(gConfig->StampanteRicettarioPersonale);
     QString uscita;
     QString errore;
-    if (!PreparaStampaVisita(DatiStampa(), referto, &uscita, &errore)) {
+    QString avviso;
+    if (!PreparaStampaVisita(DatiStampa(), referto, &uscita, &errore, &avviso)) {
         MostraMessaggio(errore);
         return;
     }
+    if (!avviso.isEmpty())
+        MostraMessaggio(avviso);
     ApriNellEditor(uscita);
 }

@@ -107,39 +107,14 @@ QString ModelloStampaVisita(bool referto)
         + (referto ? QStringLiteral("/Lavoro/Visita Medica.rvf") : QStringLiteral("/Lavoro/Giudizio Conclusivo.rvf"));
 }
 
-bool PreparaStampaVisita(const DatiStampaVisita &dati, bool referto, QString *uscita, QString *errore)
+bool PreparaStampaVisita(const DatiStampaVisita &dati, bool referto, QString *uscita, QString *errore,
+                         QString *avvisoIntestazione)
 {
     const QString modello = ModelloStampaVisita(referto);
     QTextDocument doc;
-    QString motivo;
-    if (!QFileInfo::exists(modello) || !ApriDocumento(&doc, modello, &motivo)) {
-        if (errore) {
-            *errore = QStringLiteral("Impossbile trovare il documento ") + QDir::toNativeSeparators(modello);
-            if (!motivo.isEmpty())
-                *errore += QLatin1Char('\n') + motivo;
-        }
+    if (!CaricaModello(&doc, modello, errore, avvisoIntestazione))
         return false;
-    }
-    if (ContieneIntestazione(&doc)) {
-        QTextDocument intestazione;
-        // A header that cannot be read is left out; the document is whole
-        // without it.
-        if (ApriDocumento(&intestazione, CartellaDocumenti() + QStringLiteral("/IntestazioneCertificati.rvf"), &motivo)) {
-            QTextCursor inizio(&doc);
-            InserisciDocumento(inizio, &intestazione);
-        }
-    }
     QList<TCampoNonStandard> campi = PreparaCampiVisita(dati);
     FillFields(&doc, &campi, false);
-    const QString percorso = CartellaTemp() + QLatin1Char('/') + QFileInfo(modello).fileName();
-    if (!QDir().mkpath(CartellaTemp())) {
-        if (errore)
-            *errore = QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(CartellaTemp()));
-        return false;
-    }
-    if (!SalvaDocumento(&doc, percorso, errore))
-        return false;
-    if (uscita)
-        *uscita = percorso;
-    return true;
+    return SalvaCopiaTemporanea(&doc, modello, uscita, errore);
 }

@@ -49,5 +49,7 @@ QString ModelloStampaVisita(bool referto);
 // it, fills every field and saves the result in the temporary folder
 // (*uscita). False, with the message for the user, when the template
 // cannot be read or the result cannot be saved: then no file is left for
-// the editor to open.
-bool PreparaStampaVisita(const DatiStampaVisita &dati, bool referto, QString *uscita, QString *errore);
+// the editor to open. A header that cannot be read is left out, its reason
+// in *avvisoIntestazione.
+bool PreparaStampaVisita(const DatiStampaVisita &dati, bool referto, QString *uscita, QString *errore,
+                         QString *avvisoIntestazione = nullptr);
