@@ -7,11 +7,14 @@
 #include "practice/aziende/TabelleAziende.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
+#include "practice/scadenze/TabelleScadenze.h"
 
 void RegistraTabelleStudio()
 {
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("rischi"), TabelleRischi());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("scadenze"), TabelleScadenze());
+    RegistraRighePazienteScadenze();
 }
 
 void CollegaStudio()

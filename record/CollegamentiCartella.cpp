@@ -24,6 +24,7 @@
 #include "record/pazienti/AperturaFoto.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
+#include "record/vaccinazioni/TabelleVaccinazioni.h"
 #include "record/visite/FrmVisite.h"
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/esiti/AperturaMultimedia.h"
@@ -46,6 +47,8 @@ void RegistraTabelleCartella()
     RegistraRighePazienteEsiti();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("visite"), TabelleVisite());
     RegistraRighePazienteVisite();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("vaccinazioni"), TabelleVaccinazioni());
+    RegistraRighePazienteVaccinazioni();
 }
 
 void CollegaCartellaClinica()

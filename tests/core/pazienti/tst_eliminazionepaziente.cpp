@@ -72,16 +72,19 @@ bool unaSolaRigaPerChiave(const TabellaPaziente &t)
 }
 
 // Adds a row to the table with its key column set to valore and every other
-// column that must have one given a plain value.
+// column that must have one given a plain value, a different one each time
+// so that a patient's rows stay apart under a unique index (one vaccination
+// per patient and vaccine).
 bool aggiungiRiga(const QString &tabella, const QString &colonnaChiave, const QVariant &valore, QString *errore)
 {
+    static int progressivo = 0;
     QStringList nomi{IdentificatoreSql(colonnaChiave)}, segnaposti{"?"};
     QVariantList valori{valore};
     for (const Colonna &c : colonne(tabella))
         if (c.obbligatoria && !c.chiavePrimaria && c.nome != colonnaChiave) {
             nomi << IdentificatoreSql(c.nome);
             segnaposti << "?";
-            valori << 0;
+            valori << ++progressivo;
         }
     QSqlQuery q(archivio());
     q.prepare("INSERT INTO " + IdentificatoreSql(tabella) + " (" + nomi.join(", ") + ") VALUES ("
