@@ -227,6 +227,45 @@ QString TestoImporto(qint64 decimillesimi)
     return negativo ? QLatin1Char('-') + testo : testo;
 }
 
+namespace {
+// num / den rounded half away from zero; den > 0.
+qint64 dividiArrotondando(qint64 num, qint64 den)
+{
+    const qint64 meta = den / 2;
+    return num >= 0 ? (num + meta) / den : -((-num + meta) / den);
+}
+} // namespace
+
+qint64 ArrotondaAlCentesimo(qint64 decimillesimi)
+{
+    return dividiArrotondando(decimillesimi, 100) * 100;
+}
+
+qint64 ImportoPerQuantita(qint64 decimillesimi, int quantita)
+{
+    return decimillesimi * quantita;
+}
+
+qint64 PercentualeImporto(qint64 decimillesimi, int percentuale)
+{
+    // amount x p / 100 in ten-thousandths, then to the cent: one division,
+    // so nothing is rounded twice.
+    return dividiArrotondando(decimillesimi * percentuale, 10000) * 100;
+}
+
+QString TestoEuro(qint64 decimillesimi)
+{
+    const qint64 centesimi = dividiArrotondando(decimillesimi, 100);
+    const bool negativo = centesimi < 0;
+    const qint64 v = negativo ? -centesimi : centesimi;
+    QString interi = QString::number(v / 100);
+    for (int i = interi.size() - 3; i > 0; i -= 3)
+        interi.insert(i, QLatin1Char('.'));
+    return QStringLiteral("\u20AC %1%2,%3")
+        .arg(negativo ? QStringLiteral("-") : QString(), interi)
+        .arg(v % 100, 2, 10, QLatin1Char('0'));
+}
+
 bool LeggiImporto(const QString &testo, qint64 &decimillesimi)
 {
     QString t = testo;

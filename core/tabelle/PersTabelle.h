@@ -100,6 +100,22 @@ QString TestoImporto(qint64 decimillesimi);
 // text is not a non-negative amount with at most four decimals.
 bool LeggiImporto(const QString &testo, qint64 &decimillesimi);
 
+// ---- Money arithmetic --------------------------------------------------------
+// Amounts are ten-thousandths of a euro, as the archives store them; every
+// operation stays in integers and rounds explicitly, so that a total printed
+// on an invoice is the sum of the amounts printed above it.
+
+// To the cent, half up (a negative amount rounds away from zero as well):
+// 12345 -> 12300, 12350 -> 12400, -12350 -> -12400.
+qint64 ArrotondaAlCentesimo(qint64 decimillesimi);
+// The amount times a whole quantity, exact.
+qint64 ImportoPerQuantita(qint64 decimillesimi, int quantita);
+// The given percentage of the amount, rounded to the cent.
+qint64 PercentualeImporto(qint64 decimillesimi, int percentuale);
+// "€ 1.234,56": euro sign, blank, "." between thousands, always two
+// decimals (rounded to the cent); "€ -3,50" below zero.
+QString TestoEuro(qint64 decimillesimi);
+
 // The rows of one list (through the descriptor's filter, in key order) and
 // its writes. Every write reaches the archive at once, through bound
 // parameters, and notifies the change; a failed one leaves the table as it was.
