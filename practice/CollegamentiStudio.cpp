@@ -5,6 +5,7 @@
 #include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
+#include "practice/fatture/TabelleFatture.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
 #include "practice/scadenze/TabelleScadenze.h"
@@ -14,6 +15,7 @@ void RegistraTabelleStudio()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("rischi"), TabelleRischi());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("scadenze"), TabelleScadenze());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("fatture"), TabelleFatture());
     RegistraRighePazienteScadenze();
 }
 

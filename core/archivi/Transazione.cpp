@@ -19,6 +19,18 @@ bool Transazione::inizia(QString *errore)
     return m_aperta;
 }
 
+bool Transazione::iniziaScrittura(QString *errore)
+{
+    // A deferred transaction would read under a shared lock and could then
+    // find the lock taken by another writer when it comes to write: both
+    // would have drawn the same number.
+    QSqlQuery q(m_db);
+    m_aperta = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_aperta && errore)
+        *errore = q.lastError().text();
+    return m_aperta;
+}
+
 bool Transazione::conferma(QString *errore)
 {
     if (m_db.commit()) {

@@ -16,6 +16,11 @@ public:
     Transazione &operator=(const Transazione &) = delete;
 
     bool inizia(QString *errore);
+    // Starts the transaction holding the archive's write lock at once
+    // (waiting for other writers as long as the connection's busy timeout
+    // says): what it reads cannot be changed by another workstation before
+    // it writes. For numbers drawn from the rows already stored.
+    bool iniziaScrittura(QString *errore);
     bool conferma(QString *errore);
     // Rolls back now and hands the reason on: "return t.fallisci(...)".
     bool fallisci(const QString &motivo, QString *errore);

@@ -31,5 +31,16 @@ QList<Migrazione> TabelleRischi()
              return CaricaCsvSeme(db, QStringLiteral("PeriodicitaEsami"), QStringLiteral("PeriodicitaEsami.csv"), errore,
                                   convertiPeriodicita);
          }},
+        // Archives of older versions may lack the two codes without months;
+        // each is added only where its id is missing, so an archive holding
+        // one of them (or both) takes no harm.
+        {18,
+         {
+             QStringLiteral("INSERT INTO PeriodicitaEsami (IDPeriodicita, Descrizione, Mesi) SELECT 8, 'Al bisogno', 0"
+                            " WHERE NOT EXISTS (SELECT 1 FROM PeriodicitaEsami WHERE IDPeriodicita = 8)"),
+             QStringLiteral("INSERT INTO PeriodicitaEsami (IDPeriodicita, Descrizione, Mesi) SELECT 9, 'Approfondimento', 0"
+                            " WHERE NOT EXISTS (SELECT 1 FROM PeriodicitaEsami WHERE IDPeriodicita = 9)"),
+         },
+         {}},
     };
 }
