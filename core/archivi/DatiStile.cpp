@@ -4,6 +4,7 @@
 #include "core/routine/Common.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/InfoPaziente.h"
+#include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
 
 #include <QAbstractSpinBox>
@@ -111,6 +112,11 @@ bool TfrmDatiStile::apri(const QString &nome, const QString &percorso, TipoArchi
         return false;
     QString motivo;
     if (!AggiornaStruttura(db, tipo, &motivo)) {
+        // The message users know from earlier versions, with the reason;
+        // whoever opened the connections then says that they failed.
+        MessaggioDlg(QStringLiteral("Errore nell'inizilizzazione DAO\n") + QDir::toNativeSeparators(percorso)
+                         + QLatin1Char('\n') + motivo,
+                     mtError, mbOK, 0);
         m_errore = QStringLiteral("Impossibile aggiornare la struttura dell'archivio \"%1\".\n%2")
                        .arg(QDir::toNativeSeparators(percorso), motivo);
         return false;
