@@ -1,0 +1,219 @@
+// How long the invoices' everyday steps take on a large archive.
+//
+// Builds a temporary archive with ten years of invoices (3 lines each, of
+// the three kinds) over a catalogue of services and a few personal items,
+// then times, several times each, and prints the median beside its target:
+//  - reading one invoice's lines with description and price and computing
+//    its totals;
+//  - drawing a new number and storing a new invoice with its lines;
+//  - the structure check that runs at every opening, on a current archive.
+//
+// Usage: bench_fatture [invoices] [services]   (default 30000 2000)
+
+#include "core/archivi/Archivio.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
+#include "platform/CartelleSpeciali.h"
+#include "practice/CollegamentiStudio.h"
+#include "practice/fatture/Fatture.h"
+#include "record/CollegamentiCartella.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const int kAnni = 10;
+const int kVociPerFattura = 3;
+const int kVociPersonali = 50;
+const int kMedici = 3;
+const int kRipetizioni = 51;
+
+bool esegui(QSqlQuery &q, QString *errore)
+{
+    if (q.exec())
+        return true;
+    *errore = q.lastError().text();
+    return false;
+}
+
+bool riempi(int fatture, int prestazioni, QString *errore)
+{
+    QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa) VALUES (?, ?, ?)"));
+    for (int i = 0; i < prestazioni; ++i) {
+        q.addBindValue(900000 + i);
+        q.addBindValue(QStringLiteral("Prestazione di prova numero %1").arg(i + 1));
+        q.addBindValue(qint64(100000 + (i % 200) * 2500));
+        if (!esegui(q, errore))
+            return false;
+    }
+    q.prepare(QStringLiteral("INSERT INTO \"Voci Personali\" (IDVocePersonale, Descrizione, Tariffa) VALUES (?, ?, ?)"));
+    for (int i = 0; i < kVociPersonali; ++i) {
+        q.addBindValue(500000 + i);
+        q.addBindValue(QStringLiteral("Voce personale %1").arg(i + 1));
+        q.addBindValue(qint64(250000 + i * 1000));
+        if (!esegui(q, errore))
+            return false;
+    }
+    QSqlQuery voce(db);
+    voce.prepare(QStringLiteral("INSERT INTO \"Voci in Fattura\" (IDFattura, TipoVoce, CodicePrestazione, DescrizioneLibera,"
+                                " ImportoLibero, Quantita) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO Fatture (Numero, Data, IDMedico, RagioneSociale, IVA, RitenutaAcc, EsenteIVA,"
+                             " ImportoTotale) VALUES (?, ?, ?, ?, 0, 0, 1, 0)"));
+    const int perAnno = fatture / kAnni;
+    const QDate inizio(QDate::currentDate().year() - kAnni + 1, 1, 1);
+    for (int i = 0; i < fatture; ++i) {
+        const int anno = std::min(i / std::max(perAnno, 1), kAnni - 1);
+        const int nellAnno = i - anno * perAnno;
+        const int medico = nellAnno % kMedici + 1;
+        q.addBindValue(nellAnno / kMedici + 1);
+        q.addBindValue(inizio.addYears(anno).addDays(nellAnno * 360 / std::max(perAnno, 1)).toString(QStringLiteral("yyyy-MM-dd")));
+        q.addBindValue(medico);
+        q.addBindValue(QStringLiteral("Azienda cliente %1 S.r.l.").arg(i % 700));
+        if (!esegui(q, errore))
+            return false;
+        const qint64 id = q.lastInsertId().toLongLong();
+        for (int v = 0; v < kVociPerFattura; ++v) {
+            voce.addBindValue(id);
+            voce.addBindValue(v);
+            voce.addBindValue(v == 0 ? 900000 + (i * 7) % prestazioni : v == 1 ? 500000 + i % kVociPersonali : 0);
+            voce.addBindValue(v == 2 ? QVariant(QStringLiteral("Relazione annuale")) : QVariant());
+            voce.addBindValue(v == 2 ? qint64(500000) : qint64(0));
+            voce.addBindValue(1 + i % 4);
+            if (!esegui(voce, errore))
+                return false;
+        }
+    }
+    return db.commit();
+}
+
+struct Misura {
+    double mediana = 0;
+    double massimo = 0;
+};
+
+Misura misura(const std::function<bool()> &passo)
+{
+    std::vector<double> tempi;
+    for (int i = 0; i < kRipetizioni; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!passo())
+            return {-1, -1};
+        tempi.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(tempi.begin(), tempi.end());
+    return {tempi[tempi.size() / 2], tempi.back()};
+}
+
+bool stampa(const char *nome, const Misura &m, double obiettivo)
+{
+    const bool ok = m.mediana >= 0 && m.mediana < obiettivo;
+    std::printf("%-44s %8.2f ms (più lenta %.2f)   obiettivo < %.0f ms %s\n", nome, m.mediana, m.massimo, obiettivo,
+                ok ? "rispettato" : "NON rispettato");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir radice;
+    const QString home = radice.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
+
+    QApplication app(argc, argv);
+    const int fatture = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30000;
+    const int prestazioni = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+    ImpostaCartellaProgramma(radice.path());
+    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
+
+    QString errore;
+    const QString archivi = radice.path() + QStringLiteral("/Archivi");
+    QDir().mkpath(archivi);
+    RegistraTabelleCartella();
+    RegistraTabelleStudio();
+    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
+        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+        return 2;
+    }
+    gConfig->ImpostaArchivi(archivi);
+    frmDatiStile = new TfrmDatiStile;
+    if (!frmDatiStile->ApriConnessioni()) {
+        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
+        return 2;
+    }
+    if (!riempi(fatture, prestazioni, &errore)) {
+        std::fprintf(stderr, "archivio non riempito: %s\n", qPrintable(errore));
+        return 2;
+    }
+    bool ok = true;
+    {  // the connection is let go before the data module closes it
+        QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+        std::printf("Fatture: %d in %d anni, %d voci, %d prestazioni\n", fatture, kAnni, fatture * kVociPerFattura, prestazioni);
+
+        QRandomGenerator caso(20261212);
+        qint64 daPagare = 0;
+        const Misura totali = misura([&] {
+            QList<VoceFattura> voci;
+            if (!LeggiVociFattura(db, 1 + caso.bounded(fatture), &voci, &errore) || voci.size() != kVociPerFattura)
+                return false;
+            daPagare += TotaliFattura::DaVoci(voci, 22, 20, true).daPagare();
+            return true;
+        });
+
+        const QDate oggi = QDate::currentDate();
+        int ultimoNumero = 0;
+        const Misura nuova = misura([&] {
+            DatiFattura f;
+            f.idMedico = 1;
+            f.data = oggi;
+            f.ragioneSociale = QStringLiteral("Nuovo cliente S.p.A.");
+            QList<VoceFattura> voci(kVociPerFattura);
+            voci[0].codice = 900001;
+            voci[1].tipo = tvVocePersonale;
+            voci[1].codice = 500001;
+            voci[2].tipo = tvVoceLibera;
+            voci[2].descrizioneLibera = QStringLiteral("Sopralluogo");
+            voci[2].importoLibero = 800000;
+            if (!SalvaFattura(db, &f, &voci, &errore))
+                return false;
+            ultimoNumero = f.numero;
+            return true;
+        });
+
+        const Misura struttura = misura([&] { return AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore); });
+
+        ok = stampa("voci di una fattura e totali (mediana)", totali, 50);
+        ok = stampa("nuovo numero e salvataggio (mediana)", nuova, 50) && ok;
+        ok = stampa("controllo della struttura aggiornata (mediana)", struttura, 5) && ok;
+        if (totali.mediana < 0 || nuova.mediana < 0 || struttura.mediana < 0)
+            std::fprintf(stderr, "errore: %s\n", qPrintable(errore));
+        std::printf("ultimo numero dato: %d; somma dei totali letti: %lld\n", ultimoNumero, static_cast<long long>(daPagare));
+    }
+
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    FinalizzaGlobali();
+    return ok ? 0 : 1;
+}
