@@ -5,6 +5,7 @@
 #include "core/tabelle/PersTabelle.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -95,29 +96,39 @@ qint64 TotaliFattura::ImportoRiga(int quantita, qint64 prezzo)
 // ---- Reading and numbering -----------------------------------------------------
 
 namespace {
-const QString kColonneFattura = QStringLiteral(
-    "Numero, Data, IDMedico, RagioneSociale, Indirizzo, NumeroCivico, CAP, IDComune, PartitaIVACF, CodiceFiscale,"
-    " IDPazienteCorrelato, IVA, RitenutaAcc, EsenteIVA, BolloEsenteIVA, ImportoTotale");
+const QStringList kColonneFattura{
+    QStringLiteral("Numero"), QStringLiteral("Data"), QStringLiteral("IDMedico"), QStringLiteral("RagioneSociale"),
+    QStringLiteral("Indirizzo"), QStringLiteral("NumeroCivico"), QStringLiteral("CAP"), QStringLiteral("IDComune"),
+    QStringLiteral("PartitaIVACF"), QStringLiteral("CodiceFiscale"), QStringLiteral("IDPazienteCorrelato"),
+    QStringLiteral("IVA"), QStringLiteral("RitenutaAcc"), QStringLiteral("EsenteIVA"), QStringLiteral("BolloEsenteIVA"),
+    QStringLiteral("ImportoTotale")};
 
-void legaFattura(QSqlQuery &q, const DatiFattura &f, int numero)
+// The columns as stored, in the order of kColonneFattura.
+QList<QPair<QString, QVariant>> valoriFattura(const DatiFattura &f, int numero)
 {
-    q.addBindValue(numero);
-    q.addBindValue(f.data.toString(QStringLiteral("yyyy-MM-dd")));
-    q.addBindValue(f.idMedico);
-    q.addBindValue(TestoONullo(f.ragioneSociale));
-    q.addBindValue(TestoONullo(f.indirizzo));
-    q.addBindValue(TestoONullo(f.numeroCivico));
-    q.addBindValue(TestoONullo(f.cap));
-    q.addBindValue(f.idComune);
-    q.addBindValue(TestoONullo(f.partitaIvaCf));
-    q.addBindValue(TestoONullo(f.codiceFiscale));
-    q.addBindValue(f.idPazienteCorrelato);
-    q.addBindValue(f.iva);
-    q.addBindValue(f.ritenuta);
-    q.addBindValue(f.esenteIva ? 1 : 0);
-    q.addBindValue(f.bolloEsenteIva ? 1 : 0);
-    q.addBindValue(f.importoTotale);
+    const QVariantList v{numero,
+                         f.data.toString(QStringLiteral("yyyy-MM-dd")),
+                         f.idMedico,
+                         TestoONullo(f.ragioneSociale),
+                         TestoONullo(f.indirizzo),
+                         TestoONullo(f.numeroCivico),
+                         TestoONullo(f.cap),
+                         f.idComune,
+                         TestoONullo(f.partitaIvaCf),
+                         TestoONullo(f.codiceFiscale),
+                         f.idPazienteCorrelato,
+                         f.iva,
+                         f.ritenuta,
+                         f.esenteIva ? 1 : 0,
+                         f.bolloEsenteIva ? 1 : 0,
+                         f.importoTotale};
+    QList<QPair<QString, QVariant>> r;
+    for (int i = 0; i < kColonneFattura.size(); ++i)
+        r.append({kColonneFattura[i], v[i]});
+    return r;
 }
+
+const QString kFatturaEliminata = QStringLiteral("La fattura non esiste più: è stata eliminata da un'altra postazione.");
 
 // The highest number of the physician's year, 0 when there is none; -1 on
 // error.
@@ -136,33 +147,38 @@ int numeroMassimo(const QSqlDatabase &db, int idMedico, int anno, QString *error
 }
 } // namespace
 
-bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *f, QString *errore)
+bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *f, QString *errore, RigaLetta *letta)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %1 FROM Fatture WHERE IDFattura = ?").arg(kColonneFattura));
-    q.addBindValue(idFattura);
-    if (!q.exec())
-        return falliscoCon(QStringLiteral("Impossibile leggere la fattura.\n") + q.lastError().text(), errore);
-    if (!q.next())
-        return falliscoCon(QStringLiteral("La fattura non esiste più: è stata eliminata da un'altra postazione."), errore);
+    RigaLetta riga;
+    bool trovata = false;
+    QString motivo;
+    if (!LeggiRiga(db, QStringLiteral("Fatture"), QStringLiteral("IDFattura"), idFattura, kColonneFattura, &riga, &trovata,
+                   &motivo))
+        return falliscoCon(QStringLiteral("Impossibile leggere la fattura.\n") + motivo, errore);
+    if (!trovata)
+        return falliscoCon(kFatturaEliminata, errore);
     *f = DatiFattura();
     f->id = idFattura;
-    f->numero = q.value(0).toInt();
-    f->data = LeggiDataSql(q.value(1));
-    f->idMedico = q.value(2).toInt();
-    f->ragioneSociale = q.value(3).toString();
-    f->indirizzo = q.value(4).toString();
-    f->numeroCivico = q.value(5).toString();
-    f->cap = q.value(6).toString();
-    f->idComune = q.value(7).toInt();
-    f->partitaIvaCf = q.value(8).toString();
-    f->codiceFiscale = q.value(9).toString();
-    f->idPazienteCorrelato = q.value(10).toInt();
-    f->iva = q.value(11).toInt();
-    f->ritenuta = q.value(12).toInt();
-    f->esenteIva = q.value(13).toInt() != 0;
-    f->bolloEsenteIva = q.value(14).toInt() != 0;
-    f->importoTotale = q.value(15).toLongLong();
+    f->numero = riga.valore(QStringLiteral("Numero")).toInt();
+    f->data = LeggiDataSql(riga.valore(QStringLiteral("Data")));
+    f->idMedico = riga.valore(QStringLiteral("IDMedico")).toInt();
+    f->ragioneSociale = riga.valore(QStringLiteral("RagioneSociale")).toString();
+    f->indirizzo = riga.valore(QStringLiteral("Indirizzo")).toString();
+    f->numeroCivico = riga.valore(QStringLiteral("NumeroCivico")).toString();
+    f->cap = riga.valore(QStringLiteral("CAP")).toString();
+    f->idComune = riga.valore(QStringLiteral("IDComune")).toInt();
+    f->partitaIvaCf = riga.valore(QStringLiteral("PartitaIVACF")).toString();
+    f->codiceFiscale = riga.valore(QStringLiteral("CodiceFiscale")).toString();
+    f->idPazienteCorrelato = riga.valore(QStringLiteral("IDPazienteCorrelato")).toInt();
+    f->iva = riga.valore(QStringLiteral("IVA")).toInt();
+    f->ritenuta = riga.valore(QStringLiteral("RitenutaAcc")).toInt();
+    f->esenteIva = riga.valore(QStringLiteral("EsenteIVA")).toInt() != 0;
+    f->bolloEsenteIva = riga.valore(QStringLiteral("BolloEsenteIVA")).toInt() != 0;
+    f->importoTotale = riga.valore(QStringLiteral("ImportoTotale")).toLongLong();
+    if (letta) {
+        riga.descrizione = QStringLiteral("la fattura numero %1").arg(f->numero);
+        *letta = riga;
+    }
     return true;
 }
 
@@ -174,7 +190,7 @@ int ProssimoNumeroFattura(const QSqlDatabase &db, int idMedico, int anno, QStrin
 
 // ---- Writes --------------------------------------------------------------------
 
-bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *voci, QString *errore)
+bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *voci, QString *errore, RigaLetta *letta)
 {
     if (!f->data.isValid())
         return falliscoCon(QStringLiteral("E' necessario inserire la data della fattura."), errore);
@@ -206,23 +222,30 @@ bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *vo
     }
 
     qint64 id = f->id;
-    {
-        QSqlQuery q(db);
-        if (id > 0) {
-            QString assegnazioni = kColonneFattura;
-            assegnazioni.replace(QLatin1Char(','), QStringLiteral(" = ?,"));
-            q.prepare(QStringLiteral("UPDATE Fatture SET %1 = ? WHERE IDFattura = ?").arg(assegnazioni));
-            legaFattura(q, *f, numero);
-            q.addBindValue(id);
-        } else {
-            q.prepare(QStringLiteral("INSERT INTO Fatture (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(kColonneFattura));
-            legaFattura(q, *f, numero);
+    const QList<QPair<QString, QVariant>> nuovi = valoriFattura(*f, numero);
+    if (id > 0 && letta) {
+        if (!t.aggiornaRiga(*letta, nuovi, &motivo))
+            return falliscoCon(t.modificataAltrove() ? motivo : kErroreSalvataggio + motivo, errore);
+    } else {
+        QStringList segnaposto, assegnazioni;
+        for (const QString &c : kColonneFattura) {
+            segnaposto << QStringLiteral("?");
+            assegnazioni << c + QStringLiteral(" = ?");
         }
+        QSqlQuery q(db);
+        if (id > 0)
+            q.prepare(QStringLiteral("UPDATE Fatture SET %1 WHERE IDFattura = ?").arg(assegnazioni.join(QStringLiteral(", "))));
+        else
+            q.prepare(QStringLiteral("INSERT INTO Fatture (%1) VALUES (%2)")
+                          .arg(kColonneFattura.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", "))));
+        for (const auto &valore : nuovi)
+            q.addBindValue(valore.second);
+        if (id > 0)
+            q.addBindValue(id);
         if (!q.exec())
             return t.fallisci(kErroreSalvataggio + q.lastError().text(), errore);
         if (id > 0 && q.numRowsAffected() != 1)
-            return t.fallisci(QStringLiteral("La fattura non esiste più: è stata eliminata da un'altra postazione."), errore);
+            return t.fallisci(kFatturaEliminata, errore);
         if (id <= 0)
             id = q.lastInsertId().toLongLong();
     }
@@ -279,6 +302,17 @@ bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *vo
         return falliscoCon(kErroreSalvataggio + motivo, errore);
     f->id = id;
     f->numero = numero;
+    if (letta) {
+        if (letta->valori.isEmpty()) {
+            // A new invoice: from now on it is checked as the row stored.
+            letta->tabella = QStringLiteral("Fatture");
+            letta->colonnaChiave = QStringLiteral("IDFattura");
+            letta->valori = nuovi;
+        }
+        letta->chiave = id;
+        letta->applica(nuovi);
+        letta->descrizione = QStringLiteral("la fattura numero %1").arg(numero);
+    }
     for (int i = 0; i < voci->size(); ++i)
         (*voci)[i].id = idVoci[i];
     return true;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -80,7 +82,11 @@ struct DatiFattura {
     qint64 importoTotale = 0;
 };
 
-bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *fattura, QString *errore);
+// The invoice as stored; letta, when given, keeps the row as read for the
+// save's check that nobody changed it meanwhile. False when it fails or the
+// invoice no longer exists.
+bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *fattura, QString *errore,
+                  RigaLetta *letta = nullptr);
 
 // The number a new invoice of that physician dated in that year would take
 // now: one more than the highest of them, 1 for the first of the year. Only
@@ -95,7 +101,12 @@ int ProssimoNumeroFattura(const QSqlDatabase &db, int idMedico, int anno, QStrin
 // Refused, nothing written, without a date or when the number is already
 // taken in that year by another invoice of the same physician. Fills in
 // fattura->id, ->numero and the new lines' ids.
-bool SalvaFattura(const QSqlDatabase &db, DatiFattura *fattura, QList<VoceFattura> *voci, QString *errore);
+// An existing invoice read with LeggiFattura(..., letta) is written only
+// while its row still holds what was read: changed or deleted by another
+// workstation since, nothing is written and errore says so (the caller
+// keeps the user's edits); after a save letta holds the new values.
+bool SalvaFattura(const QSqlDatabase &db, DatiFattura *fattura, QList<VoceFattura> *voci, QString *errore,
+                  RigaLetta *letta = nullptr);
 
 // Deletes the invoice with its lines, in one transaction.
 bool EliminaFattura(const QSqlDatabase &db, qint64 idFattura, QString *errore);

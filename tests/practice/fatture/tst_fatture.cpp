@@ -8,6 +8,7 @@
 #include "core/pazienti/EliminazionePaziente.h"
 #include "core/tabelle/PersTabelle.h"
 #include "practice/fatture/Fatture.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,8 @@ private slots:
     void senzaData();
     void salvataggioDelleVoci();
     void eliminazioneConLeVoci();
+    void modificataAltrove_data();
+    void modificataAltrove();
     void indiceUnicoUltimaDifesa();
     void nonSonoRighePaziente();
     void dueProcessiInsieme();
@@ -438,6 +441,52 @@ void TestFatture::eliminazioneConLeVoci()
     QList<VoceFattura> nessuna;
     QVERIFY(SalvaFattura(db(), &c, &nessuna, &errore));
     QVERIFY(c.id > b.id);
+}
+
+void TestFatture::modificataAltrove_data()
+{
+    QTest::addColumn<QString>("altrove");  // what another workstation does meanwhile; empty: nothing
+    QTest::newRow("nessuno") << QString();
+    QTest::newRow("intestatario cambiato") << QStringLiteral("UPDATE Fatture SET RagioneSociale = 'Altra S.n.c.'");
+    QTest::newRow("totale cambiato") << QStringLiteral("UPDATE Fatture SET ImportoTotale = 1");
+    QTest::newRow("eliminata") << QStringLiteral("DELETE FROM Fatture");
+}
+
+// An invoice read by one workstation and changed by another before the
+// first saves it: nothing of the save is written.
+void TestFatture::modificataAltrove()
+{
+    QFETCH(QString, altrove);
+    QString errore;
+    DatiFattura f = fattura(1, QDate(2026, 7, 1));
+    QList<VoceFattura> voci{voceLibera(QStringLiteral("Visita"), 500000)};
+    QVERIFY(SalvaFattura(db(), &f, &voci, &errore));
+
+    RigaLetta letta;
+    DatiFattura modificata;
+    QVERIFY2(LeggiFattura(db(), f.id, &modificata, &errore, &letta), qPrintable(errore));
+    QCOMPARE(modificata.ragioneSociale, f.ragioneSociale);
+    if (!altrove.isEmpty()) {
+        AltraPostazione altra(db());
+        QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    }
+    modificata.indirizzo = QStringLiteral("Via Emilia 1");
+    voci.append(voceLibera(QStringLiteral("Esame"), 100000));
+    const bool salvata = SalvaFattura(db(), &modificata, &voci, &errore, &letta);
+    QCOMPARE(salvata, altrove.isEmpty());
+    const int righe = valore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt();
+    if (salvata) {
+        QCOMPARE(valore(QStringLiteral("SELECT Indirizzo FROM Fatture")).toString(), QStringLiteral("Via Emilia 1"));
+        QCOMPARE(righe, 2);
+        // The read row now holds what was saved: saving again is allowed.
+        modificata.importoTotale = 600000;
+        QVERIFY2(SalvaFattura(db(), &modificata, &voci, &errore, &letta), qPrintable(errore));
+        QCOMPARE(valore(QStringLiteral("SELECT ImportoTotale FROM Fatture")).toLongLong(), qint64(600000));
+    } else {
+        QVERIFY2(errore.startsWith(QStringLiteral("Impossibile salvare la fattura numero 1: ")), qPrintable(errore));
+        QCOMPARE(righe, 1);
+        QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture WHERE Indirizzo IS NOT NULL")).toInt(), 0);
+    }
 }
 
 // Should a number ever get past the transaction, the archive refuses it.
