@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStandardItemModel>
+#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -20,9 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kRuoloOrdine = Qt::UserRole;
-constexpr int kRuoloIndice = Qt::UserRole + 1;
 
 const char *const kEtichetteScheda[] = {"Nominativo", "Reparto", "Mansione", "Ultima Visita",
                                         "Periodicità", "Giudizio", "Prossima Visita"};
@@ -73,13 +70,6 @@ public:
     }
 };
 
-QStandardItem *cella(const QString &testo, const QVariant &ordine)
-{
-    auto *item = new QStandardItem(testo);
-    item->setData(ordine, kRuoloOrdine);
-    return item;
-}
-
 } // namespace
 
 TfrmSituazioneDipendenti::TfrmSituazioneDipendenti(const QSqlDatabase &db, int idAzienda, QWidget *parent)
@@ -91,21 +81,23 @@ TfrmSituazioneDipendenti::TfrmSituazioneDipendenti(const QSqlDatabase &db, int i
     setWindowTitle(SituazioneDipendenti::Titolo(QString()));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
-    m_modello = new QStandardItemModel(0, kNumeroColonne, this);
-    m_modello->setHorizontalHeaderLabels({QStringLiteral("Dipendente"), QStringLiteral("Reparto"),
-                                          QStringLiteral("Mansione"), QStringLiteral("Ultima Visita"),
-                                          QStringLiteral("Periodicità"), QStringLiteral("Giudizio"),
-                                          QStringLiteral("Pross. Visita")});
-    m_modello->setSortRole(kRuoloOrdine);
+    m_dati = new ModelloDipendenti(this);
+    m_ordinati = new QSortFilterProxyModel(this);
+    m_ordinati->setSourceModel(m_dati);
+    m_ordinati->setSortRole(ModelloDipendenti::kRuoloOrdine);
 
     ViewTabella = new QTableView(this);
     ViewTabella->setObjectName(QStringLiteral("ViewTabella"));
-    ViewTabella->setModel(m_modello);
+    ViewTabella->setModel(m_ordinati);
     ViewTabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ViewTabella->setSelectionBehavior(QAbstractItemView::SelectRows);
     ViewTabella->setSelectionMode(QAbstractItemView::SingleSelection);
     ViewTabella->setWordWrap(true);
     ViewTabella->verticalHeader()->hide();
+    // A row as tall as two lines, so that a verdict with prescriptions
+    // shows its start on two; the whole of it is in its tooltip. Sizing
+    // each row to its contents would cost more than the list itself.
+    ViewTabella->verticalHeader()->setDefaultSectionSize(2 * fontMetrics().lineSpacing() + 6);
     ViewTabella->horizontalHeader()->setSectionResizeMode(colGiudizio, QHeaderView::Stretch);
     ViewTabella->setColumnWidth(colNome, 180);
     ViewTabella->setColumnWidth(colReparto, 130);
@@ -116,7 +108,7 @@ TfrmSituazioneDipendenti::TfrmSituazioneDipendenti(const QSqlDatabase &db, int i
 
     ViewSchede = new QListView(this);
     ViewSchede->setObjectName(QStringLiteral("ViewSchede"));
-    ViewSchede->setModel(m_modello);
+    ViewSchede->setModel(m_ordinati);
     ViewSchede->setModelColumn(colNome);
     ViewSchede->setViewMode(QListView::IconMode);
     ViewSchede->setFlow(QListView::LeftToRight);
@@ -159,48 +151,32 @@ void TfrmSituazioneDipendenti::Apri()
     bool riuscita = true;
     {
         CursoreAttesa attesa;
+        SituazioneDipendenti situazione;
         riuscita = CaricaAziendaProtocollo(m_db, IDAzienda, &azienda, &errore)
-                   && m_situazione.Carica(m_db, IDAzienda, &errore);
-        ViewTabella->setSortingEnabled(false);
-        m_modello->removeRows(0, m_modello->rowCount());
-        const QList<DipendenteSituazione> &dipendenti = m_situazione.dipendenti();
-        m_modello->setRowCount(int(dipendenti.size()));
-        for (int i = 0; i < dipendenti.size(); ++i) {
-            const DipendenteSituazione &d = dipendenti[i];
-            QStandardItem *nome = cella(d.nome, d.nome.toLower());
-            nome->setData(i, kRuoloIndice);
-            m_modello->setItem(i, colNome, nome);
-            m_modello->setItem(i, colReparto, cella(d.reparto, d.reparto.toLower()));
-            m_modello->setItem(i, colMansione, cella(d.mansione, d.mansione.toLower()));
-            m_modello->setItem(i, colUltimaVisita, cella(FormattaData(d.dataUltimaVisita), d.dataUltimaVisita));
-            m_modello->setItem(i, colPeriodicita, cella(d.periodicita, d.periodicita.toLower()));
-            m_modello->setItem(i, colGiudizio, cella(d.giudizio, d.giudizio.toLower()));
-            m_modello->setItem(i, colProssimaVisita, cella(FormattaData(d.dataProssimaVisita), d.dataProssimaVisita));
-        }
+                   && situazione.Carica(m_db, IDAzienda, &errore);
+        m_dati->imposta(situazione.dipendenti());
         // Already in this order: the indicator shows it and a click on a
         // heading sorts by another column.
-        ViewTabella->horizontalHeader()->setSortIndicator(colProssimaVisita, Qt::DescendingOrder);
+        ViewTabella->sortByColumn(colProssimaVisita, Qt::DescendingOrder);
         ViewTabella->setSortingEnabled(true);
-        // Only the verdicts that need it get a taller row.
-        for (int i = 0; i < dipendenti.size(); ++i)
-            if (dipendenti[i].giudizio.size() > 40 || dipendenti[i].giudizio.contains(QLatin1Char('\n')))
-                ViewTabella->resizeRowToContents(i);
     }
     setWindowTitle(SituazioneDipendenti::Titolo(azienda.ragioneSociale));
     if (!riuscita)
         MessaggioDlg(QStringLiteral("Impossibile leggere i dipendenti dell'azienda:\n%1").arg(errore), mtError, mbOK, 0);
 }
 
+QAbstractItemModel *TfrmSituazioneDipendenti::modello() const
+{
+    return m_ordinati;
+}
+
 QList<DipendenteSituazione> TfrmSituazioneDipendenti::dipendentiMostrati() const
 {
     QList<DipendenteSituazione> elenco;
-    const QList<DipendenteSituazione> &tutti = m_situazione.dipendenti();
-    elenco.reserve(m_modello->rowCount());
-    for (int r = 0; r < m_modello->rowCount(); ++r) {
-        const int i = m_modello->item(r, colNome)->data(kRuoloIndice).toInt();
-        if (i >= 0 && i < tutti.size())
-            elenco.append(tutti[i]);
-    }
+    const QList<DipendenteSituazione> &tutti = m_dati->dipendenti();
+    elenco.reserve(m_ordinati->rowCount());
+    for (int r = 0; r < m_ordinati->rowCount(); ++r)
+        elenco.append(tutti[m_ordinati->mapToSource(m_ordinati->index(r, 0)).row()]);
     return elenco;
 }
 

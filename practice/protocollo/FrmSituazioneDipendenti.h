@@ -1,12 +1,13 @@
 #pragma once
-#include "practice/protocollo/SituazioneDipendenti.h"
+#include "practice/protocollo/ModelloDipendenti.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
 
 class QListView;
 class QPushButton;
-class QStandardItemModel;
+class QAbstractItemModel;
+class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
 class TReportWriter;
@@ -17,8 +18,16 @@ class TfrmSituazioneDipendenti : public QDialog
 {
     Q_OBJECT
 public:
-    enum Colonna { colNome = 0, colReparto, colMansione, colUltimaVisita, colPeriodicita, colGiudizio,
-                   colProssimaVisita, kNumeroColonne };
+    enum Colonna {
+        colNome = ModelloDipendenti::colNome,
+        colReparto = ModelloDipendenti::colReparto,
+        colMansione = ModelloDipendenti::colMansione,
+        colUltimaVisita = ModelloDipendenti::colUltimaVisita,
+        colPeriodicita = ModelloDipendenti::colPeriodicita,
+        colGiudizio = ModelloDipendenti::colGiudizio,
+        colProssimaVisita = ModelloDipendenti::colProssimaVisita,
+        kNumeroColonne = ModelloDipendenti::kNumeroColonne
+    };
     enum Pagina { pagTabella = 0, pagSchede };
 
     TfrmSituazioneDipendenti(const QSqlDatabase &db, int idAzienda, QWidget *parent = nullptr);
@@ -30,7 +39,8 @@ public:
     QPushButton *sbStampa = nullptr;
     QPushButton *btChiudi = nullptr;
 
-    QStandardItemModel *modello() const { return m_modello; }
+    // The rows as the grid shows them, in its order.
+    QAbstractItemModel *modello() const;
     // The employees in the order the grid shows them.
     QList<DipendenteSituazione> dipendentiMostrati() const;
     // The printout of the page shown (table or cards).
@@ -45,8 +55,8 @@ protected:
 
 private:
     QSqlDatabase m_db;
-    QStandardItemModel *m_modello = nullptr;
-    SituazioneDipendenti m_situazione;
+    ModelloDipendenti *m_dati = nullptr;
+    QSortFilterProxyModel *m_ordinati = nullptr;
     bool m_mostrata = false;
 };
 

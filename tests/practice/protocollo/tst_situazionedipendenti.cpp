@@ -272,7 +272,7 @@ void TestSituazioneDipendenti::finestra()
     QCOMPARE(f.Livelli->count(), 2);
     QCOMPARE(f.Livelli->tabText(0), QStringLiteral("Report Tabellare"));
     QCOMPARE(f.Livelli->tabText(1), QStringLiteral("Report a schede"));
-    QStandardItemModel *m = f.modello();
+    QAbstractItemModel *m = f.modello();
     QStringList intestazioni;
     for (int c = 0; c < m->columnCount(); ++c)
         intestazioni << m->headerData(c, Qt::Horizontal).toString();
