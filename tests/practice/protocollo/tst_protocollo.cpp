@@ -294,6 +294,8 @@ void TestProtocollo::stampaInPdf()
     QVERIFY(info.waitForFinished(30000));
     const QString dati = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(dati.contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(dati));
+    QVERIFY2(dati.contains(QStringLiteral("Protocollo di Sorveglianza Sanitaria dell'azienda Officine Rossi S.r.l.")),
+             qPrintable(dati));
 
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
