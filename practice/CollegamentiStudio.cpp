@@ -6,6 +6,8 @@
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/protocollo/FrmProtocolloSorveglianza.h"
+#include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
 #include "practice/scadenze/TabelleScadenze.h"
@@ -24,5 +26,9 @@ void CollegaStudio()
     RegistraTabelleStudio();
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
+    RegistraFinestraAzienda(FinestraAzienda::ProtocolloSorveglianza,
+                            [](int idAzienda, QWidget *genitore) { ApriProtocolloSorveglianza(idAzienda, genitore); });
+    RegistraFinestraAzienda(FinestraAzienda::Dipendenti,
+                            [](int idAzienda, QWidget *genitore) { ApriSituazioneDipendenti(idAzienda, genitore); });
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
 }

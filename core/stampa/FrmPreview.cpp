@@ -1,4 +1,5 @@
 #include "core/stampa/FrmPreview.h"
+#include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
 
 #include <QComboBox>
@@ -91,6 +92,15 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
                       QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %")});
     comandi->addWidget(lblZoom);
     comandi->addWidget(cbZoom);
+    comandi->addSpacing(16);
+    sbStampa = pulsante(QStyle::SP_DialogOkButton, QStringLiteral("Stampa"));
+    sbStampa->setObjectName(QStringLiteral("sbStampa"));
+    sbStampa->setText(QStringLiteral("Stampa"));
+    sbStampa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sbPdf = pulsante(QStyle::SP_DialogSaveButton, QStringLiteral("Salva in PDF"));
+    sbPdf->setObjectName(QStringLiteral("sbPdf"));
+    sbPdf->setText(QStringLiteral("Salva in PDF"));
+    sbPdf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     comandi->addStretch();
 
     ScrollBox1 = new QScrollArea(this);
@@ -111,6 +121,8 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
     connect(sbPrec, &QToolButton::clicked, this, &TfrmPreview::sbPrecClick);
     connect(sbSucc, &QToolButton::clicked, this, &TfrmPreview::sbSuccClick);
     connect(sbUltima, &QToolButton::clicked, this, &TfrmPreview::sbUltimaClick);
+    connect(sbStampa, &QToolButton::clicked, this, &TfrmPreview::sbStampaClick);
+    connect(sbPdf, &QToolButton::clicked, this, &TfrmPreview::sbPdfClick);
     // Connected after the items went in, so the zoom stays at 100 until the
     // window is shown and picks its own.
     connect(cbZoom, &QComboBox::currentIndexChanged, this, &TfrmPreview::cbZoomChange);
@@ -195,6 +207,19 @@ void TfrmPreview::cbZoomChange()
         return;
     m_zoom = fattore;
     disegnaPagina();
+}
+
+void TfrmPreview::sbStampaClick()
+{
+    // As every other printout: straight to the printer the program prints on.
+    if (numeroPagine() > 0)
+        StampaReport(m_report, true);
+}
+
+void TfrmPreview::sbPdfClick()
+{
+    if (numeroPagine() > 0)
+        SalvaReportPDF(m_report);
 }
 
 void TfrmPreview::showEvent(QShowEvent *evento)

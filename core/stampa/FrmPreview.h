@@ -11,7 +11,8 @@ class TReportWriter;
 class FoglioAnteprima;
 
 // The print preview: one page of a drawn report at a time, with page
-// buttons, a zoom choice and keyboard paging. The report must outlive the
+// buttons, a zoom choice and keyboard paging, and the report sent to the
+// current printer or saved as a PDF file. The report must outlive the
 // window.
 class TfrmPreview : public QDialog
 {
@@ -40,6 +41,8 @@ public:
     QLabel *lbTotPag = nullptr;
     QLabel *lblZoom = nullptr;
     QComboBox *cbZoom = nullptr;
+    QToolButton *sbStampa = nullptr;
+    QToolButton *sbPdf = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
 
 public slots:
@@ -48,6 +51,10 @@ public slots:
     void sbSuccClick();
     void sbUltimaClick();
     void cbZoomChange();
+    // The whole report on the current printer; the preview stays open.
+    void sbStampaClick();
+    // The whole report in a PDF file the user chooses.
+    void sbPdfClick();
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;

@@ -137,6 +137,10 @@ private slots:
     void anteprimaScorrimentoOrizzontale();
     void anteprimaModaleSiChiude_data();
     void anteprimaModaleSiChiude();
+    void anteprimaStampa_data();
+    void anteprimaStampa();
+    void anteprimaSalvaInPdf_data();
+    void anteprimaSalvaInPdf();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -805,6 +809,80 @@ void TestReport::anteprimaModaleSiChiude()
     AnteprimaReport(w);
     QVERIFY(vista);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestReport::anteprimaStampa_data()
+{
+    QTest::addColumn<QStringList>("stampanti");
+    QTest::addColumn<bool>("stampato");
+    QTest::newRow("sulla stampante corrente") << QStringList{QStringLiteral("Ufficio"), QStringLiteral("Laser Ambulatorio")}
+                                              << true;
+    QTest::newRow("nessuna stampante") << QStringList() << false;
+}
+
+void TestReport::anteprimaStampa()
+{
+    QFETCH(QStringList, stampanti);
+    QFETCH(bool, stampato);
+    SimulaStampanti(stampanti);
+    if (!stampanti.isEmpty())
+        ImpostaStampanteCorrente(stampanti.last());
+    const QString pdf = percorso(QStringLiteral("dall_anteprima.pdf"));
+    QStringList aperte;
+    ImpostaFabbricaStampante([&](const QString &nome) {
+        aperte.append(nome);
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    });
+    MessaggiScriptati messaggi;
+    TReportWriter w;
+    disegna(w, 3);
+    TfrmPreview dlg(w);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.sbSuccClick();
+    QCOMPARE(dlg.sbStampa->text(), QStringLiteral("Stampa"));
+    QTest::mouseClick(dlg.sbStampa, Qt::LeftButton);
+    QCOMPARE(aperte, stampato ? QStringList{stampanti.last()} : QStringList());
+    QCOMPARE(QFileInfo::exists(pdf), stampato);
+    QCOMPARE(messaggi.mostrati().size(), stampato ? 0 : 1);
+    // Every page goes, not only the one shown; the preview stays as it was.
+    if (stampato)
+        verificaPdf(pdf, 3);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.pagina(), 2);
+}
+
+void TestReport::anteprimaSalvaInPdf_data()
+{
+    QTest::addColumn<bool>("annullato");
+    QTest::newRow("file scelto") << false;
+    QTest::newRow("dialogo annullato") << true;
+}
+
+void TestReport::anteprimaSalvaInPdf()
+{
+    QFETCH(bool, annullato);
+    MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
+    const QString pdf = percorso(QStringLiteral("Anteprima.pdf"));
+    dialoghi.accoda(annullato ? QString() : pdf);
+    TReportWriter w;
+    disegna(w);
+    TfrmPreview dlg(w);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.sbPdf->text(), QStringLiteral("Salva in PDF"));
+    QTest::mouseClick(dlg.sbPdf, Qt::LeftButton);
+    QCOMPARE(dialoghi.richieste().size(), 1);
+    QCOMPARE(dialoghi.richieste().constFirst().titolo, QStringLiteral("Salva in PDF"));
+    QVERIFY(messaggi.mostrati().isEmpty());
+    QCOMPARE(QFileInfo::exists(pdf), !annullato);
+    if (!annullato)
+        verificaPdf(pdf);
+    QVERIFY(dlg.isVisible());
 }
 
 QTEST_MAIN(TestReport)

@@ -89,6 +89,8 @@ private slots:
     void finestreDellAzienda_data();
     void finestreDellAzienda();
     void finestraNonAncoraDisponibile();
+    void finestreCollegate_data();
+    void finestreCollegate();
     void elimina_data();
     void elimina();
     void eliminazioneDopoUnaModificaAltrove();
@@ -232,11 +234,44 @@ void TestFrmAziende::finestreDellAzienda()
 
 void TestFrmAziende::finestraNonAncoraDisponibile()
 {
+    // A window that nobody registered (the program registers every one).
     MessaggiScriptati messaggi;
     TfrmAziende f;
     f.show();
     f.sbDipendenti->click();
     QCOMPARE(messaggi.testi(), QStringList{QStringLiteral("La funzione non è ancora disponibile.")});
+}
+
+void TestFrmAziende::finestreCollegate_data()
+{
+    QTest::addColumn<QString>("pulsante");
+    QTest::addColumn<QString>("finestra");
+    QTest::newRow("Reparti") << "sbReparti" << "TfrmReparti";
+    QTest::newRow("Prot. Sorveglianza") << "sbProtocollo" << "TfrmProtocolloSorveglianza";
+    QTest::newRow("Dipendenti") << "sbDipendenti" << "TfrmSituazioneDipendenti";
+}
+
+void TestFrmAziende::finestreCollegate()
+{
+    QFETCH(QString, pulsante);
+    QFETCH(QString, finestra);
+    AnnullaRegistrazioni();
+    CollegaStudio();
+    MessaggiScriptati messaggi;
+    TfrmAziende f;
+    f.show();
+    seleziona(f, QStringLiteral("Rossi S.p.A."));
+    QString aperta;
+    QWidget *genitore = nullptr;
+    QuandoModale([&](QWidget *d) {
+        aperta = QString::fromLatin1(d->metaObject()->className());
+        genitore = d->parentWidget();
+        d->close();
+    });
+    f.findChild<QPushButton *>(pulsante)->click();
+    QCOMPARE(aperta, finestra);
+    QCOMPARE(genitore, &f);
+    QVERIFY(messaggi.mostrati().isEmpty());
 }
 
 void TestFrmAziende::elimina_data()

@@ -1,0 +1,356 @@
+#include "core/archivi/DatiStile.h"
+#include "core/stampa/FrmPreview.h"
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+#include "practice/protocollo/FrmSituazioneDipendenti.h"
+#include "practice/protocollo/SituazioneDipendenti.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QHeaderView>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const int kSpirometria = 8; // seed service
+// Seed periodicities.
+const int kPreventivo = 1;
+const int kAnnuale = 3;
+const int kBiennale = 4;
+const int kAlBisogno = 8;
+// One the test adds, with a description longer than the list shows.
+const int kLunga = 20;
+
+QSqlDatabase db()
+{
+    return frmDatiStile->cnCartellaClinica();
+}
+
+QString riga(const DipendenteSituazione &d)
+{
+    return QStringList{d.nome, d.reparto, d.mansione, d.dataUltimaVisita.toString("dd/MM/yyyy"),
+                       d.periodicita, d.giudizio, d.dataProssimaVisita.toString("dd/MM/yyyy")}
+        .join('|');
+}
+
+QString testoPdf(const QString &pdf, const QStringList &opzioni = {})
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), opzioni + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                              QStringLiteral("-")});
+    return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+} // namespace
+
+class TestSituazioneDipendenti : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void prossimaVisita_data();
+    void prossimaVisita();
+    void giudizio_data();
+    void giudizio();
+    void periodicitaTagliata();
+    void elenco();
+    void visitaDelloStessoGiorno();
+    void finestra();
+    void stampaInPdf_data();
+    void stampaInPdf();
+
+private:
+    QVariant inserisci(const QString &sql, const QVariantList &valori);
+    int dipendente(const QString &nome, const QString &cognome, int azienda, int reparto, int mansione,
+                   const QVariant &ultimaVisita);
+    void visita(int paziente, const QString &data, int periodicita, const QVariant &idoneita,
+                const QString &prescrizioni = QString());
+
+    std::unique_ptr<AmbienteTest> m_amb;
+    int m_azienda = 0;
+    int m_produzione = 0;
+    int m_saldatore = 0;
+    int m_verniciatore = 0;
+    int m_ufficio = 0;
+    int m_impiegato = 0;
+};
+
+QVariant TestSituazioneDipendenti::inserisci(const QString &sql, const QVariantList &valori)
+{
+    QSqlQuery q(db());
+    q.prepare(sql);
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return {};
+    }
+    return q.lastInsertId();
+}
+
+int TestSituazioneDipendenti::dipendente(const QString &nome, const QString &cognome, int azienda, int reparto,
+                                         int mansione, const QVariant &ultimaVisita)
+{
+    return inserisci("INSERT INTO Anagrafica (Nome, Cognome, IDAzienda, IDReparto, IDMansione, DataUltimaVisita, TDP)"
+                     " VALUES (?, ?, ?, ?, ?, ?, 1)",
+                     {nome, cognome, azienda, reparto, mansione, ultimaVisita})
+        .toInt();
+}
+
+void TestSituazioneDipendenti::visita(int paziente, const QString &data, int periodicita, const QVariant &idoneita,
+                                      const QString &prescrizioni)
+{
+    inserisci("INSERT INTO Visite (IDPaziente, DataVisita, IDPeriodicitaVisita, IDIdoneita, IdoneitaPrescrizioni)"
+              " VALUES (?, ?, ?, ?, ?)",
+              {paziente, data, periodicita, idoneita, prescrizioni});
+}
+
+void TestSituazioneDipendenti::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    inserisci("INSERT INTO PeriodicitaEsami (IDPeriodicita, Descrizione, Mesi) VALUES (?, ?, 60)",
+              {kLunga, QStringLiteral("Quinquennale con approfondimento")});
+    m_azienda = inserisci("INSERT INTO Aziende (RagioneSociale) VALUES ('Officine Rossi S.r.l.')", {}).toInt();
+    const int altra = inserisci("INSERT INTO Aziende (RagioneSociale) VALUES ('Studio Bianchi')", {}).toInt();
+    m_produzione = inserisci("INSERT INTO Reparti (IDAzienda, Descrizione) VALUES (?, 'Produzione')", {m_azienda}).toInt();
+    m_ufficio = inserisci("INSERT INTO Reparti (IDAzienda, Descrizione) VALUES (?, 'Ufficio')", {m_azienda}).toInt();
+    m_saldatore = inserisci("INSERT INTO MansioniReparti (IDReparto, Descrizione) VALUES (?, 'Saldatore')", {m_produzione}).toInt();
+    m_verniciatore =
+        inserisci("INSERT INTO MansioniReparti (IDReparto, Descrizione) VALUES (?, 'Verniciatore')", {m_produzione}).toInt();
+    m_impiegato = inserisci("INSERT INTO MansioniReparti (IDReparto, Descrizione) VALUES (?, 'Impiegato')", {m_ufficio}).toInt();
+
+    // The welder's visits are yearly (the shorter of yearly and two-yearly);
+    // the painter's only exam is disabled: no periodicity.
+    const int rumore = inserisci("INSERT INTO Rischi (Codice, Descrizione) VALUES ('R01', 'Rumore')", {}).toInt();
+    const int annuale = inserisci("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)",
+                                  {rumore, kSpirometria, kAnnuale}).toInt();
+    const int biennale = inserisci("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)",
+                                   {rumore, kSpirometria, kBiennale}).toInt();
+    const int rmSaldatore =
+        inserisci("INSERT INTO RischiMansioni (IDMansione, IDRischio) VALUES (?, ?)", {m_saldatore, rumore}).toInt();
+    const int rmVerniciatore =
+        inserisci("INSERT INTO RischiMansioni (IDMansione, IDRischio) VALUES (?, ?)", {m_verniciatore, rumore}).toInt();
+    for (int esame : {annuale, biennale})
+        inserisci("INSERT INTO AbilitazioneEsamiRischi (IDRischioMansione, IDEsameRischio, Abilitato) VALUES (?, ?, 1)",
+                  {rmSaldatore, esame});
+    for (int esame : {annuale, biennale})
+        inserisci("INSERT INTO AbilitazioneEsamiRischi (IDRischioMansione, IDEsameRischio, Abilitato) VALUES (?, ?, 0)",
+                  {rmVerniciatore, esame});
+
+    // Newest visit preventive (code 0): the yearly one before it counts.
+    const int anna = dipendente("Anna", "Bianchi", m_azienda, m_produzione, m_saldatore, "2009-11-15");
+    visita(anna, "2008-11-20", kAnnuale, 1);
+    visita(anna, "2009-05-10", kAnnuale, 2, QStringLiteral("Evitare il sollevamento di carichi"));
+    visita(anna, "2009-11-15", 0, 1);
+    // Never visited: listed, no next visit.
+    dipendente("Marco", "Verdi", m_azienda, m_produzione, m_saldatore, QVariant());
+    // No periodicity for the job role.
+    const int luca = dipendente("Luca", "Neri", m_azienda, m_produzione, m_verniciatore, "2010-02-01");
+    visita(luca, "2010-02-01", kLunga, 3);
+    const int rita = dipendente("Rita", "Gallo", m_azienda, m_ufficio, m_impiegato, "2008-01-31");
+    visita(rita, "2008-01-31", kAlBisogno, 4);
+    const int ugo = dipendente("Ugo", "Conti", m_azienda, m_produzione, m_saldatore, "2010-03-10");
+    visita(ugo, "2010-03-10", kPreventivo, 1);
+
+    // Left out: a department that does not exist, a job role that does not,
+    // a job role of another department, another company.
+    dipendente("Paolo", "Gialli", m_azienda, 9999, m_saldatore, "2009-01-01");
+    dipendente("Sara", "Rosa", m_azienda, m_produzione, 9999, "2009-01-01");
+    dipendente("Gino", "Moro", m_azienda, m_ufficio, m_saldatore, "2009-01-01");
+    dipendente("Elena", "Riva", altra, m_produzione, m_saldatore, "2009-01-01");
+}
+
+void TestSituazioneDipendenti::cleanup()
+{
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+}
+
+void TestSituazioneDipendenti::prossimaVisita_data()
+{
+    QTest::addColumn<QDate>("ultima");
+    QTest::addColumn<int>("periodicita");
+    QTest::addColumn<int>("mesi");
+    QTest::addColumn<QDate>("attesa");
+    QTest::newRow("2 mesi, cambio d'anno") << QDate(2009, 11, 15) << 7 << 2 << QDate(2010, 1, 15);
+    QTest::newRow("24 mesi") << QDate(2009, 3, 10) << kBiennale << 24 << QDate(2011, 3, 10);
+    QTest::newRow("12 mesi da dicembre") << QDate(2009, 12, 5) << kAnnuale << 12 << QDate(2010, 12, 5);
+    QTest::newRow("31 gennaio + 1: fine febbraio") << QDate(2009, 1, 31) << 7 << 1 << QDate(2009, 2, 28);
+    QTest::newRow("31 gennaio + 1, bisestile") << QDate(2008, 1, 31) << 7 << 1 << QDate(2008, 2, 29);
+    QTest::newRow("31 agosto + 6: fine febbraio") << QDate(2009, 8, 31) << 2 << 6 << QDate(2010, 2, 28);
+    QTest::newRow("0 mesi: l'ultima visita") << QDate(2009, 4, 7) << kAlBisogno << 0 << QDate(2009, 4, 7);
+    QTest::newRow("nessuna periodicità") << QDate(2009, 4, 7) << 0 << 12 << QDate();
+    QTest::newRow("mai visitato") << QDate() << kAnnuale << 12 << QDate();
+}
+
+void TestSituazioneDipendenti::prossimaVisita()
+{
+    QFETCH(QDate, ultima);
+    QFETCH(int, periodicita);
+    QFETCH(int, mesi);
+    QFETCH(QDate, attesa);
+    QCOMPARE(SituazioneDipendenti::ProssimaVisita(ultima, periodicita, mesi), attesa);
+}
+
+void TestSituazioneDipendenti::giudizio_data()
+{
+    QTest::addColumn<QVariant>("idoneita");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("idoneo") << QVariant(1) << "Idoneo";
+    QTest::newRow("con prescrizioni") << QVariant(2) << "Id. pres. : Evitare turni notturni";
+    QTest::newRow("in sospeso") << QVariant(3) << "In sospeso";
+    QTest::newRow("non idoneo") << QVariant(4) << "";
+    QTest::newRow("zero") << QVariant(0) << "";
+    QTest::newRow("nessuno") << QVariant() << "";
+}
+
+void TestSituazioneDipendenti::giudizio()
+{
+    QFETCH(QVariant, idoneita);
+    QFETCH(QString, atteso);
+    QCOMPARE(SituazioneDipendenti::Giudizio(idoneita, QStringLiteral("Evitare turni notturni")), atteso);
+}
+
+void TestSituazioneDipendenti::periodicitaTagliata()
+{
+    QCOMPARE(SituazioneDipendenti::Periodicita(QStringLiteral("Quinquennale con approfondimento")),
+             QStringLiteral("Quinquennale con app"));
+    QCOMPARE(SituazioneDipendenti::Periodicita(QStringLiteral("Annuale")), QStringLiteral("Annuale"));
+}
+
+void TestSituazioneDipendenti::elenco()
+{
+    SituazioneDipendenti s;
+    QString errore;
+    QVERIFY2(s.Carica(db(), m_azienda, &errore), qPrintable(errore));
+    QStringList righe;
+    for (const DipendenteSituazione &d : s.dipendenti())
+        righe << riga(d);
+    // Latest next visit first; without one, in the order of the last visit
+    // (never visited first).
+    QCOMPARE(righe, (QStringList{
+                        "Ugo Conti|Produzione|Saldatore|10/03/2010|Preventivo|Idoneo|10/03/2011",
+                        "Anna Bianchi|Produzione|Saldatore|15/11/2009|Annuale|Id. pres. : Evitare il sollevamento di carichi|15/11/2010",
+                        "Marco Verdi|Produzione|Saldatore||||",
+                        "Rita Gallo|Ufficio|Impiegato|31/01/2008|Al bisogno||",
+                        "Luca Neri|Produzione|Verniciatore|01/02/2010|Quinquennale con app|In sospeso|",
+                    }));
+}
+
+void TestSituazioneDipendenti::visitaDelloStessoGiorno()
+{
+    // Two visits on the newest day: the one entered last counts.
+    const int id = dipendente("Nina", "Sala", m_azienda, m_produzione, m_saldatore, "2011-06-01");
+    visita(id, "2011-06-01", kBiennale, 1);
+    visita(id, "2011-06-01", kAnnuale, 3);
+    SituazioneDipendenti s;
+    QString errore;
+    QVERIFY2(s.Carica(db(), m_azienda, &errore), qPrintable(errore));
+    QCOMPARE(riga(s.dipendenti().constFirst()), QStringLiteral("Nina Sala|Produzione|Saldatore|01/06/2011|Annuale|In sospeso|01/06/2012"));
+}
+
+void TestSituazioneDipendenti::finestra()
+{
+    MessaggiScriptati messaggi;
+    TfrmSituazioneDipendenti f(db(), m_azienda);
+    f.show();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Situzione Dipendenti dell'azienda Officine Rossi S.r.l."));
+    QCOMPARE(f.Livelli->count(), 2);
+    QCOMPARE(f.Livelli->tabText(0), QStringLiteral("Report Tabellare"));
+    QCOMPARE(f.Livelli->tabText(1), QStringLiteral("Report a schede"));
+    QAbstractItemModel *m = f.modello();
+    QStringList intestazioni;
+    for (int c = 0; c < m->columnCount(); ++c)
+        intestazioni << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(intestazioni, (QStringList{"Dipendente", "Reparto", "Mansione", "Ultima Visita", "Periodicità", "Giudizio",
+                                        "Pross. Visita"}));
+    QCOMPARE(m->rowCount(), 5);
+    QCOMPARE(f.ViewTabella->horizontalHeader()->sortIndicatorSection(), int(TfrmSituazioneDipendenti::colProssimaVisita));
+    QCOMPARE(f.ViewTabella->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QStringList prossime;
+    for (int r = 0; r < m->rowCount(); ++r)
+        prossime << m->index(r, TfrmSituazioneDipendenti::colNome).data().toString() + '|'
+                        + m->index(r, TfrmSituazioneDipendenti::colProssimaVisita).data().toString();
+    QCOMPARE(prossime, (QStringList{"Ugo Conti|10/03/2011", "Anna Bianchi|15/11/2010", "Marco Verdi|", "Rita Gallo|",
+                                    "Luca Neri|"}));
+    // The cards show the same rows.
+    QCOMPARE(f.ViewSchede->model(), m);
+
+    // Sorted by name and back: the dates compare as dates, not as texts.
+    f.ViewTabella->sortByColumn(TfrmSituazioneDipendenti::colNome, Qt::AscendingOrder);
+    QCOMPARE(f.dipendentiMostrati().constFirst().nome, QStringLiteral("Anna Bianchi"));
+    f.ViewTabella->sortByColumn(TfrmSituazioneDipendenti::colUltimaVisita, Qt::DescendingOrder);
+    QCOMPARE(f.dipendentiMostrati().constFirst().nome, QStringLiteral("Ugo Conti"));
+    QCOMPARE(f.dipendentiMostrati().at(1).nome, QStringLiteral("Luca Neri"));
+    QVERIFY(messaggi.mostrati().isEmpty());
+}
+
+void TestSituazioneDipendenti::stampaInPdf_data()
+{
+    QTest::addColumn<int>("pagina");
+    QTest::addColumn<QStringList>("attesi");
+    QTest::newRow("tabella") << int(TfrmSituazioneDipendenti::pagTabella)
+                             << QStringList{"Dipendente", "Pross. Visita", "Ultima Visita", "Giudizio"};
+    QTest::newRow("schede") << int(TfrmSituazioneDipendenti::pagSchede)
+                            << QStringList{"Nominativo", "Prossima Visita", "Ultima Visita", "Giudizio"};
+}
+
+void TestSituazioneDipendenti::stampaInPdf()
+{
+    QFETCH(int, pagina);
+    QFETCH(QStringList, attesi);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
+    const QString pdf = m_amb->radice() + QStringLiteral("/dipendenti.pdf");
+    dialoghi.accoda(pdf);
+    TfrmSituazioneDipendenti f(db(), m_azienda);
+    f.show();
+    f.Livelli->setCurrentIndex(pagina);
+    bool anteprima = false;
+    QuandoModale([&](QWidget *d) {
+        auto *p = qobject_cast<TfrmPreview *>(d);
+        QVERIFY(p);
+        anteprima = true;
+        p->sbPdf->click();
+        p->reject();
+    });
+    f.sbStampa->click();
+    QVERIFY(anteprima);
+    QVERIFY(messaggi.mostrati().isEmpty());
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString dati = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(dati.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(dati));
+    QVERIFY2(dati.contains(QStringLiteral("Situzione Dipendenti dell'azienda Officine Rossi S.r.l.")), qPrintable(dati));
+
+    const QString testo = testoPdf(pdf).simplified();
+    attesi << "Situzione Dipendenti dell'azienda Officine Rossi S.r.l." << "Anna Bianchi" << "15/11/2010"
+           << "Id. pres. :" << "Quinquennale con app" << "Marco Verdi" << "Verniciatore";
+    for (const QString &atteso : std::as_const(attesi))
+        QVERIFY2(testo.contains(atteso), qPrintable(atteso + "\n" + testo));
+    // As the grid shows them.
+    QVERIFY(testo.indexOf(QStringLiteral("Ugo Conti")) < testo.indexOf(QStringLiteral("Anna Bianchi")));
+    QVERIFY(testo.indexOf(QStringLiteral("Anna Bianchi")) < testo.indexOf(QStringLiteral("Luca Neri")));
+    QVERIFY(!testo.contains(QStringLiteral("Paolo Gialli")));
+}
+
+QTEST_MAIN(TestSituazioneDipendenti)
+#include "tst_situazionedipendenti.moc"
