@@ -2,6 +2,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,21 @@ void TfrmModificaSomministrazione::costruisci(const QList<VoceLookup> &dosi, con
         connect(c, &QComboBox::activated, this, modificato);
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{rbGenerale, rbLocale, cbInserisciInScadenze})
         connect(b, &QAbstractButton::clicked, this, modificato);
+    // The administration and preparation dates say at once when they are
+    // not dates; the expiry and next-dose dates wait for "Conferma". Going
+    // to "Conferma" or "Annulla" checks nothing here: the one checks
+    // everything anyway, the other drops the edits.
+    for (QLineEdit *e : {meDataSomministrazione, meDataPreparazione})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            const QWidget *verso = QApplication::focusWidget();
+            if (verso == btConferma || verso == btAnnulla || DataVuotaOValida(e->text()))
+                return;
+            if (e->property("dataSegnalata").toString() == e->text())
+                return;
+            e->setProperty("dataSegnalata", e->text());
+            MessaggioDlg(QStringLiteral("La data immessa non è valida, inserire una data valida!"), mtWarning, mbOK, 0);
+            e->setFocus();
+        });
     connect(btConferma, &QPushButton::clicked, this, &TfrmModificaSomministrazione::btConfermaClick);
     connect(btAnnulla, &QPushButton::clicked, this, &TfrmModificaSomministrazione::btAnnullaClick);
 }

@@ -43,6 +43,8 @@ private slots:
     void rimuovereLeDosiLasciaLoStato();
     void validazioneDose_data();
     void validazioneDose();
+    void dataNonValidaAllUscita();
+    void modificataAltrove();
     void nuovaDoseAnnullata();
     void vaccinazioneAnnullata();
     void scadenzaDallaFinestra();
@@ -330,6 +332,56 @@ void TestFrmVaccinazioni::validazioneDose()
         QVERIFY(d.isVisible());
         QVERIFY(!d.Confermato);
     }
+}
+
+void TestFrmVaccinazioni::dataNonValidaAllUscita()
+{
+    Somministrazione nuova;
+    nuova.DataSomministrazione = QDate(2024, 3, 15);
+    TfrmModificaSomministrazione d(nuova, false, VociDosiVaccinazione(db()), VociReazioniVaccinazione(db()));
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.meDataSomministrazione->setFocus();
+    d.meDataSomministrazione->setText("31/02/2010");
+    d.DBNomeVaccino->setFocus();
+    QCOMPARE(m_msg->testi(), QStringList{"La data immessa non è valida, inserire una data valida!"});
+    QCOMPARE(QApplication::focusWidget(), d.meDataSomministrazione);
+    // Towards "Annulla" the date is not checked.
+    m_msg->svuota();
+    d.meDataPreparazione->setFocus();
+    d.meDataPreparazione->setText("31/13/2010");
+    d.btAnnulla->setFocus();
+    QVERIFY(m_msg->testi().isEmpty());
+    // The next-dose date waits for "Conferma".
+    d.meDataSuccessiva->setFocus();
+    d.meDataSuccessiva->setText("32/01/2011");
+    d.DBNomeVaccino->setFocus();
+    QVERIFY(m_msg->testi().isEmpty());
+    d.btAnnulla->click();
+    QVERIFY(!d.isVisible());
+    QVERIFY(!d.Confermato);
+}
+
+void TestFrmVaccinazioni::modificataAltrove()
+{
+    esegui("INSERT INTO Vaccinazioni (IDVaccinazione, IDPaziente, IDVaccino, Stato, Note) VALUES (3, 1, 2, 0, 'a')");
+    TfrmModificaVaccinazione v(db(), 3);
+    v.show();
+    v.pcPagine->setCurrentWidget(v.tsSomministrazioni);
+    QuandoModale([](QWidget *s) { compilaDose(s, "10/01/2010", 1); });
+    v.SBNuovo->click();
+    // Another workstation writes its notes meanwhile.
+    esegui("UPDATE Vaccinazioni SET Note = 'altra' WHERE IDVaccinazione = 3");
+    v.btConferma->click();
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QVERIFY(m_msg->testi().first().startsWith("Impossibile salvare la vaccinazione Antiepatite B:"));
+    QVERIFY(v.isVisible());
+    QCOMPARE(v.Somministrazioni().size(), 1);
+    QCOMPARE(valore("SELECT count(*) FROM \"Somministrazioni Vaccinazioni\"").toInt(), 0);
+    QCOMPARE(valore("SELECT Stato || '|' || Note FROM Vaccinazioni").toString(), QStringLiteral("0|altra"));
+    v.btAnnulla->click();
+    QVERIFY(!v.isVisible());
 }
 
 void TestFrmVaccinazioni::nuovaDoseAnnullata()
