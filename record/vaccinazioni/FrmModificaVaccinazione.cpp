@@ -2,7 +2,6 @@
 #include "record/vaccinazioni/FrmModificaSomministrazione.h"
 #include "core/archivi/DatiStile.h"
 #include "core/finestre/Larghezze.h"
-#include "core/pazienti/InfoPaziente.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
@@ -336,7 +335,7 @@ bool TfrmModificaVaccinazione::AggiornaDati(bool conferma)
         QList<Somministrazione> dosi = m_dosi;
         bool altrove = false;
         QString errore;
-        if (!SalvaVaccinazione(m_db, IDPazienteCorrente(), vaccinazione, dosi, m_eliminate, &altrove, &errore)) {
+        if (!SalvaVaccinazione(m_db, m_vaccinazione.IDPaziente, vaccinazione, dosi, m_eliminate, &altrove, &errore)) {
             MessaggioDlg(altrove ? errore : QStringLiteral("Impossibile salvare la vaccinazione:\n") + errore,
                          altrove ? mtWarning : mtError, mbOK, 0);
             return false;

@@ -76,9 +76,10 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
 
     // A patient opened here for the first time gets a row for every
     // vaccine of the catalogue.
+    m_idPaziente = IDPazienteCorrente();
     int aggiunte = 0;
     QString errore;
-    if (!CreaVaccinazioniMancanti(archivio(), IDPazienteCorrente(), &aggiunte, &errore))
+    if (!CreaVaccinazioniMancanti(archivio(), m_idPaziente, &aggiunte, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere le vaccinazioni del paziente:\n") + errore, mtError, mbOK,
                      0);
     if (aggiunte > 0)
@@ -103,7 +104,7 @@ void TfrmVaccinazioni::ImpostaControlli()
 void TfrmVaccinazioni::riempiGriglia(qint64 daSelezionare)
 {
     QString errore;
-    if (!LeggiVaccinazioni(archivio(), IDPazienteCorrente(), m_vaccinazioni, &errore)) {
+    if (!LeggiVaccinazioni(archivio(), m_idPaziente, m_vaccinazioni, &errore)) {
         m_vaccinazioni.clear();
         MessaggioDlg(QStringLiteral("Impossibile leggere le vaccinazioni del paziente:\n") + errore, mtError, mbOK, 0);
     }
@@ -194,12 +195,15 @@ void TfrmVaccinazioni::apriVaccinazione(qint64 idSomministrazione)
 
 void TfrmVaccinazioni::closeEvent(QCloseEvent *evento)
 {
-    if (Modificato) {
+    // The diary writes the current patient's rows: the windows close
+    // before the patient changes, and if one did not, another patient's
+    // diary is left alone.
+    if (Modificato && m_idPaziente == IDPazienteCorrente()) {
         Modificato = false;
         QString errore;
         // The doses are committed already: the diary is written after them,
         // in a transaction of its own.
-        if (!AggiornaDiarioVaccinazioni(archivio(), IDPazienteCorrente(), &errore))
+        if (!AggiornaDiarioVaccinazioni(archivio(), m_idPaziente, &errore))
             MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico:\n") + errore, mtError, mbOK, 0);
     }
     QWidget::closeEvent(evento);

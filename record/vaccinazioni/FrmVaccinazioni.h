@@ -50,6 +50,8 @@ private:
     void apriVaccinazione(qint64 idSomministrazione);
     void riempiGriglia(qint64 daSelezionare);
 
+    // The patient the list was opened for.
+    int m_idPaziente = 0;
     QList<Vaccinazione> m_vaccinazioni;
     bool m_centrata = false;
 };

@@ -156,6 +156,7 @@ bool leggiVaccinazioni(const QSqlDatabase &db, const QString &filtro, const QVar
     while (q.next()) {
         Vaccinazione v;
         v.IDVaccinazione = q.value(0).toLongLong();
+        v.IDPaziente = q.value(1).toInt();
         v.IDVaccino = q.value(2).toInt();
         v.Stato = q.value(3).toInt();
         v.DataEffettuata = LeggiDataSql(q.value(4));

@@ -31,6 +31,7 @@ QColor ColoreVaccinazione(int stato, bool obbligatorio);
 
 struct Vaccinazione {
     qint64 IDVaccinazione = 0;
+    int IDPaziente = 0;
     int IDVaccino = 0;
     int Stato = svNonEffettuata;
     QDate DataEffettuata;  // invalid: none
