@@ -49,6 +49,7 @@ private slots:
     void vaccinazioneAnnullata();
     void scadenzaDallaFinestra();
     void diarioAllaChiusura();
+    void diarioDiUnAltroPaziente();
     void apriDallaFinestraPrincipale();
     void apriSuListaVuota();
     void domandaDiChiusura();
@@ -496,6 +497,21 @@ void TestFrmVaccinazioni::diarioAllaChiusura()
                  .toString(),
              QString::fromUtf8("11|2010-01-10|Somm. 1\u00BA dose Vacc. Antitetanica;"
                                "12|2010-05-10|Somm. Richiamo Vacc. Antitetanica"));
+}
+
+void TestFrmVaccinazioni::diarioDiUnAltroPaziente()
+{
+    esegui("INSERT INTO Vaccinazioni (IDVaccinazione, IDPaziente, IDVaccino, Stato) VALUES (3, 1, 1, 1)");
+    esegui("INSERT INTO \"Somministrazioni Vaccinazioni\" (IDVaccinazione, IDNumeroDose, DataSomministrazione)"
+           " VALUES (3, 1, '2010-01-10')");
+    TfrmVaccinazioni *lista = apriLista();
+    QVERIFY(lista->Modificato);
+    // Should the list outlive its patient, the new patient's diary is not
+    // written with the old one's doses.
+    QVERIFY(ImpostaPazienteCorrente(2));
+    lista->btChiudi->click();
+    QTRY_COMPARE(m_mdi->subWindowList().size(), 0);
+    QCOMPARE(valore("SELECT count(*) FROM \"Diario Clinico\" WHERE CodiceEvento = 6").toInt(), 0);
 }
 
 void TestFrmVaccinazioni::apriDallaFinestraPrincipale()
