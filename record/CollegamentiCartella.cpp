@@ -26,6 +26,7 @@
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
 #include "record/visite/FrmVisite.h"
+#include "record/vaccinazioni/FrmVaccinazioni.h"
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
@@ -73,6 +74,12 @@ void CollegaCartellaClinica()
                                                      if (auto *visite = qobject_cast<TfrmVisite *>(finestra))
                                                          visite->ApriVisita(id);
                                                  }});
+    RegistraFinestra(QLatin1String(kFrmVaccinazioni),
+                     {[] { return new TfrmVaccinazioni; },
+                      [](QWidget *finestra, int id, bool) {
+                          if (auto *vaccinazioni = qobject_cast<TfrmVaccinazioni *>(finestra))
+                              vaccinazioni->ApriSomministrazione(id);
+                      }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
