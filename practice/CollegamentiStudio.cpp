@@ -7,6 +7,7 @@
 #include "practice/aziende/TabelleAziende.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
+#include "practice/scadenze/FrmScadenze.h"
 #include "practice/scadenze/TabelleScadenze.h"
 
 void RegistraTabelleStudio()
@@ -23,4 +24,5 @@ void CollegaStudio()
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
+    RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
 }
