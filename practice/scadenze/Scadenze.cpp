@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kColonne = QStringLiteral("s.IDScadenza, s.IDPaziente, s.Data, s.Descrizione, s.Rispettata, s.Segnala,"
-                                        " a.Nome, a.Cognome");
 const QStringList kColonneLette{QStringLiteral("IDPaziente"), QStringLiteral("Data"), QStringLiteral("Descrizione"),
                                 QStringLiteral("Rispettata"), QStringLiteral("Segnala")};
 
@@ -54,9 +52,29 @@ bool prima(const Scadenza &a, const Scadenza &b)
     return a.IDScadenza < b.IDScadenza;
 }
 
+// "yyyy-MM-dd" (a time after it ignored), read by hand: the list of every
+// patient reads tens of thousands of them.
 QDate dataDa(const QVariant &v)
 {
-    return v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    if (v.isNull())
+        return QDate();
+    const QString t = v.toString();
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return QDate();
+    const auto numero = [&t](int da, int quanti) {
+        int n = 0;
+        for (int i = da; i < da + quanti; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const int anno = numero(0, 4), mese = numero(5, 2), giorno = numero(8, 2);
+    if (anno < 0 || mese < 0 || giorno < 0)
+        return QDate();
+    return QDate(anno, mese, giorno);
 }
 
 } // namespace
@@ -68,45 +86,30 @@ bool ElencoScadenze::leggi(const QSqlDatabase &db, const QString &condizione, in
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Undated deadlines first, then by date: SQLite sorts NULL first.
-    q.prepare(QStringLiteral("SELECT %1 FROM Scadenze s LEFT JOIN Anagrafica a ON a.IDPaziente = s.IDPaziente"
-                             " WHERE %2 ORDER BY s.Data, s.IDScadenza")
-                  .arg(kColonne, condizione));
+    // In the table's own order, which costs SQLite nothing; the list's
+    // order is made here. The names come later, for the rows shown.
+    q.prepare(QStringLiteral("SELECT IDScadenza, IDPaziente, Data, Descrizione, Rispettata, Segnala FROM Scadenze"
+                             " WHERE %1 ORDER BY IDScadenza")
+                  .arg(condizione));
     q.addBindValue(idPaziente);
     if (!q.exec()) {
         if (errore)
             *errore = q.lastError().text();
         return false;
     }
-    // Surname and name repeat for every deadline of a patient: one shared copy.
-    QHash<int, QString> nomi;
     while (q.next()) {
         Scadenza s;
         s.IDScadenza = q.value(0).toLongLong();
         s.IDPaziente = q.value(1).toInt();
-        const QVariant data = q.value(2);
-        const QVariant descrizione = q.value(3);
-        const QVariant rispettata = q.value(4);
-        const QVariant segnala = q.value(5);
-        s.Data = dataDa(data);
-        s.Descrizione = descrizione.toString();
-        s.Rispettata = rispettata.toInt() != 0;
-        s.Segnala = segnala.toInt() != 0;
-        auto nome = nomi.find(s.IDPaziente);
-        if (nome == nomi.end())
-            nome = nomi.insert(s.IDPaziente, nomeCompleto(q.value(6), q.value(7)));
-        s.Nominativo = nome.value();
-        s.letta.tabella = QStringLiteral("Scadenze");
-        s.letta.colonnaChiave = QStringLiteral("IDScadenza");
-        s.letta.chiave = s.IDScadenza;
-        s.letta.valori = {{kColonneLette.at(0), s.IDPaziente},
-                          {kColonneLette.at(1), data},
-                          {kColonneLette.at(2), descrizione},
-                          {kColonneLette.at(3), rispettata},
-                          {kColonneLette.at(4), segnala}};
-        s.letta.descrizione = descrizioneRiga(s);
+        s.DataLetta = q.value(2);
+        s.DescrizioneLetta = q.value(3);
+        s.Data = dataDa(s.DataLetta);
+        s.Descrizione = s.DescrizioneLetta.toString();
+        s.Rispettata = q.value(4).toInt() != 0;
+        s.Segnala = q.value(5).toInt() != 0;
         righe.append(std::move(s));
     }
+    std::sort(righe.begin(), righe.end(), prima);
     return true;
 }
 
@@ -117,9 +120,10 @@ bool ElencoScadenze::carica(const QSqlDatabase &db, int idPaziente, QString *err
     m_tutti = false;
     m_eliminate.clear();
     QList<Scadenza> righe;
-    const bool ok = idPaziente <= 0 || leggi(db, QStringLiteral("s.IDPaziente = ?"), idPaziente, righe, errore);
+    const bool ok = idPaziente <= 0 || leggi(db, QStringLiteral("IDPaziente = ?"), idPaziente, righe, errore);
     m_righe = righe;
     m_originali.clear();
+    m_nomi.clear();
     return ok;
 }
 
@@ -128,7 +132,7 @@ bool ElencoScadenze::caricaTutti(const QSqlDatabase &db, QString *errore)
     if (m_tutti)
         return true;
     QList<Scadenza> altri;
-    if (!leggi(db, QStringLiteral("s.IDPaziente <> ?"), m_idPaziente, altri, errore))
+    if (!leggi(db, QStringLiteral("IDPaziente <> ?"), m_idPaziente, altri, errore))
         return false;
     m_tutti = true;
     // The patient's own rows (edited or not) and the new ones stay as they
@@ -168,24 +172,43 @@ QList<int> ElencoScadenze::filtra(bool tuttiIPazienti, bool nascondiRispettate, 
 
 QString ElencoScadenze::nominativo(int idPaziente) const
 {
-    for (const Scadenza &s : m_righe)
-        if (s.IDPaziente == idPaziente)
-            return s.Nominativo;
+    const auto trovato = m_nomi.constFind(idPaziente);
+    if (trovato != m_nomi.constEnd())
+        return trovato.value();
+    QString nome;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT Nome, Cognome FROM Anagrafica WHERE IDPaziente = ?"));
     q.addBindValue(idPaziente);
     if (q.exec() && q.next())
-        return nomeCompleto(q.value(0), q.value(1));
-    return QString();
+        nome = nomeCompleto(q.value(0), q.value(1));
+    m_nomi.insert(idPaziente, nome);
+    return nome;
+}
+
+RigaLetta ElencoScadenze::letta(const Scadenza &s) const
+{
+    // The edited rows' values as read are kept aside.
+    const auto originale = m_originali.constFind(s.IDScadenza);
+    const Scadenza &o = originale != m_originali.constEnd() ? originale.value() : s;
+    RigaLetta r;
+    r.tabella = QStringLiteral("Scadenze");
+    r.colonnaChiave = QStringLiteral("IDScadenza");
+    r.chiave = o.IDScadenza;
+    r.valori = {{kColonneLette.at(0), o.IDPaziente},
+                {kColonneLette.at(1), o.DataLetta},
+                {kColonneLette.at(2), o.DescrizioneLetta},
+                {kColonneLette.at(3), o.Rispettata ? 1 : 0},
+                {kColonneLette.at(4), o.Segnala ? 1 : 0}};
+    r.descrizione = descrizioneRiga(o);
+    return r;
 }
 
 int ElencoScadenze::aggiungi(Scadenza nuova)
 {
     nuova.IDScadenza = 0;
-    nuova.letta = RigaLetta();
+    nuova.DataLetta = QVariant();
+    nuova.DescrizioneLetta = QVariant();
     nuova.modificata = true;
-    if (nuova.Nominativo.isEmpty())
-        nuova.Nominativo = nominativo(nuova.IDPaziente);
     m_righe.append(nuova);
     return int(m_righe.size()) - 1;
 }
@@ -224,7 +247,7 @@ bool ElencoScadenze::salva(const QSqlDatabase &db, QString *errore, bool *altrov
     if (!t.inizia(errore))
         return false;
     for (const Scadenza &s : std::as_const(m_eliminate))
-        if (!t.cancellaRiga(s.letta, errore)) {
+        if (!t.cancellaRiga(letta(s), errore)) {
             if (altrove)
                 *altrove = t.modificataAltrove();
             return false;
@@ -238,13 +261,14 @@ bool ElencoScadenze::salva(const QSqlDatabase &db, QString *errore, bool *altrov
         if (s.IDScadenza > 0) {
             // Only the columns the user changed: what another workstation
             // wrote into the others is left alone (and not a conflict).
+            const RigaLetta riga = letta(s);
             QList<QPair<QString, QVariant>> cambiati;
             for (const auto &coppia : valori)
-                if (!s.letta.contieneGia({coppia}))
+                if (!riga.contieneGia({coppia}))
                     cambiati.append(coppia);
             if (cambiati.isEmpty())
                 continue;
-            if (!t.aggiornaRiga(s.letta, cambiati, errore)) {
+            if (!t.aggiornaRiga(riga, cambiati, errore)) {
                 if (altrove)
                     *altrove = t.modificataAltrove();
                 return false;
@@ -270,11 +294,8 @@ bool ElencoScadenze::salva(const QSqlDatabase &db, QString *errore, bool *altrov
         if (!s.modificata)
             continue;
         s.modificata = false;
-        s.letta.tabella = QStringLiteral("Scadenze");
-        s.letta.colonnaChiave = QStringLiteral("IDScadenza");
-        s.letta.chiave = s.IDScadenza;
-        s.letta.valori = valoriColonne(s);
-        s.letta.descrizione = descrizioneRiga(s);
+        s.DataLetta = valoreData(s.Data);
+        s.DescrizioneLetta = TestoONullo(s.Descrizione);
     }
     m_eliminate.clear();
     m_originali.clear();
@@ -352,7 +373,7 @@ QVariant ModelloScadenze::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case colPaziente:
-            return s.Nominativo;
+            return m_elenco->nominativo(s.IDPaziente);
         case colData:
             return FormattaData(s.Data);
         case colDescrizione: {

@@ -18,11 +18,11 @@ struct Scadenza {
     QString Descrizione;
     bool Rispettata = false;
     bool Segnala = true;
-    QString Nominativo;     // Nome + " " + Cognome of the worker
-    // The row as read, for the check against other workstations; empty for
-    // a new deadline.
-    RigaLetta letta;
     bool modificata = false;
+    // The two columns as the archive holds them, for the check against
+    // other workstations (a date written with a time, an empty text).
+    QVariant DataLetta;
+    QVariant DescrizioneLetta;
 };
 
 // The deadlines the window shows, with every edit kept in memory until it is
@@ -43,6 +43,10 @@ public:
     const Scadenza &riga(int i) const { return m_righe.at(i); }
     int indiceDi(qint64 idScadenza) const;
 
+    // Nome + " " + Cognome of the worker, read when first asked for: the
+    // grid asks only for the rows it paints.
+    QString nominativo(int idPaziente) const;
+
     // The positions in righe() the filters let through, in list order.
     QList<int> filtra(bool tuttiIPazienti, bool nascondiRispettate, int idPazienteCorrente) const;
 
@@ -62,7 +66,8 @@ public:
 private:
     bool leggi(const QSqlDatabase &db, const QString &condizione, int idPaziente, QList<Scadenza> &righe,
                QString *errore) const;
-    QString nominativo(int idPaziente) const;
+    // The row as the archive held it when read.
+    RigaLetta letta(const Scadenza &s) const;
 
     QSqlDatabase m_db;
     int m_idPaziente = 0;
@@ -70,6 +75,7 @@ private:
     QList<Scadenza> m_righe;
     QList<Scadenza> m_eliminate;           // read from the archive, deleted here
     QHash<qint64, Scadenza> m_originali;   // rows edited here, as read
+    mutable QHash<int, QString> m_nomi;
 
 };
 

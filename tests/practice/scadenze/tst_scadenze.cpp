@@ -107,7 +107,7 @@ void TestScadenze::filtri()
         QVERIFY2(e.caricaTutti(db(), &errore), qPrintable(errore));
     QCOMPARE(id(e, e.filtra(tutti, nascondi, paziente)), attese);
     if (tutti)
-        QCOMPARE(e.riga(e.indiceDi(3)).Nominativo, QStringLiteral("Anna Bianchi"));
+        QCOMPARE(e.nominativo(e.riga(e.indiceDi(3)).IDPaziente), QStringLiteral("Anna Bianchi"));
 }
 
 void TestScadenze::salvaTuttoInsieme()
@@ -125,7 +125,7 @@ void TestScadenze::salvaTuttoInsieme()
     nuova.IDPaziente = 1;
     nuova.Descrizione = QStringLiteral("Senza data");
     const int posizione = e.aggiungi(nuova);
-    QCOMPARE(e.riga(posizione).Nominativo, QStringLiteral("Mario Rossi"));
+    QCOMPARE(e.nominativo(e.riga(posizione).IDPaziente), QStringLiteral("Mario Rossi"));
     QVERIFY(e.inSospeso());
     // Nothing reaches the archive before the save.
     QCOMPARE(valore("SELECT count(*) FROM Scadenze").toInt(), 4);
