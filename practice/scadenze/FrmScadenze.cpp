@@ -131,6 +131,11 @@ void TfrmScadenze::ImpostaControlli()
 {
     const int corrente = IndiceCorrente();
     const qint64 idCorrente = corrente >= 0 ? m_elenco.riga(corrente).IDScadenza : 0;
+    // A deadline not written yet has no id: it is found again as the n-th
+    // new one, since reading the other patients moves the rows.
+    int nuovePrima = 0;
+    for (int i = 0; i < corrente; ++i)
+        nuovePrima += m_elenco.riga(i).IDScadenza == 0 ? 1 : 0;
     if (cbTutti->isChecked() && !m_elenco.tuttiCaricati()) {
         QString errore;
         CursoreAttesa attesa;
@@ -141,7 +146,14 @@ void TfrmScadenze::ImpostaControlli()
         m_elenco.filtra(cbTutti->isChecked(), cbNascondiRispettate->isChecked(), IDPazienteCorrente()));
     cxGridScadenze->setColumnHidden(ModelloScadenze::colPaziente, !cbTutti->isChecked());
     // The same deadline stays current when the filters let it through.
-    const int indice = idCorrente > 0 ? m_elenco.indiceDi(idCorrente) : corrente;
+    int indice = -1;
+    if (idCorrente > 0) {
+        indice = m_elenco.indiceDi(idCorrente);
+    } else if (corrente >= 0) {
+        for (int i = 0, nuove = 0; i < m_elenco.righe().size() && indice < 0; ++i)
+            if (m_elenco.riga(i).IDScadenza == 0 && nuove++ == nuovePrima)
+                indice = i;
+    }
     selezionaIndice(indice);
 }
 

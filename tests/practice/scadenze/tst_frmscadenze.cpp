@@ -421,6 +421,9 @@ void TestFrmScadenze::modificheAttraversoIFiltri()
     lista->cbTutti->setChecked(true);
     QCOMPARE(righe(lista), (QStringList{"Anna Bianchi||Spirometria|x|x", "Mario Rossi|01/04/2024|Cambiata|-|x",
                                         "Anna Bianchi|01/05/2024|Audiometria|-|-", "Mario Rossi|10/04/2024|Nuova|-|x"}));
+    // The new deadline, current before, is still current.
+    QCOMPARE(lista->Modello()->index(lista->cxGridScadenze->currentIndex().row(), 2).data().toString(),
+             QStringLiteral("Nuova"));
     lista->cbNascondiRispettate->setChecked(true);
     lista->cbTutti->setChecked(false);
     QCOMPARE(righe(lista), (QStringList{"01/04/2024|Cambiata|-|x", "10/04/2024|Nuova|-|x"}));
