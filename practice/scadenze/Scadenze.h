@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -76,7 +75,6 @@ private:
     QList<Scadenza> m_eliminate;           // read from the archive, deleted here
     QHash<qint64, Scadenza> m_originali;   // rows edited here, as read
     mutable QHash<int, QString> m_nomi;
-
 };
 
 // The grid's model: the rows of an ElencoScadenze that the filters let

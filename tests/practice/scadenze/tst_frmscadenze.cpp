@@ -233,6 +233,10 @@ void TestFrmScadenze::apriSenzaRiga()
     // Deleting with no row asks nothing.
     lista->SBDel->click();
     QCOMPARE(m_msg->mostrati().size(), 1);
+    // A deadline belongs to a worker: none is current, so no new one.
+    lista->SBNew->click();
+    QCOMPARE(m_msg->testi().last(), QStringLiteral("Nessun Paziente Selezionato!"));
+    QCOMPARE(lista->Modello()->rowCount(), 0);
     QVERIFY(!lista->Modificato);
 }
 
