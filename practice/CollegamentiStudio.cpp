@@ -10,6 +10,7 @@
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
+#include "practice/scadenze/FrmScadenze.h"
 #include "practice/scadenze/TabelleScadenze.h"
 
 void RegistraTabelleStudio()
@@ -31,4 +32,5 @@ void CollegaStudio()
     RegistraFinestraAzienda(FinestraAzienda::Dipendenti,
                             [](int idAzienda, QWidget *genitore) { ApriSituazioneDipendenti(idAzienda, genitore); });
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
+    RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
 }
