@@ -1,6 +1,7 @@
 #include "practice/CollegamentiStudio.h"
 #include "core/archivi/Archivio.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "core/pazienti/PazienteCorrente.h"
 #include "practice/aziende/AperturaAzienda.h"
 #include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/FrmAziende.h"
@@ -12,6 +13,7 @@
 #include "practice/rischi/TabelleRischi.h"
 #include "practice/scadenze/FrmScadenze.h"
 #include "practice/scadenze/TabelleScadenze.h"
+#include "practice/scadenze/SegnalaScadenze.h"
 
 void RegistraTabelleStudio()
 {
@@ -33,4 +35,5 @@ void CollegaStudio()
                             [](int idAzienda, QWidget *genitore) { ApriSituazioneDipendenti(idAzienda, genitore); });
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
     RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
+    AgganciPaziente().aggiornaScadenze = [] { SegnalaScadenze(ModoSegnalazione::SoloPannello); };
 }

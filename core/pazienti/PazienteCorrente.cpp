@@ -78,6 +78,8 @@ bool ImpostaPazienteCorrente(int idPaziente)
             pannello(2, QString());
         if (g_vista)
             g_vista->svuotaAlberiPaziente();
+        if (AgganciPaziente().aggiornaScadenze)
+            AgganciPaziente().aggiornaScadenze();
         return false;
     }
 
@@ -93,6 +95,9 @@ bool ImpostaPazienteCorrente(int idPaziente)
         pannello(2, TestoAziendaPaziente(r.value(QStringLiteral("IDAzienda")).toInt()));
     if (g_vista)
         g_vista->caricaAlberiPaziente();
+    // The previous patient's deadline must not stay on screen.
+    if (AgganciPaziente().aggiornaScadenze)
+        AgganciPaziente().aggiornaScadenze();
 
     // The registry opened for the consent makes the patient current again
     // when it closes: asking there would reopen it inside itself.

@@ -27,6 +27,8 @@ struct AgganciPazienteCorrente {
     std::function<void(bool inModifica, int pagina)> apriAnagrafica;
     // Loads the problems of the current patient (the problems tree).
     std::function<void()> caricaProblemi;
+    // Shows the current patient's next deadline in its status panel.
+    std::function<void()> aggiornaScadenze;
 };
 AgganciPazienteCorrente &AgganciPaziente();
 

@@ -57,6 +57,7 @@ private slots:
     void pannelloDopoLaChiusura();
     void avvisoScadenze_data();
     void avvisoScadenze();
+    void pannelloAlCambioDiPaziente();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -666,6 +667,26 @@ void TestFrmScadenze::avvisoScadenze()
     QCOMPARE(principale.pannelloStato(3)->text(), pannello);
     if (lista)
         QVERIFY(!lista->AvvisoSonoro);
+    QVERIFY(m_msg->testi().isEmpty());
+    frmPrincipale = nullptr;
+}
+
+// The panel follows the patient made current, whoever makes him so; the
+// warning itself waits for the patient list.
+void TestFrmScadenze::pannelloAlCambioDiPaziente()
+{
+    AnnullaRegistrazioni();
+    CollegaStudio();
+    TfrmPrincipale principale;
+    frmPrincipale = &principale;
+    principale.show();
+    QVERIFY(ImpostaPazienteCorrente(2));
+    QCOMPARE(principale.pannelloStato(3)->text(), QStringLiteral(" Prossima scadenza : Audiometria (01/05/2024)"));
+    QVERIFY(ImpostaPazienteCorrente(1));
+    QCOMPARE(principale.pannelloStato(3)->text(), QStringLiteral(" Prossima scadenza : Visita periodica (01/04/2024)"));
+    QVERIFY(!ImpostaPazienteCorrente(0));
+    QCOMPARE(principale.pannelloStato(3)->text(), QStringLiteral(" Nessuna scadenza"));
+    QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmScadenze)));
     QVERIFY(m_msg->testi().isEmpty());
     frmPrincipale = nullptr;
 }
