@@ -49,9 +49,11 @@ public:
         p->drawRect(scheda);
         const QFontMetrics fm = opzioni.fontMetrics;
         const int riga = fm.lineSpacing();
-        const int colonnaValori = scheda.left() + kMargine + fm.horizontalAdvance(QStringLiteral("Prossima Visita")) + 10;
         QFont grassetto = opzioni.font;
         grassetto.setBold(true);
+        // The labels are bold: the widest of them, as drawn, sets the values apart.
+        const int colonnaValori =
+            scheda.left() + kMargine + QFontMetrics(grassetto).horizontalAdvance(QStringLiteral("Prossima Visita")) + 10;
         int y = scheda.top() + kMargine;
         for (int c = 0; c < TfrmSituazioneDipendenti::kNumeroColonne; ++c) {
             const QString valore = indice.sibling(indice.row(), c).data().toString();

@@ -53,10 +53,12 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : QWidget(parent)
     cxGridScadenze->verticalHeader()->setDefaultSectionSize(cxGridScadenze->fontMetrics().height() + 6);
     const int carattere = cxGridScadenze->fontMetrics().averageCharWidth();
     cxGridScadenze->setColumnWidth(ModelloScadenze::colPaziente, carattere * 24);
-    cxGridScadenze->setColumnWidth(ModelloScadenze::colData, carattere * 12);
+    // Digits are wider than the average character: measured on a date.
+    const QFontMetrics misura = cxGridScadenze->fontMetrics();
+    cxGridScadenze->setColumnWidth(ModelloScadenze::colData, misura.horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
     cxGridScadenze->setColumnWidth(ModelloScadenze::colDescrizione, carattere * 36);
-    cxGridScadenze->setColumnWidth(ModelloScadenze::colRispettata, carattere * 6);
-    cxGridScadenze->setColumnWidth(ModelloScadenze::colSegnala, carattere * 6);
+    cxGridScadenze->setColumnWidth(ModelloScadenze::colRispettata, misura.horizontalAdvance(QStringLiteral("Risp.")) + 20);
+    cxGridScadenze->setColumnWidth(ModelloScadenze::colSegnala, misura.horizontalAdvance(QStringLiteral("Segn.")) + 20);
     cxGridScadenze->horizontalHeader()->setSectionResizeMode(ModelloScadenze::colDescrizione, QHeaderView::Stretch);
 
     auto pulsante = [this](const QString &testo, const char *nome) {

@@ -47,6 +47,9 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
     grVaccinazioni->setSelectionMode(QAbstractItemView::SingleSelection);
     grVaccinazioni->verticalHeader()->setVisible(false);
     grVaccinazioni->horizontalHeader()->setStretchLastSection(true);
+    // Room for a date and an age such as "29 anni e 6 mesi" without cutting.
+    for (const auto &[colonna, larghezza] : {std::pair{0, 210}, {1, 110}, {2, 85}, {3, 130}})
+        grVaccinazioni->setColumnWidth(colonna, larghezza);
     // The rows' colours say the state; a selected row is read in white.
     QPalette tavolozza = grVaccinazioni->palette();
     tavolozza.setColor(QPalette::HighlightedText, Qt::white);
@@ -72,7 +75,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(grVaccinazioni, 1);
     layout->addLayout(comandi);
-    resize(560, 320);
+    resize(680, 320);
 
     // A patient opened here for the first time gets a row for every
     // vaccine of the catalogue.
