@@ -40,6 +40,7 @@ constexpr qreal kAltezzaRiga = 0.7;
 constexpr qreal kColonnaPrestazione = ML + 2;
 constexpr qreal kColonnaPrezzo = ML + 12.5;
 constexpr qreal kColonnaImporto = ML + 15.5;
+constexpr qreal kPuntiMinimiDescrizione = 7;
 
 // The totals: 0.8 under the table, rows 0.9 apart, each box reaching 0.25
 // under its text.
@@ -189,6 +190,27 @@ void intestazioneTabella(TReportWriter &w, qreal alto, qreal R)
     w.SpostaY(0.25);
 }
 
+// A catalogue's description can be longer than its column: written
+// smaller, down to a size still legible, rather than over the price; past
+// that, cut short with an ellipsis.
+void stampaDescrizione(TReportWriter &w, const QString &descrizione, qreal larghezza)
+{
+    const qreal punti = w.carattere().punti;
+    QString testo = descrizione;
+    for (qreal p = punti; w.LarghezzaTesto(testo) > larghezza && p > kPuntiMinimiDescrizione;) {
+        p = std::max(kPuntiMinimiDescrizione, p - 0.5);
+        w.ImpostaDimensione(p);
+    }
+    if (w.LarghezzaTesto(testo) > larghezza) {
+        const QString puntini = QStringLiteral("…");
+        while (!testo.isEmpty() && w.LarghezzaTesto(testo + puntini) > larghezza)
+            testo.chop(1);
+        testo = testo.trimmed() + puntini;
+    }
+    w.Stampa(testo);
+    w.ImpostaDimensione(punti);
+}
+
 // One row of the table; an empty box without a line.
 void rigaTabella(TReportWriter &w, const VoceFattura *voce, qreal R)
 {
@@ -198,7 +220,7 @@ void rigaTabella(TReportWriter &w, const VoceFattura *voce, qreal R)
     if (voce) {
         w.StampaCentrato(QString::number(voce->quantita), ML + 1);
         w.ImpostaX(ML + 2.3);
-        w.Stampa(voce->descrizione);
+        stampaDescrizione(w, voce->descrizione, kColonnaPrezzo - 0.1 - (ML + 2.3));
         w.StampaADestra(TestoEuro(voce->prezzo), ML + 15.2);
         w.StampaADestra(TestoEuro(TotaliFattura::ImportoRiga(voce->quantita, voce->prezzo)), R - 0.3);
     }

@@ -118,6 +118,8 @@ private slots:
     void righeDeiTotali_data();
     void righeDeiTotali();
     void timesNewRomansConGrazie();
+    void descrizioniLunghe_data();
+    void descrizioniLunghe();
 
 private:
     // Prints through StampaFattura into a PDF and gives its text, pages
@@ -415,6 +417,46 @@ void TestStampaFattura::timesNewRomansConGrazie()
     for (const OpReport::Testo &t : testi(w, 0))
         famiglie.insert(TReportWriter::FontQt(t.carattere).family());
     QCOMPARE(famiglie, (QSet<QString>{QStringLiteral("Liberation Serif"), QStringLiteral("Liberation Mono")}));
+}
+
+void TestStampaFattura::descrizioniLunghe_data()
+{
+    QTest::addColumn<QString>("descrizione");
+    QTest::addColumn<bool>("intera");
+    QTest::addColumn<bool>("ridotta");
+    const QString frase = QStringLiteral("Visita medica periodica con esame obiettivo ");
+    QTest::newRow("breve") << QStringLiteral("Spirometria") << true << false;
+    QTest::newRow("un po' lunga") << frase + QStringLiteral("e anamnesi lavorativa completa") << true << true;
+    QTest::newRow("lunghissima") << frase.repeated(4) << false << true;
+}
+
+void TestStampaFattura::descrizioniLunghe()
+{
+    QFETCH(QString, descrizione);
+    QFETCH(bool, intera);
+    QFETCH(bool, ridotta);
+    TReportWriter w;
+    QString errore;
+    QVERIFY(DisegnaFattura(w, dati(m_medicoFattura, {voce(descrizione, 350000, 1)}), &errore));
+    const QList<OpReport::Testo> t = testi(w, 0);
+    // The description is the text drawn from its column's left edge.
+    const auto it = std::find_if(t.begin(), t.end(), [](const auto &x) { return qAbs(x.punto.x() - 3.8) < 1e-6; });
+    QVERIFY(it != t.end());
+    QCOMPARE(it->testo == descrizione, intera);
+    if (!intera) {
+        QVERIFY(it->testo.endsWith(QStringLiteral("…")));
+        QVERIFY(descrizione.startsWith(it->testo.chopped(1)));
+    }
+    QCOMPARE(it->carattere.punti < 10, ridotta);
+    QVERIFY(it->carattere.punti >= 7);
+    // It never runs into the price's column.
+    TReportWriter misura;
+    misura.ImpostaCarattere(it->carattere);
+    QVERIFY(it->punto.x() + misura.LarghezzaTesto(it->testo) <= 14.0);
+    // The price that follows is back at the table's size.
+    const auto prezzo = std::find_if(t.begin(), t.end(), [](const auto &x) { return x.testo == QStringLiteral("€ 35,00"); });
+    QVERIFY(prezzo != t.end());
+    QCOMPARE(prezzo->carattere.punti, 10.0);
 }
 
 QTEST_MAIN(TestStampaFattura)
