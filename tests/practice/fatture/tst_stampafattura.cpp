@@ -118,6 +118,7 @@ private slots:
     void righeDeiTotali_data();
     void righeDeiTotali();
     void timesNewRomansConGrazie();
+    void stampanteNonDisponibile();
     void descrizioniLunghe_data();
     void descrizioniLunghe();
 
@@ -275,6 +276,27 @@ void TestStampaFattura::treVoci()
     static const QRegularExpression senzaEuro(QStringLiteral("(?<!€ )(?<![\\d.,])\\d{1,3}(\\.\\d{3})*,\\d{2}\\b"));
     QVERIFY2(!senzaEuro.match(semplice).hasMatch(), qPrintable(senzaEuro.match(semplice).captured()));
     QVERIFY(!semplice.contains(QStringLiteral("Esente IVA")));
+
+    // The job is named after the invoice.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {m_pdf});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Title: +Fattura N. 37\n"))));
+}
+
+void TestStampaFattura::stampanteNonDisponibile()
+{
+    QString errore;
+    // A printer that cannot be opened: the reason, not a success.
+    m_pdf = m_amb->radice() + QStringLiteral("/cartella che non esiste/fattura.pdf");
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!StampaFattura(dati(m_medicoFattura, vociNumerate(3)), 1, &errore));
+    QCOMPARE(errore, QStringLiteral("Impossibile stampare sulla stampante \"Certificati\"."));
+    // No printer at all.
+    SimulaStampanti({});
+    errore.clear();
+    QVERIFY(!StampaFattura(dati(m_medicoFattura, vociNumerate(3)), 1, &errore));
+    QCOMPARE(errore, QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."));
 }
 
 void TestStampaFattura::ventiVoci()
