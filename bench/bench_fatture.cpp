@@ -6,7 +6,9 @@
 //  - reading one invoice's lines with description and price and computing
 //    its totals;
 //  - drawing a new number and storing a new invoice with its lines;
-//  - the structure check that runs at every opening, on a current archive.
+//  - the structure check that runs at every opening, on a current archive;
+//  - one invoice read, drawn and printed to a PDF file through the printer
+//    the certificates go to.
 //
 // Usage: bench_fatture [invoices] [services]   (default 30000 2000)
 
@@ -15,14 +17,20 @@
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
+#include "core/stampa/ReportDatiStile.h"
 #include "platform/CartelleSpeciali.h"
+#include "platform/Stampanti.h"
 #include "practice/CollegamentiStudio.h"
 #include "practice/fatture/Fatture.h"
+#include "practice/fatture/StampaFattura.h"
 #include "record/CollegamentiCartella.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -99,6 +108,41 @@ bool riempi(int fatture, int prestazioni, QString *errore)
         }
     }
     return db.commit();
+}
+
+// The invoices' physicians, for the printout's issuer block.
+bool aggiungiMedici(QString *errore)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    for (int m = 1; m <= kMedici; ++m) {
+        q.prepare(QStringLiteral("DELETE FROM Medici WHERE IDMedico = ?"));
+        q.addBindValue(m);
+        if (!esegui(q, errore))
+            return false;
+        q.prepare(QStringLiteral("INSERT INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, CodiceFiscale, PartitaIVA,"
+                                 " Indirizzo, Numero, CAP, IDCitta, Telefono) VALUES (?, ?, 'Dott.', ?, ?,"
+                                 " 'VRDLCU60A01A794K', '01234567890', 'Corso Italia', '3', '24121', ?, '035 123456')"));
+        q.addBindValue(m);
+        q.addBindValue(QStringLiteral("medico%1").arg(m));
+        q.addBindValue(QStringLiteral("Nome%1").arg(m));
+        q.addBindValue(QStringLiteral("Cognome%1").arg(m));
+        q.addBindValue(frmDatiStile->IDComuneDaNome(QStringLiteral("Bergamo")));
+        if (!esegui(q, errore))
+            return false;
+    }
+    return true;
+}
+
+// One invoice as the editor prints it: read with its lines and totals,
+// drawn and sent to the certificates' printer, here a PDF file.
+bool stampaFatturaInPdf(const QSqlDatabase &db, qint64 idFattura, const QString &pdf, QString *errore)
+{
+    StampaDatiFattura dati;
+    if (!LeggiFattura(db, idFattura, &dati.fattura, errore) || !LeggiVociFattura(db, idFattura, &dati.voci, errore))
+        return false;
+    dati.totali = TotaliFattura::DaVoci(dati.voci, dati.fattura.iva, dati.fattura.ritenuta, dati.fattura.bolloEsenteIva);
+    QFile::remove(pdf);
+    return StampaFattura(dati, 1, errore) && QFileInfo(pdf).size() > 0;
 }
 
 struct Misura {
@@ -204,10 +248,25 @@ int main(int argc, char *argv[])
 
         const Misura struttura = misura([&] { return AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore); });
 
+        const QString pdf = radice.path() + QStringLiteral("/fattura.pdf");
+        SimulaStampanti({QStringLiteral("Certificati")});
+        gConfig->StampanteCertificati = QStringLiteral("Certificati");
+        ImpostaFabbricaStampante([&](const QString &) {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(pdf);
+            return p;
+        });
+        const Misura inPdf = aggiungiMedici(&errore)
+                                 ? misura([&] { return stampaFatturaInPdf(db, 1 + caso.bounded(fatture), pdf, &errore); })
+                                 : Misura{-1, -1};
+        ImpostaFabbricaStampante({});
+
         ok = stampa("voci di una fattura e totali (mediana)", totali, 50);
         ok = stampa("nuovo numero e salvataggio (mediana)", nuova, 50) && ok;
         ok = stampa("controllo della struttura aggiornata (mediana)", struttura, 5) && ok;
-        if (totali.mediana < 0 || nuova.mediana < 0 || struttura.mediana < 0)
+        ok = stampa("una fattura in PDF (mediana)", inPdf, 200) && ok;
+        if (totali.mediana < 0 || nuova.mediana < 0 || struttura.mediana < 0 || inPdf.mediana < 0)
             std::fprintf(stderr, "errore: %s\n", qPrintable(errore));
         std::printf("ultimo numero dato: %d; somma dei totali letti: %lld\n", ultimoNumero, static_cast<long long>(daPagare));
     }
