@@ -5,6 +5,7 @@
 #include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
+#include "practice/fatture/FrmFatture.h"
 #include "practice/fatture/TabelleFatture.h"
 #include "practice/rischi/FrmRischiario.h"
 #include "practice/rischi/TabelleRischi.h"
@@ -25,4 +26,5 @@ void CollegaStudio()
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
+    RegistraFinestraFatture();
 }
