@@ -74,11 +74,6 @@ void TfrmFatture::creaControlli()
     tvFatture->verticalHeader()->hide();
     tvFatture->verticalHeader()->setDefaultSectionSize(tvFatture->fontMetrics().height() + 6);
     tvFatture->setWordWrap(false);
-    tvFatture->horizontalHeader()->setSectionResizeMode(ModelloFatture::colNominativo, QHeaderView::Stretch);
-    const QFontMetrics metriche = tvFatture->fontMetrics();
-    tvFatture->setColumnWidth(ModelloFatture::colNumero, metriche.horizontalAdvance(QStringLiteral("Num. 0000")));
-    tvFatture->setColumnWidth(ModelloFatture::colData, metriche.horizontalAdvance(QStringLiteral("Data Emiss. 00")));
-    tvFatture->setColumnWidth(ModelloFatture::colImporto, metriche.horizontalAdvance(QStringLiteral("€ 000.000,00 00")));
     connect(tvFatture, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
         if (indice.isValid())
             tvFatture->setCurrentIndex(indice);
@@ -155,6 +150,22 @@ void TfrmFatture::ApreTabelle()
     mostraAnni(anni, anni.last());
     m_caricamento = false;
     ApplicaFiltro();
+    // Sized once, on the widest texts a year can hold rather than on its
+    // thousands of rows; the names stretch.
+    ColonnaAdattata numero;
+    numero.colonna = ModelloFatture::colNumero;
+    numero.testoPiuLargo = QStringLiteral("000000");
+    ColonnaAdattata data;
+    data.colonna = ModelloFatture::colData;
+    data.testoPiuLargo = QStringLiteral("00/00/0000");
+    ColonnaAdattata nominativo;
+    nominativo.colonna = ModelloFatture::colNominativo;
+    nominativo.elastica = true;
+    nominativo.caratteriMassimi = 40;
+    ColonnaAdattata importo;
+    importo.colonna = ModelloFatture::colImporto;
+    importo.testoPiuLargo = QStringLiteral("€ 000.000,00");
+    AdattaColonne(tvFatture, {numero, data, nominativo, importo});
     if (m_modello->rowCount() > 0)
         tvFatture->setCurrentIndex(m_modello->index(m_modello->rowCount() - 1, ModelloFatture::colNumero));
 }

@@ -164,7 +164,6 @@ void TfrmModificaFattura::creaControlli()
     tvVoci->setSelectionMode(QAbstractItemView::SingleSelection);
     tvVoci->verticalHeader()->hide();
     tvVoci->setWordWrap(false);
-    tvVoci->horizontalHeader()->setSectionResizeMode(ColonnaDescrizione, QHeaderView::Stretch);
     connect(tvVoci, &QTableView::doubleClicked, this, [this](const QModelIndex &indice) {
         if (indice.isValid())
             tvVoci->setCurrentIndex(indice);
@@ -514,6 +513,17 @@ void TfrmModificaFattura::mostraVoci(int corrente)
     }
     if (!m_voci.isEmpty())
         tvVoci->setCurrentIndex(m_modelloVoci->index(qBound(0, corrente, int(m_voci.size()) - 1), ColonnaDescrizione));
+    ColonnaAdattata quantita;
+    quantita.colonna = ColonnaQuantita;
+    ColonnaAdattata descrizione;
+    descrizione.colonna = ColonnaDescrizione;
+    descrizione.elastica = true;
+    descrizione.caratteriMassimi = 40;
+    ColonnaAdattata prezzo;
+    prezzo.colonna = ColonnaPrezzo;
+    ColonnaAdattata importo;
+    importo.colonna = ColonnaImporto;
+    AdattaColonne(tvVoci, {quantita, descrizione, prezzo, importo});
 }
 
 void TfrmModificaFattura::SBNuovoClick(bool nuova)

@@ -11,6 +11,7 @@
 #include "practice/fatture/FrmFatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
 #include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
 
 #include <QAction>
@@ -82,6 +83,7 @@ private slots:
     void eliminaConLeVoci_data();
     void eliminaConLeVoci();
     void modificaRitrovaLaFattura();
+    void colonneLeggibili();
     void dallaFinestraPrincipale();
 
 private:
@@ -318,6 +320,18 @@ void TestFrmFatture::modificaRitrovaLaFattura()
     QVERIFY(m_msg->mostrati().isEmpty());
     QCOMPARE(f.IDFatturaSelezionata(), prima);
     QVERIFY(righe(f).contains(QStringLiteral("7|01/02/2010|Alfa|€ 0,00")));
+}
+
+void TestFrmFatture::colonneLeggibili()
+{
+    fattura(kBianchi, QDate(2010, 2, 1), QStringLiteral("Società Cooperativa Agricola Romagnola a r.l."), 0, 9999999900);
+    fattura(kBianchi, QDate(2010, 12, 31), QStringLiteral("Bar"), 0, 500000);
+    TfrmFatture f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(righe(f).size(), 2);
+    const QStringList difetti = DifettiColonne(f.tvFatture, {ModelloFatture::colNominativo});
+    QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
 }
 
 void TestFrmFatture::dallaFinestraPrincipale()

@@ -8,6 +8,7 @@
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
 
 #include <QCheckBox>
@@ -86,6 +87,7 @@ private slots:
     void stampaNonDisponibile();
     void numeroGiaUsato();
     void voci();
+    void colonneLeggibili();
 
 private:
     void esegui(const QString &sql);
@@ -548,6 +550,21 @@ void TestFrmModificaFattura::voci()
                         .arg(id))
                  .toString(),
              QStringLiteral("3|Sopralluogo"));
+}
+
+void TestFrmModificaFattura::colonneLeggibili()
+{
+    const qint64 id = fatturaConVoci(true, false, 0, 0);
+    esegui(QStringLiteral("UPDATE \"Voci in Fattura\" SET Quantita = 100, ImportoLibero = 99999990000,"
+                          " DescrizioneLibera = 'Sopralluogo negli ambienti di lavoro e relazione annuale'"
+                          " WHERE TipoVoce = 2"));
+    auto f = apri(id);
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    const QStringList difetti = DifettiColonne(f->tvVoci, {TfrmModificaFattura::ColonnaDescrizione});
+    QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+    for (QLabel *importo : {f->lbTotale, f->lbDaPagare})
+        QVERIFY2(importo->width() >= importo->fontMetrics().horizontalAdvance(importo->text()), qPrintable(importo->text()));
+    f->btAnnullaClick();
 }
 
 QTEST_MAIN(TestFrmModificaFattura)
