@@ -29,6 +29,10 @@ namespace {
 const int kMedico = 101;
 const int kVisita = 990001;  // 50,00
 const QString kSalvareFattura = QStringLiteral("Voui Salvare la fattura ?");
+QString kDataObbligatoria()
+{
+    return QStringLiteral("E' necessario inserire la data della fattura.");
+}
 const QString kComuneSconosciuto =
     QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?");
 
@@ -88,6 +92,9 @@ private slots:
     void numeroGiaUsato();
     void voci();
     void colonneLeggibili();
+    void chiusuraEsistenteNonValida_data();
+    void chiusuraEsistenteNonValida();
+    void modificataAltrove();
 
 private:
     void esegui(const QString &sql);
@@ -565,6 +572,60 @@ void TestFrmModificaFattura::colonneLeggibili()
     for (QLabel *importo : {f->lbTotale, f->lbDaPagare})
         QVERIFY2(importo->width() >= importo->fontMetrics().horizontalAdvance(importo->text()), qPrintable(importo->text()));
     f->btAnnullaClick();
+}
+
+void TestFrmModificaFattura::chiusuraEsistenteNonValida_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("aperta");
+    QTest::newRow("no: le modifiche si perdono") << int(mrNo) << false;
+    QTest::newRow("sì: di nuovo rifiutata") << int(mrYes) << true;
+    QTest::newRow("annulla") << int(mrCancel) << true;
+}
+
+void TestFrmModificaFattura::chiusuraEsistenteNonValida()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, aperta);
+    const qint64 id = fatturaConVoci(true, false, 0, 0);
+    auto f = apri(id);
+    f->DBNumero->setText(QStringLiteral("5"));
+    f->MEData->clear();
+    // Every message takes an answer in turn: OK to the date's.
+    m_msg->accoda({mrOk, risposta, mrOk});
+    f->reject();
+    QStringList attesi{kDataObbligatoria(), kSalvareFattura};
+    if (risposta == mrYes)
+        attesi << kDataObbligatoria();
+    QCOMPARE(m_msg->testi(), attesi);
+    QCOMPARE(f->isVisible(), aperta);
+    QCOMPARE(valore(QStringLiteral("SELECT Numero || '|' || Data FROM Fatture WHERE IDFattura = %1").arg(id)).toString(),
+             QStringLiteral("1|2010-05-10"));
+    if (aperta) {
+        m_msg->svuota();
+        m_msg->accoda({mrOk, mrNo});
+        f->reject();
+        QVERIFY(!f->isVisible());
+    }
+}
+
+void TestFrmModificaFattura::modificataAltrove()
+{
+    const qint64 id = fatturaConVoci(true, false, 0, 0);
+    auto f = apri(id);
+    f->DBNumero->setText(QStringLiteral("5"));
+    // Another workstation renames the addressee meanwhile.
+    esegui(QStringLiteral("UPDATE Fatture SET RagioneSociale = 'Altra S.r.l.' WHERE IDFattura = %1").arg(id));
+    f->btStampaClick();
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->DBNumero->text(), QStringLiteral("5"));
+    QCOMPARE(valore(QStringLiteral("SELECT Numero || '|' || RagioneSociale FROM Fatture WHERE IDFattura = %1").arg(id))
+                 .toString(),
+             QStringLiteral("1|Altra S.r.l."));
+    m_msg->accoda({mrOk, mrNo});
+    f->reject();
+    QVERIFY(!f->isVisible());
 }
 
 QTEST_MAIN(TestFrmModificaFattura)
