@@ -8,7 +8,9 @@
 //  - drawing a new number and storing a new invoice with its lines;
 //  - the structure check that runs at every opening, on a current archive;
 //  - one invoice read, drawn and printed to a PDF file through the printer
-//    the certificates go to.
+//    the certificates go to;
+//  - the invoices window opening on the newest year, a change of year in it,
+//    and the invoice editor opening on an invoice with its totals.
 //
 // Usage: bench_fatture [invoices] [services]   (default 30000 2000)
 
@@ -21,11 +23,16 @@
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
 #include "practice/CollegamentiStudio.h"
+#include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/StampaFattura.h"
+#include "practice/fatture/FrmFatture.h"
+#include "practice/fatture/FrmModificaFattura.h"
 #include "record/CollegamentiCartella.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,6 +82,17 @@ bool riempi(int fatture, int prestazioni, QString *errore)
         q.addBindValue(500000 + i);
         q.addBindValue(QStringLiteral("Voce personale %1").arg(i + 1));
         q.addBindValue(qint64(250000 + i * 1000));
+        if (!esegui(q, errore))
+            return false;
+    }
+    // The physicians who issue the invoices, as the invoices window lists them.
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO Medici (IDMedico, UserName, TipoUtente, Nome, Cognome)"
+                             " VALUES (?, ?, 1, ?, ?)"));
+    for (int m = 1; m <= kMedici; ++m) {
+        q.addBindValue(m);
+        q.addBindValue(QStringLiteral("medico%1").arg(m));
+        q.addBindValue(QStringLiteral("Nome%1").arg(m));
+        q.addBindValue(QStringLiteral("Cognome%1").arg(m));
         if (!esegui(q, errore))
             return false;
     }
@@ -261,12 +279,37 @@ int main(int argc, char *argv[])
                                  ? misura([&] { return stampaFatturaInPdf(db, 1 + caso.bounded(fatture), pdf, &errore); })
                                  : Misura{-1, -1};
         ImpostaFabbricaStampante({});
+        IDMedicoCorrente = 1;
+        const Misura finestra = misura([&] {
+            TfrmFatture f;
+            f.show();
+            return f.cbFiltroAnno->count() == kAnni && f.modello()->rowCount() > 0;
+        });
+
+        TfrmFatture elenco;
+        elenco.show();
+        int passo = 0;
+        const Misura anno = misura([&] {
+            elenco.cbFiltroAnno->setCurrentIndex(passo++ % elenco.cbFiltroAnno->count());
+            return elenco.modello()->rowCount() > 0;
+        });
+
+        const Misura editor = misura([&] {
+            TfrmModificaFattura f;
+            f.IDFattura = 1 + caso.bounded(fatture);
+            f.show();
+            return f.Voci().size() == kVociPerFattura && !f.lbDaPagare->text().isEmpty();
+        });
 
         ok = stampa("voci di una fattura e totali (mediana)", totali, 50);
         ok = stampa("nuovo numero e salvataggio (mediana)", nuova, 50) && ok;
         ok = stampa("controllo della struttura aggiornata (mediana)", struttura, 5) && ok;
         ok = stampa("una fattura in PDF (mediana)", inPdf, 200) && ok;
-        if (totali.mediana < 0 || nuova.mediana < 0 || struttura.mediana < 0 || inPdf.mediana < 0)
+        ok = stampa("apertura della finestra Fatture (mediana)", finestra, 100) && ok;
+        ok = stampa("cambio d'anno nell'elenco (mediana)", anno, 50) && ok;
+        ok = stampa("apertura di una fattura con i totali (mediana)", editor, 50) && ok;
+        if (totali.mediana < 0 || nuova.mediana < 0 || struttura.mediana < 0 || inPdf.mediana < 0 || finestra.mediana < 0
+            || anno.mediana < 0 || editor.mediana < 0)
             std::fprintf(stderr, "errore: %s\n", qPrintable(errore));
         std::printf("ultimo numero dato: %d; somma dei totali letti: %lld\n", ultimoNumero, static_cast<long long>(daPagare));
     }

@@ -6,6 +6,9 @@
 #include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
+#include "practice/fatture/FrmFatture.h"
+#include "practice/fatture/FrmModificaFattura.h"
+#include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
@@ -36,4 +39,6 @@ void CollegaStudio()
     RegistraFinestra(QLatin1String(kFrmAziende), {[] { return new TfrmAziende; }, {}});
     RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
     AgganciPaziente().aggiornaScadenze = [] { SegnalaScadenze(ModoSegnalazione::SoloPannello); };
+    RegistraFinestraFatture();
+    RegistraStampaFattura(&StampaFattura);
 }
