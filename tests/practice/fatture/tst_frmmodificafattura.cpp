@@ -1,5 +1,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
+#include "core/stampa/ReportDatiStile.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
@@ -7,6 +9,8 @@
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
+#include "practice/fatture/StampaFattura.h"
+#include "platform/Stampanti.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
@@ -16,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QRadioButton>
@@ -75,6 +81,7 @@ private slots:
     void init();
     void cleanup();
     void nuovaFattura();
+    void stampaSuCarta();
     void totali_data();
     void totali();
     void intestatario_data();
@@ -493,6 +500,41 @@ void TestFrmModificaFattura::stampa()
     QVERIFY(stampate.constFirst().dati.fattura.id > id);
     QCOMPARE(stampate.constFirst().dati.fattura.numero, 1);
     QCOMPARE(stampate.constFirst().copie, copie);
+}
+
+// "Stampa" all the way to paper: the invoice as saved, twice, on the
+// certificate printer (a PDF file here), issued by its own physician.
+void TestFrmModificaFattura::stampaSuCarta()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    esegui(QStringLiteral("INSERT OR REPLACE INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, PartitaIVA)"
+                          " VALUES (%1, 'verdi', 'Dott.', 'Luca', 'Verdi', '01234567890')")
+               .arg(kMedico));
+    RegistraStampaFattura(&StampaFattura);
+    SimulaStampanti({QStringLiteral("Certificati")});
+    gConfig->StampanteCertificati = QStringLiteral("Certificati");
+    const QString pdf = m_amb->radice() + QStringLiteral("/fattura.pdf");
+    ImpostaFabbricaStampante([&pdf](const QString &) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return p;
+    });
+    const qint64 id = fatturaConVoci(false, false, 20, 20);
+    auto f = apri(id);
+    f->cbDoppiaCopia->setChecked(true);
+    f->btStampa->click();
+    ImpostaFabbricaStampante({});
+    RipristinaStampantiDiSistema();
+    QVERIFY2(m_msg->mostrati().isEmpty(), qPrintable(m_msg->testi().join(QLatin1Char('\n'))));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(testo.count(QStringLiteral("Visita medica")), 2);
+    QCOMPARE(testo.count(QStringLiteral("Luca Verdi")) + testo.count(QStringLiteral("Verdi Luca")), 2);
+    QVERIFY(testo.contains(TestoEuro(1300000).mid(2)));
 }
 
 void TestFrmModificaFattura::stampaNonDisponibile()
