@@ -1,0 +1,67 @@
+#include "practice/planner/AperturaPlanner.h"
+#include "platform/Messaggi.h"
+
+namespace {
+EditorAppuntamento &editore()
+{
+    static EditorAppuntamento e;
+    return e;
+}
+AperturaPlannerFunzione &planner()
+{
+    static AperturaPlannerFunzione p;
+    return p;
+}
+std::function<void()> &ricaricaAperto()
+{
+    static std::function<void()> r;
+    return r;
+}
+void nonDisponibile()
+{
+    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+}
+} // namespace
+
+void RegistraEditorAppuntamento(EditorAppuntamento editor)
+{
+    editore() = std::move(editor);
+}
+
+bool ApriEditorAppuntamento(const RichiestaAppuntamento &richiesta, QWidget *genitore, qint64 *idAppuntamento)
+{
+    if (idAppuntamento)
+        *idAppuntamento = 0;
+    if (!editore()) {
+        nonDisponibile();
+        return false;
+    }
+    return editore()(richiesta, genitore, idAppuntamento);
+}
+
+void RegistraPlanner(AperturaPlannerFunzione apri)
+{
+    planner() = std::move(apri);
+}
+
+void ApriPlanner(qint64 idAppuntamento)
+{
+    if (!planner()) {
+        nonDisponibile();
+        return;
+    }
+    planner()(idAppuntamento);
+}
+
+void ImpostaRicaricaPlannerAperto(std::function<void()> ricarica)
+{
+    ricaricaAperto() = std::move(ricarica);
+}
+
+bool RicaricaPlannerAperto()
+{
+    if (!ricaricaAperto())
+        return false;
+    ricaricaAperto()();
+    return true;
+}
