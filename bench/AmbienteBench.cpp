@@ -84,6 +84,16 @@ bool ConcludiRiempimento(QSqlDatabase &db)
     return true;
 }
 
+bool ConcludiRiempimentoPazienti(QSqlDatabase &db, QString *errore)
+{
+    if (!AggiornaChiaviPazienti(db, 0, errore)) {
+        db.rollback();
+        return false;
+    }
+    ConcludiRiempimento(db);
+    return true;
+}
+
 bool RiempiPazientiConCodiceFiscale(int quanti, const QString &altreColonne, const QString &altriValori,
                                     const QStringList &poi, QString *errore)
 {
@@ -142,10 +152,5 @@ bool RiempiPazientiConCodiceFiscale(int quanti, const QString &altreColonne, con
             db.rollback();
             return false;
         }
-    if (!AggiornaChiaviPazienti(db, 0, errore)) {
-        db.rollback();
-        return false;
-    }
-    ConcludiRiempimento(db);
-    return true;
+    return ConcludiRiempimentoPazienti(db, errore);
 }

@@ -53,6 +53,12 @@ double mediana(std::vector<double> v);
 // Returns false, with nothing analysed, if the commit failed.
 bool ConcludiRiempimento(QSqlDatabase &db);
 
+// The same for a filling that wrote patients: their search keys are written
+// first, in the same transaction, as whoever writes a patient's names must.
+// On failure rolls the transaction back and returns false with the reason in
+// `errore`.
+bool ConcludiRiempimentoPazienti(QSqlDatabase &db, QString *errore);
+
 // Fills the archive with `quanti` realistic patients: common Italian names,
 // birth dates 1950-2008, tax codes computed on real municipality codes, with
 // a fixed seed so that every run builds the same archive. `altreColonne` and

@@ -12,7 +12,6 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/Pazienti.h"
 
 #include <QApplication>
@@ -95,12 +94,7 @@ bool riempiArchivio(int quanti, QString *errore)
             return false;
         }
     }
-    if (!AggiornaChiaviPazienti(db, 0, errore)) {
-        db.rollback();
-        return false;
-    }
-    ConcludiRiempimento(db);
-    return true;
+    return ConcludiRiempimentoPazienti(db, errore);
 }
 
 // The patient as the list shows him.
