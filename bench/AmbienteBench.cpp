@@ -46,7 +46,14 @@ AmbienteBench::AmbienteBench(int &argc, char **argv)
     ImpostaPercorsoEseguibile(m_radice.path() + QStringLiteral("/Ocupra"));
 }
 
-AmbienteBench::~AmbienteBench() = default;
+AmbienteBench::~AmbienteBench()
+{
+    // The connections and the settings go before the application, as when
+    // the program closes.
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    FinalizzaGlobali();
+}
 
 bool AmbienteBench::CreaArchivio()
 {

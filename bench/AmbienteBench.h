@@ -19,6 +19,7 @@ public:
     // Sets the environment and starts the application; `argc` must outlive
     // the object, as QApplication requires.
     AmbienteBench(int &argc, char **argv);
+    // Closes the archive's connections and drops the settings.
     ~AmbienteBench();
 
     AmbienteBench(const AmbienteBench &) = delete;

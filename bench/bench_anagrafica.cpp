@@ -96,7 +96,5 @@ int main(int argc, char *argv[])
     const double m = mediana(tempi);
     std::printf("\nApertura della scheda anagrafica (mediana di %d aperture su %d pazienti): %.1f ms (obiettivo < %.0f ms) %s\n",
                 kAperture, quanti, m, kObiettivoMs, m < kObiettivoMs ? "OK" : "NON RAGGIUNTO");
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return m < kObiettivoMs ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 #include "AmbienteBench.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "practice/aziende/Aziende.h"
 #include "practice/aziende/FrmAziende.h"
@@ -152,8 +151,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: ricerca < %.0f ms %s\n", kObiettivoMs, entroObiettivo ? "rispettato" : "NON rispettato");
 
     delete lista;
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }

@@ -14,7 +14,6 @@
 #include "AmbienteBench.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
@@ -285,8 +284,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivi %s\n", ok ? "rispettati" : "NON rispettati");
 
     db = QSqlDatabase();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return ok ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 
 #include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "record/pazienti/Pazienti.h"
 
@@ -180,8 +179,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: eliminazione < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }

@@ -464,8 +464,6 @@ int main(int argc, char *argv[])
                 qPrintable(tempoSqlite(ambiente.archivi(), grande)));
 
     RegistraEditorEsito({});
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     const bool raggiunti = msApertura < kObiettivoAperturaMs && msFiltro < kObiettivoFiltroMs
                         && !apri.isEmpty() && msApri < kObiettivoApriMs;
     return !riuscito ? 2 : raggiunti ? 0 : 1;

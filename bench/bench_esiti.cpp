@@ -150,7 +150,5 @@ int main(int argc, char *argv[])
                 kValori, fuori, us, kObiettivoUs, us < kObiettivoUs ? "" : "  NON RAGGIUNTO");
     }
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return us < kObiettivoUs ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 
 #include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/pazienti/Pazienti.h"
@@ -127,8 +126,5 @@ int main(int argc, char *argv[])
                 memoriaOk ? "rispettato" : "NON rispettato");
 
     delete lista;
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo && memoriaOk ? 0 : 1;
 }

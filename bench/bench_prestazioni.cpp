@@ -173,7 +173,5 @@ int main(int argc, char *argv[])
                         int(finestra.ModDisponibili->rowCount()), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
         }
     }
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return falliti == 0 ? 0 : 1;
 }

@@ -154,7 +154,5 @@ int main(int argc, char *argv[])
                     static_cast<long long>(chiesti), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
     }
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return ms < kObiettivoMs ? 0 : 1;
 }

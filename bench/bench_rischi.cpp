@@ -10,7 +10,6 @@
 
 #include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
@@ -110,8 +109,5 @@ int main(int argc, char *argv[])
                 mediana < kObiettivoMs ? "rispettato" : "NON rispettato");
     std::printf("%-34s %10.1f ms\n", "la più lenta", tempi.back());
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return mediana < kObiettivoMs ? 0 : 1;
 }

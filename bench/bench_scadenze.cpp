@@ -13,7 +13,6 @@
 #include "AmbienteBench.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "practice/scadenze/FrmScadenze.h"
@@ -166,8 +165,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: prime righe di tutti i pazienti < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }
