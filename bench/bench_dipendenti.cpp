@@ -11,31 +11,24 @@
 //
 // Usage: bench_dipendenti [number of other patients]   (default 100000)
 
+#include "AmbienteBench.h"
 #include "NomiItaliani.h"
-#include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/protocollo/SituazioneDipendenti.h"
-#include "record/CollegamentiCartella.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -53,19 +46,6 @@ const int kRischi = 5;
 const int kEsamiPerRischio = 3;
 const int kVisitePerDipendente = 6;
 const int kAltreAziende = 500;
-
-template <size_t N>
-QString scegli(const char *const (&elenco)[N], std::mt19937 &caso)
-{
-    return QString::fromUtf8(elenco[std::uniform_int_distribution<size_t>(0, N - 1)(caso)]);
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 bool esegui(QSqlQuery &q, QString *errore)
 {
@@ -208,9 +188,7 @@ int riempiArchivio(int altriPazienti, QString *errore)
         if (!aggiungi(azienda, reparto, mansione, kVisitePerDipendente))
             return 0;
     }
-    db.commit();
-    QSqlQuery analizza(db);
-    analizza.exec(QStringLiteral("ANALYZE"));
+    ConcludiRiempimento(db);
     return azienda;
 }
 
@@ -226,36 +204,11 @@ bool stampa(const char *cosa, double ms, double obiettivo)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int altri = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
 
     QElapsedTimer t;
     t.start();
@@ -292,7 +245,7 @@ int main(int argc, char *argv[])
 
             for (int pagina : {int(TfrmSituazioneDipendenti::pagTabella), int(TfrmSituazioneDipendenti::pagSchede)}) {
                 f.Livelli->setCurrentIndex(pagina);
-                const QString file = radice.path() + QStringLiteral("/dipendenti%1.pdf").arg(pagina);
+                const QString file = ambiente.radice() + QStringLiteral("/dipendenti%1.pdf").arg(pagina);
                 c.restart();
                 TReportWriter writer;
                 f.Disegna(writer);
@@ -331,8 +284,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivi %s\n", ok ? "rispettati" : "NON rispettati");
 
     db = QSqlDatabase();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return ok ? 0 : 1;
 }

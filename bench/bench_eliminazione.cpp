@@ -8,24 +8,16 @@
 //
 // Usage: bench_eliminazione [number of patients]   (default 100000)
 
-#include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
-#include "record/CollegamentiCartella.h"
-#include "record/pazienti/ChiaviPazienti.h"
 #include "record/pazienti/Pazienti.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -44,13 +36,6 @@ const int kAppuntamenti = 5;
 const int kDiario = 15;
 const int kProblemi = 4;
 const int kAnamnesi = 2;  // and one note
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 // One prepared insert run many times, in the caller's transaction.
 struct Inserimento {
@@ -108,14 +93,7 @@ bool riempiArchivio(int quanti, QString *errore)
             return false;
         }
     }
-    if (!AggiornaChiaviPazienti(db, 0, errore)) {
-        db.rollback();
-        return false;
-    }
-    db.commit();
-    QSqlQuery analizza(db);
-    analizza.exec(QStringLiteral("ANALYZE"));
-    return true;
+    return ConcludiRiempimentoPazienti(db, errore);
 }
 
 // The patient as the list shows him.
@@ -154,40 +132,15 @@ int righeRimaste(int id)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int quanti = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     if (quanti < kEliminazioni) {
         std::fprintf(stderr, "servono almeno %d pazienti\n", kEliminazioni);
         return 2;
     }
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
 
     QElapsedTimer t;
     t.start();
@@ -226,8 +179,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: eliminazione < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }

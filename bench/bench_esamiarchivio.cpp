@@ -15,15 +15,11 @@
 //
 // Usage: bench_esamiarchivio [number of workers]   (default 10000)
 
+#include "AmbienteBench.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/pazienti/PazienteCorrente.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
-#include "record/CollegamentiCartella.h"
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/Esiti.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
@@ -32,13 +28,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -318,12 +312,10 @@ int riempiArchivio(int lavoratori, QString *errore)
         db.rollback();
         return 0;
     }
-    if (!db.commit()) {
+    if (!ConcludiRiempimento(db)) {
         *errore = db.lastError().text();
         return 0;
     }
-    QSqlQuery a(db);
-    a.exec(QStringLiteral("ANALYZE"));
     return grande;
 }
 
@@ -368,36 +360,11 @@ QString tempoSqlite(const QString &archivi, int idPaziente)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int lavoratori = argc > 1 ? std::max(0, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     QElapsedTimer costruzione;
     costruzione.start();
     const int grande = riempiArchivio(lavoratori, &errore);
@@ -494,11 +461,9 @@ int main(int argc, char *argv[])
     else
         stampa("\"Apri\" + \"Conferma\" senza modifiche, di nuovo sulla riga", msApri, kObiettivoApriMs);
     std::printf("sqlite3 (.timer on), query della lista per il lavoratore grande: %s\n",
-                qPrintable(tempoSqlite(archivi, grande)));
+                qPrintable(tempoSqlite(ambiente.archivi(), grande)));
 
     RegistraEditorEsito({});
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     const bool raggiunti = msApertura < kObiettivoAperturaMs && msFiltro < kObiettivoFiltroMs
                         && !apri.isEmpty() && msApri < kObiettivoApriMs;
     return !riuscito ? 2 : raggiunti ? 0 : 1;

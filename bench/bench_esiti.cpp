@@ -10,23 +10,16 @@
 //
 // Usage: bench_esiti
 
-#include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/esiti/FuoriNorma.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
-#include "record/CollegamentiCartella.h"
 #include "record/esiti/FormattaEsito.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -92,35 +85,10 @@ double mediana(QList<double> v)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
+    AmbienteBench ambiente(argc, argv);
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     if (!riempiArchivio(&errore)) {
         std::fprintf(stderr, "archivio non riempito: %s\n", qPrintable(errore));
         return 2;
@@ -182,7 +150,5 @@ int main(int argc, char *argv[])
                 kValori, fuori, us, kObiettivoUs, us < kObiettivoUs ? "" : "  NON RAGGIUNTO");
     }
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return us < kObiettivoUs ? 0 : 1;
 }

@@ -10,24 +10,17 @@
 //
 // Usage: bench_prestazioni
 
-#include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
-#include "core/avvio/Avvio.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
-#include "record/CollegamentiCartella.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -50,12 +43,6 @@ const char *const kComplementi[] = {"completo", "semplice", "con contrasto", "de
                                     "ematico", "da sforzo", "dinamico", "periodico", "preventivo", "oculare",
                                     "dermatologico", "cardiologico", "neurologico", "ortopedico", "di controllo",
                                     "tossicologico", "ergoftalmologico", "pneumologico"};
-
-template <size_t N>
-QString scegli(const char *const (&elenco)[N], std::mt19937 &caso)
-{
-    return QString::fromUtf8(elenco[std::uniform_int_distribution<size_t>(0, N - 1)(caso)]);
-}
 
 bool esegui(QSqlQuery &q, QString *errore)
 {
@@ -154,35 +141,10 @@ double misura(QLineEdit *cerca, const QString &testo)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
+    AmbienteBench ambiente(argc, argv);
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     if (!riempiArchivio(&errore)) {
         std::fprintf(stderr, "archivio non riempito: %s\n", qPrintable(errore));
         return 2;
@@ -211,7 +173,5 @@ int main(int argc, char *argv[])
                         int(finestra.ModDisponibili->rowCount()), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
         }
     }
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return falliti == 0 ? 0 : 1;
 }

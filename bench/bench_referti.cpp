@@ -9,6 +9,7 @@
 //
 // Usage: bench_referti [runs]   (default 5)
 
+#include "AmbienteBench.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -84,22 +84,11 @@ void DuePagineDiReferto(QTextDocument *doc, int n)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     const int prove = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
+    // Only the media folders are needed here, not an archive.
+    AmbienteBench ambiente(argc, argv);
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
+    const QString archivi = ambiente.archivi();
     QDir().mkpath(archivi);
     if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore)) {
         std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
@@ -140,7 +129,7 @@ int main(int argc, char *argv[])
     // The reports, written scrambled, and the same bytes unscrambled.
     // The plain copies go to a folder of their own, read from disk as the
     // scrambled ones are, so that the two figures differ by the key alone.
-    const QString cartellaChiari = radice.path() + QStringLiteral("/chiari");
+    const QString cartellaChiari = ambiente.radice() + QStringLiteral("/chiari");
     QDir().mkpath(cartellaChiari);
     std::vector<QString> chiari;
     for (int n = 1; n <= 500; ++n) {

@@ -9,27 +9,20 @@
 //
 // Usage: bench_riempimento
 
-#include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/documenti/StampaTesti.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
-#include "record/CollegamentiCartella.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -108,35 +101,10 @@ bool esegui(const QString &sql, QString *errore)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
+    AmbienteBench ambiente(argc, argv);
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     if (!esegui(QStringLiteral("INSERT INTO Aziende (IDAzienda, RagioneSociale, IDComuneSede) VALUES (7, 'Edilnord', 4922)"), &errore)
         || !esegui(QStringLiteral("INSERT INTO Anagrafica (Nome, Cognome, Maschio, Residenza_indirizzo, Residenza_numero,"
                                   " Residenza_ID_Citta, ASL_codice_fiscale, IDAzienda)"
@@ -186,7 +154,5 @@ int main(int argc, char *argv[])
                     static_cast<long long>(chiesti), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
     }
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
     return ms < kObiettivoMs ? 0 : 1;
 }

@@ -8,25 +8,18 @@
 //
 // Usage: bench_rischi [number of risks] [exams per risk]   (default 500 6)
 
-#include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
 #include "practice/rischi/FrmReportRischiario.h"
-#include "record/CollegamentiCartella.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -81,37 +74,12 @@ bool riempiRegistro(int rischi, int esamiPerRischio, QString *errore)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int rischi = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     const int esami = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 6;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     if (!riempiRegistro(rischi, esami, &errore)) {
         std::fprintf(stderr, "registro non riempito: %s\n", qPrintable(errore));
         return 2;
@@ -120,7 +88,7 @@ int main(int argc, char *argv[])
     std::vector<double> tempi;
     int righe = 0, pagine = 0;
     for (int i = 0; i < kRipetizioni; ++i) {
-        const QString pdf = radice.path() + QStringLiteral("/rischi%1.pdf").arg(i);
+        const QString pdf = ambiente.radice() + QStringLiteral("/rischi%1.pdf").arg(i);
         QElapsedTimer t;
         t.start();
         TfrmReportRischiario report(frmDatiStile->cnCartellaClinica());
@@ -141,8 +109,5 @@ int main(int argc, char *argv[])
                 mediana < kObiettivoMs ? "rispettato" : "NON rispettato");
     std::printf("%-34s %10.1f ms\n", "la più lenta", tempi.back());
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return mediana < kObiettivoMs ? 0 : 1;
 }

@@ -10,28 +10,21 @@
 // Usage: bench_scadenze [number of patients] [number of deadlines]
 //        (default 100000 and 50000)
 
+#include "AmbienteBench.h"
 #include "NomiItaliani.h"
-#include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
-#include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
-#include "core/configurazione/Config.h"
 #include "core/pazienti/PazienteCorrente.h"
-#include "platform/CartelleSpeciali.h"
-#include "practice/CollegamentiStudio.h"
 #include "practice/scadenze/FrmScadenze.h"
-#include "record/CollegamentiCartella.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -46,19 +39,6 @@ const char *const kDescrizioni[] = {
     "Spirometria",             "Esami ematochimici",            "Rinnovo idoneità alla mansione",
     "Controllo oculistico",    "Elettrocardiogramma",           "Richiamo vaccino epatite B",
     "Visita specialistica ORL"};
-
-template <size_t N>
-QString scegli(const char *const (&elenco)[N], std::mt19937 &caso)
-{
-    return QString::fromUtf8(elenco[std::uniform_int_distribution<size_t>(0, N - 1)(caso)]);
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 bool riempiArchivio(int pazienti, int scadenze, QString *errore)
 {
@@ -101,9 +81,7 @@ bool riempiArchivio(int pazienti, int scadenze, QString *errore)
             return false;
         }
     }
-    db.commit();
-    QSqlQuery analizza(db);
-    analizza.exec(QStringLiteral("ANALYZE"));
+    ConcludiRiempimento(db);
     return true;
 }
 
@@ -111,37 +89,12 @@ bool riempiArchivio(int pazienti, int scadenze, QString *errore)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int pazienti = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int scadenze = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
+    if (!ambiente.CreaArchivio())
         return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
 
     QElapsedTimer t;
     t.start();
@@ -212,8 +165,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: prime righe di tutti i pazienti < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }
