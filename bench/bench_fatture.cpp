@@ -15,6 +15,7 @@
 // Usage: bench_fatture [invoices] [services]   (default 30000 2000)
 
 #include "core/archivi/Archivio.h"
+#include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
@@ -194,37 +195,12 @@ bool stampa(const char *nome, const Misura &m, double obiettivo)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int fatture = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30000;
     const int prestazioni = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
+    if (!ambiente.CreaArchivio())
+        return 2;
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
-        return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
     if (!riempi(fatture, prestazioni, &errore)) {
         std::fprintf(stderr, "archivio non riempito: %s\n", qPrintable(errore));
         return 2;
@@ -266,7 +242,7 @@ int main(int argc, char *argv[])
 
         const Misura struttura = misura([&] { return AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore); });
 
-        const QString pdf = radice.path() + QStringLiteral("/fattura.pdf");
+        const QString pdf = ambiente.radice() + QStringLiteral("/fattura.pdf");
         SimulaStampanti({QStringLiteral("Certificati")});
         gConfig->StampanteCertificati = QStringLiteral("Certificati");
         ImpostaFabbricaStampante([&](const QString &) {
@@ -314,8 +290,5 @@ int main(int argc, char *argv[])
         std::printf("ultimo numero dato: %d; somma dei totali letti: %lld\n", ultimoNumero, static_cast<long long>(daPagare));
     }
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return ok ? 0 : 1;
 }
