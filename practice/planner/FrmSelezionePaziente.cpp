@@ -1,6 +1,7 @@
 #include "practice/planner/FrmSelezionePaziente.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/finestre/Larghezze.h"
 #include "core/pazienti/ElencoPazienti.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -104,7 +105,8 @@ void TfrmSelezionePaziente::creaControlli()
     GridPazienti->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridPazienti->setSelectionMode(QAbstractItemView::SingleSelection);
     GridPazienti->verticalHeader()->hide();
-    GridPazienti->horizontalHeader()->setStretchLastSection(true);
+    GridPazienti->verticalHeader()->setDefaultSectionSize(GridPazienti->fontMetrics().height() + 6);
+    GridPazienti->horizontalHeader()->setSectionsMovable(false);
     GridPazienti->setWordWrap(false);
     GridPazienti->installEventFilter(this);
     connect(GridPazienti, &QTableView::doubleClicked, this, [this] { sbSelezionaClick(); });
@@ -155,8 +157,13 @@ void TfrmSelezionePaziente::ImpostaControlli()
     for (int c = 0; c < m_modello->columnCount(); ++c)
         GridPazienti->setColumnHidden(c, c != ModelloPazienti::colNominativo && c != ModelloPazienti::colEta
                                               && c != ModelloPazienti::colCodiceFiscale);
-    GridPazienti->setColumnWidth(ModelloPazienti::colNominativo, 260);
-    GridPazienti->setColumnWidth(ModelloPazienti::colEta, 50);
+    // Measured once on the whole list, as the patient list does: a search
+    // only ever shows fewer rows, and the names stretch.
+    ColonnaAdattata nominativo;
+    nominativo.colonna = ModelloPazienti::colNominativo;
+    nominativo.elastica = true;
+    nominativo.caratteriMassimi = 40;
+    AdattaColonne(GridPazienti, {nominativo});
 }
 
 void TfrmSelezionePaziente::txtCercaPropertiesChange()

@@ -8,6 +8,7 @@
 #include "practice/planner/FrmSelezionePaziente.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +133,9 @@ void TestSelezionePaziente::apertura()
     QVERIFY(!f.DBAssisititiSSN->isEnabled());
     QCOMPARE(f.cbCerca->currentText(), QStringLiteral("Nominativo"));
     QCOMPARE(nominativi(f), (QStringList{"Bianchi Dario", "Neri Franco", "Rossi Mario", "Rossini Anna", "Verdi Elena"}));
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QStringList difetti = DifettiColonne(f.GridPazienti, {ModelloPazienti::colNominativo});
+    QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
     // The characteristics count in this edition too.
     f.RBSeleziona->setChecked(true);
     QVERIFY(f.DBAssisititiSSN->isEnabled());
