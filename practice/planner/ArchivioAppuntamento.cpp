@@ -171,24 +171,39 @@ int MassimoAvviso(UnitaAvviso unita)
     return 30;
 }
 
+namespace {
+// The archive keeps wall-clock times: lengths are counted on the clock's
+// face, so that a night when the clocks change neither stretches nor
+// shrinks an appointment or its alarm.
+QDateTime quadrante(const QDateTime &d)
+{
+    return QDateTime(d.date(), d.time(), Qt::UTC);
+}
+QDateTime comeInizio(const QDateTime &d, const QDateTime &inizio)
+{
+    return QDateTime(d.date(), d.time(), inizio.timeSpec());
+}
+} // namespace
+
 QDateTime FineAppuntamento(const QDateTime &inizio, int minuti)
 {
-    return inizio.addSecs(qint64(minuti) * 60);
+    return comeInizio(quadrante(inizio).addSecs(qint64(minuti) * 60), inizio);
 }
 
 int DurataAppuntamento(const QDateTime &inizio, const QDateTime &fine)
 {
     if (!inizio.isValid() || !fine.isValid())
         return 0;
-    return int(inizio.secsTo(fine) / 60);
+    return int(quadrante(inizio).secsTo(quadrante(fine)) / 60);
 }
 
 QDateTime MomentoAvviso(const QDateTime &inizio, const AvvisoPrima &avviso)
 {
+    const QDateTime da = quadrante(inizio);
     switch (avviso.unita) {
-    case UnitaAvviso::Minuti: return inizio.addSecs(-qint64(avviso.quantita) * 60);
-    case UnitaAvviso::Ore: return inizio.addSecs(-qint64(avviso.quantita) * 3600);
-    case UnitaAvviso::Giorni: return inizio.addDays(-avviso.quantita);
+    case UnitaAvviso::Minuti: return comeInizio(da.addSecs(-qint64(avviso.quantita) * 60), inizio);
+    case UnitaAvviso::Ore: return comeInizio(da.addSecs(-qint64(avviso.quantita) * 3600), inizio);
+    case UnitaAvviso::Giorni: return comeInizio(da.addDays(-avviso.quantita), inizio);
     }
     return inizio;
 }
@@ -198,7 +213,7 @@ AvvisoPrima LeggiAvvisoPrima(const QDateTime &inizio, const QDateTime &avvertiIn
     AvvisoPrima avviso;
     if (!inizio.isValid() || !avvertiInData.isValid())
         return avviso;
-    const qint64 minuti = avvertiInData.secsTo(inizio) / 60;
+    const qint64 minuti = quadrante(avvertiInData).secsTo(quadrante(inizio)) / 60;
     if (minuti <= 0)
         return avviso;
     if (minuti % 60 != 0) {
