@@ -7,6 +7,7 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -157,6 +158,8 @@ void TfrmModificaAppuntamento::creaControlli()
     connect(cbPazienteInArchivio, &QCheckBox::toggled, this, [this] { cbPazienteInArchivioClick(); modificato(); });
     connect(DBAllarme, &QCheckBox::toggled, this, [this] { DBAllarmeClick(); modificato(); });
     connect(cbAvvertiMOG, &QComboBox::currentIndexChanged, this, [this] { cbAvvertiMOGPropertiesChange(); });
+    connect(deDataInizio, &QLineEdit::editingFinished, this, &TfrmModificaAppuntamento::deDataInizioPropertiesValidate);
+    connect(deDataInizio, &QLineEdit::textEdited, this, [this] { m_dataSegnalata = false; });
 
     const auto cambio = [this] { modificato(); };
     connect(deDataInizio, &QLineEdit::textChanged, this, cambio);
@@ -258,6 +261,20 @@ void TfrmModificaAppuntamento::ImpostaControlli()
     cbPazienteInArchivioClick();
     m_impostazione = false;
     Modificato = !InModifica;
+}
+
+void TfrmModificaAppuntamento::deDataInizioPropertiesValidate()
+{
+    // A date typed whole but impossible is said when the box is left, once
+    // for each typing; not when the user leaves for "Annulla", which gives
+    // everything up anyway.
+    if (m_dataSegnalata || QApplication::focusWidget() == btAnnulla)
+        return;
+    if (ValidaEMemorizzaData(deDataInizio, [](const QVariant &) {}, true))
+        return;
+    m_dataSegnalata = true;
+    MessaggioDlg(kDataNonCorretta, mtWarning, mbOK, 0);
+    deDataInizio->setFocus();
 }
 
 void TfrmModificaAppuntamento::cbAvvertiMOGPropertiesChange()

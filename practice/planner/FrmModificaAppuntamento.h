@@ -76,6 +76,7 @@ private:
     void cbPazienteInArchivioClick();
     void modificato();
     void selezionaVoce(QComboBox *combo, int id);
+    void deDataInizioPropertiesValidate();
 
     ArchivioAppuntamento m_archivio;
     RichiestaAppuntamento m_richiesta;
@@ -84,6 +85,7 @@ private:
     bool m_impostazione = false;
     bool m_chiusa = false;
     bool m_centrata = false;
+    bool m_dataSegnalata = false;
 };
 
 // The opener registered for the planner and the reminders: the editor on the

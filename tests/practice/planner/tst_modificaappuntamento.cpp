@@ -9,6 +9,7 @@
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -112,6 +113,8 @@ private slots:
     void messaggi_data();
     void messaggi();
     void durataSoloCifre();
+    void dataImpossibileLasciandoLaCasella_data();
+    void dataImpossibileLasciandoLaCasella();
     void pazienteScritto();
     void pazienteDellArchivio_data();
     void pazienteDellArchivio();
@@ -432,6 +435,38 @@ void TestModificaAppuntamento::durataSoloCifre()
     f.cbDurata->lineEdit()->clear();
     QTest::keyClicks(f.cbDurata->lineEdit(), QStringLiteral("1a2-,5"));
     QCOMPARE(f.cbDurata->currentText(), QStringLiteral("125"));
+    f.btAnnulla->click();
+}
+
+void TestModificaAppuntamento::dataImpossibileLasciandoLaCasella_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("versoAnnulla");
+    QTest::addColumn<bool>("segnalata");
+    QTest::newRow("data impossibile") << "31/02/2026" << false << true;
+    QTest::newRow("data impossibile, verso Annulla") << "31/02/2026" << true << false;
+    QTest::newRow("data corretta") << "28/02/2026" << false << false;
+}
+
+// The box says an impossible date when it is left, and keeps the focus.
+void TestModificaAppuntamento::dataImpossibileLasciandoLaCasella()
+{
+    QFETCH(QString, data);
+    QFETCH(bool, versoAnnulla);
+    QFETCH(bool, segnalata);
+    MessaggiScriptati messaggi;
+    TfrmModificaAppuntamento f(slot(1, QTime(10, 0), QTime(10, 30)), db());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.deDataInizio->setFocus();
+    f.deDataInizio->selectAll();
+    QTest::keyClicks(f.deDataInizio, QString(data).remove('/'));
+    QCOMPARE(f.deDataInizio->text(), data);
+    (versoAnnulla ? static_cast<QWidget *>(f.btAnnulla) : f.DBNota)->setFocus();
+    QCOMPARE(messaggi.testi(), segnalata ? QStringList{"La data non è corretta !"} : QStringList{});
+    if (segnalata)
+        QCOMPARE(QApplication::focusWidget(), f.deDataInizio);
     f.btAnnulla->click();
 }
 
