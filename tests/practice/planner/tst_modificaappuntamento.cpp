@@ -3,6 +3,8 @@
 #include "core/pazienti/ElencoPazienti.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "practice/CollegamentiStudio.h"
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/planner/FrmSelezionePaziente.h"
@@ -144,6 +146,7 @@ void TestModificaAppuntamento::init()
 void TestModificaAppuntamento::cleanup()
 {
     RegistraEditorAppuntamento({});
+    AnnullaRegistrazioni();
     ImpostaOrologio(QDateTime());
     IDMedicoCorrente = 0;
     delete frmDatiStile;
@@ -572,12 +575,13 @@ void TestModificaAppuntamento::sceltaDalSelettore()
     QVERIFY(messaggi.mostrati().isEmpty());
 }
 
-// The planner reaches the editor through its opener: saved, it gives the
-// id; abandoned, nothing is left.
+// The planner reaches the editor through the opener the practice registers:
+// saved, it gives the id; abandoned, nothing is left.
 void TestModificaAppuntamento::attraversoLApertura()
 {
     MessaggiScriptati messaggi;
-    RegistraEditorAppuntamento(&ApriModificaAppuntamento);
+    AnnullaRegistrazioni();
+    CollegaStudio();
     QuandoModale([](QWidget *dialogo) {
         auto *f = qobject_cast<TfrmModificaAppuntamento *>(dialogo);
         QVERIFY(f);
