@@ -9,6 +9,7 @@
 #include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/planner/FrmSelezionePaziente.h"
 #include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
 
 #include <QApplication>
@@ -186,6 +187,7 @@ void TestModificaAppuntamento::nuovoDaUnoSlot()
     QCOMPARE(r.value("Promemoria").toInt(), 0);
 
     QCOMPARE(f.deDataInizio->text(), QStringLiteral("15/06/2026"));
+    QCOMPARE(DifettoCampo(f.deDataInizio, true), QString());
     QCOMPARE(f.teOraInizio->time(), QTime(10, 0));
     QCOMPARE(f.cbDurata->currentText(), QStringLiteral("30"));
     QCOMPARE(f.DBRisorsa->currentText(), nomeRisorsa);
