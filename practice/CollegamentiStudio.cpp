@@ -10,6 +10,8 @@
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
@@ -41,4 +43,5 @@ void CollegaStudio()
     AgganciPaziente().aggiornaScadenze = [] { SegnalaScadenze(ModoSegnalazione::SoloPannello); };
     RegistraFinestraFatture();
     RegistraStampaFattura(&StampaFattura);
+    RegistraEditorAppuntamento(&ApriModificaAppuntamento);
 }

@@ -1,53 +1,12 @@
 #pragma once
-#include <QDate>
-#include <QList>
+#include "core/pazienti/ElencoPazienti.h"
+
 #include <QSqlQueryModel>
 #include <QString>
 #include <QVariant>
-#include <utility>
 
 class QSqlDatabase;
-class QSqlQuery;
 class TReportWriter;
-
-// ---- Rules of the list --------------------------------------------------------
-
-// What the controls of the patient list ask for. Age bounds are kept as the
-// user typed them: a bound counts only when, blanks removed, it is a whole
-// number.
-struct FiltroPazienti {
-    enum Campo { Nominativo = 0, CodiceFiscale = 1 };
-
-    QString testo;  // as typed: a trailing blank narrows "Rossi " to that surname
-    Campo campo = Nominativo;
-    bool seleziona = false;  // false: "Tutti"
-    bool liberaProfessione = false;
-    bool assistitiSSN = false;
-    bool cessataAssistenza = false;
-    bool propriaCompetenza = false;
-    bool deceduti = false;
-    bool eta = false;
-    QString etaDa;
-    QString etaA;
-};
-
-// The statement of the list: text with named placeholders and their values.
-struct QueryPazienti {
-    QString sql;
-    QList<std::pair<QString, QVariant>> valori;
-    // True when no row can match (characteristics chosen, none ticked).
-    bool vuota = false;
-    // Prepares and runs the statement on the connection.
-    bool esegui(QSqlQuery &query) const;
-};
-
-// Builds the list's statement. The physician is the logged-in user's, today
-// the date ages are counted to (completed years, as the Età column shows
-// them).
-QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico, const QDate &oggi);
-
-// A bound counts when, blanks removed, it is a whole number; -1 otherwise.
-int LimiteEta(const QString &testo);
 
 // A patient as a row of the list showed him: the name as the list composes
 // it, the birth date and the tax code as stored.
@@ -66,29 +25,6 @@ struct PazienteMostrato {
 // when it fails.
 bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString *errore = nullptr,
                      bool *modificataAltrove = nullptr);
-
-// The rows of the list, with the age in completed years in place of the birth
-// date. Read-only; rows are fetched as the view scrolls to them.
-class ModelloPazienti : public QSqlQueryModel
-{
-    Q_OBJECT
-public:
-    enum Colonna {
-        colIDPaziente = 0,
-        colNominativo,
-        colEta,
-        colCodiceFiscale,
-        colIDTipoAssistenza,
-        colIDMedico,
-        colDeceduto,
-        colASLRevoca,
-        colIndirizzo,
-    };
-    using QSqlQueryModel::QSqlQueryModel;
-    QVariant data(const QModelIndex &indice, int ruolo = Qt::DisplayRole) const override;
-    // The age shown for a birth date as the archive keeps it ('' when none).
-    static QString TestoEta(const QVariant &nascita, const QDate &oggi);
-};
 
 // Draws the rows of the model (every one, not only those fetched so far) as
 // the printed list: title, columns, page numbers.
