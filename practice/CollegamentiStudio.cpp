@@ -10,6 +10,7 @@
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/planner/FrmAvvisaAppuntamenti.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
@@ -40,5 +41,7 @@ void CollegaStudio()
     RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
     AgganciPaziente().aggiornaScadenze = [] { SegnalaScadenze(ModoSegnalazione::SoloPannello); };
     RegistraFinestraFatture();
+    RegistraControlloPromemoria([](QWidget *genitore) { ControllaPromemoriaAppuntamenti(genitore); });
+    RegistraSegnalazioneScadenze([] { SegnalaScadenze(ModoSegnalazione::Completo); });
     RegistraStampaFattura(&StampaFattura);
 }
