@@ -34,7 +34,7 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
     q.prepare(QStringLiteral("SELECT IDAppuntamento, Titolo, Inizio FROM Appuntamenti"
                              " WHERE (AvvertiInData <= :adesso AND Promemoria <> 0)"
                              " OR AvvertiInDataPosposta < :adesso2"
-                             " ORDER BY Inizio, IDAppuntamento"));
+                             " ORDER BY +Inizio, IDAppuntamento"));
     const QString ora = TestoDataOraSql(adesso);
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
