@@ -123,9 +123,16 @@ const AvvisoDovuto *TfrmAvvisaAppuntamenti::avvisoCorrente() const
     return m_avvisi.isEmpty() ? nullptr : &m_avvisi.first();
 }
 
-void TfrmAvvisaAppuntamenti::mostraErrore(const QString &errore)
+namespace {
+void erroreAppuntamenti(const QString &errore)
 {
     MessaggioDlg(QStringLiteral("Errore durante l'accesso agli appuntamenti.\n") + errore, mtError, mbOK, 0);
+}
+} // namespace
+
+void TfrmAvvisaAppuntamenti::mostraErrore(const QString &errore)
+{
+    erroreAppuntamenti(errore);
 }
 
 void TfrmAvvisaAppuntamenti::cbAvvertiMOGPropertiesChange()
@@ -206,7 +213,13 @@ void ControllaPromemoriaAppuntamenti(QWidget *genitore)
     if (!db.isOpen())
         return;
     QList<AvvisoDovuto> avvisi;
-    if (!LeggiAvvisiDovuti(db, Adesso(), avvisi) || avvisi.isEmpty())
+    QString errore;
+    if (!LeggiAvvisiDovuti(db, Adesso(), avvisi, &errore)) {
+        // The main window's timer waits while the message is on screen.
+        erroreAppuntamenti(errore);
+        return;
+    }
+    if (avvisi.isEmpty())
         return;
     TfrmAvvisaAppuntamenti finestra(db, genitore);
     finestra.exec();

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -30,11 +31,12 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Two plain comparisons joined by OR, so that an index on each column
-    // can answer its half without reading the whole table.
+    // can answer its half without reading the whole table. The few rows are
+    // put in order here: an ORDER BY would tempt SQLite to walk the whole
+    // table along the index on Inizio.
     q.prepare(QStringLiteral("SELECT IDAppuntamento, Titolo, Inizio FROM Appuntamenti"
                              " WHERE (AvvertiInData <= :adesso AND Promemoria <> 0)"
-                             " OR AvvertiInDataPosposta < :adesso2"
-                             " ORDER BY +Inizio, IDAppuntamento"));
+                             " OR AvvertiInDataPosposta < :adesso2"));
     const QString ora = TestoDataOraSql(adesso);
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
@@ -48,6 +50,9 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
         a.Scadenza = TfrmDatiStile::TestoScadenza(a.Inizio, adesso);
         avvisi << a;
     }
+    std::sort(avvisi.begin(), avvisi.end(), [](const AvvisoDovuto &x, const AvvisoDovuto &y) {
+        return x.Inizio != y.Inizio ? x.Inizio < y.Inizio : x.IDAppuntamento < y.IDAppuntamento;
+    });
     return true;
 }
 

@@ -39,6 +39,7 @@ private slots:
     void apri();
     void controlloAttendeLEditor();
     void unSuonoPerVolta();
+    void erroreDiLettura();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -371,6 +372,21 @@ void TestAvvisaAppuntamenti::unSuonoPerVolta()
     ControllaPromemoriaAppuntamenti(nullptr);
     QCOMPARE(suoni.suonati.size(), 2);
     QVERIFY(m_msg->testi().isEmpty());
+}
+
+// A check that cannot read the archive says so rather than passing for
+// "nothing due".
+void TestAvvisaAppuntamenti::erroreDiLettura()
+{
+    SuoniScriptati suoni;
+    esegui("ALTER TABLE Appuntamenti RENAME TO AppuntamentiAltrove");
+    ControllaPromemoriaAppuntamenti(nullptr);
+    QCOMPARE(m_msg->testi().size(), 1);
+    QCOMPARE(m_msg->testi().first().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Errore durante l'accesso agli appuntamenti."));
+    QVERIFY(m_msg->testi().first().contains(QLatin1Char('\n')));
+    QVERIFY(suoni.suonati.isEmpty());
+    esegui("ALTER TABLE AppuntamentiAltrove RENAME TO Appuntamenti");
 }
 
 QTEST_MAIN(TestAvvisaAppuntamenti)
