@@ -888,7 +888,9 @@ void TfrmPrincipale::TimerAppuntamentiTimer()
     TimerAppuntamenti->stop();
     const std::function<void(QWidget *)> controlla = registro().promemoria;
     QPointer<TfrmPrincipale> vivo(this);
-    if (controlla)
+    // Not while the windows are being closed for the program to end: the
+    // reminders wait for the next check, should the user stay.
+    if (controlla && !g_uscitaInCorso)
         controlla(this);
     if (vivo)
         TimerAppuntamenti->start();
@@ -898,7 +900,7 @@ void TfrmPrincipale::TimerScadenzeTimer()
 {
     TimerScadenze->stop();
     const std::function<void()> segnala = registro().scadenze;
-    if (segnala)
+    if (segnala && !g_uscitaInCorso)
         segnala();
 }
 
@@ -1232,6 +1234,10 @@ void TfrmPrincipale::closeEvent(QCloseEvent *evento)
         evento->ignore();
         return;
     }
+    // Nothing more in the background once the program is ending.
+    TimerGestionePazienti->stop();
+    TimerAppuntamenti->stop();
+    TimerScadenze->stop();
     QMainWindow::closeEvent(evento);
 }
 

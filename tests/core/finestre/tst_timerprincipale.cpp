@@ -44,6 +44,7 @@ private slots:
     void timerScadenze_data();
     void timerScadenze();
     void selezionaAvviaTimerScadenze();
+    void chiusuraFermaITimer();
 
 private:
     void prepara(bool occupazionale);
@@ -288,6 +289,18 @@ void TestTimerPrincipale::selezionaAvviaTimerScadenze()
     QVERIFY(lista);
     QVERIFY(seleziona(QStringLiteral("Rossi")));
     lista->SBEdit->click();
+    QVERIFY(!p.TimerScadenze->isActive());
+}
+
+void TestTimerPrincipale::chiusuraFermaITimer()
+{
+    prepara(true);
+    TfrmPrincipale &p = *m_principale;
+    p.AvviaTimer();
+    p.TimerScadenze->start();
+    QVERIFY(p.close());
+    QVERIFY(!p.TimerGestionePazienti->isActive());
+    QVERIFY(!p.TimerAppuntamenti->isActive());
     QVERIFY(!p.TimerScadenze->isActive());
 }
 
