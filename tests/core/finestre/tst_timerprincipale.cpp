@@ -45,6 +45,7 @@ private slots:
     void timerScadenze();
     void selezionaAvviaTimerScadenze();
     void chiusuraFermaITimer();
+    void avvisoAttraversoLaFinestraRegistrata();
 
 private:
     void prepara(bool occupazionale);
@@ -302,6 +303,37 @@ void TestTimerPrincipale::chiusuraFermaITimer()
     QVERIFY(!p.TimerGestionePazienti->isActive());
     QVERIFY(!p.TimerAppuntamenti->isActive());
     QVERIFY(!p.TimerScadenze->isActive());
+}
+
+// The warning opens the deadlines window the practice registered for the
+// menu command, so that both reach the same window.
+void TestTimerPrincipale::avvisoAttraversoLaFinestraRegistrata()
+{
+    prepara(true);
+    TfrmPrincipale &p = *m_principale;
+    SuoniScriptati suoni;
+    int create = 0;
+    RegistraFinestra(QLatin1String(kFrmScadenze), {[&create] {
+                                                       ++create;
+                                                       return new TfrmScadenze;
+                                                   },
+                                                   {}});
+    esegui("INSERT INTO Scadenze (IDScadenza, IDPaziente, Data, Descrizione, Rispettata, Segnala)"
+           " VALUES (7, 1, '2024-03-16', 'Rinnovo', 0, 1)");
+    QVERIFY(ImpostaPazienteCorrente(1));
+    for (int volta = 0; volta < 2; ++volta) {
+        QuandoModale([](QWidget *d) {
+            auto *e = qobject_cast<TfrmModificaScadenza *>(d);
+            QVERIFY(e);
+            e->btAnnulla->click();
+        });
+        p.TimerScadenzeTimer();
+    }
+    // The second warning brings the open window to front.
+    QCOMPARE(create, 1);
+    QCOMPARE(suoni.suonati.size(), 2);
+    QCOMPARE(p.areaMdi()->subWindowList().size(), 1);
+    QVERIFY(m_msg->testi().isEmpty());
 }
 
 QTEST_MAIN(TestTimerPrincipale)

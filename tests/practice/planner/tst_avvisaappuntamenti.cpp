@@ -354,6 +354,8 @@ void TestAvvisaAppuntamenti::unSuonoPerVolta()
         auto *f = qobject_cast<TfrmAvvisaAppuntamenti *>(d);
         QVERIFY(f);
         QCOMPARE(f->GridAvvisi->rowCount(), 3);
+        QCOMPARE(f->cbAvvertiMOG->currentText(), QStringLiteral("Minuti"));
+        QCOMPARE(f->seAvvertiPrima->value(), 30);
         // Postponing does not ring again.
         f->btnPosponi->click();
         f->reject();
