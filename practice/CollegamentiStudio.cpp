@@ -12,6 +12,7 @@
 #include "practice/fatture/TabelleFatture.h"
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/FrmModificaAppuntamento.h"
+#include "practice/planner/FrmAvvisaAppuntamenti.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
@@ -42,6 +43,8 @@ void CollegaStudio()
     RegistraFinestra(QLatin1String(kFrmScadenze), {[] { return new TfrmScadenze; }, {}});
     AgganciPaziente().aggiornaScadenze = [] { SegnalaScadenze(ModoSegnalazione::SoloPannello); };
     RegistraFinestraFatture();
+    RegistraControlloPromemoria([](QWidget *genitore) { ControllaPromemoriaAppuntamenti(genitore); });
+    RegistraSegnalazioneScadenze([] { SegnalaScadenze(ModoSegnalazione::Completo); });
     RegistraStampaFattura(&StampaFattura);
     RegistraEditorAppuntamento(&ApriModificaAppuntamento);
 }

@@ -103,12 +103,13 @@ void CollegaCartellaClinica()
     RegistraModificaFoto([](const QString &file, QWidget *genitore) { ModificaFotoPaziente(file, genitore); });
 
     // Right after start-up the patient list opens by itself, once the main
-    // window is on screen and the event loop idle.
+    // window is on screen and the event loop idle; the reminder check starts
+    // with it.
     FasiAvvio &f = Fasi();
     f.avviaTimer = [precedente = f.avviaTimer] {
         if (precedente)
             precedente();
         if (frmPrincipale)
-            QTimer::singleShot(100, frmPrincipale, [] { frmPrincipale->acGestionePazienti->trigger(); });
+            frmPrincipale->AvviaTimer();
     };
 }

@@ -42,6 +42,8 @@ namespace {
 struct Registro {
     QHash<QString, std::function<void()>> comandi;
     QHash<QString, FinestraRegistrata> finestre;
+    std::function<void(QWidget *)> promemoria;
+    std::function<void()> scadenze;
 };
 
 Registro &registro()
@@ -301,6 +303,16 @@ void RegistraFinestra(const QString &nomeFinestra, FinestraRegistrata finestra)
         registro().finestre.remove(nomeFinestra);
 }
 
+void RegistraControlloPromemoria(std::function<void(QWidget *genitore)> controlla)
+{
+    registro().promemoria = std::move(controlla);
+}
+
+void RegistraSegnalazioneScadenze(std::function<void()> segnala)
+{
+    registro().scadenze = std::move(segnala);
+}
+
 void AnnullaRegistrazioni()
 {
     registro() = Registro();
@@ -360,6 +372,22 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     m_splitter->setSizes({kLarghezzaBarraProgetto, 800});
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { ResizeLeftBar(); });
     setCentralWidget(m_splitter);
+
+    // All three stay off until start-up or the patient list starts them.
+    TimerGestionePazienti = new QTimer(this);
+    TimerGestionePazienti->setObjectName(QStringLiteral("TimerGestionePazienti"));
+    TimerGestionePazienti->setInterval(100);
+    TimerGestionePazienti->setSingleShot(true);
+    connect(TimerGestionePazienti, &QTimer::timeout, this, [this] { TimerGestionePazientiTimer(); });
+    TimerAppuntamenti = new QTimer(this);
+    TimerAppuntamenti->setObjectName(QStringLiteral("TimerAppuntamenti"));
+    TimerAppuntamenti->setInterval(30000);
+    connect(TimerAppuntamenti, &QTimer::timeout, this, [this] { TimerAppuntamentiTimer(); });
+    TimerScadenze = new QTimer(this);
+    TimerScadenze->setObjectName(QStringLiteral("TimerScadenze"));
+    TimerScadenze->setInterval(300);
+    TimerScadenze->setSingleShot(true);
+    connect(TimerScadenze, &QTimer::timeout, this, [this] { TimerScadenzeTimer(); });
 
     // Opened at the end of start-up, once there is room for it.
     espandiGruppo(2, false);
@@ -841,6 +869,41 @@ void TfrmPrincipale::apriFinestraRegistrata(const QString &nome, const QString &
         voce.apriRecord(finestra, id, esito);
 }
 
+void TfrmPrincipale::AvviaTimer()
+{
+    TimerGestionePazienti->start();
+    TimerAppuntamenti->start();
+}
+
+void TfrmPrincipale::TimerGestionePazientiTimer()
+{
+    TimerGestionePazienti->stop();
+    acGestionePazienti->trigger();
+}
+
+void TfrmPrincipale::TimerAppuntamentiTimer()
+{
+    // Off while the check and its window run: the next check comes 30
+    // seconds after the reminders window has closed, never inside it.
+    TimerAppuntamenti->stop();
+    const std::function<void(QWidget *)> controlla = registro().promemoria;
+    QPointer<TfrmPrincipale> vivo(this);
+    // Not while the windows are being closed for the program to end: the
+    // reminders wait for the next check, should the user stay.
+    if (controlla && !g_uscitaInCorso)
+        controlla(this);
+    if (vivo)
+        TimerAppuntamenti->start();
+}
+
+void TfrmPrincipale::TimerScadenzeTimer()
+{
+    TimerScadenze->stop();
+    const std::function<void()> segnala = registro().scadenze;
+    if (segnala && !g_uscitaInCorso)
+        segnala();
+}
+
 void TfrmPrincipale::eseguiComando(QAction *azione)
 {
     const std::function<void()> esegui = registro().comandi.value(azione->objectName());
@@ -1171,6 +1234,10 @@ void TfrmPrincipale::closeEvent(QCloseEvent *evento)
         evento->ignore();
         return;
     }
+    // Nothing more in the background once the program is ending.
+    TimerGestionePazienti->stop();
+    TimerAppuntamenti->stop();
+    TimerScadenze->stop();
     QMainWindow::closeEvent(evento);
 }
 

@@ -17,6 +17,7 @@ class QMdiSubWindow;
 class QMenu;
 class QScrollArea;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -46,6 +47,12 @@ struct FinestraRegistrata {
     std::function<void(QWidget *finestra, int id, bool esito)> apriRecord;
 };
 void RegistraFinestra(const QString &nomeFinestra, FinestraRegistrata finestra);
+
+// The background checks the main window's timers run: the due appointment
+// reminders (shown modally over the given window) and the current patient's
+// deadline warning.
+void RegistraControlloPromemoria(std::function<void(QWidget *genitore)> controlla);
+void RegistraSegnalazioneScadenze(std::function<void()> segnala);
 
 // Forgets every registered command and window.
 void AnnullaRegistrazioni();
@@ -132,6 +139,20 @@ public:
     QWidget *ApriFinestraUnica(const QString &nome, const std::function<QWidget *()> &fabbrica);
     // The open MDI window of that name, nullptr when there is none.
     QWidget *FinestraAperta(const QString &nome) const;
+
+    // The background timers. All run on the main thread, from the idle event
+    // loop. TimerGestionePazienti (once) opens the patient list right after
+    // start-up; TimerAppuntamenti checks the due reminders every 30 seconds,
+    // counted from the end of the previous check; TimerScadenze (once) warns
+    // about the deadlines of the patient the list has just made current.
+    QTimer *TimerGestionePazienti = nullptr;
+    QTimer *TimerAppuntamenti = nullptr;
+    QTimer *TimerScadenze = nullptr;
+    // Starts the first two, at the end of start-up.
+    void AvviaTimer();
+    void TimerGestionePazientiTimer();
+    void TimerAppuntamentiTimer();
+    void TimerScadenzeTimer();
 
     // Refill the clinical diary and problems trees for the current patient.
     // Both stay empty for the secretary.

@@ -17,6 +17,11 @@ std::function<void()> &ricaricaAperto()
     static std::function<void()> r;
     return r;
 }
+int &editoriAperti()
+{
+    static int n = 0;
+    return n;
+}
 void nonDisponibile()
 {
     MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
@@ -36,7 +41,18 @@ bool ApriEditorAppuntamento(const RichiestaAppuntamento &richiesta, QWidget *gen
         nonDisponibile();
         return false;
     }
-    return editore()(richiesta, genitore, idAppuntamento);
+    // Copied first: the editor may register another one while it runs.
+    const EditorAppuntamento editor = editore();
+    ++editoriAperti();
+    struct Chiusura {
+        ~Chiusura() { --editoriAperti(); }
+    } chiusura;
+    return editor(richiesta, genitore, idAppuntamento);
+}
+
+bool EditorAppuntamentoAperto()
+{
+    return editoriAperti() > 0;
 }
 
 void RegistraPlanner(AperturaPlannerFunzione apri)

@@ -24,6 +24,9 @@ struct RichiestaAppuntamento {
 using EditorAppuntamento = std::function<bool(const RichiestaAppuntamento &richiesta, QWidget *genitore, qint64 *idAppuntamento)>;
 void RegistraEditorAppuntamento(EditorAppuntamento editor);
 bool ApriEditorAppuntamento(const RichiestaAppuntamento &richiesta, QWidget *genitore, qint64 *idAppuntamento = nullptr);
+// True while an editor opened above is on screen: the reminder check waits,
+// so that the reminders window cannot open a second editor on the same row.
+bool EditorAppuntamentoAperto();
 
 // The planner window, modal. When it is already open nothing new is built:
 // the open one is brought to the appointment (idAppuntamento > 0) and reloads.

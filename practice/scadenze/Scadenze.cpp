@@ -422,7 +422,7 @@ qint64 ScadenzaDaSegnalare(const QSqlDatabase &db, int idPaziente, const QDate &
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDPaziente = ? AND Rispettata = 0 AND Segnala <> 0"
-                             " AND Data IS NOT NULL AND Data <= ? ORDER BY Data, IDScadenza"));
+                             " AND date(Data) <= ? ORDER BY Data, IDScadenza"));
     q.addBindValue(idPaziente);
     q.addBindValue(testoData(limite));
     if (!q.exec()) {
@@ -438,7 +438,7 @@ ProssimaScadenza LeggiProssimaScadenza(const QSqlDatabase &db, int idPaziente, c
     ProssimaScadenza p;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT Descrizione, Data FROM Scadenze WHERE IDPaziente = ? AND Rispettata = 0"
-                             " AND Data >= ? ORDER BY Data, IDScadenza"));
+                             " AND date(Data) >= ? ORDER BY Data, IDScadenza"));
     q.addBindValue(idPaziente);
     q.addBindValue(testoData(dal));
     if (!q.exec()) {

@@ -8,6 +8,7 @@
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Orologio.h"
 
+#include <QAction>
 #include <QLabel>
 
 namespace {
@@ -25,8 +26,10 @@ TfrmScadenze *ApriScadenze()
 {
     if (!frmPrincipale)
         return nullptr;
-    return qobject_cast<TfrmScadenze *>(
-        frmPrincipale->ApriFinestraUnica(QLatin1String(kFrmScadenze), [] { return new TfrmScadenze; }));
+    // Through the window registered for the command, so that the warning
+    // and the menu open the same window.
+    frmPrincipale->acScadenze->trigger();
+    return qobject_cast<TfrmScadenze *>(frmPrincipale->FinestraAperta(QLatin1String(kFrmScadenze)));
 }
 
 void SegnalaScadenze(ModoSegnalazione modo)

@@ -33,6 +33,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QTimer>
 
 namespace {
 
@@ -278,6 +279,9 @@ void TfrmGestionePazienti::SBEditClick()
         if (!ChiudiFinestreSecondarie())
             return;
         ImpostaPazienteCorrente(id);
+        // The deadline warning comes a moment later, once the list has gone.
+        if (frmPrincipale)
+            frmPrincipale->TimerScadenze->start();
     }
     chiudi();
 }
