@@ -10,6 +10,7 @@
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/planner/TabellePlanner.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
@@ -24,6 +25,7 @@ void RegistraTabelleStudio()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("scadenze"), TabelleScadenze());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("fatture"), TabelleFatture());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("planner"), TabellePlanner());
     RegistraRighePazienteScadenze();
 }
 
