@@ -10,6 +10,8 @@
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/FrmPlanner.h"
 #include "practice/planner/TabellePlanner.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
@@ -33,6 +35,8 @@ void CollegaStudio()
 {
     RegistraTabelleStudio();
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
+    RegistraComando(QStringLiteral("acAppuntamenti"), [] { ApriFinestraPlanner(); });
+    RegistraPlanner([](qint64 idAppuntamento) { ApriFinestraPlanner(idAppuntamento); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
     RegistraFinestraAzienda(FinestraAzienda::ProtocolloSorveglianza,
                             [](int idAzienda, QWidget *genitore) { ApriProtocolloSorveglianza(idAzienda, genitore); });
