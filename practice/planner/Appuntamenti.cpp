@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 bool eseguita(QSqlQuery &q, QString *errore)
 {
@@ -15,6 +17,35 @@ bool eseguita(QSqlQuery &q, QString *errore)
     if (errore)
         *errore = q.lastError().text();
     return false;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format
+// costs more than the rest of a search's row. Anything else goes the
+// archives' usual way.
+QDateTime dataOra(const QVariant &valore)
+{
+    const QString t = valore.toString();
+    auto cifre = [&t](int da, int n, int *v) {
+        int r = 0;
+        for (int i = da; i < da + n; ++i) {
+            const QChar c = t.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            r = r * 10 + (c.unicode() - '0');
+        }
+        *v = r;
+        return true;
+    };
+    int a, me, g, o, mi, se;
+    if (t.size() == 19 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-') && t.at(10) == QLatin1Char(' ')
+        && t.at(13) == QLatin1Char(':') && t.at(16) == QLatin1Char(':') && cifre(0, 4, &a) && cifre(5, 2, &me)
+        && cifre(8, 2, &g) && cifre(11, 2, &o) && cifre(14, 2, &mi) && cifre(17, 2, &se)) {
+        const QDate d(a, me, g);
+        const QTime h(o, mi, se);
+        if (d.isValid() && h.isValid())
+            return QDateTime(d, h);
+    }
+    return LeggiDataOraSql(valore);
 }
 
 // The editor keeps appointments within a day; a week of margin before the
@@ -68,8 +99,8 @@ AppuntamentoPlanner daRiga(const QSqlQuery &q)
 {
     AppuntamentoPlanner a;
     a.idAppuntamento = q.value(0).toLongLong();
-    a.inizio = LeggiDataOraSql(q.value(1));
-    a.fine = LeggiDataOraSql(q.value(2));
+    a.inizio = dataOra(q.value(1));
+    a.fine = dataOra(q.value(2));
     a.idRisorsa = q.value(3).toInt();
     a.titolo = q.value(4).toString();
     a.testo = q.value(5).toString();
@@ -155,18 +186,47 @@ bool Appuntamenti::elimina(qint64 idAppuntamento, QString *errore)
 
 QList<RisultatoCerca> Appuntamenti::cerca(const QString &inizioNome, QString *errore) const
 {
-    QList<RisultatoCerca> elenco;
+    // The comparison ignores case and accents, so no index can answer it
+    // whole. A name that matches begins with the typed first letter in
+    // either case (lower() folds ASCII letters) or with a letter beyond
+    // ASCII (an accented capital, which lower() leaves as it is): two index
+    // ranges that hold every match, which the comparison then sifts.
+    const QString selezione = QStringLiteral(
+        "SELECT a.IDAppuntamento, a.Titolo, a.Inizio, a.Fine, a.Testo, a.IDRisorsa, r.Nome"
+        " FROM Appuntamenti a JOIN RisorseAppuntamenti r ON a.IDRisorsa = r.IDRisorsa WHERE ");
+    const QString confronto = QStringLiteral("a.Titolo LIKE :testo%1 ESCAPE '\\'");
+    QChar prima;
+    if (!inizioNome.isEmpty()) {
+        const QString base = inizioNome.left(1).normalized(QString::NormalizationForm_D);
+        prima = base.isEmpty() ? QChar() : base.at(0).toLower();
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT a.IDAppuntamento, a.Titolo, a.Inizio, a.Fine, a.Testo, a.IDRisorsa, r.Nome"
-                             " FROM Appuntamenti a JOIN RisorseAppuntamenti r ON a.IDRisorsa = r.IDRisorsa"
-                             " WHERE a.Titolo LIKE :testo ESCAPE '\\' ORDER BY a.Inizio DESC, a.IDAppuntamento DESC"));
-    q.bindValue(QStringLiteral(":testo"), EscapeLike(inizioNome) + QLatin1Char('%'));
+    if (!prima.isNull() && prima.unicode() < 0x80) {
+        q.prepare(selezione + QStringLiteral("lower(a.Titolo) >= :da AND lower(a.Titolo) < :a AND ") + confronto.arg(1)
+                  + QStringLiteral(" UNION ALL ") + selezione + QStringLiteral("lower(a.Titolo) >= :oltre AND ")
+                  + confronto.arg(2));
+        q.bindValue(QStringLiteral(":da"), QString(prima));
+        q.bindValue(QStringLiteral(":a"), QString(QChar(prima.unicode() + 1)));
+        q.bindValue(QStringLiteral(":oltre"), QString(QChar(0x80)));
+        q.bindValue(QStringLiteral(":testo2"), EscapeLike(inizioNome) + QLatin1Char('%'));
+    } else {
+        q.prepare(selezione + confronto.arg(1));
+    }
+    q.bindValue(QStringLiteral(":testo1"), EscapeLike(inizioNome) + QLatin1Char('%'));
+    QList<RisultatoCerca> elenco;
     if (eseguita(q, errore))
         while (q.next())
-            elenco << RisultatoCerca{q.value(0).toLongLong(), q.value(1).toString(), LeggiDataOraSql(q.value(2)),
-                                     LeggiDataOraSql(q.value(3)), q.value(4).toString(), q.value(5).toInt(),
+            elenco << RisultatoCerca{q.value(0).toLongLong(), q.value(1).toString(), dataOra(q.value(2)),
+                                     dataOra(q.value(3)), q.value(4).toString(), q.value(5).toInt(),
                                      q.value(6).toString()};
+    // Newest first, sorted here: an ORDER BY would tempt SQLite to walk the
+    // start's index over the whole table instead of the two ranges.
+    std::sort(elenco.begin(), elenco.end(), [](const RisultatoCerca &x, const RisultatoCerca &y) {
+        if (x.inizio != y.inizio)
+            return x.inizio > y.inizio;
+        return x.idAppuntamento > y.idAppuntamento;
+    });
     return elenco;
 }
 

@@ -1,10 +1,29 @@
 #pragma once
 #include "practice/planner/Appuntamenti.h"
 
+#include <QAbstractTableModel>
 #include <QDialog>
 
 class QLineEdit;
-class QTableWidget;
+class QTableView;
+
+// The search's rows as the grid shows them: built when asked for, so that a
+// long list costs nothing until it is scrolled.
+class ModelloRisultatiCerca : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void imposta(const QList<RisultatoCerca> &risultati);
+    const QList<RisultatoCerca> &risultati() const { return m_risultati; }
+    int rowCount(const QModelIndex &genitore = QModelIndex()) const override;
+    int columnCount(const QModelIndex &genitore = QModelIndex()) const override;
+    QVariant data(const QModelIndex &indice, int ruolo = Qt::DisplayRole) const override;
+    QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo = Qt::DisplayRole) const override;
+
+private:
+    QList<RisultatoCerca> m_risultati;
+};
 
 // "Cerca appuntamenti": the appointments whose patient name begins with the
 // text, newest first. "Seleziona" (or a double click) closes it on the
@@ -16,8 +35,8 @@ public:
     explicit TfrmPlannerCerca(const QSqlDatabase &db, QWidget *parent = nullptr);
 
     QLineEdit *testo() const { return m_testo; }
-    QTableWidget *griglia() const { return m_griglia; }
-    const QList<RisultatoCerca> &risultati() const { return m_risultati; }
+    QTableView *griglia() const { return m_griglia; }
+    const QList<RisultatoCerca> &risultati() const { return m_modello->risultati(); }
     // The chosen appointment's id; 0 until "Seleziona".
     qint64 scelto() const { return m_scelto; }
 
@@ -27,8 +46,8 @@ private:
     void cerca();
 
     Appuntamenti m_archivio;
-    QList<RisultatoCerca> m_risultati;
+    ModelloRisultatiCerca *m_modello = nullptr;
     qint64 m_scelto = 0;
     QLineEdit *m_testo = nullptr;
-    QTableWidget *m_griglia = nullptr;
+    QTableView *m_griglia = nullptr;
 };

@@ -17,6 +17,10 @@ const QStringList &indiciPlanner()
         // the first (a partial index, which PostgreSQL reads as well).
         QStringLiteral("CREATE INDEX IF NOT EXISTS AppuntamentiAvviso ON Appuntamenti (AvvertiInData) WHERE Promemoria <> 0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS AppuntamentiAvvisoPosposto ON Appuntamenti (AvvertiInDataPosposta)"),
+        // The search by the beginning of the name narrows by the first
+        // letter on this before comparing the rest without regard to case
+        // and accents. SQLite's own lower(), which every tool has.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS AppuntamentiTitolo ON Appuntamenti (lower(Titolo))"),
     };
     return indici;
 }

@@ -24,6 +24,8 @@ private slots:
     void elimina();
     void cerca_data();
     void cerca();
+    void cercaSenzaAccentiNeMaiuscole_data();
+    void cercaSenzaAccentiNeMaiuscole();
     void salvaRisorseInsieme();
     void risorsaConAppuntamentiNonSiElimina();
     void indiciUsati_data();
@@ -216,6 +218,37 @@ void TestAppuntamenti::cerca()
         QCOMPARE(a.cerca(testo).first().nomeRisorsa, QStringLiteral("Studio 2"));
 }
 
+void TestAppuntamenti::cercaSenzaAccentiNeMaiuscole_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QList<qint64>>("attesi");
+    QTest::newRow("er") << "er" << QList<qint64>{3, 2, 1};
+    QTest::newRow("È") << "È" << QList<qint64>{3, 2, 1};
+    QTest::newRow("erc") << "ERC" << QList<qint64>{3, 1};
+    QTest::newRow("nicolo") << "nicolo" << QList<qint64>{4};
+    QTest::newRow("Nicolò") << "Nicolò" << QList<qint64>{4};
+    QTest::newRow("ö") << "ö" << QList<qint64>{5};
+}
+
+void TestAppuntamenti::cercaSenzaAccentiNeMaiuscole()
+{
+    QFETCH(QString, testo);
+    QFETCH(QList<qint64>, attesi);
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (1, 'Studio 1')");
+    inserisci(1, "2027-01-10 10:00:00", "2027-01-10 10:30:00", 1, "Èrcoli Ada");
+    inserisci(2, "2027-01-11 10:00:00", "2027-01-11 10:30:00", 1, "erba Lia");
+    inserisci(3, "2027-01-12 10:00:00", "2027-01-12 10:30:00", 1, "Ercole Ugo");
+    inserisci(4, "2027-01-13 10:00:00", "2027-01-13 10:30:00", 1, "Nicolò Bassi");
+    inserisci(5, "2027-01-14 10:00:00", "2027-01-14 10:30:00", 1, "Öztürk Can");
+    inserisci(6, "2027-01-15 10:00:00", "2027-01-15 10:30:00", 1, "Rossi Mario");
+    QString errore;
+    QList<qint64> trovati;
+    for (const RisultatoCerca &r : Appuntamenti(db()).cerca(testo, &errore))
+        trovati << r.idAppuntamento;
+    QVERIFY2(errore.isEmpty(), qPrintable(errore));
+    QCOMPARE(trovati, attesi);
+}
+
 void TestAppuntamenti::salvaRisorseInsieme()
 {
     esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome, IDMedicoAssociato) VALUES (1, 'Studio 1', 1), (2, 'Vecchio', 1)");
@@ -254,6 +287,9 @@ void TestAppuntamenti::indiciUsati_data()
     const QString avvisi =
         "SELECT * FROM Appuntamenti WHERE (Promemoria <> 0 AND AvvertiInData IS NOT NULL AND '2027-01-01 10:00:00' >= AvvertiInData)"
         " OR (AvvertiInDataPosposta IS NOT NULL AND AvvertiInDataPosposta <> '' AND '2027-01-01 10:00:00' > AvvertiInDataPosposta)";
+    QTest::newRow("ricerca per nome") << "SELECT * FROM Appuntamenti WHERE lower(Titolo) >= 'r' AND lower(Titolo) < 's'"
+                                         " AND Titolo LIKE 'ro%'"
+                                      << false << QStringList{"AppuntamentiTitolo"};
     QTest::newRow("avvisi") << avvisi << false << QStringList{"AppuntamentiAvviso", "AppuntamentiAvvisoPosposto"};
     // Sorted by start, SQLite prefers the start's index until it knows how
     // few alarms there are.

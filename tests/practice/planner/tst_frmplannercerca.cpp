@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 // "Cerca appuntamenti" over a real archive, and the planner it moves.
@@ -84,13 +84,16 @@ void TestFrmPlannerCerca::filtra()
     QCOMPARE(f.windowTitle(), QStringLiteral("Cerca appuntamenti"));
     f.testo()->setText(testo);
     QStringList pazienti;
-    for (int r = 0; r < f.griglia()->rowCount(); ++r)
-        pazienti << f.griglia()->item(r, 0)->text();
+    const QAbstractItemModel *m = f.griglia()->model();
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Paziente"));
+    QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Risorsa"));
+    for (int r = 0; r < m->rowCount(); ++r)
+        pazienti << m->index(r, 0).data().toString();
     QTEST(pazienti, "pazienti");
     if (testo == "RO") {
-        QCOMPARE(f.griglia()->item(1, 1)->text(), QStringLiteral("11/02/2027 09:00"));
-        QCOMPARE(f.griglia()->item(1, 3)->text(), QStringLiteral("Audiometria"));
-        QCOMPARE(f.griglia()->item(1, 4)->text(), QStringLiteral("Studio"));
+        QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("11/02/2027 09:00"));
+        QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("Audiometria"));
+        QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("Studio"));
     }
 }
 
@@ -112,7 +115,7 @@ void TestFrmPlannerCerca::selezionaMostraLaRisorsaPerId()
         auto *cerca = qobject_cast<TfrmPlannerCerca *>(d);
         QVERIFY(cerca);
         cerca->testo()->setText("rol");
-        QCOMPARE(cerca->griglia()->rowCount(), 1);
+        QCOMPARE(cerca->griglia()->model()->rowCount(), 1);
         cerca->findChild<QPushButton *>("sbSeleziona")->click();
     });
     planner.Cerca();
