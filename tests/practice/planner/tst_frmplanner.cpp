@@ -1,13 +1,16 @@
 #include "practice/planner/FrmPlanner.h"
 #include "core/archivi/DatiStile.h"
 #include "core/stampa/ReportDatiStile.h"
+#include "core/stampa/FrmPreview.h"
 #include "core/stampa/ReportWriter.h"
 #include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/VistaPlanner.h"
+#include "practice/CollegamentiStudio.h"
 #include "AmbienteTest.h"
+#include "DialoghiModali.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -41,7 +44,9 @@ private slots:
     void eliminaChiedeConferma();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
+    void apertoDaiPromemoria();
     void stampaInPdf();
+    void stampaApreLAnteprima();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -343,6 +348,29 @@ void TestFrmPlanner::ricaricaDaiPromemoria()
     QVERIFY(!RicaricaPlannerAperto());
 }
 
+void TestFrmPlanner::apertoDaiPromemoria()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (8, '2027-04-20 10:00:00', '2027-04-20 11:00:00', 11, 'Bianchi Anna')");
+    CollegaStudio();
+    bool mostrato = false;
+    QuandoModale([&](QWidget *d) {
+        auto *f = qobject_cast<TfrmPlanner *>(d);
+        QVERIFY(f);
+        QCOMPARE(TfrmPlanner::aperto(), f);
+        QCOMPARE(f->vista()->modello().colonne().first().giorno, QDate(2027, 4, 20));
+        QCOMPARE(f->maschera(), 3u);
+        QCOMPARE(f->vista()->selezionato(), qint64(8));
+        mostrato = true;
+        f->reject();
+    });
+    ApriPlanner(8);
+    QVERIFY(mostrato);
+    QCOMPARE(TfrmPlanner::aperto(), nullptr);
+    RegistraPlanner({});
+}
+
 void TestFrmPlanner::stampaInPdf()
 {
     esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
@@ -379,6 +407,22 @@ void TestFrmPlanner::stampaInPdf()
     QVERIFY2(testo.contains(QStringLiteral("martedì 16 marzo")), qPrintable(testo));
     QVERIFY2(testo.contains(QStringLiteral("Rossi Mario")), qPrintable(testo));
     QVERIFY2(testo.contains(QStringLiteral("09:00")), qPrintable(testo));
+}
+
+void TestFrmPlanner::stampaApreLAnteprima()
+{
+    TfrmPlanner f;
+    QAction *stampa = f.findChild<QAction *>(QStringLiteral("lbStampa"));
+    QVERIFY(stampa);
+    int pagine = 0;
+    QuandoModale([&](QWidget *d) {
+        auto *anteprima = qobject_cast<TfrmPreview *>(d);
+        QVERIFY(anteprima);
+        pagine = anteprima->numeroPagine();
+        anteprima->reject();
+    });
+    stampa->trigger();
+    QCOMPARE(pagine, 1);
 }
 
 QTEST_MAIN(TestFrmPlanner)
