@@ -329,3 +329,18 @@ std::optional<DestinazionePlanner> ModelloPlanner::destinazione(const Appuntamen
     d.idRisorsa = m_par.risorse.isEmpty() ? appuntamento.idRisorsa : m_colonne.at(arrivo).idRisorsa;
     return d;
 }
+
+std::optional<DestinazionePlanner> ModelloPlanner::nuovaFine(const AppuntamentoPlanner &appuntamento, const QPointF &presa,
+                                                             const QPointF &rilascio) const
+{
+    const int origine = colonnaIn(presa.x());
+    if (origine < 0 || !appuntamento.inizio.isValid() || !appuntamento.fine.isValid())
+        return std::nullopt;
+    const QDate giorno = m_colonne.at(origine).giorno;
+    const double spostamento = (rilascio.y() - presa.y()) / m_altezzaSlot * m_par.minutiSlot;
+    const double minuti = minutiDa(giorno, appuntamento.fine) + spostamento;
+    qint64 agganciati = qint64(std::llround(minuti / m_par.minutiSlot)) * m_par.minutiSlot;
+    const qint64 minimo = qint64(std::floor(minutiDa(giorno, appuntamento.inizio))) + m_par.minutiSlot;
+    agganciati = std::max(agganciati, minimo);
+    return DestinazionePlanner{appuntamento.inizio, aMinuti(giorno, agganciati), appuntamento.idRisorsa};
+}

@@ -133,6 +133,12 @@ public:
     std::optional<DestinazionePlanner> destinazione(const AppuntamentoPlanner &appuntamento, const QPointF &presa,
                                                     const QPointF &rilascio) const;
 
+    // An item whose lower edge was grabbed at presa and released at
+    // rilascio: the same start and resource, the end moved by whole slots
+    // and never before one slot after the start.
+    std::optional<DestinazionePlanner> nuovaFine(const AppuntamentoPlanner &appuntamento, const QPointF &presa,
+                                                 const QPointF &rilascio) const;
+
 private:
     int colonnaIn(double x) const;
     double yDaMinuti(double minutiDelGiorno) const;

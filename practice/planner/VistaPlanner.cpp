@@ -278,7 +278,11 @@ void VistaPlanner::disegna(QPainter &p, bool stampa) const
     // The item being dragged, where it would land.
     if (!stampa && m_trascinato && m_pezzoPreso >= 0) {
         const PezzoPlanner &pezzo = m_pezzi.at(m_pezzoPreso);
-        const QRectF r = pezzo.rettangolo.translated(m_trascina - m_presa);
+        QRectF r = pezzo.rettangolo.translated(m_trascina - m_presa);
+        if (m_ridimensiona) {
+            r = pezzo.rettangolo;
+            r.setBottom(std::max(r.top() + 2, r.bottom() + m_trascina.y() - m_presa.y()));
+        }
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
@@ -311,6 +315,8 @@ void VistaPlanner::mousePressEvent(QMouseEvent *evento)
     if (k >= 0) {
         m_pezzoPreso = k;
         m_presa = m_trascina = punto;
+        const PezzoPlanner &pezzo = m_pezzi.at(k);
+        m_ridimensiona = !pezzo.continuaDopo && punto.y() >= pezzo.rettangolo.bottom() - 4;
         m_cellaDa.reset();
         selezionaAppuntamento(m_appuntamenti.at(m_pezzi.at(k).indiceAppuntamento).idAppuntamento);
         return;
@@ -352,8 +358,10 @@ void VistaPlanner::mouseReleaseEvent(QMouseEvent *evento)
     if (!trascinato)
         return;
     const AppuntamentoPlanner a = m_appuntamenti.at(m_pezzi.at(preso).indiceAppuntamento);
-    const auto dove = m_modello.destinazione(a, m_presa, evento->position());
-    if (dove && (dove->inizio != a.inizio || dove->idRisorsa != a.idRisorsa))
+    const auto dove = m_ridimensiona ? m_modello.nuovaFine(a, m_presa, evento->position())
+                                     : m_modello.destinazione(a, m_presa, evento->position());
+    m_ridimensiona = false;
+    if (dove && (dove->inizio != a.inizio || dove->fine != a.fine || dove->idRisorsa != a.idRisorsa))
         emit spostaAppuntamento(a, *dove);
 }
 

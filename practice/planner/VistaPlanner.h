@@ -81,6 +81,7 @@ private:
     QPointF m_presa;
     QPointF m_trascina;
     bool m_trascinato = false;
+    bool m_ridimensiona = false;          // the lower edge was grabbed
     std::optional<CellaPlanner> m_cellaDa;
     int m_slotA = -1;
 };

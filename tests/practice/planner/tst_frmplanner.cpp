@@ -41,6 +41,7 @@ private slots:
     void doppioClicSuCellaLibera();
     void doppioClicSuAppuntamento();
     void trascinaPortaLAvviso();
+    void allungaDalBordoInferiore();
     void eliminaChiedeConferma();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
@@ -275,6 +276,22 @@ void TestFrmPlanner::trascinaPortaLAvviso()
     // The planner shows it where it went.
     QCOMPARE(f.vista()->appuntamenti().first().inizio, QDateTime(QDate(2027, 3, 16), QTime(11, 0)));
     QVERIFY(m_msg->mostrati().isEmpty());
+}
+
+void TestFrmPlanner::allungaDalBordoInferiore()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Promemoria, AvvertiInData) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario', 1, '2027-03-15 09:30:00')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    const QRectF r = f.vista()->pezzi().first().rettangolo;
+    const QPointF presa(r.center().x(), r.bottom() - 2);
+    mouse(f.vista(), QEvent::MouseButtonPress, presa, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseMove, presa + QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, presa + QPointF(0, 40), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(valore("SELECT Inizio || ' ' || Fine || ' ' || AvvertiInData FROM Appuntamenti").toString(),
+             QStringLiteral("2027-03-15 10:00:00 2027-03-15 12:00:00 2027-03-15 09:30:00"));
 }
 
 void TestFrmPlanner::eliminaChiedeConferma()

@@ -28,6 +28,8 @@ private slots:
     void pezzoIn();
     void destinazione_data();
     void destinazione();
+    void nuovaFine_data();
+    void nuovaFine();
 
 private:
     static ParametriPlanner base();
@@ -373,6 +375,33 @@ void TestModelloPlanner::destinazione()
     QCOMPARE(d->inizio, inizio);
     QCOMPARE(d->inizio.secsTo(d->fine), 45 * 60);
     QTEST(d->idRisorsa, "risorsa");
+}
+
+void TestModelloPlanner::nuovaFine_data()
+{
+    QTest::addColumn<double>("spostamento");
+    QTest::addColumn<QTime>("fine");
+    // 10:10-10:55 grabbed at its lower edge; slots of 20 pixels, 30 minutes.
+    QTest::newRow("giù di uno slot") << 20.0 << QTime(11, 30);
+    QTest::newRow("giù di poco, sulla griglia") << 3.0 << QTime(11, 0);
+    QTest::newRow("su di uno slot: almeno uno slot dopo l'inizio") << -20.0 << QTime(10, 40);
+    QTest::newRow("giù di tre slot") << 60.0 << QTime(12, 30);
+    QTest::newRow("su oltre l'inizio") << -200.0 << QTime(10, 40);
+}
+
+void TestModelloPlanner::nuovaFine()
+{
+    QFETCH(double, spostamento);
+    QFETCH(QTime, fine);
+    ModelloPlanner m;
+    m.imposta(base());
+    const AppuntamentoPlanner a = app(1, "2027-03-15 10:10", "2027-03-15 10:55");
+    const QPointF presa(100, 42 + 55 / 30.0 * 20 + 40 - 1);
+    const auto d = m.nuovaFine(a, presa, presa + QPointF(300, spostamento));
+    QVERIFY(d);
+    QCOMPARE(d->inizio, a.inizio);
+    QCOMPARE(d->fine, QDateTime(QDate(2027, 3, 15), fine));
+    QCOMPARE(d->idRisorsa, 1);
 }
 
 QTEST_GUILESS_MAIN(TestModelloPlanner)
