@@ -7,12 +7,16 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/FrmPlannerSettings.h"
 #include "practice/planner/VistaPlanner.h"
 #include "practice/CollegamentiStudio.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
 #include <QAction>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
@@ -45,6 +49,7 @@ private slots:
     void eliminaChiedeConferma();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
+    void impostazioniRiapplicate();
     void apertoDaiPromemoria();
     void stampaInPdf();
     void stampaApreLAnteprima();
@@ -363,6 +368,30 @@ void TestFrmPlanner::ricaricaDaiPromemoria()
     }
     QCOMPARE(TfrmPlanner::aperto(), nullptr);
     QVERIFY(!RicaricaPlannerAperto());
+}
+
+void TestFrmPlanner::impostazioniRiapplicate()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\nRisorseAttive=3\nNumero di giorni=2\n"));
+    TfrmPlanner f;
+    QCOMPARE(f.vista()->modello().colonne().at(1).idRisorsa, 11);   // each day holds its resources
+    QuandoModale([](QWidget *d) {
+        auto *impostazioni = qobject_cast<TfrmPlannerSettings *>(d);
+        QVERIFY(impostazioni);
+        impostazioni->perRisorsa()->setChecked(true);
+        impostazioni->fine()->setTime(QTime(13, 0));
+        impostazioni->risorse()->item(1, 0)->setText("Studio Bis");
+        impostazioni->Conferma();
+    });
+    f.Impostazioni();
+    const QList<ColonnaPlanner> &colonne = f.vista()->modello().colonne();
+    QCOMPARE(colonne.size(), 4);
+    QCOMPARE(colonne.at(1).idRisorsa, 10);                             // each resource holds its days
+    QCOMPARE(colonne.at(1).giorno, QDate(2027, 3, 16));
+    QCOMPARE(f.vista()->modello().numeroSlot(), 9);                    // 09:00 to 13:00
+    QCOMPARE(f.elencoRisorse()->item(1)->text(), QStringLiteral("Studio Bis"));
+    QCOMPARE(f.maschera(), 3u);
 }
 
 void TestFrmPlanner::apertoDaiPromemoria()
