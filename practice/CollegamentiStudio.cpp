@@ -13,6 +13,8 @@
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/planner/FrmAvvisaAppuntamenti.h"
+#include "practice/planner/FrmPlanner.h"
+#include "practice/planner/TabellePlanner.h"
 #include "practice/protocollo/FrmProtocolloSorveglianza.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/rischi/FrmRischiario.h"
@@ -27,6 +29,7 @@ void RegistraTabelleStudio()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("scadenze"), TabelleScadenze());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("fatture"), TabelleFatture());
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("planner"), TabellePlanner());
     RegistraRighePazienteScadenze();
 }
 
@@ -34,6 +37,8 @@ void CollegaStudio()
 {
     RegistraTabelleStudio();
     RegistraComando(QStringLiteral("acRischiario"), [] { ApriRischiario(); });
+    RegistraComando(QStringLiteral("acAppuntamenti"), [] { ApriFinestraPlanner(); });
+    RegistraPlanner([](qint64 idAppuntamento) { ApriFinestraPlanner(idAppuntamento); });
     RegistraFinestraAzienda(FinestraAzienda::Reparti, [](int idAzienda, QWidget *genitore) { ApriReparti(idAzienda, genitore); });
     RegistraFinestraAzienda(FinestraAzienda::ProtocolloSorveglianza,
                             [](int idAzienda, QWidget *genitore) { ApriProtocolloSorveglianza(idAzienda, genitore); });

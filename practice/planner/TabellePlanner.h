@@ -1,0 +1,6 @@
+#pragma once
+#include "core/archivi/Archivio.h"
+
+// The planner owns no table of its own (appointments and resources live with
+// the patients), only the indexes its reads and the reminders' poll need.
+QList<Migrazione> TabellePlanner();

@@ -1,0 +1,475 @@
+#include "practice/planner/FrmPlanner.h"
+#include "core/archivi/DatiStile.h"
+#include "core/stampa/ReportDatiStile.h"
+#include "core/stampa/FrmPreview.h"
+#include "core/stampa/ReportWriter.h"
+#include "platform/IniFile.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/FrmPlannerSettings.h"
+#include "practice/planner/VistaPlanner.h"
+#include "practice/CollegamentiStudio.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QAction>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+// "Gestione Appuntamenti" on a real archive: the first opening, the view
+// state kept in the ini, the resources shown, what it reads, the editor
+// reached by double click, moving with the alarm, deleting, blinking,
+// reloading from the reminders and the printout.
+class TestFrmPlanner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void primaApertura();
+    void chiusuraScriveLoStato();
+    void primoGiorno_data();
+    void primoGiorno();
+    void mascheraZeroMostraLaPrima();
+    void ultimaSpuntaResta();
+    void leggeSoloIlPeriodoMostrato();
+    void doppioClicSuCellaLibera();
+    void doppioClicSuAppuntamento();
+    void trascinaPortaLAvviso();
+    void allungaDalBordoInferiore();
+    void eliminaChiedeConferma();
+    void lampeggianoSoloIFlash();
+    void ricaricaDaiPromemoria();
+    void impostazioniRiapplicate();
+    void apertoDaiPromemoria();
+    void stampaInPdf();
+    void stampaApreLAnteprima();
+
+private:
+    QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
+    void esegui(const QString &sql);
+    QVariant valore(const QString &sql);
+    QString ini() const;
+    // A hidden widget gets its resize event only when shown: the layout is
+    // recomputed at once here.
+    static void dimensiona(TfrmPlanner &f, const QSize &dimensione);
+    void mouse(QWidget *w, QEvent::Type tipo, const QPointF &punto, Qt::MouseButton pulsante, Qt::MouseButtons premuti);
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_msg;
+    QList<RichiestaAppuntamento> m_richieste;
+};
+
+void TestFrmPlanner::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    m_msg = std::make_unique<MessaggiScriptati>();
+    // Monday 15 March 2027.
+    ImpostaOrologio(QDateTime(QDate(2027, 3, 15), QTime(8, 0)));
+    m_richieste.clear();
+    RegistraEditorAppuntamento([this](const RichiestaAppuntamento &r, QWidget *, qint64 *id) {
+        m_richieste << r;
+        if (id)
+            *id = 0;
+        return false;
+    });
+}
+
+void TestFrmPlanner::cleanup()
+{
+    RegistraEditorAppuntamento({});
+    ImpostaOrologio(QDateTime());
+    m_msg.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+}
+
+void TestFrmPlanner::esegui(const QString &sql)
+{
+    QSqlQuery q(db());
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + "\n" + sql));
+}
+
+QVariant TestFrmPlanner::valore(const QString &sql)
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+QString TestFrmPlanner::ini() const
+{
+    return ImpostazioniPlanner::percorso();
+}
+
+void TestFrmPlanner::dimensiona(TfrmPlanner &f, const QSize &dimensione)
+{
+    f.vista()->resize(dimensione);
+    f.vista()->impostaParametri(f.vista()->parametri());
+}
+
+void TestFrmPlanner::mouse(QWidget *w, QEvent::Type tipo, const QPointF &punto, Qt::MouseButton pulsante,
+                           Qt::MouseButtons premuti)
+{
+    QMouseEvent e(tipo, punto, w->mapToGlobal(punto), pulsante, premuti, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void TestFrmPlanner::primaApertura()
+{
+    esegui("DELETE FROM RisorseAppuntamenti");
+    const int primoMedico = valore("SELECT MIN(IDMedico) FROM Medici").toInt();
+    TfrmPlanner f;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Gestione Appuntamenti"));
+    QCOMPARE(valore("SELECT COUNT(*) FROM RisorseAppuntamenti").toInt(), 1);
+    QCOMPARE(valore("SELECT Nome FROM RisorseAppuntamenti").toString(), QStringLiteral("Studio 1"));
+    QCOMPARE(valore("SELECT IDMedicoAssociato FROM RisorseAppuntamenti").toInt(), primoMedico);
+    QCOMPARE(f.elencoRisorse()->count(), 1);
+    QCOMPARE(f.elencoRisorse()->item(0)->checkState(), Qt::Checked);
+    // No ini yet: five days from today, one column each.
+    QCOMPARE(f.vista()->modello().colonne().size(), 5);
+    QCOMPARE(f.vista()->modello().colonne().first().giorno, QDate(2027, 3, 15));
+    QVERIFY(f.azioneGiorni(5)->isChecked());
+    QCOMPARE(f.vista()->modello().numeroSlot(), 21);
+}
+
+void TestFrmPlanner::chiusuraScriveLoStato()
+{
+    QVERIFY(ScriviFile(ini(), "[Orario]\nInizio=08.00\n"));
+    {
+        TfrmPlanner f;
+        f.impostaGiorni(3);
+        f.spostaPeriodo(1);
+        f.reject();
+    }
+    const IniFile file(ini());
+    QCOMPARE(file.leggiStringa("Visualizzazione", "Numero di giorni", {}), QStringLiteral("3"));
+    QCOMPARE(file.leggiStringa("Visualizzazione", "RisorseAttive", {}), QStringLiteral("1"));
+    QCOMPARE(file.leggiStringa("Visualizzazione", "Primo Giorno", {}), QStringLiteral("18/03/2027"));
+    // The settings are not the planner's to write.
+    QCOMPARE(file.leggiStringa("Orario", "Inizio", {}), QStringLiteral("08.00"));
+    QVERIFY(!file.haValore("Orario", "Fine"));
+}
+
+void TestFrmPlanner::primoGiorno_data()
+{
+    QTest::addColumn<QByteArray>("testo");
+    QTest::addColumn<QDate>("atteso");
+    QTest::newRow("oggi fra i giorni mostrati") << QByteArray("Primo Giorno=12/03/2027\nNumero di giorni=7\n") << QDate(2027, 3, 12);
+    QTest::newRow("oggi oltre l'ultima colonna") << QByteArray("Primo Giorno=12/03/2027\nNumero di giorni=3\n") << QDate(2027, 3, 15);
+    QTest::newRow("nel futuro") << QByteArray("Primo Giorno=16/03/2027\n") << QDate(2027, 3, 15);
+    QTest::newRow("molto indietro") << QByteArray("Primo Giorno=01/01/2020\n") << QDate(2027, 3, 15);
+}
+
+void TestFrmPlanner::primoGiorno()
+{
+    QFETCH(QByteArray, testo);
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\n" + testo));
+    TfrmPlanner f;
+    QTEST(f.vista()->modello().colonne().first().giorno, "atteso");
+}
+
+void TestFrmPlanner::mascheraZeroMostraLaPrima()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\nRisorseAttive=0\nNumero di giorni=1\n"));
+    TfrmPlanner f;
+    QCOMPARE(f.maschera(), 1u);
+    QCOMPARE(f.risorseMostrate().size(), 1);
+    QCOMPARE(f.risorseMostrate().first().idRisorsa, 10);
+    QCOMPARE(f.elencoRisorse()->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(f.elencoRisorse()->item(1)->checkState(), Qt::Unchecked);
+}
+
+void TestFrmPlanner::ultimaSpuntaResta()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\nRisorseAttive=3\nNumero di giorni=2\n"));
+    TfrmPlanner f;
+    QCOMPARE(f.vista()->modello().colonne().size(), 4);
+    f.elencoRisorse()->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(f.maschera(), 2u);
+    QCOMPARE(f.vista()->modello().colonne().size(), 2);
+    f.elencoRisorse()->item(1)->setCheckState(Qt::Unchecked);
+    QCOMPARE(f.elencoRisorse()->item(1)->checkState(), Qt::Checked);
+    QCOMPARE(f.maschera(), 2u);
+    QCOMPARE(f.vista()->modello().colonne().size(), 2);
+}
+
+void TestFrmPlanner::leggeSoloIlPeriodoMostrato()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (1, '2027-03-15 10:00:00', '2027-03-15 10:30:00', 10, 'Lunedì'),"
+           " (2, '2027-03-19 10:00:00', '2027-03-19 10:30:00', 10, 'Venerdì'),"
+           " (3, '2027-03-22 10:00:00', '2027-03-22 10:30:00', 10, 'Lunedì dopo'),"
+           " (4, '2027-03-16 10:00:00', '2027-03-16 10:30:00', 11, 'Altra risorsa')");
+    TfrmPlanner f;
+    QList<qint64> id;
+    for (const AppuntamentoPlanner &a : f.vista()->appuntamenti())
+        id << a.idAppuntamento;
+    QCOMPARE(id, (QList<qint64>{1, 2}));
+    f.spostaPeriodo(1);
+    QCOMPARE(f.vista()->appuntamenti().size(), 1);
+    QCOMPARE(f.vista()->appuntamenti().first().idAppuntamento, qint64(3));
+}
+
+void TestFrmPlanner::doppioClicSuCellaLibera()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 42 + 21 * 20 + 20));
+    const ModelloPlanner &m = f.vista()->modello();
+    // The 10:30 slot of Tuesday.
+    const QPointF punto = m.rettangoloCella(1, 3).center();
+    mouse(f.vista(), QEvent::MouseButtonPress, punto, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, punto, Qt::LeftButton, Qt::NoButton);
+    mouse(f.vista(), QEvent::MouseButtonDblClick, punto, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(m_richieste.size(), 1);
+    QCOMPARE(m_richieste.first().idAppuntamento, qint64(0));
+    QCOMPARE(m_richieste.first().idRisorsa, 10);
+    QCOMPARE(m_richieste.first().inizio, QDateTime(QDate(2027, 3, 16), QTime(10, 30)));
+    QCOMPARE(m_richieste.first().fine, QDateTime(QDate(2027, 3, 16), QTime(11, 0)));
+}
+
+void TestFrmPlanner::doppioClicSuAppuntamento()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    QCOMPARE(f.vista()->pezzi().size(), 1);
+    const QPointF punto = f.vista()->pezzi().first().rettangolo.center();
+    mouse(f.vista(), QEvent::MouseButtonDblClick, punto, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(m_richieste.size(), 1);
+    QCOMPARE(m_richieste.first().idAppuntamento, qint64(7));
+}
+
+void TestFrmPlanner::trascinaPortaLAvviso()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Promemoria, AvvertiInData) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario', 1, '2027-03-15 09:30:00')");
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\nRisorseAttive=3\nNumero di giorni=2\n"));
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));   // four columns of 200, slots of 20
+    QCOMPARE(f.vista()->pezzi().size(), 1);
+    const QPointF presa = f.vista()->pezzi().first().rettangolo.center();
+    // Next day (two columns right), same resource, one hour later.
+    const QPointF rilascio = presa + QPointF(400, 40);
+    mouse(f.vista(), QEvent::MouseButtonPress, presa, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseMove, presa + QPointF(200, 20), Qt::NoButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseMove, rilascio, Qt::NoButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, rilascio, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(valore("SELECT Inizio FROM Appuntamenti").toString(), QStringLiteral("2027-03-16 11:00:00"));
+    QCOMPARE(valore("SELECT Fine FROM Appuntamenti").toString(), QStringLiteral("2027-03-16 12:00:00"));
+    QCOMPARE(valore("SELECT IDRisorsa FROM Appuntamenti").toInt(), 10);
+    QCOMPARE(valore("SELECT AvvertiInData FROM Appuntamenti").toString(), QStringLiteral("2027-03-16 10:30:00"));
+    // The planner shows it where it went.
+    QCOMPARE(f.vista()->appuntamenti().first().inizio, QDateTime(QDate(2027, 3, 16), QTime(11, 0)));
+    QVERIFY(m_msg->mostrati().isEmpty());
+}
+
+void TestFrmPlanner::allungaDalBordoInferiore()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Promemoria, AvvertiInData) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario', 1, '2027-03-15 09:30:00')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    const QRectF r = f.vista()->pezzi().first().rettangolo;
+    const QPointF presa(r.center().x(), r.bottom() - 2);
+    mouse(f.vista(), QEvent::MouseButtonPress, presa, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseMove, presa + QPointF(0, 40), Qt::NoButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, presa + QPointF(0, 40), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(valore("SELECT Inizio || ' ' || Fine || ' ' || AvvertiInData FROM Appuntamenti").toString(),
+             QStringLiteral("2027-03-15 10:00:00 2027-03-15 12:00:00 2027-03-15 09:30:00"));
+}
+
+void TestFrmPlanner::eliminaChiedeConferma()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    QVERIFY(!f.azioneElimina()->isEnabled());
+    const QPointF punto = f.vista()->pezzi().first().rettangolo.center();
+    mouse(f.vista(), QEvent::MouseButtonPress, punto, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, punto, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(f.vista()->selezionato(), qint64(7));
+    QVERIFY(f.azioneElimina()->isEnabled());
+
+    m_msg->accoda(mrNo);
+    f.azioneElimina()->trigger();
+    QCOMPARE(m_msg->testi(), QStringList{"Vuoi eliminare l'appuntamento selezionato ?"});
+    QCOMPARE(valore("SELECT COUNT(*) FROM Appuntamenti").toInt(), 1);
+
+    m_msg->accoda(mrYes);
+    f.azioneElimina()->trigger();
+    QCOMPARE(valore("SELECT COUNT(*) FROM Appuntamenti").toInt(), 0);
+    QVERIFY(f.vista()->appuntamenti().isEmpty());
+    QVERIFY(!f.azioneElimina()->isEnabled());
+}
+
+void TestFrmPlanner::lampeggianoSoloIFlash()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Flash) VALUES"
+           " (1, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Lampeggia', 1),"
+           " (2, '2027-03-16 10:00:00', '2027-03-16 11:00:00', 10, 'Fermo', 0)");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    const bool prima = f.vista()->accesoLampeggio();
+    f.vista()->lampeggia();
+    QCOMPARE(f.vista()->accesoLampeggio(), !prima);
+    QRectF lampeggia, fermo;
+    for (const PezzoPlanner &p : f.vista()->pezzi())
+        (f.vista()->appuntamenti().at(p.indiceAppuntamento).flash ? lampeggia : fermo) = p.rettangolo;
+    QCOMPARE(f.vista()->areaLampeggio(), QRegion(lampeggia.toAlignedRect()));
+    QVERIFY(!f.vista()->areaLampeggio().intersects(fermo.toAlignedRect()));
+    f.vista()->lampeggia();
+    QCOMPARE(f.vista()->accesoLampeggio(), prima);
+}
+
+void TestFrmPlanner::ricaricaDaiPromemoria()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    QVERIFY(!RicaricaPlannerAperto());
+    {
+        TfrmPlanner f;
+        QCOMPARE(TfrmPlanner::aperto(), &f);
+        QVERIFY(f.vista()->appuntamenti().isEmpty());
+        esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+               " (7, '2027-03-17 10:00:00', '2027-03-17 11:00:00', 10, 'Rossi Mario'),"
+               " (8, '2027-04-20 10:00:00', '2027-04-20 11:00:00', 10, 'Bianchi Anna')");
+        QVERIFY(RicaricaPlannerAperto());
+        QCOMPARE(f.vista()->appuntamenti().size(), 1);
+        // Opening the planner again while it is open shows the appointment
+        // in the open one, building no other.
+        ApriFinestraPlanner(8);
+        QCOMPARE(TfrmPlanner::aperto(), &f);
+        QCOMPARE(f.vista()->modello().colonne().first().giorno, QDate(2027, 4, 20));
+        QCOMPARE(f.vista()->selezionato(), qint64(8));
+        f.reject();
+    }
+    QCOMPARE(TfrmPlanner::aperto(), nullptr);
+    QVERIFY(!RicaricaPlannerAperto());
+}
+
+void TestFrmPlanner::impostazioniRiapplicate()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    QVERIFY(ScriviFile(ini(), "[Visualizzazione]\nRisorseAttive=3\nNumero di giorni=2\n"));
+    TfrmPlanner f;
+    QCOMPARE(f.vista()->modello().colonne().at(1).idRisorsa, 11);   // each day holds its resources
+    QuandoModale([](QWidget *d) {
+        auto *impostazioni = qobject_cast<TfrmPlannerSettings *>(d);
+        QVERIFY(impostazioni);
+        impostazioni->perRisorsa()->setChecked(true);
+        impostazioni->fine()->setTime(QTime(13, 0));
+        impostazioni->risorse()->item(1, 0)->setText("Studio Bis");
+        impostazioni->Conferma();
+    });
+    f.Impostazioni();
+    const QList<ColonnaPlanner> &colonne = f.vista()->modello().colonne();
+    QCOMPARE(colonne.size(), 4);
+    QCOMPARE(colonne.at(1).idRisorsa, 10);                             // each resource holds its days
+    QCOMPARE(colonne.at(1).giorno, QDate(2027, 3, 16));
+    QCOMPARE(f.vista()->modello().numeroSlot(), 9);                    // 09:00 to 13:00
+    QCOMPARE(f.elencoRisorse()->item(1)->text(), QStringLiteral("Studio Bis"));
+    QCOMPARE(f.maschera(), 3u);
+}
+
+void TestFrmPlanner::apertoDaiPromemoria()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A'), (11, 'Studio B')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (8, '2027-04-20 10:00:00', '2027-04-20 11:00:00', 11, 'Bianchi Anna')");
+    CollegaStudio();
+    bool mostrato = false;
+    QuandoModale([&](QWidget *d) {
+        auto *f = qobject_cast<TfrmPlanner *>(d);
+        QVERIFY(f);
+        QCOMPARE(TfrmPlanner::aperto(), f);
+        QCOMPARE(f->vista()->modello().colonne().first().giorno, QDate(2027, 4, 20));
+        QCOMPARE(f->maschera(), 3u);
+        QCOMPARE(f->vista()->selezionato(), qint64(8));
+        mostrato = true;
+        f->reject();
+    });
+    ApriPlanner(8);
+    QVERIFY(mostrato);
+    QCOMPARE(TfrmPlanner::aperto(), nullptr);
+    RegistraPlanner({});
+}
+
+void TestFrmPlanner::stampaInPdf()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-16 10:00:00', '2027-03-16 11:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(1300, 600));
+    TReportWriter w;
+    f.disegnaStampa(w);
+    QCOMPARE(w.numeroPagine(), 1);
+    QCOMPARE(w.orientamento(), QPageLayout::Landscape);
+    // White hours, black lines: nothing of the screen's colours.
+    int celle = 0;
+    for (const OperazioneReport &op : w.operazioni(0)) {
+        if (const auto *r = std::get_if<OpReport::Rettangolo>(&op)) {
+            QCOMPARE(r->penna.colore, QColor(Qt::black));
+            QVERIFY(r->riempimento != VistaPlanner::coloreOreAttive());
+            celle += r->riempimento == QColor(Qt::white);
+        } else if (const auto *l = std::get_if<OpReport::Linea>(&op)) {
+            QCOMPARE(l->penna.colore, QColor(Qt::black));
+        }
+    }
+    QVERIFY(celle >= 5);
+
+    const QString pdf = m_amb->radice() + QStringLiteral("/planner.pdf");
+    QVERIFY(SalvaReportPDF(w, pdf));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(testo.contains(QStringLiteral("martedì 16 marzo")), qPrintable(testo));
+    QVERIFY2(testo.contains(QStringLiteral("Rossi Mario")), qPrintable(testo));
+    QVERIFY2(testo.contains(QStringLiteral("09:00")), qPrintable(testo));
+}
+
+void TestFrmPlanner::stampaApreLAnteprima()
+{
+    TfrmPlanner f;
+    QAction *stampa = f.findChild<QAction *>(QStringLiteral("lbStampa"));
+    QVERIFY(stampa);
+    int pagine = 0;
+    QuandoModale([&](QWidget *d) {
+        auto *anteprima = qobject_cast<TfrmPreview *>(d);
+        QVERIFY(anteprima);
+        pagine = anteprima->numeroPagine();
+        anteprima->reject();
+    });
+    stampa->trigger();
+    QCOMPARE(pagine, 1);
+}
+
+QTEST_MAIN(TestFrmPlanner)
+#include "tst_frmplanner.moc"
