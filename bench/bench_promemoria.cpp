@@ -8,6 +8,7 @@
 //
 // Usage: bench_promemoria [number of appointments] (default 50000)
 
+#include "AmbienteBench.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
@@ -35,13 +36,6 @@ namespace {
 const double kObiettivoMs = 2.0;
 const int kRipetizioni = 101;
 const QDateTime kAdesso(QDate(2024, 6, 12), QTime(10, 0));
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 bool riempiArchivio(int appuntamenti, int *conAvviso, QString *errore)
 {
@@ -78,47 +72,18 @@ bool riempiArchivio(int appuntamenti, int *conAvviso, QString *errore)
             return false;
         }
     }
-    db.commit();
-    QSqlQuery analizza(db);
-    analizza.exec(QStringLiteral("ANALYZE"));
-    return true;
+    return ConcludiRiempimento(db);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir radice;
-    const QString home = radice.path() + QStringLiteral("/home");
-    QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documenti")).toUtf8());
-
-    QApplication app(argc, argv);
+    AmbienteBench ambiente(argc, argv);
     const int appuntamenti = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    ImpostaCartellaProgramma(radice.path());
-    ImpostaPercorsoEseguibile(radice.path() + QStringLiteral("/Ocupra"));
-
+    if (!ambiente.CreaArchivio())
+        return 2;
     QString errore;
-    const QString archivi = radice.path() + QStringLiteral("/Archivi");
-    QDir().mkpath(archivi);
-    RegistraTabelleCartella();
-    RegistraTabelleStudio();
-    if (!InizializzaComuni(&errore) || !InizializzaGlobali(&errore) || !CreaNuovoArchivio(archivi, &errore)) {
-        std::fprintf(stderr, "preparazione non riuscita: %s\n", qPrintable(errore));
-        return 2;
-    }
-    gConfig->ImpostaArchivi(archivi);
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "connessione non riuscita: %s\n", qPrintable(frmDatiStile->ultimoErrore()));
-        return 2;
-    }
-
     QElapsedTimer t;
     t.start();
     int conAvviso = 0;
@@ -174,8 +139,5 @@ int main(int argc, char *argv[])
     std::printf("Obiettivo: controllo dei promemoria < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
 
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    FinalizzaGlobali();
     return entroObiettivo ? 0 : 1;
 }
