@@ -1,21 +1,14 @@
 #pragma once
+#include "core/pazienti/PannelloElencoPazienti.h"
+
 #include <QDialog>
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QTableView;
-class ModelloPazienti;
-struct FiltroPazienti;
 
 // "Seleziona un Paziente": picks one patient of the archive for an
 // appointment, searching and filtering as the patient list does.
-class TfrmSelezionePaziente : public QDialog
+class TfrmSelezionePaziente : public QDialog, public ConElencoPazienti
 {
     Q_OBJECT
 public:
@@ -30,27 +23,6 @@ public:
     // Out: the chosen row's name.
     QString NominativoScelto;
 
-    FiltroPazienti Filtro() const;
-    void ImpostaFiltro();
-    ModelloPazienti *modello() const { return m_modello; }
-    // Id of the row under the cursor, 0 when the list is empty.
-    int IDPazienteSelezionato() const;
-
-    QTableView *GridPazienti = nullptr;
-    QLineEdit *txtCerca = nullptr;
-    QComboBox *cbCerca = nullptr;
-    QGroupBox *gbCaratteristiche = nullptr;
-    QRadioButton *RBTutti = nullptr;
-    QRadioButton *RBSeleziona = nullptr;
-    QCheckBox *DBLiberaProfessione = nullptr;
-    QCheckBox *DBAssisititiSSN = nullptr;
-    QCheckBox *DBCessataAssistenza = nullptr;
-    QCheckBox *DBPropriaCompetenza = nullptr;
-    QCheckBox *DBDeceduto = nullptr;
-    QCheckBox *DBEta = nullptr;
-    QLineEdit *txtEtaDa = nullptr;
-    QLineEdit *txtEtaA = nullptr;
-    QLabel *lbEtaA = nullptr;
     QPushButton *SBNew = nullptr;
     QPushButton *sbSeleziona = nullptr;
 
@@ -60,17 +32,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
     void creaControlli();
-    void ImpostaControlli();
-    void txtCercaPropertiesChange();
-    // Puts the cursor on the patient's row, fetching rows as needed; false
-    // when the list does not hold him.
-    bool selezionaPaziente(int idPaziente);
 
-    ModelloPazienti *m_modello = nullptr;
-    bool m_impostazione = false;
     bool m_mostrata = false;
 };

@@ -8,6 +8,7 @@
 #include "practice/planner/FrmSelezionePaziente.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "AmbienteTest.h"
+#include "ArchivioPazienti.h"
 #include "ControlloLarghezze.h"
 
 #include <QCheckBox>
@@ -28,11 +29,7 @@ namespace {
 const QDate kOggi(2026, 6, 15);
 const int kMedico = 1;
 
-struct Paziente {
-    const char *cognome, *nome, *nascita, *cf;
-    int tipo, medico, deceduto, revoca;
-};
-const Paziente kPazienti[] = {
+const PazienteProva kPazienti[] = {
     {"Rossi", "Mario", "1980-06-16", "RSSMRA80H16H501X", 1, 1, 0, 0},   // 1: 45, SSN, own
     {"Rossini", "Anna", "1980-06-15", "RSSNNA80H55H501Y", 2, 1, 0, 0},  // 2: 46, private, own
     {"Bianchi", "Dario", "2009-06-15", "BNCDRA09H15A944K", 1, 2, 0, 1}, // 3: 17, SSN, revoked, another's
@@ -42,13 +39,7 @@ const Paziente kPazienti[] = {
 
 QStringList nominativi(TfrmSelezionePaziente &f)
 {
-    QStringList r;
-    ModelloPazienti *m = f.modello();
-    while (m->canFetchMore())
-        m->fetchMore();
-    for (int i = 0; i < m->rowCount(); ++i)
-        r << m->data(m->index(i, ModelloPazienti::colNominativo)).toString();
-    return r;
+    return NominativiElenco(f.modello());
 }
 } // namespace
 
@@ -78,25 +69,7 @@ void TestSelezionePaziente::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    ImpostaOrologio(QDateTime(kOggi, QTime(9, 0)));
-    IDMedicoCorrente = kMedico;
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    q.prepare("INSERT INTO Anagrafica (Cognome, Nome, data_nascita, ASL_codice_fiscale, IDTipoAssistenza, IDMedico,"
-              " deceduto, ASL_Revoca, TDP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    for (const Paziente &p : kPazienti) {
-        q.addBindValue(QString::fromUtf8(p.cognome));
-        q.addBindValue(QString::fromUtf8(p.nome));
-        q.addBindValue(QString::fromUtf8(p.nascita));
-        q.addBindValue(QString::fromUtf8(p.cf));
-        q.addBindValue(p.tipo);
-        q.addBindValue(p.medico);
-        q.addBindValue(p.deceduto);
-        q.addBindValue(p.revoca);
-        QVERIFY(q.exec());
-    }
-    QSqlDatabase db = frmDatiStile->cnCartellaClinica();
-    QVERIFY2(AggiornaChiaviPazienti(db, 0, &errore), qPrintable(errore));
+    QVERIFY2(PreparaArchivioPazienti(*m_amb, kOggi, kMedico, kPazienti, false, &errore), qPrintable(errore));
 }
 
 void TestSelezionePaziente::cleanup()

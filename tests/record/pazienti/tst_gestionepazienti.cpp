@@ -15,6 +15,7 @@
 #include "record/pazienti/Pazienti.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "ArchivioPazienti.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,12 +40,7 @@ namespace {
 const QDate kOggi(2026, 6, 15);
 const int kMedico = 1;
 
-struct Paziente {
-    const char *cognome, *nome, *nascita, *cf;
-    QVariant tipo;
-    int medico, deceduto, revoca;
-};
-const Paziente kPazienti[] = {
+const PazienteProva kPazienti[] = {
     {"Rossi", "Mario", "1980-06-16", "RSSMRA80H16H501X", 1, 1, 0, 0},          // 1, 45
     {"rossini", "Anna", "1980-06-15", "RSSNNA80H55H501Y", 2, 1, 0, 0},         // 2, 46
     {"Èrcole", "Bruno", "1990-01-01", "RCLBRN90A01F205Z", 1, 2, 1, 0},         // 3, 36
@@ -62,13 +58,7 @@ const QStringList kOrdineCompleto{
 
 QStringList nominativi(TfrmGestionePazienti &f)
 {
-    QStringList r;
-    ModelloPazienti *m = f.modello();
-    while (m->canFetchMore())
-        m->fetchMore();
-    for (int i = 0; i < m->rowCount(); ++i)
-        r << m->data(m->index(i, ModelloPazienti::colNominativo)).toString();
-    return r;
+    return NominativiElenco(f.modello());
 }
 
 int righe(const QString &sql)
@@ -120,27 +110,7 @@ void TestGestionePazienti::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    ImpostaOrologio(QDateTime(kOggi, QTime(9, 0)));
-    IDMedicoCorrente = kMedico;
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    q.prepare("INSERT INTO Anagrafica (Cognome, Nome, data_nascita, ASL_codice_fiscale, IDTipoAssistenza, IDMedico,"
-              " deceduto, ASL_Revoca, Residenza_indirizzo, Residenza_numero, TDP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
-    for (const Paziente &p : kPazienti) {
-        q.addBindValue(QString::fromUtf8(p.cognome));
-        q.addBindValue(QString::fromUtf8(p.nome));
-        q.addBindValue(p.nascita ? QVariant(QString::fromUtf8(p.nascita)) : QVariant());
-        q.addBindValue(QString::fromUtf8(p.cf));
-        q.addBindValue(p.tipo);
-        q.addBindValue(p.medico);
-        q.addBindValue(p.deceduto);
-        q.addBindValue(p.revoca);
-        q.addBindValue(QStringLiteral("Via %1").arg(QString::fromUtf8(p.nome)));
-        q.addBindValue(QStringLiteral("1"));
-        QVERIFY(q.exec());
-    }
-    QSqlDatabase db = frmDatiStile->cnCartellaClinica();
-    QVERIFY2(AggiornaChiaviPazienti(db, 0, &errore), qPrintable(errore));
+    QVERIFY2(PreparaArchivioPazienti(*m_amb, kOggi, kMedico, kPazienti, true, &errore), qPrintable(errore));
 }
 
 void TestGestionePazienti::cleanup()
