@@ -10,7 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
-class QStringListModel;
+class TCaselleComune;
 class QTabWidget;
 class QTableView;
 class QWidget;
@@ -95,9 +95,6 @@ private:
     void mostraTelefoni(int corrente);
     void apriTelefono(int riga);
     void segnaModificato();
-    void comuneDigitato(QLineEdit *comune, QLabel *provincia, bool *cambiato);
-    bool controllaComune(QLineEdit *comune, QLabel *provincia, int *idComune, bool *cambiato);
-    void mostraSigla(QLabel *provincia, int idComune);
     void rifiuta(QWidget *campo, const QString &messaggio);
     QList<QPair<QString, QVariant>> campiDaSalvare() const;
     void chiudiSubito();
@@ -107,7 +104,7 @@ private:
     QList<TelefonoAzienda> m_telefoni;
     QList<RigaLetta> m_eliminati;
     QStandardItemModel *m_modelloTelefoni = nullptr;
-    QStringListModel *m_comuni = nullptr;
+    TCaselleComune *m_comuni = nullptr;
     int m_idComuneSede = 0;
     int m_idComuneFatturazione = 0;
     bool m_comuneSedeCambiato = false;
