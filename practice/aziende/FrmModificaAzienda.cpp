@@ -1,6 +1,7 @@
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "practice/aziende/FrmTelefonoAzienda.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
 #include "core/geografia/CaselleComune.h"
@@ -225,23 +226,10 @@ void TfrmModificaAzienda::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     DBRagioneSociale->setFocus();
-}
-
-void TfrmModificaAzienda::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmModificaAzienda::ImpostaControlli()

@@ -97,7 +97,6 @@ private:
     void segnaModificato();
     void rifiuta(QWidget *campo, const QString &messaggio);
     QList<QPair<QString, QVariant>> campiDaSalvare() const;
-    void chiudiSubito();
 
     QList<TipoTelefono> m_tipi;
     RigaLetta m_letta;

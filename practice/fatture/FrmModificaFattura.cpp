@@ -2,6 +2,7 @@
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
 #include "core/geografia/CaselleComune.h"
@@ -313,23 +314,10 @@ void TfrmModificaFattura::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     MEData->setFocus();
-}
-
-void TfrmModificaFattura::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmModificaFattura::ImpostaControlli()

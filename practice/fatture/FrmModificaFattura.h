@@ -117,7 +117,6 @@ private:
     void dataCambiata();
     void mostraVoci(int corrente);
     void segnaModificato();
-    void chiudiSubito();
     bool salvaEChiudi();
 
     DatiFattura m_fattura;

@@ -3,6 +3,7 @@
 #include "record/pazienti/FrmCodiceFiscale.h"
 #include "record/pazienti/FrmTelefono.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
@@ -321,25 +322,12 @@ void TfrmAnagrafica::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     pcPagine->setCurrentIndex(qBound(0, Pagina, pcPagine->count() - 1));
     if (pcPagine->currentWidget() == pgDatiAnagrafici)
         DBNome->setFocus();
-}
-
-void TfrmAnagrafica::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmAnagrafica::ImpostaControlli()

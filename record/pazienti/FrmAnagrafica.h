@@ -130,7 +130,6 @@ private:
     int idReparto() const;
     int idMansione() const;
     QList<QPair<QString, QVariant>> campiDaSalvare() const;
-    void chiudiSubito();
 
     QList<VoceAnagrafica> m_tipi;
     QList<VoceAnagrafica> m_stati;
