@@ -1,6 +1,7 @@
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "practice/aziende/FrmTelefonoAzienda.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
 #include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
@@ -30,21 +31,6 @@ namespace {
 
 const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
-
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
-}
 
 } // namespace
 

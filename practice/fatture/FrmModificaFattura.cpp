@@ -2,6 +2,7 @@
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
 #include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
@@ -41,21 +42,6 @@ StampanteFattura &stampanteRegistrata()
 {
     static StampanteFattura stampante;
     return stampante;
-}
-
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
 }
 
 QLabel *importo(QWidget *genitore, const char *nome)

@@ -3,6 +3,7 @@
 #include "record/pazienti/FrmCodiceFiscale.h"
 #include "record/pazienti/FrmTelefono.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
 #include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
@@ -45,14 +46,6 @@ namespace {
 const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
 
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima = 255)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
-
 QLineEdit *creaData(QWidget *genitore, const char *nome)
 {
     QLineEdit *e = CreaEditData(genitore);
@@ -73,13 +66,6 @@ QPushButton *creaPulsante(const QString &testo, const char *nome, QWidget *genit
     b->setObjectName(QLatin1String(nome));
     b->setAutoDefault(false);
     return b;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
 }
 
 } // namespace
