@@ -1,14 +1,15 @@
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "practice/aziende/FrmTelefonoAzienda.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
-#include "core/geografia/FrmNuovoComune.h"
+#include "core/geografia/CaselleComune.h"
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
-#include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -31,21 +31,6 @@ namespace {
 
 const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
-
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
-}
 
 } // namespace
 
@@ -202,22 +187,14 @@ void TfrmModificaAzienda::creaControlli()
     layout->addWidget(pcPagine, 1);
     layout->addLayout(pulsanti);
 
-    m_comuni = new QStringListModel(this);
-    for (QLineEdit *comune : {BEComuneSede, BEComuneFatturazione}) {
-        auto *completamento = new QCompleter(m_comuni, comune);
-        completamento->setCaseSensitivity(Qt::CaseInsensitive);
-        completamento->setCompletionMode(QCompleter::PopupCompletion);
-        comune->setCompleter(completamento);
-    }
+    m_comuni = new TCaselleComune(&m_caricamento, this);
+    m_comuni->Aggiungi(BEComuneSede, lbPrSede, &m_comuneSedeCambiato);
+    m_comuni->Aggiungi(BEComuneFatturazione, lbPrFatturazione, &m_comuneFatturazioneCambiato);
 
     // Every change the user makes is one the close box asks about.
     for (QLineEdit *e : findChildren<QLineEdit *>())
         connect(e, &QLineEdit::textChanged, this, [this] { segnaModificato(); });
     connect(DBNote, &QPlainTextEdit::textChanged, this, [this] { segnaModificato(); });
-    connect(BEComuneSede, &QLineEdit::textChanged, this,
-            [this] { comuneDigitato(BEComuneSede, lbPrSede, &m_comuneSedeCambiato); });
-    connect(BEComuneFatturazione, &QLineEdit::textChanged, this,
-            [this] { comuneDigitato(BEComuneFatturazione, lbPrFatturazione, &m_comuneFatturazioneCambiato); });
     DBCapFatturazione->installEventFilter(this);
 }
 
@@ -225,14 +202,6 @@ void TfrmModificaAzienda::segnaModificato()
 {
     if (!m_caricamento)
         m_modificato = true;
-}
-
-void TfrmModificaAzienda::comuneDigitato(QLineEdit *comune, QLabel *provincia, bool *cambiato)
-{
-    if (m_caricamento)
-        return;
-    *cambiato = true;
-    provincia->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(comune->text()) : QString());
 }
 
 void TfrmModificaAzienda::showEvent(QShowEvent *evento)
@@ -243,23 +212,10 @@ void TfrmModificaAzienda::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     DBRagioneSociale->setFocus();
-}
-
-void TfrmModificaAzienda::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmModificaAzienda::ImpostaControlli()
@@ -293,7 +249,7 @@ bool TfrmModificaAzienda::ImpostaControlli()
                      mbOK, 0);
         return false;
     }
-    m_comuni->setStringList(ElencoComuni);
+    m_comuni->AggiornaElenco();
     mostraDati();
     // A new company is a change in itself: closing asks whether to keep it.
     m_modificato = !InModifica;
@@ -318,18 +274,8 @@ void TfrmModificaAzienda::mostraDati()
 
     m_idComuneSede = m_letta.valore(QStringLiteral("IDComuneSede")).toInt();
     m_idComuneFatturazione = m_letta.valore(QStringLiteral("IDComuneFatturazione")).toInt();
-    const auto comune = [](int id, QLineEdit *edit, QLabel *provincia) {
-        QString descrizione, regione, sigla;
-        if (id > 0 && frmDatiStile->InfoComune(id, descrizione, regione, sigla)) {
-            edit->setText(frmDatiStile->NomeComuneDaMostrare(id));
-            provincia->setText(sigla);
-        } else {
-            edit->clear();
-            provincia->clear();
-        }
-    };
-    comune(m_idComuneSede, BEComuneSede, lbPrSede);
-    comune(m_idComuneFatturazione, BEComuneFatturazione, lbPrFatturazione);
+    TCaselleComune::Mostra(m_idComuneSede, BEComuneSede, lbPrSede);
+    TCaselleComune::Mostra(m_idComuneFatturazione, BEComuneFatturazione, lbPrFatturazione);
     m_comuneSedeCambiato = false;
     m_comuneFatturazioneCambiato = false;
     m_eliminati.clear();
@@ -365,41 +311,6 @@ bool TfrmModificaAzienda::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
-void TfrmModificaAzienda::mostraSigla(QLabel *provincia, int idComune)
-{
-    QString descrizione, regione, sigla;
-    if (idComune <= 0 || !frmDatiStile->InfoComune(idComune, descrizione, regione, sigla))
-        sigla.clear();
-    provincia->setText(sigla);
-}
-
-bool TfrmModificaAzienda::controllaComune(QLineEdit *comune, QLabel *provincia, int *idComune, bool *cambiato)
-{
-    if (!*cambiato)
-        return true;
-    int id = *idComune;
-    const qsizetype comuniNoti = ElencoComuni.size();
-    bool accettato = false;
-    {
-        // The check writes the stored name into the edit: that is no
-        // change of the user's.
-        const QScopedValueRollback caricamento(m_caricamento, true);
-        accettato = CheckComune(*frmDatiStile, comune, nullptr, id);
-    }
-    if (!accettato) {
-        pcPagine->setCurrentWidget(pgAnagraficacompleta);
-        comune->setFocus();
-        return false;
-    }
-    *idComune = id;
-    *cambiato = false;
-    mostraSigla(provincia, id);
-    // A municipality added just now is offered from now on here too.
-    if (ElencoComuni.size() != comuniNoti)
-        m_comuni->setStringList(ElencoComuni);
-    return true;
-}
-
 void TfrmModificaAzienda::rifiuta(QWidget *campo, const QString &messaggio)
 {
     pcPagine->setCurrentWidget(pgAnagraficacompleta);
@@ -409,9 +320,11 @@ void TfrmModificaAzienda::rifiuta(QWidget *campo, const QString &messaggio)
 
 bool TfrmModificaAzienda::ValidazioneGenerale()
 {
-    if (!controllaComune(BEComuneSede, lbPrSede, &m_idComuneSede, &m_comuneSedeCambiato))
+    const auto primaPagina = [this] { pcPagine->setCurrentWidget(pgAnagraficacompleta); };
+    if (!m_comuni->Controlla(BEComuneSede, lbPrSede, &m_idComuneSede, &m_comuneSedeCambiato, primaPagina))
         return false;
-    if (!controllaComune(BEComuneFatturazione, lbPrFatturazione, &m_idComuneFatturazione, &m_comuneFatturazioneCambiato))
+    if (!m_comuni->Controlla(BEComuneFatturazione, lbPrFatturazione, &m_idComuneFatturazione,
+                             &m_comuneFatturazioneCambiato, primaPagina))
         return false;
     for (QLineEdit *cap : {DBCAPSede, DBCapFatturazione}) {
         if (const QString errore = ErroreCAP(cap->text()); !errore.isEmpty()) {

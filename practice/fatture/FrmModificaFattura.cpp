@@ -2,9 +2,11 @@
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
-#include "core/geografia/FrmNuovoComune.h"
+#include "core/geografia/CaselleComune.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
@@ -27,7 +29,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,21 +42,6 @@ StampanteFattura &stampanteRegistrata()
 {
     static StampanteFattura stampante;
     return stampante;
-}
-
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
 }
 
 QLabel *importo(QWidget *genitore, const char *nome)
@@ -270,22 +256,13 @@ void TfrmModificaFattura::creaControlli()
     layout->addLayout(piede);
     layout->addLayout(pulsanti);
 
-    m_comuni = new QStringListModel(this);
-    auto *completamento = new QCompleter(m_comuni, teComune);
-    completamento->setCaseSensitivity(Qt::CaseInsensitive);
-    completamento->setCompletionMode(QCompleter::PopupCompletion);
-    teComune->setCompleter(completamento);
+    m_comuni = new TCaselleComune(&m_caricamento, this);
+    m_comuni->Aggiungi(teComune, lbProvincia, &m_comuneCambiato);
 
     for (QLineEdit *e : {DBNumero, DBNome, DBIndirizzo, DBCivico, DBCap, DBCodiceFiscale, DBPIva})
         connect(e, &QLineEdit::textChanged, this, [this] { segnaModificato(); });
     connect(MEData, &QLineEdit::textChanged, this, [this] { dataCambiata(); });
-    connect(teComune, &QLineEdit::textChanged, this, [this] {
-        if (m_caricamento)
-            return;
-        m_comuneCambiato = true;
-        lbProvincia->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(teComune->text()) : QString());
-        segnaModificato();
-    });
+    connect(teComune, &QLineEdit::textChanged, this, [this] { segnaModificato(); });
     for (QLineEdit *e : {mePercIVA, meRitAcc})
         connect(e, &QLineEdit::textChanged, this, [this, e] {
             if (m_caricamento)
@@ -323,23 +300,10 @@ void TfrmModificaFattura::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     MEData->setFocus();
-}
-
-void TfrmModificaFattura::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmModificaFattura::ImpostaControlli()
@@ -348,7 +312,7 @@ bool TfrmModificaFattura::ImpostaControlli()
         return false;
     const QSqlDatabase db = frmDatiStile->cnCartellaClinica();
     const QScopedValueRollback caricamento(m_caricamento, true);
-    m_comuni->setStringList(ElencoComuni);
+    m_comuni->AggiornaElenco();
     m_esistente = IDFattura > 0;
     QString errore;
     if (m_esistente) {
@@ -419,14 +383,7 @@ void TfrmModificaFattura::mostraIntestatario()
 void TfrmModificaFattura::mostraComune()
 {
     const QScopedValueRollback caricamento(m_caricamento, true);
-    QString descrizione, regione, sigla;
-    if (m_fattura.idComune > 0 && frmDatiStile->InfoComune(m_fattura.idComune, descrizione, regione, sigla)) {
-        teComune->setText(frmDatiStile->NomeComuneDaMostrare(m_fattura.idComune));
-        lbProvincia->setText(sigla);
-    } else {
-        teComune->clear();
-        lbProvincia->clear();
-    }
+    TCaselleComune::Mostra(m_fattura.idComune, teComune, lbProvincia);
     m_comuneCambiato = false;
 }
 
@@ -576,25 +533,10 @@ bool TfrmModificaFattura::ValidazioneGenerale()
         return false;
     }
     if (m_comuneCambiato) {
-        int id = m_fattura.idComune;
-        const qsizetype comuniNoti = ElencoComuni.size();
-        bool accettato = false;
-        {
-            // The check writes the stored name into the box: no change of
-            // the user's.
-            const QScopedValueRollback caricamento(m_caricamento, true);
-            accettato = CheckComune(*frmDatiStile, teComune, nullptr, id);
-        }
-        if (!accettato) {
-            teComune->setFocus();
+        if (!m_comuni->Controlla(teComune, lbProvincia, &m_fattura.idComune, &m_comuneCambiato))
             return false;
-        }
-        m_fattura.idComune = id;
-        m_comuneCambiato = false;
+        // The name as the invoice shows it, namesakes with their province.
         mostraComune();
-        // A municipality added just now is offered from now on here too.
-        if (ElencoComuni.size() != comuniNoti)
-            m_comuni->setStringList(ElencoComuni);
     }
     m_fattura.data = data;
     // The number offered is drawn again when the invoice is stored, so that

@@ -14,8 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
-class QStringListModel;
 class QTableView;
+class TCaselleComune;
 
 // Prints an invoice copie times; false with the reason. The printout lives
 // in its own unit and is registered at start-up.
@@ -117,7 +117,6 @@ private:
     void dataCambiata();
     void mostraVoci(int corrente);
     void segnaModificato();
-    void chiudiSubito();
     bool salvaEChiudi();
 
     DatiFattura m_fattura;
@@ -125,7 +124,7 @@ private:
     QList<VoceFattura> m_voci;
     TotaliFattura m_totali;
     QStandardItemModel *m_modelloVoci = nullptr;
-    QStringListModel *m_comuni = nullptr;
+    TCaselleComune *m_comuni = nullptr;
     int m_numeroProposto = 0;
     bool m_comuneCambiato = false;
     bool m_esistente = false;

@@ -3,13 +3,15 @@
 #include "record/pazienti/FrmCodiceFiscale.h"
 #include "record/pazienti/FrmTelefono.h"
 #include "core/archivi/DatiStile.h"
+#include "core/finestre/Campi.h"
+#include "core/finestre/Chiusura.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/finestre/FrmSelezioneSemplice.h"
 #include "core/finestre/Larghezze.h"
-#include "core/geografia/FrmNuovoComune.h"
+#include "core/geografia/CaselleComune.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/routine/Common.h"
@@ -35,7 +37,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -44,14 +45,6 @@ namespace {
 
 const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
-
-QLineEdit *creaEdit(QWidget *genitore, const char *nome, int lunghezzaMassima = 255)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QLatin1String(nome));
-    e->setMaxLength(lunghezzaMassima);
-    return e;
-}
 
 QLineEdit *creaData(QWidget *genitore, const char *nome)
 {
@@ -73,13 +66,6 @@ QPushButton *creaPulsante(const QString &testo, const char *nome, QWidget *genit
     b->setObjectName(QLatin1String(nome));
     b->setAutoDefault(false);
     return b;
-}
-
-QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
-{
-    auto *l = new QLabel(testo, genitore);
-    l->setBuddy(compagno);
-    return l;
 }
 
 } // namespace
@@ -283,13 +269,9 @@ void TfrmAnagrafica::creaControlli()
     layout->addWidget(pcPagine, 1);
     layout->addLayout(pulsanti);
 
-    m_comuni = new QStringListModel(this);
-    for (QLineEdit *comune : {BEComuneNascita, BEComuneResidenza}) {
-        auto *completamento = new QCompleter(m_comuni, comune);
-        completamento->setCaseSensitivity(Qt::CaseInsensitive);
-        completamento->setCompletionMode(QCompleter::PopupCompletion);
-        comune->setCompleter(completamento);
-    }
+    m_comuni = new TCaselleComune(&m_caricamento, this);
+    m_comuni->Aggiungi(BEComuneNascita, lbPrNascita, &m_comuneNascitaCambiato);
+    m_comuni->Aggiungi(BEComuneResidenza, lbPrResidenza, &m_comuneResidenzaCambiato);
 
     // Every change the user makes is one the close box asks about.
     for (QLineEdit *e : findChildren<QLineEdit *>())
@@ -303,10 +285,6 @@ void TfrmAnagrafica::creaControlli()
             caricaMansioni();
     });
     connect(MEDataNascita, &QLineEdit::textChanged, this, [this] { calcolaeta(); });
-    connect(BEComuneNascita, &QLineEdit::textChanged, this,
-            [this] { comuneDigitato(BEComuneNascita, lbPrNascita, &m_comuneNascitaCambiato); });
-    connect(BEComuneResidenza, &QLineEdit::textChanged, this,
-            [this] { comuneDigitato(BEComuneResidenza, lbPrResidenza, &m_comuneResidenzaCambiato); });
     CBReparto->installEventFilter(this);
     CBMansione->installEventFilter(this);
 }
@@ -315,14 +293,6 @@ void TfrmAnagrafica::segnaModificato()
 {
     if (!m_caricamento)
         m_modificato = true;
-}
-
-void TfrmAnagrafica::comuneDigitato(QLineEdit *comune, QLabel *provincia, bool *cambiato)
-{
-    if (m_caricamento)
-        return;
-    *cambiato = true;
-    provincia->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(comune->text()) : QString());
 }
 
 void TfrmAnagrafica::calcolaeta()
@@ -338,25 +308,12 @@ void TfrmAnagrafica::showEvent(QShowEvent *evento)
     m_impostato = true;
     CentraFinestra(this);
     if (!ImpostaControlli()) {
-        chiudiSubito();
+        RifiutaAppenaMostrata(this);
         return;
     }
     pcPagine->setCurrentIndex(qBound(0, Pagina, pcPagine->count() - 1));
     if (pcPagine->currentWidget() == pgDatiAnagrafici)
         DBNome->setFocus();
-}
-
-void TfrmAnagrafica::chiudiSubito()
-{
-    // Once the window is on screen: closing it from inside its own showing
-    // would leave exec() waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isVisible())
-                QDialog::done(QDialog::Rejected);
-        },
-        Qt::QueuedConnection);
 }
 
 bool TfrmAnagrafica::ImpostaControlli()
@@ -405,7 +362,7 @@ bool TfrmAnagrafica::ImpostaControlli()
     BEStatoNascita->setCompleter(completamentoStati);
     if (!ElencoComuniCaricato)
         CaricaElencoComuni();
-    m_comuni->setStringList(ElencoComuni);
+    m_comuni->AggiornaElenco();
     mostraDati();
     // A new patient is a change in itself: closing asks whether to keep him.
     m_modificato = !InModifica;
@@ -429,18 +386,8 @@ void TfrmAnagrafica::mostraDati()
     DBCodiceFiscale->setText(valore("ASL_codice_fiscale").toString());
     m_idComuneNascita = valore("ID_Citta_Nascita").toInt();
     m_idComuneResidenza = valore("Residenza_ID_Citta").toInt();
-    const auto comune = [](int id, QLineEdit *edit, QLabel *provincia) {
-        QString descrizione, regione, sigla;
-        if (id > 0 && frmDatiStile->InfoComune(id, descrizione, regione, sigla)) {
-            edit->setText(descrizione);
-            provincia->setText(sigla);
-        } else {
-            edit->clear();
-            provincia->clear();
-        }
-    };
-    comune(m_idComuneNascita, BEComuneNascita, lbPrNascita);
-    comune(m_idComuneResidenza, BEComuneResidenza, lbPrResidenza);
+    TCaselleComune::Mostra(m_idComuneNascita, BEComuneNascita, lbPrNascita, TCaselleComune::Nome::Descrizione);
+    TCaselleComune::Mostra(m_idComuneResidenza, BEComuneResidenza, lbPrResidenza, TCaselleComune::Nome::Descrizione);
     CBMedico->setCurrentIndex(CBMedico->findData(valore("IDMedico").toInt()));
     MEDataUltimaVisita->setText(TestoDataAnagrafica(valore("DataUltimaVisita")));
     CBPrivacy->setCurrentIndex(qBound(0, valore("TDP").toInt(), 2));
@@ -662,34 +609,6 @@ DatiAnagrafica TfrmAnagrafica::dati() const
     return d;
 }
 
-bool TfrmAnagrafica::controllaComune(QLineEdit *comune, QLabel *provincia, int *idComune, bool *cambiato)
-{
-    if (!*cambiato)
-        return true;
-    int id = *idComune;
-    const qsizetype comuniNoti = ElencoComuni.size();
-    bool accettato = false;
-    {
-        // The check writes the stored name into the edit: no change of the user's.
-        const QScopedValueRollback caricamento(m_caricamento, true);
-        accettato = CheckComune(*frmDatiStile, comune, nullptr, id);
-    }
-    if (!accettato) {
-        pcPagine->setCurrentWidget(pgDatiAnagrafici);
-        comune->setFocus();
-        return false;
-    }
-    *idComune = id;
-    *cambiato = false;
-    QString descrizione, regione, sigla;
-    if (id <= 0 || !frmDatiStile->InfoComune(id, descrizione, regione, sigla))
-        sigla.clear();
-    provincia->setText(sigla);
-    if (ElencoComuni.size() != comuniNoti)
-        m_comuni->setStringList(ElencoComuni);
-    return true;
-}
-
 bool TfrmAnagrafica::controllaStato()
 {
     const QString testo = BEStatoNascita->text();
@@ -725,11 +644,13 @@ bool TfrmAnagrafica::ValidazioneGenerale()
         return false;
     }
     calcolaeta();
-    if (!controllaComune(BEComuneNascita, lbPrNascita, &m_idComuneNascita, &m_comuneNascitaCambiato))
+    const auto primaPagina = [this] { pcPagine->setCurrentWidget(pgDatiAnagrafici); };
+    if (!m_comuni->Controlla(BEComuneNascita, lbPrNascita, &m_idComuneNascita, &m_comuneNascitaCambiato, primaPagina))
         return false;
     if (!controllaStato())
         return false;
-    if (!controllaComune(BEComuneResidenza, lbPrResidenza, &m_idComuneResidenza, &m_comuneResidenzaCambiato))
+    if (!m_comuni->Controlla(BEComuneResidenza, lbPrResidenza, &m_idComuneResidenza, &m_comuneResidenzaCambiato,
+                             primaPagina))
         return false;
     if (const RifiutoAnagrafica r = ControllaRestoAnagrafica(d); !r.accettato()) {
         rifiuta(r);

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
-class QStringListModel;
+class TCaselleComune;
 class QTabWidget;
 class QTableView;
 class QWidget;
@@ -123,8 +123,6 @@ private:
     void caricaMansioni();
     void apriTelefono(int riga);
     void segnaModificato();
-    void comuneDigitato(QLineEdit *comune, QLabel *provincia, bool *cambiato);
-    bool controllaComune(QLineEdit *comune, QLabel *provincia, int *idComune, bool *cambiato);
     bool controllaStato();
     void rifiuta(const RifiutoAnagrafica &r);
     QWidget *campo(CampoAnagrafica c) const;
@@ -132,7 +130,6 @@ private:
     int idReparto() const;
     int idMansione() const;
     QList<QPair<QString, QVariant>> campiDaSalvare() const;
-    void chiudiSubito();
 
     QList<VoceAnagrafica> m_tipi;
     QList<VoceAnagrafica> m_stati;
@@ -140,7 +137,7 @@ private:
     QList<TelefonoPaziente> m_telefoni;
     QList<RigaLetta> m_eliminati;
     QStandardItemModel *m_modelloTelefoni = nullptr;
-    QStringListModel *m_comuni = nullptr;
+    TCaselleComune *m_comuni = nullptr;
     int m_idAzienda = 0;
     int m_idComuneNascita = 0;
     int m_idComuneResidenza = 0;
