@@ -4,6 +4,7 @@
 // periodicity codes are mended, the attached archives follow a moved folder
 // and a failing step stops the start-up with the messages users know.
 #include "AmbienteTest.h"
+#include "ArchivioPrecedente.h"
 #include "DialoghiModali.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
@@ -28,43 +29,9 @@
 
 namespace {
 
-class Connessione
-{
-public:
-    explicit Connessione(const QString &file, bool italiana = false)
-        : m_nome(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
-        db.setDatabaseName(file);
-        db.open();
-        if (italiana)
-            RegistraFunzioniItaliane(db);
-    }
-    ~Connessione() { QSqlDatabase::removeDatabase(m_nome); }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nome); }
-
-private:
-    QString m_nome;
-};
-
-QVariant valore(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QStringLiteral("errore: ") + q.lastError().text();
-    return q.value(0);
-}
-
-QStringList colonna(const QSqlDatabase &db, const QString &sql)
-{
-    QStringList r;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {QStringLiteral("errore: ") + q.lastError().text()};
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
-}
+using Connessione = ConnessioneSemplice;
+const auto valore = ValoreSql;
+const auto colonna = ColonnaSql;
 
 QString cartellaFixture()
 {
@@ -98,31 +65,6 @@ QStringList righeDiProva(TipoArchivio tipo)
     return {};
 }
 
-// Builds the archive of an earlier version from its fixture, with rows.
-bool creaDaFixture(const QString &fixture, const QString &file, const QStringList &righe, QString *errore)
-{
-    QFile sql(fixture);
-    if (!sql.open(QIODevice::ReadOnly)) {
-        *errore = fixture;
-        return false;
-    }
-    Connessione c(file, true);
-    QSqlQuery q(c.db());
-    const QString schema =
-        QString::fromUtf8(sql.readAll()).replace(QStringLiteral("@COLLAZIONE_PRECEDENTE@"), QStringLiteral("ITALIANO"));
-    QStringList istruzioni = schema.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-    istruzioni << QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId) << righe;
-    for (QString i : istruzioni) {
-        i = i.trimmed();
-        while (i.startsWith(QStringLiteral("--")))
-            i = i.section(QLatin1Char('\n'), 1).trimmed();
-        if (!i.isEmpty() && !q.exec(i)) {
-            *errore = i + QLatin1Char(' ') + q.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 // Every row of every table, by table and rowid, as text.
 QMap<QString, QMap<qint64, QStringList>> contenuto(const QSqlDatabase &db,
@@ -201,7 +143,7 @@ void TestAggiornamento::initTestCase()
     m_nuovo = m_dir.path() + QStringLiteral("/nuovo.mdb");
     QVERIFY(QFile::copy(PercorsoArchivio(amb.radice() + QStringLiteral("/Archivi"), TipoArchivio::CartellaClinica), m_nuovo));
     m_aggiornato = m_dir.path() + QStringLiteral("/aggiornato.mdb");
-    QVERIFY2(creaDaFixture(cartellaFixture() + QStringLiteral("/CartellaClinicaTQ.sql"), m_aggiornato,
+    QVERIFY2(CreaArchivioPrecedente(cartellaFixture() + QStringLiteral("/CartellaClinicaTQ.sql"), m_aggiornato,
                            righeDiProva(TipoArchivio::CartellaClinica), &errore),
              qPrintable(errore));
     Connessione c(m_aggiornato, true);
@@ -236,7 +178,7 @@ void TestAggiornamento::versioniPrecedentiConLeRighe()
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/archivio.mdb");
     QString errore;
-    QVERIFY2(creaDaFixture(fixture, file, righeDiProva(TipoArchivio(tipo)), &errore), qPrintable(errore));
+    QVERIFY2(CreaArchivioPrecedente(fixture, file, righeDiProva(TipoArchivio(tipo)), &errore), qPrintable(errore));
     Connessione c(file, true);
     QSqlDatabase db = c.db();
     const int versione = valore(db, QStringLiteral("PRAGMA user_version")).toInt();

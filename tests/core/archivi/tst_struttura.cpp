@@ -2,6 +2,7 @@
 // converted from the collation of earlier versions must pass the stock
 // sqlite3 tool's checks and plain queries, rows, ids and counters kept.
 #include "AmbienteTest.h"
+#include "ArchivioPrecedente.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Config.h"
@@ -21,44 +22,9 @@
 
 namespace {
 
-// A connection as any other program has it: none of our functions.
-class Connessione
-{
-public:
-    explicit Connessione(const QString &file, bool italiana = false)
-        : m_nome(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
-        db.setDatabaseName(file);
-        db.open();
-        if (italiana)
-            RegistraFunzioniItaliane(db);
-    }
-    ~Connessione() { QSqlDatabase::removeDatabase(m_nome); }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_nome); }
-
-private:
-    QString m_nome;
-};
-
-QVariant valore(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QStringLiteral("errore: ") + q.lastError().text();
-    return q.value(0);
-}
-
-QStringList colonna(const QSqlDatabase &db, const QString &sql)
-{
-    QStringList r;
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {QStringLiteral("errore: ") + q.lastError().text()};
-    while (q.next())
-        r << q.value(0).toString();
-    return r;
-}
+using Connessione = ConnessioneSemplice;
+const auto valore = ValoreSql;
+const auto colonna = ColonnaSql;
 
 // What the stock tool answers, when it is installed.
 QString sqlite3(const QString &file, const QString &sql)
@@ -128,13 +94,13 @@ void TestStruttura::conversioneDellaCollazione()
         Connessione c(file, true);
         QSqlQuery q(c.db());
         for (const char *sql : {
-                 "CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT COLLATE ITALIANO,"
-                 " Cognome TEXT COLLATE ITALIANO, Nome TEXT)",
-                 "CREATE INDEX MediciCognome ON Medici (Cognome COLLATE ITALIANO, Nome)",
+                 "CREATE TABLE Medici (IDMedico INTEGER PRIMARY KEY AUTOINCREMENT, UserName TEXT COLLATE @COLLAZIONE_PRECEDENTE@,"
+                 " Cognome TEXT COLLATE @COLLAZIONE_PRECEDENTE@, Nome TEXT)",
+                 "CREATE INDEX MediciCognome ON Medici (Cognome COLLATE @COLLAZIONE_PRECEDENTE@, Nome)",
                  "CREATE TABLE \"Voci Personali\" (IDVocePersonale INTEGER PRIMARY KEY AUTOINCREMENT,"
-                 " Descrizione TEXT COLLATE ITALIANO, Tariffa INTEGER NOT NULL DEFAULT 0)",
+                 " Descrizione TEXT COLLATE @COLLAZIONE_PRECEDENTE@, Tariffa INTEGER NOT NULL DEFAULT 0)",
                  "CREATE TABLE Senza (ID INTEGER PRIMARY KEY, Testo TEXT)",
-                 "CREATE INDEX SenzaTesto ON Senza (Testo COLLATE ITALIANO)",
+                 "CREATE INDEX SenzaTesto ON Senza (Testo COLLATE @COLLAZIONE_PRECEDENTE@)",
                  "INSERT INTO Medici (UserName, Cognome, Nome) VALUES ('admin', 'Èrcole', 'Ugo'), ('b', 'D''Amico', 'Lia'),"
                  " ('c', 'Zeta', 'Ada')",
                  // The last ids were deleted: they must never come back.
@@ -143,7 +109,7 @@ void TestStruttura::conversioneDellaCollazione()
                  "DELETE FROM \"Voci Personali\"",
                  "INSERT INTO Senza VALUES (1, 'uno')",
              })
-            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(SchemaPrecedente(QString::fromUtf8(sql))), qPrintable(q.lastError().text()));
 
         QSqlDatabase db = c.db();
         QVERIFY(db.transaction());
@@ -182,10 +148,10 @@ void TestStruttura::pazientiDiUnArchivioPrecedente()
         QSqlQuery q(c.db());
         for (const char *sql : {
                  "CREATE TABLE Anagrafica (IDPaziente INTEGER PRIMARY KEY AUTOINCREMENT,"
-                 " Nome TEXT COLLATE ITALIANO, Cognome TEXT COLLATE ITALIANO, Maschio INTEGER NOT NULL DEFAULT 1,"
-                 " data_nascita TEXT, ASL_codice_fiscale TEXT COLLATE ITALIANO, IDAzienda INTEGER NOT NULL DEFAULT 0)",
-                 "CREATE INDEX AnagraficaCognomeNome ON Anagrafica (Cognome COLLATE ITALIANO, Nome COLLATE ITALIANO)",
-                 "CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE ITALIANO)",
+                 " Nome TEXT COLLATE @COLLAZIONE_PRECEDENTE@, Cognome TEXT COLLATE @COLLAZIONE_PRECEDENTE@, Maschio INTEGER NOT NULL DEFAULT 1,"
+                 " data_nascita TEXT, ASL_codice_fiscale TEXT COLLATE @COLLAZIONE_PRECEDENTE@, IDAzienda INTEGER NOT NULL DEFAULT 0)",
+                 "CREATE INDEX AnagraficaCognomeNome ON Anagrafica (Cognome COLLATE @COLLAZIONE_PRECEDENTE@, Nome COLLATE @COLLAZIONE_PRECEDENTE@)",
+                 "CREATE INDEX AnagraficaCodiceFiscale ON Anagrafica (ASL_codice_fiscale COLLATE @COLLAZIONE_PRECEDENTE@)",
                  "CREATE INDEX AnagraficaInizialeCodiceFiscale ON Anagrafica"
                  " (upper(substr(ASL_codice_fiscale, 1, 1)), Cognome, Nome)",
                  // The photos, as every archive of that version has them:
@@ -195,7 +161,7 @@ void TestStruttura::pazientiDiUnArchivioPrecedente()
                  " ('d''amico', 'Lia', 'dmclia70a41f205z'), ('Èrcoli', 'Ada', NULL), ('D’Amico', 'Bruno', ' DMCBRN ')",
                  "PRAGMA user_version = 6",
              })
-            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec(SchemaPrecedente(QString::fromUtf8(sql))), qPrintable(q.lastError().text()));
         QSqlDatabase db = c.db();
         QString errore;
         QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
@@ -253,23 +219,12 @@ void TestStruttura::archivioDellaVersionePrecedente()
     };
     for (TipoArchivio t : TipiArchivio()) {
         const QString nome = NomeFileArchivio(t).section(QLatin1Char('.'), 0, 0);
-        QFile sql(QStringLiteral(SORGENTI_TEST "/core/archivi/precedente/%1.sql").arg(nome));
-        QVERIFY2(sql.open(QIODevice::ReadOnly), qPrintable(sql.fileName()));
-        Connessione c(PercorsoArchivio(cartella, t), true);
-        QSqlQuery q(c.db());
         // That version's schema named the collation the program registers on
         // its connections ("ITALIANO"), which the upgrade must take out.
-        const QString schema =
-            QString::fromUtf8(sql.readAll()).replace(QStringLiteral("@COLLAZIONE_PRECEDENTE@"), QStringLiteral("ITALIANO"));
-        QStringList istruzioni = schema.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-        istruzioni << QStringLiteral("PRAGMA application_id = %1").arg(kOcupraApplicationId) << righe.value(t);
-        for (QString i : istruzioni) {
-            i = i.trimmed();
-            while (i.startsWith(QStringLiteral("--")))
-                i = i.section(QLatin1Char('\n'), 1).trimmed();
-            if (!i.isEmpty())
-                QVERIFY2(q.exec(i), qPrintable(i + QLatin1Char(' ') + q.lastError().text()));
-        }
+        QString errore;
+        QVERIFY2(CreaArchivioPrecedente(QStringLiteral(SORGENTI_TEST "/core/archivi/precedente/%1.sql").arg(nome),
+                                        PercorsoArchivio(cartella, t), righe.value(t), &errore),
+                 qPrintable(errore));
     }
 
     gConfig->ImpostaArchivi(cartella);
