@@ -1,4 +1,7 @@
 #include "platform/Aiuto.h"
+
+#include <QShortcut>
+#include <QWidget>
 #include "platform/CartelleSpeciali.h"
 #include "platform/Messaggi.h"
 #include "platform/Processi.h"
@@ -34,4 +37,12 @@ bool ApriAiuto(int contesto, const QString &fileAiuto)
         return false;
     }
     return true;
+}
+
+void CollegaAiuto(QWidget *finestra, int contesto)
+{
+    finestra->setProperty("contestoAiuto", contesto);
+    auto *aiuto = new QShortcut(QKeySequence::HelpContents, finestra);
+    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(aiuto, &QShortcut::activated, finestra, [contesto] { ApriAiuto(contesto); });
 }

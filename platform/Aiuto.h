@@ -15,3 +15,9 @@ bool ApriAiuto(int contesto, const QString &fileAiuto = QString());
 
 // The page ApriAiuto would open for the context (whether or not it exists).
 QString PaginaAiuto(int contesto, const QString &fileAiuto = QString());
+
+class QWidget;
+// Gives the window its help context: F1 anywhere inside it (an MDI child
+// included) opens that page, and the property "contestoAiuto" tells it to
+// the dialogs it shows.
+void CollegaAiuto(QWidget *finestra, int contesto);

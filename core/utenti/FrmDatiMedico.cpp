@@ -113,9 +113,7 @@ TfrmDatiMedico::TfrmDatiMedico(TfrmDatiStile &dati, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDatiMedico"));
     setWindowTitle(QStringLiteral("Dati del Medico"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
     ImpostaControlli();

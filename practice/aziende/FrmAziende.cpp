@@ -29,10 +29,7 @@ TfrmAziende::TfrmAziende(QWidget *parent)
     setObjectName(QLatin1String(kFrmAziende));
     setWindowTitle(QStringLiteral("Archivio Aziende"));
     setWindowFlag(Qt::Tool);
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
     ImpostaControlli();

@@ -39,9 +39,7 @@ TfrmModificaAzienda::TfrmModificaAzienda(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmModificaAzienda"));
     setWindowTitle(QStringLiteral("Modifica Azienda"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

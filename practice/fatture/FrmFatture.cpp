@@ -37,10 +37,7 @@ TfrmFatture::TfrmFatture(QWidget *parent)
     setObjectName(QLatin1String(kFrmFatture));
     setWindowTitle(QStringLiteral("Fatture"));
     setWindowFlag(Qt::Tool);
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     creaControlli();
     ApreTabelle();
 }

@@ -71,9 +71,7 @@ TfrmModificaFattura::TfrmModificaFattura(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmModificaFattura"));
     setWindowTitle(QStringLiteral("Nuova Fattura"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

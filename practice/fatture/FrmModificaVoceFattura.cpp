@@ -35,9 +35,7 @@ TfrmModificaVoceFattura::TfrmModificaVoceFattura(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmModificaVoceFattura"));
     setWindowTitle(QStringLiteral("Nuova voce"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

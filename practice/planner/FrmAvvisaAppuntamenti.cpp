@@ -27,9 +27,7 @@ TfrmAvvisaAppuntamenti::TfrmAvvisaAppuntamenti(const QSqlDatabase &db, QWidget *
 {
     setObjectName(QStringLiteral("frmAvvisaAppuntamenti"));
     setWindowTitle(QStringLiteral("Avviso appuntamenti"));
-    setProperty("contestoAiuto", kContestoAiutoAvvisi);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoAvvisi); });
+    CollegaAiuto(this, kContestoAiutoAvvisi);
 
     GridAvvisi = new QTableWidget(0, 2, this);
     GridAvvisi->setHorizontalHeaderLabels({QStringLiteral("Paziente"), QStringLiteral("Scadenza")});

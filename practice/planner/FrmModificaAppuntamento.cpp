@@ -36,9 +36,7 @@ TfrmModificaAppuntamento::TfrmModificaAppuntamento(const RichiestaAppuntamento &
     : QDialog(parent), InModifica(richiesta.idAppuntamento > 0), m_archivio(std::move(db)), m_richiesta(richiesta)
 {
     setObjectName(QStringLiteral("frmModificaAppuntamento"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
     ImpostaControlli();

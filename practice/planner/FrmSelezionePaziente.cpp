@@ -16,9 +16,7 @@ TfrmSelezionePaziente::TfrmSelezionePaziente(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSelezionePaziente"));
     setWindowTitle(QStringLiteral("Seleziona un Paziente"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

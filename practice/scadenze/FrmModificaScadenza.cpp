@@ -72,9 +72,7 @@ TfrmModificaScadenza::TfrmModificaScadenza(TfrmScadenze *lista, bool inModifica,
 {
     setObjectName(QStringLiteral("frmModificaScadenza"));
     setWindowTitle(QStringLiteral("Scadenza"));
-    setProperty("contestoAiuto", kContestoAiutoScadenza);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoScadenza); });
+    CollegaAiuto(this, kContestoAiutoScadenza);
 
     meDataScadenza = CreaEditData(this);
     meDataScadenza->setObjectName(QStringLiteral("meDataScadenza"));

@@ -34,10 +34,7 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(kFrmScadenze));
     setWindowTitle(QStringLiteral("Scadenze del Paziente"));
-    setProperty("contestoAiuto", kContestoAiutoScadenze);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoScadenze); });
+    CollegaAiuto(this, kContestoAiutoScadenze);
 
     m_modello = new ModelloScadenze(&m_elenco, this);
     cxGridScadenze = new QTableView(this);

@@ -146,10 +146,7 @@ TfrmCertificatiVari::TfrmCertificatiVari(QWidget *parent)
     setObjectName(QStringLiteral("frmCertificatiVari"));
     setWindowTitle(QStringLiteral("Certificati e Documenti Vari"));
     setModal(true);
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     barraMenu = new QMenuBar(this);
     QMenu *categorie = barraMenu->addMenu(QStringLiteral("Categorie"));

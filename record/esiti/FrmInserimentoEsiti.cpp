@@ -61,10 +61,7 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
 {
     setObjectName(QStringLiteral("frmInserimentoEsiti"));
     setWindowTitle(QStringLiteral("Inserimento esiti"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     bool trovato = false;
     QString errore;

@@ -43,10 +43,7 @@ TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
 {
     setObjectName(QLatin1String(kFrmRichiesteAccertamenti));
     setWindowTitle(QStringLiteral("Esami"));
-    setProperty("contestoAiuto", kContestoAiutoEsami);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoEsami); });
+    CollegaAiuto(this, kContestoAiutoEsami);
 
     QString errore;
     if (!m_dati.Apri(IDPazienteCorrente(), &errore))

@@ -196,8 +196,7 @@ private:
 TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore)
 {
     setWindowTitle(QStringLiteral("Editor di Immagini"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     m_scena = new QGraphicsScene(this);
     m_vista = new QGraphicsView(m_scena, this);
     m_vista->setBackgroundBrush(Qt::darkGray);

@@ -76,9 +76,7 @@ TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
     setObjectName(QStringLiteral("frmAnagrafica"));
     setWindowTitle(QStringLiteral("Dati anagrafici e lavorativi"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

@@ -36,10 +36,7 @@ TfrmGestionePazienti::TfrmGestionePazienti(QWidget *parent)
     setObjectName(QLatin1String(kFrmGestionePazienti));
     setWindowTitle(kTitolo);
     setWindowFlag(Qt::Tool);
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     InstallaEvidenziazioneCampi();
     creaControlli();
 }

@@ -7,7 +7,6 @@
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 
 namespace FinestreProblemi {
@@ -50,16 +49,6 @@ void adattaColonneAlleRighe(QTableView *griglia)
 {
     adattaColonne(griglia);
     QObject::connect(griglia->model(), &QAbstractItemModel::modelReset, griglia, [griglia] { adattaColonne(griglia); });
-}
-
-// F1 opens the window's own help page, the list's and the problem window's
-// being the same.
-void impostaAiuto(QWidget *finestra, int contesto)
-{
-    finestra->setProperty("contestoAiuto", contesto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, finestra);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(aiuto, &QShortcut::activated, finestra, [contesto] { ApriAiuto(contesto); });
 }
 
 QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)

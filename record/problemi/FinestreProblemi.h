@@ -27,8 +27,6 @@ QTableView *creaGriglia(QWidget *genitore, const char *nome);
 // and after every reload.
 void adattaColonneAlleRighe(QTableView *griglia);
 
-void impostaAiuto(QWidget *finestra, int contesto);
-
 QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore);
 
 } // namespace FinestreProblemi

@@ -1,4 +1,5 @@
 #include "record/problemi/FrmModificaProblemaCorrente.h"
+#include "platform/Aiuto.h"
 #include "record/problemi/FinestreProblemi.h"
 #include "core/finestre/Apertura.h"
 #include "core/finestre/Larghezze.h"
@@ -34,7 +35,7 @@ TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &d
 {
     setObjectName(QStringLiteral("frmModificaProblemaCorrente"));
     setWindowTitle(QStringLiteral("Dati del problema"));
-    impostaAiuto(this, kContestoAiutoProblemi);
+    CollegaAiuto(this, kContestoAiutoProblemi);
 
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));

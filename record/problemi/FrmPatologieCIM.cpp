@@ -54,9 +54,7 @@ TfrmPatologieCIM::TfrmPatologieCIM(QSqlDatabase db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPatologieCIM"));
     setWindowTitle(QStringLiteral("Patologie ICD IX-CM"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     creaControlli();
 }
 

@@ -1,4 +1,5 @@
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "platform/Aiuto.h"
 #include "record/problemi/FinestreProblemi.h"
 #include "record/problemi/FrmModificaProblemaCorrente.h"
 #include "core/routine/Common.h"
@@ -29,7 +30,7 @@ TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
 {
     setObjectName(QLatin1String(kFrmProblemiCorrenti));
     setWindowTitle(QStringLiteral("Problema del paziente ") + nominativoCorrente());
-    impostaAiuto(this, kContestoAiutoProblemi);
+    CollegaAiuto(this, kContestoAiutoProblemi);
     QString errore;
     if (!Problemi.Apri(archivioPazienti(), IDPazienteCorrente(), &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);

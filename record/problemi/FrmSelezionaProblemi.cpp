@@ -1,4 +1,5 @@
 #include "record/problemi/FrmSelezionaProblemi.h"
+#include "platform/Aiuto.h"
 #include "record/problemi/FinestreProblemi.h"
 #include "record/problemi/FrmModificaProblemaCorrente.h"
 #include "core/routine/Common.h"
@@ -20,7 +21,7 @@ TfrmSelezionaProblemi::TfrmSelezionaProblemi(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSelezionaProblemi"));
     setWindowTitle(QStringLiteral("Seleziona un problema del paziente ") + nominativoCorrente());
-    impostaAiuto(this, kContestoAiutoSelezione);
+    CollegaAiuto(this, kContestoAiutoSelezione);
     QString errore;
     if (!Problemi.Apri(archivioPazienti(), IDPazienteCorrente(), &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i problemi del paziente:\n") + errore, mtError, mbOK, 0);

@@ -49,9 +49,7 @@ TfrmModificaSomministrazione::TfrmModificaSomministrazione(const Somministrazion
 {
     setObjectName(QStringLiteral("frmModificaSomministrazione"));
     setWindowTitle(QStringLiteral("Dati sulla Somministrazione"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     costruisci(dosi, reazioni);
     ImpostaControlli();
     // A new dose is a change until it is confirmed or cancelled.

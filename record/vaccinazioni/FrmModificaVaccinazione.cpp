@@ -51,9 +51,7 @@ TfrmModificaVaccinazione::TfrmModificaVaccinazione(const QSqlDatabase &db, qint6
 {
     setObjectName(QStringLiteral("frmModificaVaccinazione"));
     setWindowTitle(QStringLiteral("Dati sulla Vaccinazione"));
-    setProperty("contestoAiuto", kContestoAiuto);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     costruisci();
 
     QString errore;

@@ -33,10 +33,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(kFrmVaccinazioni));
     setWindowTitle(QStringLiteral("Vaccinazioni"));
-    setProperty("contestoAiuto", kContestoAiutoVaccinazioni);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoVaccinazioni); });
+    CollegaAiuto(this, kContestoAiutoVaccinazioni);
 
     grVaccinazioni = new QTableWidget(0, 5, this);
     grVaccinazioni->setObjectName(QStringLiteral("grVaccinazioni"));

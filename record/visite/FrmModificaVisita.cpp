@@ -86,9 +86,7 @@ TfrmModificaVisita::TfrmModificaVisita(const QSqlDatabase &db, qint64 idVisita, 
 {
     setObjectName(QStringLiteral("frmModificaVisita"));
     setWindowTitle(QStringLiteral("Dati Visita"));
-    setProperty("contestoAiuto", kContestoAiutoVisita);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoVisita); });
+    CollegaAiuto(this, kContestoAiutoVisita);
     VisitaEsistente = idVisita > 0;
     costruisci();
 

@@ -40,10 +40,7 @@ TfrmVisite::TfrmVisite(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QLatin1String(kFrmVisite));
     setWindowTitle(QStringLiteral("Visite"));
-    setProperty("contestoAiuto", kContestoAiutoVisite);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    aiuto->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoVisite); });
+    CollegaAiuto(this, kContestoAiutoVisite);
 
     grVisite = new QTableWidget(0, 6, this);
     grVisite->setObjectName(QStringLiteral("grVisite"));
