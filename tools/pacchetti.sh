@@ -8,6 +8,7 @@ PACCHETTI=(
   libzip-dev libsqlite3-dev sqlite3
   fonts-liberation xvfb xauth poppler-utils
   libsane-dev gstreamer1.0-plugins-good
+  xorriso zip unzip
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do
