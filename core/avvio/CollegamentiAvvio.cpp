@@ -2,6 +2,7 @@
 #include "core/archivi/Archivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
+#include "core/configurazione/FrmConfigStampe.h"
 #include "core/archivi/DatiStile.h"
 #include "core/documenti/StampaTesti.h"
 #include "core/avvio/Globali.h"
@@ -64,4 +65,5 @@ void CollegaFasiAvvio()
     RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
     RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
     RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
+    RegistraComando(QStringLiteral("acStampe"), [] { ApriConfigStampe(frmPrincipale); });
 }
