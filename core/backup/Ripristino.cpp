@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -98,6 +99,13 @@ bool leggiVoci(zip_t *zip, QList<VoceZip> *voci, QString *errore)
         QStringList parti = percorso.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         parti.removeAll(QStringLiteral("."));
         if (parti.isEmpty())
+            continue;
+        // A journal beside an archive would be played back into it when it
+        // is opened: it belongs to whatever was being written when the zip
+        // was made, not to the archive the backup holds.
+        if (!v.cartella && std::any_of(kSuffissiDiario.cbegin(), kSuffissiDiario.cend(), [&](const QString &suffisso) {
+                return parti.last().endsWith(suffisso, Qt::CaseInsensitive);
+            }))
             continue;
         v.percorso = parti.join(QLatin1Char('/'));
         voci->append(v);

@@ -2,6 +2,8 @@
 #include "core/aggiornamento/ServizioAggiornamenti.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
+#include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Processi.h"
 #include "AmbienteTest.h"
@@ -148,6 +150,7 @@ private slots:
     void annulla();
     void servizioNonRaggiungibile_data();
     void servizioNonRaggiungibile();
+    void indirizzoDalFileIni();
 
 private:
     // The service names the file at that path of the test server.
@@ -436,6 +439,30 @@ void TestDownloadSoftware::servizioNonRaggiungibile()
     m_messaggi->svuota();
     finestra.Aggiorna(true);
     QCOMPARE(m_messaggi->testi(), QStringList());
+}
+
+void TestDownloadSoftware::indirizzoDalFileIni()
+{
+    // Without settings of its own the check reads the service's address and
+    // namespace from the edition's ini file.
+    ImpostazioniAggiornamenti() = ImpostazioniAggiornamento();
+    QCOMPARE(IndirizzoServizioAggiornamenti(), QStringLiteral("https://www.velmora.it/UsersServices/UsersServices.asmx"));
+    {
+        IniFile ini(TConfig::NomeFileIni());
+        ini.scriviStringa(QStringLiteral("Aggiornamento"), QStringLiteral("Indirizzo"), m_server->url(QStringLiteral("/servizio.asmx")));
+        ini.scriviStringa(QStringLiteral("Aggiornamento"), QStringLiteral("Namespace"), kSpazioNomi);
+        QVERIFY(ini.salva());
+    }
+    m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QStringLiteral("Servizio raggiunto"), QString()), "text/xml; charset=utf-8");
+    };
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+    QCOMPARE(m_server->richieste.size(), 1);
+    QCOMPARE(m_server->richieste.first().percorso, QByteArray("/servizio.asmx"));
+    QCOMPARE(m_server->richieste.first().intestazioni.value("soapaction"),
+             '"' + (kSpazioNomi + QStringLiteral("UrlUpdateFile")).toUtf8() + '"');
+    QCOMPARE(m_messaggi->testi(), QStringList{"Servizio raggiunto"});
 }
 
 QTEST_MAIN(TestDownloadSoftware)

@@ -126,6 +126,8 @@ QString TestRipristino::creaBackup(const QString &nome)
     frmDatiStile->ChiudiConnessioni();
     QList<VoceZipProva> voci = VociDaCartella(archivi);
     voci.prepend({QStringLiteral("Immagini/"), {}, true});
+    // A journal caught in the zip must not be played back into the archive.
+    voci.append({QStringLiteral("CartellaClinicaTQ.mdb-journal"), QByteArrayLiteral("diario del backup")});
     const QString zip = m_amb->radice() + QLatin1Char('/') + nome;
     QString errore;
     if (!ScriviZipProva(zip, voci, &errore))
