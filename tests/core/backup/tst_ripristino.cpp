@@ -1,5 +1,8 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/CollegamentiAvvio.h"
+#include "core/finestre/FrmPrincipale.h"
 #include "core/backup/ComandiArchivio.h"
 #include "core/backup/Ripristino.h"
 #include "core/configurazione/Cartelle.h"
@@ -12,7 +15,10 @@
 #include "AmbienteTest.h"
 #include "ZipProva.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QDir>
+#include <QPointer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -43,6 +49,26 @@ protected:
         if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text()))
             stati << w->text();
         return false;
+    }
+};
+
+// A window with pending edits: saved without asking while the program
+// closes windows by itself, kept open otherwise when rifiuta is set.
+class FinestraConModifiche : public QWidget
+{
+public:
+    bool salvata = false;
+    bool rifiuta = false;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (rifiuta) {
+            e->ignore();
+            return;
+        }
+        salvata = ChiusuraFinestreInCorso;
+        e->accept();
     }
 };
 
@@ -82,6 +108,8 @@ private slots:
     void backupRifiutato_data();
     void backupRifiutato();
     void aperturaFallitaRimetteIlPrecedente();
+    void dalMenuPrincipale_data();
+    void dalMenuPrincipale();
 
 private:
     void esegui(const QString &sql);
@@ -401,6 +429,58 @@ void TestRipristino::aperturaFallitaRimetteIlPrecedente()
     frmDatiStile->ChiudiConnessioni();
     QCOMPARE(FotografiaCartella(archivi), prima);
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
+void TestRipristino::dalMenuPrincipale_data()
+{
+    QTest::addColumn<bool>("rifiuta");
+    QTest::newRow("finestre chiuse") << false;
+    QTest::newRow("una finestra resta aperta") << true;
+}
+
+void TestRipristino::dalMenuPrincipale()
+{
+    QFETCH(bool, rifiuta);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    QVERIFY(ImpostaPazienteCorrente(2));
+    CollegaFasiAvvio();
+    TfrmPrincipale principale;
+    frmPrincipale = &principale;
+    principale.setGeometry(0, 0, 1200, 900);
+    principale.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principale));
+    QVERIFY(principale.ApriFinestraUnica(QLatin1String(kFrmGestionePazienti), [] { return new QWidget; }));
+    QPointer<FinestraConModifiche> modifiche = static_cast<FinestraConModifiche *>(
+        principale.ApriFinestraUnica(QLatin1String(kFrmVisite), [] { return new FinestraConModifiche; }));
+    modifiche->rifiuta = rifiuta;
+    const auto prima = FotografiaCartella(CartellaArchivi());
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+
+    principale.acRipristino->trigger();
+
+    if (rifiuta) {
+        // The archive stays as it is, with its windows and its patient.
+        QCOMPARE(m_messaggi->testi().size(), 2);
+        QVERIFY(modifiche && principale.FinestraAperta(QLatin1String(kFrmVisite)));
+        QCOMPARE(FotografiaCartella(CartellaArchivi()), prima);
+        QCOMPARE(IDPazienteCorrente(), 2);
+        QVERIFY(!principale.TimerGestionePazienti->isActive());
+    } else {
+        QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+        QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmVisite)));
+        QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmGestionePazienti)));
+        QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+        QCOMPARE(IDPazienteCorrente(), 0);
+        // The patient list comes up again, as after start-up.
+        QVERIFY(principale.TimerGestionePazienti->isActive());
+        principale.TimerGestionePazienti->stop();
+    }
+    QVERIFY(principale.isVisible());
+    frmPrincipale = nullptr;
+    AnnullaRegistrazioni();
+    Fasi() = FasiAvvio();
 }
 
 QTEST_MAIN(TestRipristino)
