@@ -142,8 +142,9 @@ bool mappaArchivi(QList<VoceZip> &voci, QString *errore)
 
 // Unpacks one entry; libzip checks the entry's CRC when the data is read to
 // its end.
-bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QString *errore)
+bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QString *errore, bool *scrittura)
 {
+    *scrittura = false;
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip, v.indice, 0, &stat) != 0) {
@@ -159,6 +160,7 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         zip_fclose(file);
         *errore = uscita.errorString();
+        *scrittura = true;
         return false;
     }
     QByteArray blocco(1 << 16, Qt::Uninitialized);
@@ -174,6 +176,7 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
             break;
         if (uscita.write(blocco.constData(), letti) != letti) {
             *errore = uscita.errorString();
+            *scrittura = true;
             zip_fclose(file);
             return false;
         }
@@ -193,6 +196,7 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     }
     if (!uscita.flush()) {
         *errore = uscita.errorString();
+        *scrittura = true;
         return false;
     }
     return true;
@@ -408,11 +412,19 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                 return rifiuta(QStringLiteral("Impossibile creare la cartella \"%1\". ").arg(v.percorso) + kNonModificato);
             continue;
         }
+        bool scrittura = true;
         if (!QDir().mkpath(QFileInfo(destinazione).absolutePath())
-            || !estraiFile(zip.zip(), v, destinazione, &errore))
+            || !estraiFile(zip.zip(), v, destinazione, &errore, &scrittura)) {
+            // A full disk is not a damaged backup.
+            if (scrittura)
+                return rifiuta(QStringLiteral("Impossibile scrivere \"%1\" nella cartella di lavoro accanto agli "
+                                              "archivi: controllare che lo spazio su disco sia sufficiente. ")
+                                   .arg(v.percorso)
+                               + kNonModificato + QLatin1Char('\n') + errore);
             return rifiuta(QStringLiteral("Il file di backup è danneggiato: impossibile estrarre \"%1\". ")
                                .arg(v.percorso)
                            + kNonModificato + QLatin1Char('\n') + errore);
+        }
         if (passi.avanzamento)
             passi.avanzamento(QFileInfo(v.percorso).fileName(), int((i + 1) * 100 / voci.size()));
     }
