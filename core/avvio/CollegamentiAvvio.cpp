@@ -3,6 +3,7 @@
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/backup/FrmBackup.h"
 #include "core/documenti/StampaTesti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/FrmDatiMedico.h"
@@ -64,4 +65,5 @@ void CollegaFasiAvvio()
     RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
     RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
     RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
+    RegistraComando(QStringLiteral("acBackup"), [] { ApriBackup(frmPrincipale); });
 }
