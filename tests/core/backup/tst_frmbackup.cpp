@@ -46,7 +46,7 @@ private slots:
     void abilitazione_data();
     void abilitazione();
     void velocitaDellUnita();
-    void cartellaEFolderBrowser();
+    void testiECartella();
     void backupInCartella();
     void cartellaMancante();
     void annullaDuranteLaCompressione();
@@ -156,9 +156,18 @@ void TestFrmBackup::velocitaDellUnita()
     QCOMPARE(f.cbVelocita->currentIndex(), 0);
 }
 
-void TestFrmBackup::cartellaEFolderBrowser()
+void TestFrmBackup::testiECartella()
 {
     TfrmBackup f;
+    QStringList etichette;
+    for (const QLabel *l : f.findChildren<QLabel *>())
+        etichette << l->text();
+    QVERIFY(etichette.contains(QStringLiteral("Cartella destinata  a contenere il backup")));
+    QVERIFY(etichette.contains(QStringLiteral("Masterizzatore")));
+    QVERIFY(etichette.contains(QStringLiteral("Velocità")));
+    QCOMPARE(f.rbCopia->text(), QStringLiteral("Copia i dati su disco rigido o altra periferica di backup"));
+    QCOMPARE(f.rbMasterizza->text(), QStringLiteral("Masterizza i dati su CD o DVD"));
+    // The home folder stands for "C:\".
     QCOMPARE(f.edCartella->text(), QDir::homePath());
     CartelleScriptate cartelle;
     const QString scelta = m_amb->radice() + QStringLiteral("/Chiavetta");
