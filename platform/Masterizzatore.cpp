@@ -87,20 +87,55 @@ QList<UnitaMasterizzatore> MasterizzatoreXorriso::unitaScrivibili()
     // With no drive, or none the user may open, xorriso fails: no drive.
     if (!esegui({QStringLiteral("-devices")}, &uscita, nullptr))
         return unita;
+    return unitaDaElenco(uscita);
+}
+
+QList<UnitaMasterizzatore> MasterizzatoreXorriso::unitaDaElenco(const QString &uscita)
+{
     // 0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSD1'
+    // xorriso shows only the drives the user may open for writing.
+    QList<UnitaMasterizzatore> unita;
     static const QRegularExpression re(
-        QStringLiteral("-dev '([^']+)'\\s+(\\S+)\\s*:\\s*'([^']*)'\\s*'([^']*)'"));
+        QStringLiteral("-dev '([^']+)'\\s+\\S+\\s*:\\s*'([^']*)'\\s*'([^']*)'"));
     auto it = re.globalMatch(uscita);
     while (it.hasNext()) {
         const auto m = it.next();
-        // "rw" in the second pair: the drive can be opened for writing.
-        const QString permessi = m.captured(2);
-        if (permessi.size() >= 4 && permessi.mid(2, 2) != QLatin1String("rw"))
-            continue;
-        const QString nome = (m.captured(3).trimmed() + QLatin1Char(' ') + m.captured(4).trimmed()).trimmed();
+        const QString nome = (m.captured(2).trimmed() + QLatin1Char(' ') + m.captured(3).trimmed()).trimmed();
         unita.append({m.captured(1), QStringLiteral("%1 (%2)").arg(nome, m.captured(1))});
     }
     return unita;
+}
+
+MasterizzatoreXorriso::Supporto MasterizzatoreXorriso::supportoDaUscita(const QString &uscita)
+{
+    Supporto r;
+    // Media current: CD-R / DVD+RW / BD-R / stdio file, overwriteable
+    static const QRegularExpression supporto(QStringLiteral("^Media current:\\s*(.*)$"), QRegularExpression::MultilineOption);
+    const auto s = supporto.match(uscita);
+    if (s.hasMatch()) {
+        const QString tipo = s.captured(1).trimmed();
+        if (tipo.startsWith(QLatin1String("CD"), Qt::CaseInsensitive))
+            r.tipo = TipoSupporto::CD;
+        else if (!tipo.isEmpty() && !tipo.startsWith(QLatin1String("is not"), Qt::CaseInsensitive)
+                 && !tipo.startsWith(QLatin1String("none"), Qt::CaseInsensitive))
+            r.tipo = TipoSupporto::DVD;
+    }
+    // Write speed  :   4234k ,   24.0xC   (and the limits "Write speed L"
+    // and "H", already among them)
+    static const QRegularExpression velocita(QStringLiteral("^Write speed\\s*[LH]?\\s*:\\s*([0-9.]+)k"),
+                                             QRegularExpression::MultilineOption);
+    auto it = velocita.globalMatch(uscita);
+    while (it.hasNext()) {
+        const int v = int(std::lround(it.next().captured(1).toDouble()));
+        if (v > 0 && !r.velocita.contains(v))
+            r.velocita.append(v);
+    }
+    std::sort(r.velocita.begin(), r.velocita.end(), std::greater<int>());
+    static const QRegularExpression spazio(QStringLiteral("^Media space\\s*:\\s*(\\d+)s"), QRegularExpression::MultilineOption);
+    const auto l = spazio.match(uscita);
+    if (l.hasMatch())
+        r.liberi = l.captured(1).toLongLong();
+    return r;
 }
 
 bool MasterizzatoreXorriso::selezionaUnita(const QString &dispositivo, QString *errore)
@@ -113,31 +148,10 @@ bool MasterizzatoreXorriso::selezionaUnita(const QString &dispositivo, QString *
     const bool ok = esegui({QStringLiteral("-outdev"), dispositivo, QStringLiteral("-list_speeds"),
                             QStringLiteral("-tell_media_space"), QStringLiteral("-rollback_end")},
                            &uscita, errore);
-    // Media current: CD-R / DVD+RW / BD-R / stdio file, overwriteable
-    static const QRegularExpression supporto(QStringLiteral("^Media current:\\s*(.*)$"), QRegularExpression::MultilineOption);
-    const auto s = supporto.match(uscita);
-    if (s.hasMatch()) {
-        const QString tipo = s.captured(1).trimmed();
-        if (tipo.startsWith(QLatin1String("CD"), Qt::CaseInsensitive))
-            m_tipo = TipoSupporto::CD;
-        else if (!tipo.isEmpty() && !tipo.startsWith(QLatin1String("is not"), Qt::CaseInsensitive)
-                 && !tipo.startsWith(QLatin1String("none"), Qt::CaseInsensitive))
-            m_tipo = TipoSupporto::DVD;
-    }
-    // Write speed L  :   4234k ,   24.0xC
-    static const QRegularExpression velocita(QStringLiteral("^Write speed\\s*[LH]?\\s*:\\s*([0-9.]+)k"),
-                                             QRegularExpression::MultilineOption);
-    auto it = velocita.globalMatch(uscita);
-    while (it.hasNext()) {
-        const int v = int(std::lround(it.next().captured(1).toDouble()));
-        if (v > 0 && !m_velocita.contains(v))
-            m_velocita.append(v);
-    }
-    std::sort(m_velocita.begin(), m_velocita.end(), std::greater<int>());
-    static const QRegularExpression spazio(QStringLiteral("^Media space\\s*:\\s*(\\d+)s"), QRegularExpression::MultilineOption);
-    const auto l = spazio.match(uscita);
-    if (l.hasMatch())
-        m_liberi = l.captured(1).toLongLong();
+    const Supporto s = supportoDaUscita(uscita);
+    m_tipo = s.tipo;
+    m_velocita = s.velocita;
+    m_liberi = s.liberi;
     return ok;
 }
 

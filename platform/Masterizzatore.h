@@ -86,6 +86,16 @@ public:
     // The options naming the image (Joliet, ISO level, the file's place).
     QStringList opzioniImmagine() const;
 
+    // What xorriso's answers say: the drives of "-devices"; the medium of
+    // "-list_speeds -tell_media_space".
+    static QList<UnitaMasterizzatore> unitaDaElenco(const QString &uscita);
+    struct Supporto {
+        TipoSupporto tipo = TipoSupporto::Nessuno;
+        QList<int> velocita;  // kB/s, highest first
+        qint64 liberi = 0;
+    };
+    static Supporto supportoDaUscita(const QString &uscita);
+
 private:
     // Runs xorriso to its end; its merged output, '' with errore on failure.
     bool esegui(const QStringList &argomenti, QString *uscita, QString *errore);

@@ -51,12 +51,72 @@ class TestMasterizzatore : public QObject
 {
     Q_OBJECT
 private slots:
+    void elencoUnita();
+    void supporto_data();
+    void supporto();
     void scritturaSuFile();
     void fileComeDisco();
     void unitaIllegibile();
     void interruzione();
     void scriptato();
 };
+
+void TestMasterizzatore::elencoUnita()
+{
+    const QString uscita = QStringLiteral(
+        "xorriso 1.5.4 : RockRidge filesystem manipulator, libburnia project.\n\n"
+        "Beginning to scan for devices ...\n"
+        "Full drive scan done.\n"
+        "-----------------------------------------------------------------------------\n"
+        "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSD1' \n"
+        "1  -dev '/dev/sr1' rwrw-- :  'TSSTcorp' 'CDDVDW SH-S203B' \n"
+        "-----------------------------------------------------------------------------\n");
+    const QList<UnitaMasterizzatore> unita = MasterizzatoreXorriso::unitaDaElenco(uscita);
+    QCOMPARE(unita.size(), 2);
+    QCOMPARE(unita[0].dispositivo, QStringLiteral("/dev/sr0"));
+    QCOMPARE(unita[0].descrizione, QStringLiteral("HL-DT-ST DVDRAM GH24NSD1 (/dev/sr0)"));
+    QCOMPARE(unita[1].dispositivo, QStringLiteral("/dev/sr1"));
+    QVERIFY(MasterizzatoreXorriso::unitaDaElenco(QStringLiteral("xorriso : SORRY : No drives found")).isEmpty());
+}
+
+void TestMasterizzatore::supporto_data()
+{
+    QTest::addColumn<QString>("uscita");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QList<int>>("velocita");
+    QTest::addColumn<qint64>("liberi");
+    QTest::newRow("CD-R vuoto") << "Drive current: -outdev '/dev/sr0'\n"
+                                   "Media current: CD-R\n"
+                                   "Media status : is blank\n"
+                                   "Write speed  :   4234k ,   24.0xC\n"
+                                   "Write speed  :   7056k ,   40.0xC\n"
+                                   "Write speed  :   5645k ,   32.0xC\n"
+                                   "Write speed L:   4234k ,   24.0xC\n"
+                                   "Write speed H:   7056k ,   40.0xC\n"
+                                   "Read speed L :   1764k ,   10.0xC\n"
+                                   "Read speed H :   8467k ,   48.0xC\n"
+                                   "Media space  : 359846s\n"
+                                << int(TipoSupporto::CD) << QList<int>{7056, 5645, 4234} << qint64(359846);
+    QTest::newRow("DVD+RW") << "Media current: DVD+RW\n"
+                               "Write speed  :  11080k ,    8.0xD\n"
+                               "Write speed  :   5540k ,    4.0xD\n"
+                               "Media space  : 2295104s\n"
+                            << int(TipoSupporto::DVD) << QList<int>{11080, 5540} << qint64(2295104);
+    QTest::newRow("senza disco") << "Media current: is not present\n" << int(TipoSupporto::Nessuno) << QList<int>{}
+                                 << qint64(0);
+}
+
+void TestMasterizzatore::supporto()
+{
+    QFETCH(QString, uscita);
+    QFETCH(int, tipo);
+    QFETCH(QList<int>, velocita);
+    QFETCH(qint64, liberi);
+    const MasterizzatoreXorriso::Supporto s = MasterizzatoreXorriso::supportoDaUscita(uscita);
+    QCOMPARE(int(s.tipo), tipo);
+    QCOMPARE(s.velocita, velocita);
+    QCOMPARE(s.liberi, liberi);
+}
 
 void TestMasterizzatore::scritturaSuFile()
 {
