@@ -51,6 +51,7 @@ private slots:
     void cartellaMancante();
     void annullaDuranteLaCompressione();
     void masterizzazione();
+    void masterizzazioneConXorriso();
     void masterizzazioneConErrore();
     void spazioInsufficiente();
     void interruzione();
@@ -267,6 +268,42 @@ void TestFrmBackup::masterizzazione()
     QVERIFY(!QFileInfo::exists(sorgente));
     QVERIFY(f.fileZipTemporaneo().isEmpty());
     QVERIFY(QDir(CartellaDocumentiVariante()).entryList(QDir::Files).isEmpty());
+}
+
+void TestFrmBackup::masterizzazioneConXorriso()
+{
+    // The whole way: the zip of the archive, xorriso writing it into an
+    // image file standing for the disc, the image read back.
+    const QString immagine = m_amb->radice() + QStringLiteral("/disco.iso");
+    MasterizzatoreXorriso *xorriso = nullptr;
+    ImpostaFabbricaMasterizzatore([&] {
+        auto m = std::make_unique<MasterizzatoreXorriso>(QStringLiteral("stdio:") + immagine);
+        xorriso = m.get();
+        return std::unique_ptr<Masterizzatore>(std::move(m));
+    });
+    TfrmBackup f;
+    f.show();
+    QVERIFY(f.rbMasterizza->isChecked());
+    QCOMPARE(f.cbVelocita->currentText(), QStringLiteral("Max"));
+    QSignalSpy fine(xorriso, &Masterizzatore::scritturaTerminata);
+    f.btBackup->click();
+    const QString sorgente = f.fileZipTemporaneo();
+    QVERIFY(QFileInfo::exists(sorgente));
+    QCOMPARE(f.lbStato->text(), QStringLiteral("Masterizzazione in corso..."));
+    // The window goes on answering while xorriso writes.
+    QVERIFY(fine.wait(60000));
+    QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("Il backup dei dai dati è stato completato.")});
+    QCOMPARE(f.pbProgresso->value(), 100);
+    QVERIFY(!QFileInfo::exists(sorgente));
+
+    const QString estratto = m_amb->radice() + QStringLiteral("/letto.zip");
+    QProcess p;
+    p.start(QStringLiteral("xorriso"), {QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"),
+                                        immagine, QStringLiteral("-extract"), QLatin1Char('/') + kNomeZip, estratto});
+    QVERIFY(p.waitForFinished(60000));
+    const QStringList voci = VociZip(estratto);
+    for (TipoArchivio t : TipiArchivio())
+        QVERIFY2(voci.contains(NomeFileArchivio(t)), qPrintable(NomeFileArchivio(t)));
 }
 
 void TestFrmBackup::masterizzazioneConErrore()
