@@ -61,9 +61,9 @@ void CollegaFasiAvvio()
     };
 
     // Commands of the main window whose windows exist.
+    RegistraComando(QStringLiteral("acBackup"), [] { ApriBackup(frmPrincipale); });
     RegistraComando(QStringLiteral("acDatiMedico"), [] { ApriDatiMedico(*frmDatiStile); });
     RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
     RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
     RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
-    RegistraComando(QStringLiteral("acBackup"), [] { ApriBackup(frmPrincipale); });
 }
