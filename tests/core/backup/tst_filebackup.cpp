@@ -193,6 +193,12 @@ void TestFileBackup::contenuto()
     // Nothing left beside the zip.
     QCOMPARE(fileNellaCartella(dir.filePath(QStringLiteral("Backup"))),
              QStringList{"Archivio_Pazienti_24_03_2010.Zip"});
+    // The archive folder given with a trailing separator: the same entries.
+    const QString altro = dir.filePath(QStringLiteral("altro.Zip"));
+    QCOMPARE(c.crea(archivi + QLatin1Char('/'), altro), CreazioneZip::Riuscita);
+    QStringList altre = VociZip(altro);
+    altre.sort();
+    QCOMPARE(altre, attese);
 }
 
 void TestFileBackup::archiviDelProgramma()
@@ -212,6 +218,22 @@ void TestFileBackup::archiviDelProgramma()
         QVERIFY(copia.startsWith(QByteArray("SQLite format 3\0", 16)));
         // The copy is the archive: same pages, same schema version and id.
         QCOMPARE(copia.size(), QFileInfo(PercorsoArchivio(archivi, t)).size());
+        const QString letto = amb.radice() + QStringLiteral("/letto.mdb");
+        QFile::remove(letto);
+        QVERIFY(ScriviFile(letto, copia));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copia"));
+            db.setDatabaseName(letto);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA application_id")) && q.next());
+            QCOMPARE(q.value(0).toInt(), kOcupraApplicationId);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+            QCOMPARE(q.value(0).toInt(), VersioneSchema(t));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copia"));
     }
 }
 
