@@ -52,6 +52,7 @@ private slots:
     void annullaDuranteLaCompressione();
     void masterizzazione();
     void masterizzazioneConXorriso();
+    void masterizzazioneConErrore_data();
     void masterizzazioneConErrore();
     void spazioInsufficiente();
     void interruzione();
@@ -306,16 +307,36 @@ void TestFrmBackup::masterizzazioneConXorriso()
         QVERIFY2(voci.contains(NomeFileArchivio(t)), qPrintable(NomeFileArchivio(t)));
 }
 
+void TestFrmBackup::masterizzazioneConErrore_data()
+{
+    QTest::addColumn<QString>("fase");
+    QTest::newRow("immagine") << "immagine";
+    QTest::newRow("avvio") << "avvio";
+    QTest::newRow("scrittura") << "scrittura";
+}
+
 void TestFrmBackup::masterizzazioneConErrore()
 {
+    QFETCH(QString, fase);
+    const QString motivo = QStringLiteral("Il disco non è scrivibile");
     TfrmBackup f;
+    if (fase == QLatin1String("immagine"))
+        m_unita->errorePreparazione = motivo;
+    else if (fase == QLatin1String("avvio"))
+        m_unita->erroreAvvio = motivo;
     f.btBackup->click();
-    const QString sorgente = f.fileZipTemporaneo();
-    QVERIFY(QFileInfo::exists(sorgente));
-    m_unita->termina(QStringLiteral("Il disco non è scrivibile"));
-    QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("Errore durante la masterizzazione.\nIl disco non è scrivibile")});
-    QVERIFY(!QFileInfo::exists(sorgente));
+    QVERIFY(!m_unita->filePreparato.isEmpty());
+    if (fase == QLatin1String("scrittura")) {
+        QVERIFY(QFileInfo::exists(m_unita->filePreparato));
+        QVERIFY(m_messaggi->testi().isEmpty());
+        m_unita->termina(motivo);
+        QCOMPARE(f.lbStato->text(), QStringLiteral("Masterizzazione non riuscita. "));
+    }
+    QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("Errore durante la masterizzazione.\n") + motivo});
+    QVERIFY(!QFileInfo::exists(m_unita->filePreparato));
+    QVERIFY(f.fileZipTemporaneo().isEmpty());
     QVERIFY(!f.TimerProgress->isActive());
+    QVERIFY(f.btBackup->isEnabled());
 }
 
 void TestFrmBackup::spazioInsufficiente()
