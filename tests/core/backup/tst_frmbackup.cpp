@@ -190,7 +190,12 @@ void TestFrmBackup::backupInCartella()
     const QString cartella = m_amb->radice() + QStringLiteral("/Backup");
     QDir().mkpath(cartella);
     f.edCartella->setText(cartella + QLatin1Char('/'));
+    // What the window shows at its first step: the first archive being
+    // copied and packed.
+    QString durante;
+    QTimer::singleShot(0, &f, [&] { durante = f.lbStato->text(); });
     f.btBackup->click();
+    QCOMPARE(durante, QStringLiteral("Compressione del file CartellaClinicaTQ.mdb"));
     const QString zip = cartella + QLatin1Char('/') + kNomeZip;
     const QStringList voci = VociZip(zip);
     for (TipoArchivio t : TipiArchivio())
