@@ -5,6 +5,7 @@
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/backup/FrmBackup.h"
 #include "core/documenti/StampaTesti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/FrmDatiMedico.h"
@@ -58,6 +59,7 @@ void CollegaFasiAvvio()
     };
 
     // Commands of the main window whose windows exist.
+    RegistraComando(QStringLiteral("acBackup"), [] { ApriBackup(frmPrincipale); });
     RegistraComando(QStringLiteral("acDatiMedico"), [] { ApriDatiMedico(*frmDatiStile); });
     RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
     RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
