@@ -7,21 +7,21 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
-#include <QCloseEvent>
-#include <memory>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTableView>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <memory>
 
 QSqlDatabase ArchivioAnamnesi()
 {
