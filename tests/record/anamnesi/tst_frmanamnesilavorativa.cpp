@@ -39,6 +39,7 @@ private slots:
     void messaggiDellEditor_data();
     void messaggiDellEditor();
     void professioneDiVentiCaratteri();
+    void dataControllataAllUscita();
     void domandaDellEditor();
     void apriEdEliminaSenzaRighe();
     void annullaAllaDomandaTieneLaSelezione();
@@ -290,6 +291,31 @@ void TestFrmAnamnesiLavorativa::professioneDiVentiCaratteri()
     QTest::mouseClick(e.findChild<QPushButton *>("btConferma"), Qt::LeftButton);
     QVERIFY(e.Salvato);
     QCOMPARE(e.Valori.value("Professione").toString().size(), 20);
+}
+
+// Leaving a date for another field checks it at once and brings the focus
+// back; leaving it for "Annulla" checks nothing.
+void TestFrmAnamnesiLavorativa::dataControllataAllUscita()
+{
+    TfrmModificaAnamnesiLavorativa e;
+    e.show();
+    e.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    e.meDataInizio->setFocus();
+    e.meDataInizio->setText("31/04/2001");
+    m_msg->accoda(mrOk);
+    e.DBAzienda->setFocus();
+    QCOMPARE(m_msg->testi(), QStringList{"La data immessa non è valida, inserire una data valida!"});
+    QCOMPARE(QApplication::focusWidget(), e.meDataInizio);
+    m_msg->svuota();
+    e.findChild<QPushButton *>("btAnnulla")->setFocus();
+    QVERIFY(m_msg->testi().isEmpty());
+    // A valid date is taken as the archive keeps it.
+    e.meDataInizio->setFocus();
+    e.meDataInizio->setText("30/04/2001");
+    e.DBAzienda->setFocus();
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(e.Valori.value("DataInizio").toString(), QStringLiteral("2001-04-30"));
 }
 
 // Closing the editor with changes asks; Cancel stays, Yes with a refused
