@@ -25,6 +25,10 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiHandicap.h"
+#include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
 #include "record/certificati/FrmCertificatiVari.h"
@@ -50,6 +54,8 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVisite();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("vaccinazioni"), TabelleVaccinazioni());
     RegistraRighePazienteVaccinazioni();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
+    RegistraRighePazienteAnamnesi();
 }
 
 void CollegaCartellaClinica()
@@ -81,6 +87,12 @@ void CollegaCartellaClinica()
                               vaccinazioni->ApriSomministrazione(id);
                       }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // Anamnesis: occupational history, handicaps, sports.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiLavorativa), {[] { return new TfrmAnamnesiLavorativa; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
+
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     // The templates are managed with or without a patient; "Compila" fills
