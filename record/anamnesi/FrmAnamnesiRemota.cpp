@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -58,23 +57,6 @@ protected:
             opzione->palette.setColor(QPalette::HighlightedText, Qt::white);
     }
 };
-
-QVariantMap comeMappa(const ValoriRiga &valori)
-{
-    QVariantMap m;
-    for (auto it = valori.cbegin(); it != valori.cend(); ++it)
-        m.insert(it.key(), it.value());
-    return m;
-}
-
-ValoriRiga comeValori(const QVariantMap &mappa)
-{
-    ValoriRiga v;
-    for (const QString &c : kColonne)
-        if (mappa.contains(c))
-            v.insert(c, mappa.value(c));
-    return v;
-}
 
 } // namespace
 
@@ -259,7 +241,7 @@ TfrmAnamnesiRemota::TfrmAnamnesiRemota(QWidget *parent)
     mmNote->setMaximumHeight(mmNote->fontMetrics().lineSpacing() * 5);
     mostraNota();
     connect(mmNote, &QPlainTextEdit::textChanged, this, [this] {
-        if (!property("caricamentoNota").toBool()) {
+        if (!m_caricamentoNota) {
             NotaModificata = true;
             // The patient's note row is added at the first letter typed.
             if (Nota.righe() == 0)
@@ -298,9 +280,9 @@ TfrmAnamnesiRemota::TfrmAnamnesiRemota(QWidget *parent)
 
 void TfrmAnamnesiRemota::mostraNota()
 {
-    setProperty("caricamentoNota", true);
+    m_caricamentoNota = true;
     mmNote->setPlainText(Nota.valore(QStringLiteral("Nota")).toString());
-    setProperty("caricamentoNota", false);
+    m_caricamentoNota = false;
     NotaModificata = false;
 }
 
@@ -337,19 +319,19 @@ void TfrmAnamnesiRemota::SBEditClick(bool apri)
         return;
     }
     TfrmModificaAnamnesiRemota editor(ArchivioAnamnesi(), this);
-    editor.ModalitaModifica = apri;
+    editor.InModifica = apri;
     if (apri)
-        editor.Riga = comeMappa(Righe.valori(riga));
+        editor.Valori = Righe.valori(riga);
     else
-        editor.Riga.insert(QStringLiteral("IDStato"), kStatoRemotaRisolto);
+        editor.Valori.insert(QStringLiteral("IDStato"), kStatoRemotaRisolto);
     editor.exec();
-    if (!editor.Confermato)
+    if (!editor.Salvato)
         return;
     int dopo = riga;
     if (apri)
-        Righe.Cambia(riga, comeValori(editor.Riga));
+        Righe.Cambia(riga, editor.Valori);
     else
-        dopo = Righe.Aggiungi(comeValori(editor.Riga));
+        dopo = Righe.Aggiungi(editor.Valori);
     Modello->Ricarica();
     seleziona(dopo);
 }

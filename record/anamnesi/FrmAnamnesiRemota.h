@@ -93,4 +93,7 @@ protected:
 private:
     void seleziona(int rigaElenco);
     void mostraNota();
+
+    // The note shown by the window itself, not typed.
+    bool m_caricamentoNota = false;
 };

@@ -10,9 +10,7 @@
 #include "record/anamnesi/AnamnesiRemota.h"
 #include "record/problemi/ProblemiPaziente.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,23 +21,15 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kCodiceNonValido = QStringLiteral("Il codice CIM inserito non è valido!");
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 
 // The texts of the row, as the archive keeps them.
 constexpr int kLunghezzaTesti = 50;
-
-QVariant dataSql(const QVariant &data)
-{
-    const QDate d = data.toDate();
-    return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-}
 
 QLineEdit *campoNumero(QWidget *genitore, const char *nome)
 {
@@ -77,12 +67,10 @@ QVariant numeroOppureNull(const QLineEdit *e)
 } // namespace
 
 TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent)
+    : TEditorAnamnesi(QStringLiteral("Dati del problema"), kContestoAiutoAnamnesiRemota, parent)
     , m_db(db)
 {
     setObjectName(QStringLiteral("frmModificaAnamnesiRemota"));
-    setWindowTitle(QStringLiteral("Dati del problema"));
-    CollegaAiuto(this, kContestoAiutoAnamnesiRemota);
 
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
@@ -113,11 +101,6 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     edNome = campoTesto(this, "edNome");
     edCognome = campoTesto(this, "edCognome");
     edTelefono = campoTesto(this, "edTelefono");
-    btConferma = new QPushButton(QStringLiteral("Conferma"), this);
-    btConferma->setObjectName(QStringLiteral("btConferma"));
-    btConferma->setDefault(true);
-    btAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
-    btAnnulla->setObjectName(QStringLiteral("btAnnulla"));
 
     // ---- layout ----
     auto *gbProblema = new QGroupBox(QStringLiteral("Dati del problema"), this);
@@ -191,31 +174,20 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
         Modificato = true;
     });
     connect(btCodiceCIM, &QToolButton::clicked, this, &TfrmModificaAnamnesiRemota::BECodiceCIMEllipsisClick);
-    connect(edCitta, &QLineEdit::textChanged, this, [this] { segnaModificato(); });
-    for (QLineEdit *e : {edAnni, edMesi, edDataIngresso, edDataDimissione, edNome, edCognome, edTelefono})
-        connect(e, &QLineEdit::textEdited, this, [this] { segnaModificato(); });
-    for (QPlainTextEdit *m : {mmNote, mmDiagnosi, mmLettera})
-        connect(m, &QPlainTextEdit::textChanged, this, [this] { segnaModificato(); });
-    for (QComboBox *c : {cbStato, cbReparto})
-        connect(c, &QComboBox::activated, this, [this] { segnaModificato(); });
+    connect(edCitta, &QLineEdit::textChanged, this, [this] {
+        if (!m_caricamento)
+            Modificato = true;
+    });
+    SegnaModifiche({edAnni, edMesi, cbStato, mmNote, edDataIngresso, edDataDimissione, cbReparto, mmDiagnosi, mmLettera,
+                    edNome, edCognome, edTelefono});
     connect(edMesi, &QLineEdit::editingFinished, this, [this] { limitaMesi(); });
-    connect(btConferma, &QPushButton::clicked, this, &TfrmModificaAnamnesiRemota::btConfermaClick);
-    connect(btAnnulla, &QPushButton::clicked, this, &TfrmModificaAnamnesiRemota::btAnnullaClick);
-    for (QWidget *w : {static_cast<QWidget *>(BECodiceCIM), static_cast<QWidget *>(edDataIngresso),
-                       static_cast<QWidget *>(edDataDimissione), static_cast<QWidget *>(edCitta)})
-        w->installEventFilter(this);
-}
-
-void TfrmModificaAnamnesiRemota::segnaModificato()
-{
-    if (!m_caricamento)
-        Modificato = true;
+    ValidaAllUscita({BECodiceCIM, edDataIngresso, edDataDimissione, edCitta});
 }
 
 void TfrmModificaAnamnesiRemota::caricaStati()
 {
     const QScopedValueRollback caricamento(m_caricamento, true);
-    const QVariant scelto = cbStato->currentIndex() >= 0 ? cbStato->currentData() : Riga.value(QStringLiteral("IDStato"));
+    const QVariant scelto = cbStato->currentIndex() >= 0 ? cbStato->currentData() : Valori.value(QStringLiteral("IDStato"));
     cbStato->clear();
     for (const VoceLookup &v : LeggiVociLookup(m_db, QStringLiteral("ListaStatoPatologia")))
         cbStato->addItem(v.descrizione, v.id);
@@ -226,7 +198,7 @@ void TfrmModificaAnamnesiRemota::caricaReparti()
 {
     const QScopedValueRollback caricamento(m_caricamento, true);
     const int scelto = cbReparto->currentIndex() >= 0 ? cbReparto->currentData().toInt()
-                                                      : Riga.value(QStringLiteral("ID_Reparto")).toInt();
+                                                      : Valori.value(QStringLiteral("ID_Reparto")).toInt();
     cbReparto->clear();
     // No ward is a choice too: most diseases had no hospital stay.
     cbReparto->addItem(QString(), 0);
@@ -237,15 +209,15 @@ void TfrmModificaAnamnesiRemota::caricaReparti()
 
 void TfrmModificaAnamnesiRemota::ImpostaControlli()
 {
-    const QScopedValueRollback caricamento(m_caricamento, true);
-    if (!ModalitaModifica && !Riga.contains(QStringLiteral("IDStato")))
-        Riga.insert(QStringLiteral("IDStato"), kStatoRemotaRisolto);
+    m_caricamento = true;
+    if (!InModifica && !Valori.contains(QStringLiteral("IDStato")))
+        Valori.insert(QStringLiteral("IDStato"), kStatoRemotaRisolto);
     if (!ElencoComuniCaricato)
         CaricaElencoComuni();
     m_comuni->AggiornaElenco();
 
     CodiceCIM codice;
-    if (LeggiCodiceCIM(m_db, Riga.value(QStringLiteral("Codice_CIM")).toInt(), codice)) {
+    if (LeggiCodiceCIM(m_db, Valori.value(QStringLiteral("Codice_CIM")).toInt(), codice)) {
         mostraCodice(codice.Cod_CIM, codice.Descrizione);
         UltimoCodiceCIM = codice.Cod_CIM;
     } else {
@@ -253,67 +225,39 @@ void TfrmModificaAnamnesiRemota::ImpostaControlli()
         UltimoCodiceCIM.clear();
     }
     auto numero = [this](const char *colonna) {
-        const QVariant v = Riga.value(QLatin1String(colonna));
+        const QVariant v = Valori.value(QLatin1String(colonna));
         return v.isNull() ? QString() : QString::number(v.toInt());
     };
     edAnni->setText(numero("Eta_insorgenza_AA"));
     edMesi->setText(numero("Eta_insorgenza_MM"));
-    cbStato->setCurrentIndex(cbStato->findData(Riga.value(QStringLiteral("IDStato")).toInt()));
-    mmNote->setPlainText(Riga.value(QStringLiteral("Note")).toString());
-    m_dataIngresso = Riga.value(QStringLiteral("Data_ingresso"));
-    m_dataDimissioni = Riga.value(QStringLiteral("Data_dimissioni"));
-    MostraDataInEdit(edDataIngresso, LeggiDataSql(m_dataIngresso));
-    MostraDataInEdit(edDataDimissione, LeggiDataSql(m_dataDimissioni));
-    m_idComune = Riga.value(QStringLiteral("ID_Comune")).toInt();
+    cbStato->setCurrentIndex(cbStato->findData(Valori.value(QStringLiteral("IDStato")).toInt()));
+    mmNote->setPlainText(Valori.value(QStringLiteral("Note")).toString());
+    MostraDataInEdit(edDataIngresso, LeggiDataSql(Valori.value(QStringLiteral("Data_ingresso"))));
+    MostraDataInEdit(edDataDimissione, LeggiDataSql(Valori.value(QStringLiteral("Data_dimissioni"))));
+    m_idComune = Valori.value(QStringLiteral("ID_Comune")).toInt();
     TCaselleComune::Mostra(m_idComune, edCitta, lbProv, TCaselleComune::Nome::Descrizione);
-    cbReparto->setCurrentIndex(qMax(0, cbReparto->findData(Riga.value(QStringLiteral("ID_Reparto")).toInt())));
-    mmDiagnosi->setPlainText(Riga.value(QStringLiteral("Diagnosi")).toString());
-    mmLettera->setPlainText(Riga.value(QStringLiteral("Lettera_dimissioni")).toString());
-    edNome->setText(Riga.value(QStringLiteral("Nome_medico_referente")).toString());
-    edCognome->setText(Riga.value(QStringLiteral("Cognome_medico_referente")).toString());
-    edTelefono->setText(Riga.value(QStringLiteral("Telefono")).toString());
+    cbReparto->setCurrentIndex(qMax(0, cbReparto->findData(Valori.value(QStringLiteral("ID_Reparto")).toInt())));
+    mmDiagnosi->setPlainText(Valori.value(QStringLiteral("Diagnosi")).toString());
+    mmLettera->setPlainText(Valori.value(QStringLiteral("Lettera_dimissioni")).toString());
+    edNome->setText(Valori.value(QStringLiteral("Nome_medico_referente")).toString());
+    edCognome->setText(Valori.value(QStringLiteral("Cognome_medico_referente")).toString());
+    edTelefono->setText(Valori.value(QStringLiteral("Telefono")).toString());
 
     // A new disease has no code until one is chosen.
-    CodiceCIMCambiato = !ModalitaModifica;
+    CodiceCIMCambiato = !InModifica;
     ComuneCambiato = false;
     BECodiceCIM->setFocus();
-}
-
-void TfrmModificaAnamnesiRemota::showEvent(QShowEvent *evento)
-{
-    QDialog::showEvent(evento);
-    if (m_impostato)
-        return;
-    ImpostaControlli();
-    m_impostato = true;
     m_caricamento = false;
-    Modificato = !ModalitaModifica;
-    CentraFinestra(this);
-}
-
-bool TfrmModificaAnamnesiRemota::eventFilter(QObject *oggetto, QEvent *evento)
-{
-    if (evento->type() == QEvent::FocusOut && m_impostato && !m_inValidazione && isVisible()) {
-        // Leaving the code, a date or the town checks the whole entry, but
-        // not on the way to "Annulla" (which drops it) or "Conferma" (which
-        // checks it anyway), nor when the window itself lost the focus.
-        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
-        QWidget *destinazione = QApplication::focusWidget();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && destinazione != btAnnulla
-            && destinazione != btConferma)
-            ValidazioneGenerale();
-    }
-    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TfrmModificaAnamnesiRemota::BECodiceCIMEllipsisClick()
 {
-    int id = Riga.value(QStringLiteral("Codice_CIM")).toInt();
+    int id = Valori.value(QStringLiteral("Codice_CIM")).toInt();
     QString codice, descrizione;
     if (!SelezionaPatologiaCIM(id, codice, descrizione))
         return;
     Modificato = true;
-    Riga.insert(QStringLiteral("Codice_CIM"), id);
+    Valori.insert(QStringLiteral("Codice_CIM"), id);
     mostraCodice(codice, descrizione);
     UltimoCodiceCIM = codice;
 }
@@ -338,7 +282,7 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);
-    Riga.insert(QStringLiteral("Codice_CIM"), codice.ID);
+    Valori.insert(QStringLiteral("Codice_CIM"), codice.ID);
     CodiceCIMCambiato = false;
     return true;
 }
@@ -352,81 +296,41 @@ void TfrmModificaAnamnesiRemota::limitaMesi()
 
 bool TfrmModificaAnamnesiRemota::ValidazioneGenerale()
 {
-    const QScopedValueRollback inValidazione(m_inValidazione, true);
     if (!controllaCodice())
         return false;
     limitaMesi();
-    if (!ValidaEMemorizzaData(edDataIngresso, [this](const QVariant &v) { m_dataIngresso = dataSql(v); }))
+    if (!ValidaData(edDataIngresso, QStringLiteral("Data_ingresso")))
         return false;
-    if (!ValidaEMemorizzaData(edDataDimissione, [this](const QVariant &v) { m_dataDimissioni = dataSql(v); }))
+    if (!ValidaData(edDataDimissione, QStringLiteral("Data_dimissioni")))
         return false;
-    if (!m_comuni->Controlla(edCitta, lbProv, &m_idComune, &ComuneCambiato))
-        return false;
+    return m_comuni->Controlla(edCitta, lbProv, &m_idComune, &ComuneCambiato);
+}
+
+bool TfrmModificaAnamnesiRemota::Memorizza()
+{
+    Valori.insert(QStringLiteral("Eta_insorgenza_AA"), numeroOppureNull(edAnni));
+    Valori.insert(QStringLiteral("Eta_insorgenza_MM"), numeroOppureNull(edMesi));
+    if (cbStato->currentIndex() >= 0)
+        Valori.insert(QStringLiteral("IDStato"), cbStato->currentData().toInt());
+    Valori.insert(QStringLiteral("Note"), mmNote->toPlainText());
+    Valori.insert(QStringLiteral("ID_Comune"), m_idComune);
+    const int reparto = cbReparto->currentIndex() >= 0 ? cbReparto->currentData().toInt() : 0;
+    Valori.insert(QStringLiteral("ID_Reparto"), reparto);
+    Valori.insert(QStringLiteral("Nome_medico_referente"), edNome->text());
+    Valori.insert(QStringLiteral("Cognome_medico_referente"), edCognome->text());
+    Valori.insert(QStringLiteral("Telefono"), edTelefono->text());
+    Valori.insert(QStringLiteral("Diagnosi"), mmDiagnosi->toPlainText());
+    Valori.insert(QStringLiteral("Lettera_dimissioni"), mmLettera->toPlainText());
+    DatiRicovero ricovero;
+    ricovero.dataIngresso = Valori.value(QStringLiteral("Data_ingresso"));
+    ricovero.dataDimissioni = Valori.value(QStringLiteral("Data_dimissioni"));
+    ricovero.citta = edCitta->text();
+    ricovero.diagnosi = mmDiagnosi->toPlainText();
+    ricovero.nomeMedico = edNome->text();
+    ricovero.cognomeMedico = edCognome->text();
+    ricovero.telefono = edTelefono->text();
+    ricovero.idReparto = reparto;
+    ricovero.letteraDimissioni = mmLettera->toPlainText();
+    Valori.insert(QStringLiteral("Flag_Ricovero"), FlagRicovero(ricovero) ? 1 : 0);
     return true;
-}
-
-bool TfrmModificaAnamnesiRemota::AggiornaDati(bool conferma)
-{
-    if (conferma) {
-        Riga.insert(QStringLiteral("Eta_insorgenza_AA"), numeroOppureNull(edAnni));
-        Riga.insert(QStringLiteral("Eta_insorgenza_MM"), numeroOppureNull(edMesi));
-        if (cbStato->currentIndex() >= 0)
-            Riga.insert(QStringLiteral("IDStato"), cbStato->currentData().toInt());
-        Riga.insert(QStringLiteral("Note"), mmNote->toPlainText());
-        Riga.insert(QStringLiteral("Data_ingresso"), m_dataIngresso);
-        Riga.insert(QStringLiteral("Data_dimissioni"), m_dataDimissioni);
-        Riga.insert(QStringLiteral("ID_Comune"), m_idComune);
-        const int reparto = cbReparto->currentIndex() >= 0 ? cbReparto->currentData().toInt() : 0;
-        Riga.insert(QStringLiteral("ID_Reparto"), reparto);
-        Riga.insert(QStringLiteral("Nome_medico_referente"), edNome->text());
-        Riga.insert(QStringLiteral("Cognome_medico_referente"), edCognome->text());
-        Riga.insert(QStringLiteral("Telefono"), edTelefono->text());
-        Riga.insert(QStringLiteral("Diagnosi"), mmDiagnosi->toPlainText());
-        Riga.insert(QStringLiteral("Lettera_dimissioni"), mmLettera->toPlainText());
-        DatiRicovero ricovero;
-        ricovero.dataIngresso = m_dataIngresso;
-        ricovero.dataDimissioni = m_dataDimissioni;
-        ricovero.citta = edCitta->text();
-        ricovero.diagnosi = mmDiagnosi->toPlainText();
-        ricovero.nomeMedico = edNome->text();
-        ricovero.cognomeMedico = edCognome->text();
-        ricovero.telefono = edTelefono->text();
-        ricovero.idReparto = reparto;
-        ricovero.letteraDimissioni = mmLettera->toPlainText();
-        Riga.insert(QStringLiteral("Flag_Ricovero"), FlagRicovero(ricovero) ? 1 : 0);
-    }
-    Confermato = conferma;
-    Modificato = false;
-    return true;
-}
-
-void TfrmModificaAnamnesiRemota::btConfermaClick()
-{
-    if (!ValidazioneGenerale())
-        return;
-    AggiornaDati(true);
-    QDialog::accept();
-}
-
-void TfrmModificaAnamnesiRemota::btAnnullaClick()
-{
-    AggiornaDati(false);
-    QDialog::reject();
-}
-
-void TfrmModificaAnamnesiRemota::reject()
-{
-    // Esc and the close box ask before dropping what was changed.
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, kContestoAiutoAnamnesiRemota)) {
-        case mrYes:
-            btConfermaClick();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }

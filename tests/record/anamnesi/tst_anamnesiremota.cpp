@@ -44,6 +44,8 @@ private slots:
     void codiceDigitatoRipristinato();
     void codiceNonValido();
     void anniEMesi();
+    void editorChiusoConEsc_data();
+    void editorChiusoConEsc();
     void flagRicovero_data();
     void flagRicovero();
     void comune();
@@ -314,6 +316,46 @@ void TestAnamnesiRemota::anniEMesi()
     QCOMPARE(colonna(f, 1), QStringList{"35 Anni e 12 Mesi"});
     QTest::mouseClick(f->btConferma, Qt::LeftButton);
     QCOMPARE(valore("SELECT Eta_insorgenza_AA || '|' || Eta_insorgenza_MM FROM AnamnesiRemota").toString(), QStringLiteral("35|12"));
+}
+
+void TestAnamnesiRemota::editorChiusoConEsc_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("aperto");
+    QTest::addColumn<int>("righe");
+    QTest::newRow("Sì") << int(mrYes) << false << 1;
+    QTest::newRow("No") << int(mrNo) << false << 0;
+    QTest::newRow("Annulla") << int(mrCancel) << true << 0;
+}
+
+void TestAnamnesiRemota::editorChiusoConEsc()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, aperto);
+    QFETCH(int, righe);
+    const int id = idCodice("401.9");
+    RegistraSelettorePatologiaCIM([id](int &scelto, QString &codice, QString &descrizione) {
+        scelto = id;
+        codice = "401.9";
+        descrizione = "Ipertensione essenziale non specificata";
+        return true;
+    });
+    TfrmAnamnesiRemota *f = apri();
+    bool rimasto = false;
+    QuandoModale([&](QWidget *d) {
+        QTest::mouseClick(d->findChild<QToolButton *>("btCodiceCIM"), Qt::LeftButton);
+        m_msg->accoda(risposta);
+        QTest::keyClick(d, Qt::Key_Escape);
+        rimasto = d->isVisible();
+        if (rimasto)
+            clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+    QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    QCOMPARE(rimasto, aperto);
+    QCOMPARE(f->Modello->rowCount(), righe);
+    QCOMPARE(f->Modificato(), righe > 0);
 }
 
 void TestAnamnesiRemota::flagRicovero_data()
