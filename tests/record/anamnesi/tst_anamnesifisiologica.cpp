@@ -298,11 +298,17 @@ void TestAnamnesiFisiologica::ginecologicaSalvata()
                     " || '|' || NumeroFigliFemmine || '|' || COALESCE(NumeroFigliMaschi, '-') || '|' || Gemellarita"
                     " || '|' || NoteGravidanza FROM AnamnesiGinecologicaOstetrica").toString(),
              QStringLiteral("12|28|1|2|1|-|1|parto cesareo"));
-    // Read back as written.
+    // Read back as written; what Annulla leaves is not written.
     f = apri<TfrmAnamnesiOstetricaGinecologica>();
     QCOMPARE(f->edEtaMenarca->text(), QStringLiteral("12"));
     QCOMPARE(f->cbContraccettivi->currentIndex(), 1);
     QVERIFY(f->chkGemellarita->isChecked());
+    f->edEtaMenarca->clear();
+    QTest::keyClicks(f->edEtaMenarca, "13");
+    QTest::mouseClick(f->btAnnulla, Qt::LeftButton);
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || MAX(EtaMenarca) FROM AnamnesiGinecologicaOstetrica").toString(),
+             QStringLiteral("1|12"));
 }
 
 void TestAnamnesiFisiologica::soloCifre()

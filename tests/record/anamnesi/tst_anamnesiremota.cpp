@@ -44,6 +44,7 @@ private slots:
     void codiceDigitatoRipristinato();
     void codiceNonValido();
     void anniEMesi();
+    void dataNonValida();
     void editorChiusoConEsc_data();
     void editorChiusoConEsc();
     void flagRicovero_data();
@@ -318,6 +319,28 @@ void TestAnamnesiRemota::anniEMesi()
     QCOMPARE(valore("SELECT Eta_insorgenza_AA || '|' || Eta_insorgenza_MM FROM AnamnesiRemota").toString(), QStringLiteral("35|12"));
 }
 
+void TestAnamnesiRemota::dataNonValida()
+{
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 1)").arg(idCodice("250.00")));
+    TfrmAnamnesiRemota *f = apri();
+    bool aperto = false, fuoco = false;
+    QuandoModale([&](QWidget *d) {
+        auto *data = d->findChild<QLineEdit *>("edDataDimissione");
+        data->setFocus();
+        data->home(false);
+        QTest::keyClicks(data, "31022020");
+        clicca(d, "btConferma");
+        aperto = d->isVisible();
+        fuoco = data->hasFocus();
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"La data immessa non è valida, inserire una data valida!"});
+    QVERIFY(aperto);
+    QVERIFY(fuoco);
+    QVERIFY(!f->Modificato());
+}
+
 void TestAnamnesiRemota::editorChiusoConEsc_data()
 {
     QTest::addColumn<int>("risposta");
@@ -473,9 +496,11 @@ void TestAnamnesiRemota::nota()
 
 void TestAnamnesiRemota::domandaDiChiusura_data()
 {
-    QTest::addColumn<int>("risposta");  // mrNone: closed for a change of patient
+    QTest::addColumn<int>("risposta");  // mrNone: closed for a change of patient; -1, -2: the window's own buttons
     QTest::addColumn<bool>("chiusa");
     QTest::addColumn<int>("righe");
+    QTest::newRow("pulsante Conferma") << -1 << true << 2;
+    QTest::newRow("pulsante Annulla") << -2 << true << 3;
     QTest::newRow("Annulla") << int(mrCancel) << false << 3;
     QTest::newRow("Sì") << int(mrYes) << true << 2;
     QTest::newRow("No") << int(mrNo) << true << 3;
@@ -502,6 +527,9 @@ void TestAnamnesiRemota::domandaDiChiusura()
 
     if (risposta == mrNone) {
         QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+        QVERIFY(m_msg->testi().isEmpty());
+    } else if (risposta < 0) {
+        QTest::mouseClick(risposta == -1 ? f->btConferma : f->btAnnulla, Qt::LeftButton);
         QVERIFY(m_msg->testi().isEmpty());
     } else {
         m_msg->accoda(risposta);
