@@ -29,6 +29,9 @@
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
 #include "record/anamnesi/TabelleAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiHandicap.h"
+#include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
 #include "record/certificati/FrmCertificatiVari.h"
@@ -87,6 +90,11 @@ void CollegaCartellaClinica()
                               vaccinazioni->ApriSomministrazione(id);
                       }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // Anamnesis: occupational history, handicaps, sports.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiLavorativa), {[] { return new TfrmAnamnesiLavorativa; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
 
     // Remote pathological history, general physiological and
     // gynaecological-obstetric anamnesis.

@@ -126,6 +126,15 @@ void TFinestraAnamnesi::showEvent(QShowEvent *evento)
     }
 }
 
+bool TFinestraAnamnesi::event(QEvent *evento)
+{
+    if (evento->type() == QEvent::ParentChange)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowCloseButtonHint);
+    return QWidget::event(evento);
+}
+
 void TFinestraAnamnesi::chiudi()
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))

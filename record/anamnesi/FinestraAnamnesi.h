@@ -73,6 +73,9 @@ protected:
 
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    // Inside the MDI area the frame is a tool window's: caption and close
+    // button, no minimise or maximise.
+    bool event(QEvent *evento) override;
     // Closes the MDI child that holds the window (or the window itself).
     void chiudi();
 

@@ -86,14 +86,25 @@ bool TRigheAnamnesi::Scarta(QString *errore)
             v.dati.insert(m_colonne[i], q.value(i + 2));
             v.letta.valori.append({m_colonne[i], q.value(i + 2)});
         }
-        if (m_descrivi)
-            v.letta.descrizione = m_descrivi(v.dati);
         m_righe << v;
     }
     if (!ok && errore)
         *errore = q.lastError().text();
     aggiornaVisibili();
     return ok;
+}
+
+RigaLetta TRigheAnamnesi::descritta(const RigaLetta &letta) const
+{
+    // Named as it was read, whenever the window gave the way to name it.
+    RigaLetta r = letta;
+    if (m_descrivi) {
+        ValoriRiga valori{{m_colonnaChiave, letta.chiave}};
+        for (const auto &[colonna, v] : letta.valori)
+            valori.insert(colonna, v);
+        r.descrizione = m_descrivi(valori);
+    }
+    return r;
 }
 
 void TRigheAnamnesi::aggiornaVisibili()
@@ -215,14 +226,14 @@ bool TRigheAnamnesi::ScriviIn(Transazione &t, QString *errore)
                     nuovi.append({c, v.dati.value(c)});
             if (v.letta.contieneGia(nuovi))
                 break;
-            if (!t.aggiornaRiga(v.letta, nuovi, errore)) {
+            if (!t.aggiornaRiga(descritta(v.letta), nuovi, errore)) {
                 m_modificataAltrove = t.modificataAltrove();
                 return false;
             }
             break;
         }
         case Eliminata:
-            if (!t.cancellaRiga(v.letta, errore)) {
+            if (!t.cancellaRiga(descritta(v.letta), errore)) {
                 m_modificataAltrove = t.modificataAltrove();
                 return false;
             }

@@ -105,6 +105,7 @@ private:
         RigaLetta letta;
     };
     void aggiornaVisibili();
+    RigaLetta descritta(const RigaLetta &letta) const;
     QString nomeColonna(const QString &colonna) const;
 
     QString m_tabella;
