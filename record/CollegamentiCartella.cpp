@@ -3,6 +3,9 @@
 #include "core/avvio/Avvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/problemi/FrmPatologieCIM.h"
+#include "record/anamnesi/FrmAnamnesiFisiologicaGenerale.h"
+#include "record/anamnesi/FrmAnamnesiOstetricaGinecologica.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/pazienti/FrmAnagrafica.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
@@ -92,6 +95,14 @@ void CollegaCartellaClinica()
     RegistraFinestra(QLatin1String(kFrmAnamnesiLavorativa), {[] { return new TfrmAnamnesiLavorativa; }, {}});
     RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
     RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
+
+    // Remote pathological history, general physiological and
+    // gynaecological-obstetric anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiRemota), {[]() -> QWidget * { return new TfrmAnamnesiRemota; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFisiologicaGenerale),
+                     {[]() -> QWidget * { return TfrmAnamnesiFisiologicaGenerale::Crea(); }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiOstetricaGinecologica),
+                     {[]() -> QWidget * { return new TfrmAnamnesiOstetricaGinecologica; }, {}});
 
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
