@@ -37,6 +37,7 @@
 #include "record/pazienti/AperturaFoto.h"
 #include "core/archivi/Archivio.h"
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
+#include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "core/pazienti/PazienteCorrente.h"
 
 #include <QAction>
@@ -94,8 +95,9 @@ void CollegaCartellaClinica()
     RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
     RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
 
-    // Lifestyle anamnesis.
+    // Lifestyle and family anamnesis.
     RegistraFinestra(QLatin1String(kFrmAnamnesiAbitudinivita), {[] { return new TfrmAnamnesiAbitudinivita; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFamiliare), {[] { return new TfrmAnamnesiFamiliare; }, {}});
 
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });

@@ -8,6 +8,7 @@
 #include "platform/Orologio.h"
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
+#include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "AmbienteTest.h"
 
 #include <QMdiArea>
@@ -16,7 +17,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-// The lifestyle window as the record tree opens it.
+// The lifestyle and family windows as the record tree opens them.
 class TestAlberoAnamnesi : public QObject
 {
     Q_OBJECT
@@ -104,7 +105,11 @@ void TestAlberoAnamnesi::apertura_data()
     QTest::addColumn<QString>("titolo");
     QTest::newRow("medico, abitudini") << int(tuMedico) << "Abitudini" << "frmAnamnesiAbitudinivita"
                                        << "Anamnesi abitudini di vita";
+    QTest::newRow("medico, familiare") << int(tuMedico) << "Familiare" << "frmAnamnesiFamiliare" << "Anamnesi Familiare";
+    QTest::newRow("amministratore, familiare") << int(tuAmministratore) << "Familiare" << "frmAnamnesiFamiliare"
+                                               << "Anamnesi Familiare";
     QTest::newRow("segretaria, abitudini") << int(tuSegretaria) << "Abitudini" << "frmAnamnesiAbitudinivita" << "";
+    QTest::newRow("segretaria, familiare") << int(tuSegretaria) << "Familiare" << "frmAnamnesiFamiliare" << "";
 }
 
 // Each leaf opens its window once (a second click brings the same one
@@ -121,7 +126,7 @@ void TestAlberoAnamnesi::apertura()
         QCOMPARE(m_msg->testi(), QStringList{"L'accesso ai dati della cartella clinica è riservato ai soli medici."});
         QCOMPARE(aperte(finestra), 0);
         QSqlQuery q(frmDatiStile->cnCartellaClinica());
-        QVERIFY(q.exec("SELECT COUNT(*) FROM AnamnesiAbitudiniDiVita"));
+        QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM AnamnesiAbitudiniDiVita) + (SELECT COUNT(*) FROM AnamnesiFamiliare)"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         return;
