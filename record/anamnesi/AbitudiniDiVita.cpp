@@ -1,4 +1,6 @@
 #include "record/anamnesi/AbitudiniDiVita.h"
+#include "core/routine/Common.h"
+#include "record/anamnesi/FinestraAnamnesi.h"
 
 TAbitudiniDiVita::TAbitudiniDiVita()
     : Riga(QStringLiteral("AnamnesiAbitudiniDiVita"), Colonne())
@@ -7,6 +9,10 @@ TAbitudiniDiVita::TAbitudiniDiVita()
 {
     Riga.ImpostaDescrizione([](const ValoriRiga &) { return QStringLiteral("le abitudini di vita del paziente"); });
     Stupefacenti.ImpostaDescrizione([](const ValoriRiga &riga) {
+        QString nome;
+        if (CercaValoreTabella(QStringLiteral("ListaStupefacenti"), LookupsAnamnesi(), QStringLiteral("ID"), nome,
+                               riga.value(QStringLiteral("IDStupefacente")), QStringLiteral("Descrizione")))
+            return QStringLiteral("lo stupefacente «%1»").arg(nome);
         return QStringLiteral("lo stupefacente n. %1").arg(riga.value(QStringLiteral("ID")).toLongLong());
     });
 }

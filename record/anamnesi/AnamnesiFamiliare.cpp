@@ -3,6 +3,7 @@
 #include "core/archivi/Transazione.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
+#include "record/anamnesi/FinestraAnamnesi.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,7 +45,11 @@ TAnamnesiFamiliare::TAnamnesiFamiliare()
 {
     Genitori.ImpostaDescrizione([](const ValoriRiga &) { return QStringLiteral("i dati dei genitori"); });
     Patologie.ImpostaDescrizione([](const ValoriRiga &riga) {
-        return QStringLiteral("la patologia n. %1").arg(riga.value(QStringLiteral("IDPatologia")).toInt());
+        QString nome;
+        if (CercaValoreTabella(QStringLiteral("ListaPatologieAnamnesiFamiliare"), LookupsAnamnesi(), QStringLiteral("ID"),
+                               nome, riga.value(QStringLiteral("IDPatologia")), QStringLiteral("Descrizione")))
+            return QStringLiteral("la patologia familiare «%1»").arg(nome);
+        return QStringLiteral("la patologia familiare n. %1").arg(riga.value(QStringLiteral("IDPatologia")).toInt());
     });
 }
 

@@ -1,7 +1,7 @@
 #include "record/anamnesi/CampiAnamnesiVita.h"
 #include "core/archivi/DatiStile.h"
-#include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
+#include "core/finestre/Larghezze.h"
 #include "record/anamnesi/FinestraAnamnesi.h"
 
 #include <QComboBox>

@@ -1,17 +1,11 @@
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
-#include "core/archivi/DatiStile.h"
-#include "core/avvio/Globali.h"
 #include "core/finestre/FrmPrincipale.h"
-#include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
-#include "core/tabelle/PersTabelle.h"
-#include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "record/anamnesi/CampiAnamnesiVita.h"
 #include "record/anamnesi/FrmModificaAnamnesiAbitudiniDiVita.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>

@@ -8,6 +8,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "record/anamnesi/IntestazioneVerticale.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 
 #include <QCheckBox>
@@ -49,6 +50,7 @@ private slots:
     void patologiaAggiuntaDopo();
     void confermaInUnaTransazione();
     void confermaRifiutataSenzaScrivere();
+    void modificataAltrove();
     void annullaONoNonScrivono_data();
     void annullaONoNonScrivono();
     void cancelMantieneRigheESelezione();
@@ -251,6 +253,28 @@ void TestAnamnesiFamiliare::confermaRifiutataSenzaScrivere()
     QVERIFY(finestra->Modificato());
     QCOMPARE(finestra->modello()->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(finestra->edPesoP->text(), QStringLiteral("70"));
+}
+
+// Another workstation ticked a relative of a disease after this window read
+// it: the save writes nothing, names the disease and keeps the edits.
+void TestAnamnesiFamiliare::modificataAltrove()
+{
+    TfrmAnamnesiFamiliare *finestra = apri();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
+    AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(altra.esegui("UPDATE AnamnesiFamiliarePatologie SET Padre = 1 WHERE IDPaziente = 1 AND IDPatologia = 1"),
+             qPrintable(altra.errore()));
+    spunta(finestra, 0, 0);
+    QTest::keyClicks(finestra->edPesoM, "60");
+    QTest::mouseClick(finestra->btConferma, Qt::LeftButton);
+    QCOMPARE(m_msg->testi().size(), 1);
+    QVERIFY2(m_msg->testi().first().contains("«Ipertensione arteriosa»"), qPrintable(m_msg->testi().first()));
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    QCOMPARE(archivio(), QStringLiteral("-|11;1:Padre"));
+    QVERIFY(valore("SELECT PesoM FROM AnamnesiFamiliare").isNull());
+    QVERIFY(sub && sub->isVisible());
+    QVERIFY(finestra->Modificato());
+    QCOMPARE(finestra->modello()->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 void TestAnamnesiFamiliare::annullaONoNonScrivono_data()
