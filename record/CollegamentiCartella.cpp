@@ -39,6 +39,8 @@
 #include "record/immagini/ModificaImmagine.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "core/archivi/Archivio.h"
+#include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
+#include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "core/pazienti/PazienteCorrente.h"
 
 #include <QAction>
@@ -103,6 +105,9 @@ void CollegaCartellaClinica()
                      {[]() -> QWidget * { return TfrmAnamnesiFisiologicaGenerale::Crea(); }, {}});
     RegistraFinestra(QLatin1String(kFrmAnamnesiOstetricaGinecologica),
                      {[]() -> QWidget * { return new TfrmAnamnesiOstetricaGinecologica; }, {}});
+    // Lifestyle and family anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiAbitudinivita), {[] { return new TfrmAnamnesiAbitudinivita; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFamiliare), {[] { return new TfrmAnamnesiFamiliare; }, {}});
 
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
