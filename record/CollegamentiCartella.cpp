@@ -25,6 +25,7 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
 #include "record/certificati/FrmCertificatiVari.h"
@@ -50,6 +51,8 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVisite();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("vaccinazioni"), TabelleVaccinazioni());
     RegistraRighePazienteVaccinazioni();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
+    RegistraRighePazienteAnamnesi();
 }
 
 void CollegaCartellaClinica()
