@@ -28,6 +28,8 @@
 #include "record/anamnesi/TabelleAnamnesi.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
+#include "record/stampacartella/FrmStampaCartellaClinica.h"
+#include "record/stampacartella/TabelleStampaCartella.h"
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
@@ -53,6 +55,10 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVaccinazioni();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
     RegistraRighePazienteAnamnesi();
+
+    // The tables only the record printout reads.
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("stampacartella"), TabelleStampaCartella());
+    RegistraRighePazienteStampaCartella();
 }
 
 void CollegaCartellaClinica()
@@ -84,6 +90,10 @@ void CollegaCartellaClinica()
                               vaccinazioni->ApriSomministrazione(id);
                       }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // The record printout: a modal window, after the record's own checks.
+    RegistraComando(QStringLiteral("acStampaCartellaClinica"), [] { ApriStampaCartellaClinica(); });
+
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     // The templates are managed with or without a patient; "Compila" fills
