@@ -291,3 +291,11 @@ IntervalloTesto IntervalloPrefisso(const QString &prefisso)
     static const QString ultimo = QString::fromUcs4(U"\U0010FFFF", 1);
     return {prefisso, prefisso + ultimo};
 }
+
+QString AttribuzioneAifa()
+{
+    return QStringLiteral("Prontuario farmaci: elaborazione delle liste dei farmaci di classe A e H pubblicate da "
+                          "AIFA – Agenzia Italiana del Farmaco (CC BY 4.0, "
+                          "https://creativecommons.org/licenses/by/4.0/deed.it). "
+                          "I dati sono stati riorganizzati per la ricerca.");
+}

@@ -67,3 +67,7 @@ struct IntervalloTesto {
     QString da, a;
 };
 IntervalloTesto IntervalloPrefisso(const QString &prefisso);
+
+// The credit AIFA's open data ask for, in Italian, for the about box and
+// wherever the imported catalogue is shown as a source.
+QString AttribuzioneAifa();
