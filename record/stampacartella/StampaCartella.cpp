@@ -8,6 +8,7 @@
 #include "core/stampa/ReportWriter.h"
 #include "platform/Orologio.h"
 #include "record/esiti/DatiEsiti.h"
+#include "record/farmaci/DescrizioneFarmaco.h"
 #include "record/stampacartella/ImpaginazioneCartella.h"
 #include "record/vaccinazioni/Vaccinazioni.h"
 
@@ -71,11 +72,13 @@ private:
     void ginecologica();
     void handicap();
     void lavorativa();
+    void allergologica();
     void patologicaRemota();
     void familiare();
     void vaccinazioni();
     void problemi();
     void visite();
+    void terapie();
     void esiti();
     void valoriEsito(const QSqlRecord &r, const QDate &dataEsito);
 
@@ -179,6 +182,8 @@ void DisegnoCartella::disegna()
             handicap();
         if (m_s.Lavorativa)
             lavorativa();
+        if (m_s.Allergologica && !m_occupazionale)
+            allergologica();
         if (m_s.PatologicaRemota)
             patologicaRemota();
         if (m_s.Familiare)
@@ -190,6 +195,8 @@ void DisegnoCartella::disegna()
         problemi();
     if (m_s.Visite)
         visite();
+    if (m_s.Terapie && !m_occupazionale)
+        terapie();
     if (m_s.Esiti)
         esiti();
     m_w.Termina();
@@ -497,6 +504,56 @@ void DisegnoCartella::lavorativa()
     m_imp.ChiudiGruppo(1);
 }
 
+// The catalogue may not know the code (it ships empty): the code then stands
+// for the name, rather than the agent vanishing from the record.
+QString codiceSconosciuto(const QVariant &codice, int cifre)
+{
+    return QStringLiteral("cod. ") + (cifre > 0 ? IntToStrZeri(codice.toLongLong(), cifre) : codice.toString());
+}
+
+void DisegnoCartella::allergologica()
+{
+    const QList<QSqlRecord> righe = righePaziente(QStringLiteral("AnamnesiAllergologica"), QStringLiteral("ID"));
+    if (righe.isEmpty())
+        return;
+    m_imp.IntestazioneSezione(QStringLiteral("Anamnesi Allergologica"));
+    for (const QSqlRecord &r : righe) {
+        gruppo(vero(r, "Allergia") ? QStringLiteral("Allergia") : QStringLiteral("Intolleranza"), 2, 3);
+        lista(QStringLiteral("Categoria"), QStringLiteral("ListaCategorieAllergie"), v(r, "IDCategoria"));
+        const QVariant allergene = v(r, "IDAllergene");
+        const bool conAllergene = !allergene.isNull() && !allergene.toString().trimmed().isEmpty();
+        QString testo;
+        switch (n(r, "IDCategoria")) {
+        case 1:
+            if (m_imp.CercaInLista(QStringLiteral("Farmaci"), m_db, QStringLiteral("CodiceProdotto"), allergene,
+                                   QStringLiteral("Descrizione"), testo))
+                campo(QStringLiteral("Farmaco"), FormattaDescrizioneFarmaco(testo));
+            else if (conAllergene)
+                campo(QStringLiteral("Farmaco"), codiceSconosciuto(allergene, 9));
+            break;
+        case 2:
+            if (m_imp.CercaInLista(QStringLiteral("Principi Attivi"), m_db, QStringLiteral("Codice"), allergene,
+                                   QStringLiteral("Descrizione"), testo))
+                campo(QStringLiteral("Principio Attivo"), testo);
+            else if (conAllergene)
+                campo(QStringLiteral("Principio Attivo"), codiceSconosciuto(allergene, 0));
+            break;
+        case 3:
+            campo(QStringLiteral("Classe ATC"), t(r, "ClasseATC"));
+            break;
+        default:
+            lista(QStringLiteral("Allergene"), QStringLiteral("ListaAllergeni"), allergene);
+            break;
+        }
+        lista(QStringLiteral("Reazione"), QStringLiteral("ListaReazioniAllergie"), v(r, "IDReazione"));
+        campo(QStringLiteral("Data Insorgenza"), t(r, "DataInsorgenza"));
+        campo(QStringLiteral("Data Fine"), t(r, "DataFine"));
+        m_imp.StampaNote(t(r, "Note"));
+        m_imp.ChiudiGruppo(2);
+    }
+    m_imp.ChiudiGruppo(1);
+}
+
 void DisegnoCartella::patologicaRemota()
 {
     const QList<QSqlRecord> righe = righePaziente(QStringLiteral("AnamnesiRemota"), QStringLiteral("ID"));
@@ -751,6 +808,51 @@ void DisegnoCartella::visite()
         m_imp.ImpostaColonne(2, 1);
         m_imp.NuovaRiga();
         m_imp.StampaMemo(QStringLiteral("Conclusioni"), t(r, "Conclusioni"));
+        m_imp.ChiudiGruppo(2);
+    }
+    m_imp.ChiudiGruppo(1);
+}
+
+void DisegnoCartella::terapie()
+{
+    // Every therapy not kept out of the printout, its drug if the catalogue
+    // knows it; which ones are still running is decided below, on dates.
+    const QList<QSqlRecord> tutte =
+        leggi(m_db,
+              QStringLiteral("SELECT T.*, F.Descrizione AS DescrizioneFarmaco FROM Terapie AS T"
+                             " LEFT JOIN Farmaci AS F ON F.CodiceProdotto = T.IDFarmaco"
+                             " WHERE T.IDPaziente = ? AND T.DaStampare = 0"
+                             " ORDER BY T.DataInizio DESC, T.IDTerapia"),
+              {m_paziente});
+    const QDate oggi = Oggi();
+    QList<QSqlRecord> righe;
+    for (const QSqlRecord &r : tutte) {
+        const QDate inizio = LeggiDataSql(v(r, "DataInizio"));
+        const bool inCorso = inizio.isValid() && !v(r, "nGiorni").isNull() && inizio.addDays(n(r, "nGiorni")) >= oggi;
+        if (vero(r, "Continuativa") || inCorso)
+            righe.append(r);
+    }
+    if (righe.isEmpty())
+        return;
+    m_imp.IntestazioneSezione(QStringLiteral("Terapie in Corso"));
+    for (const QSqlRecord &r : righe) {
+        const QVariant farmaco = v(r, "DescrizioneFarmaco");
+        gruppo(farmaco.isNull() ? QStringLiteral("Farmaco ") + codiceSconosciuto(v(r, "IDFarmaco"), 9)
+                                : FormattaDescrizioneFarmaco(farmaco.toString()),
+               2, 3);
+        m_imp.StampaMemo(QStringLiteral("Diagnosi"), t(r, "Diagnosi"));
+        m_imp.NuovaRigaSeOltrePrimaColonna();
+        campo(QStringLiteral("Data Inizio"), t(r, "DataInizio"));
+        m_imp.StampaSiNo(QStringLiteral("Continuativa"), v(r, "Continuativa"));
+        const QDate inizio = LeggiDataSql(v(r, "DataInizio"));
+        if (!vero(r, "Continuativa") && inizio.isValid())
+            campo(QStringLiteral("Data Fine"), FormattaData(inizio.addDays(n(r, "nGiorni"))));
+        campo(QStringLiteral("Posologia"), t(r, "Posologia"));
+        m_imp.NuovaRigaSeOltrePrimaColonna();
+        QString problema;
+        if (n(r, "IDCodiceCIM") > 0 && m_imp.LeggiPatologiaCIM(v(r, "IDCodiceCIM"), problema))
+            campo(QStringLiteral("Problema Associato"), problema);
+        m_imp.StampaMemo(QStringLiteral("Altro"), t(r, "TestoAggiuntivo"));
         m_imp.ChiudiGruppo(2);
     }
     m_imp.ChiudiGruppo(1);

@@ -5,6 +5,7 @@
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/esiti/RefertoTestuale.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
@@ -97,6 +98,10 @@ private slots:
     void esenzioni();
     void ordineEdEdizione_data();
     void ordineEdEdizione();
+    void terapie_data();
+    void terapie();
+    void nessunaTerapiaInCorso();
+    void allergie();
 
 private:
     // Draws and returns the PDF's text (pages separated by form feeds); the
@@ -106,6 +111,8 @@ private:
     void preparaEsami();
     // A row of each section of the record for patient 1.
     void riempiTutto();
+    // Writes drugs into the catalogue file, as its import would.
+    void farmaci(const QStringList &righe);
     static QString lookup(const QString &tabella, int id, const QString &campo = QStringLiteral("Descrizione"),
                           const QString &chiave = QStringLiteral("ID"));
 
@@ -785,9 +792,8 @@ void TestStampaCartella::ordineEdEdizione()
     const QString t = semplice(s);
     qsizetype dopo = -1;
     for (const QString &titolo : kTitoliSezioni) {
-        const bool soloGenerale = titolo == QLatin1String("Esenzioni");
-        if (titolo == QLatin1String("Terapie in Corso") || titolo == QLatin1String("Anamnesi Allergologica"))
-            continue;
+        const bool soloGenerale = titolo == QLatin1String("Esenzioni") || titolo == QLatin1String("Terapie in Corso")
+                                  || titolo == QLatin1String("Anamnesi Allergologica");
         const bool atteso = !(occupazionale && soloGenerale) && (anamnesi || !titolo.startsWith(QLatin1String("Anamnesi")));
         const qsizetype i = t.indexOf(titolo, std::max<qsizetype>(dopo, 0));
         QVERIFY2((i >= 0) == atteso, qPrintable(titolo + "\n" + t));
@@ -796,6 +802,121 @@ void TestStampaCartella::ordineEdEdizione()
             dopo = i;
         }
     }
+}
+
+void TestStampaCartella::farmaci(const QStringList &righe)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogo"));
+        db.setDatabaseName(PercorsoFarmaci(CartellaArchivi()));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &riga : righe)
+            QVERIFY2(q.exec(riga), qPrintable(q.lastError().text() + "\n" + riga));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("catalogo"));
+    QVERIFY(frmDatiStile->RiapriFarmaci());
+}
+
+void TestStampaCartella::terapie_data()
+{
+    QTest::addColumn<QString>("inizio");
+    QTest::addColumn<QVariant>("giorni");
+    QTest::addColumn<int>("continuativa");
+    QTest::addColumn<int>("daStampare");
+    QTest::addColumn<int>("farmaco");
+    QTest::addColumn<QStringList>("attesi");  // empty: not printed
+    // Today is 15/03/2024.
+    QTest::newRow("in corso")
+        << "2024-03-01" << QVariant(30) << 0 << 0 << 12345
+        << QStringList{"Terapie in Corso XYZ 500 MG Diagnosi: Cefalea", "Data Inizio: 01/03/2024",
+                       "Continuativa: No", "Data Fine: 31/03/2024", "Posologia: 1 cp x 2", "Altro: Dopo i pasti"};
+    QTest::newRow("finisce oggi") << "2024-03-05" << QVariant(10) << 0 << 0 << 12345
+                                  << QStringList{"Data Fine: 15/03/2024"};
+    QTest::newRow("finita ieri") << "2024-03-04" << QVariant(10) << 0 << 0 << 12345 << QStringList{};
+    QTest::newRow("continuativa")
+        << "2020-01-01" << QVariant() << 1 << 0 << 12345
+        << QStringList{"XYZ 500 MG", "Data Inizio: 01/01/2020", "Continuativa: Si"};
+    QTest::newRow("da non stampare") << "2024-03-01" << QVariant(30) << 1 << 1 << 12345 << QStringList{};
+    QTest::newRow("farmaco fuori catalogo")
+        << "2024-03-01" << QVariant(30) << 0 << 0 << 777
+        << QStringList{"Terapie in Corso Farmaco cod. 000000777 Diagnosi: Cefalea", "Data Fine: 31/03/2024"};
+}
+
+void TestStampaCartella::terapie()
+{
+    QFETCH(QString, inizio);
+    QFETCH(QVariant, giorni);
+    QFETCH(int, continuativa);
+    QFETCH(int, daStampare);
+    QFETCH(int, farmaco);
+    QFETCH(QStringList, attesi);
+    m_amb->impostaVariante(false);
+    farmaci({QStringLiteral("INSERT INTO Farmaci (CodiceProdotto, Descrizione) VALUES (12345, 'XYZ500MG')")});
+    QSqlQuery q(frmDatiStile->cnStandards());
+    QVERIFY(q.exec("SELECT ID, Descrizione FROM PatologieCIM WHERE hafigli = 0 ORDER BY ID LIMIT 1") && q.next());
+    const int cim = q.value(0).toInt();
+    const QString problema = q.value(1).toString();
+    QSqlQuery i(frmDatiStile->cnCartellaClinica());
+    i.prepare("INSERT INTO Terapie (IDPaziente, IDFarmaco, DataInizio, nGiorni, Continuativa, DaStampare, Diagnosi,"
+              " Posologia, IDCodiceCIM, TestoAggiuntivo) VALUES (1, ?, ?, ?, ?, ?, 'Cefalea', '1 cp x 2', ?,"
+              " 'Dopo i pasti')");
+    for (const QVariant &v : {QVariant(farmaco), QVariant(inizio), giorni, QVariant(continuativa),
+                              QVariant(daStampare), QVariant(cim)})
+        i.addBindValue(v);
+    QVERIFY2(i.exec(), qPrintable(i.lastError().text()));
+    const QString t = semplice(solo({&SezioniCartella::Terapie}));
+    if (attesi.isEmpty()) {
+        QVERIFY2(!t.contains(QStringLiteral("Terapie in Corso")), qPrintable(t));
+        QVERIFY(!t.contains(QStringLiteral("Cefalea")));
+        return;
+    }
+    for (const QString &a : attesi)
+        QVERIFY2(t.contains(a), qPrintable(a + "\n" + t));
+    QVERIFY2(t.contains(QStringLiteral("Problema Associato: ") + problema), qPrintable(t));
+    QCOMPARE(t.contains(QStringLiteral("Data Fine")), continuativa == 0);
+}
+
+void TestStampaCartella::nessunaTerapiaInCorso()
+{
+    m_amb->impostaVariante(false);
+    esegui("INSERT INTO Terapie (IDPaziente, IDFarmaco, DataInizio, nGiorni) VALUES (1, 1, '2020-01-01', 5),"
+           " (1, 1, NULL, 5), (2, 1, '2024-03-01', 30)");
+    const QString t = semplice(solo({&SezioniCartella::Terapie}));
+    QVERIFY(!t.isEmpty());
+    QVERIFY2(!t.contains(QStringLiteral("Terapie")), qPrintable(t));
+}
+
+void TestStampaCartella::allergie()
+{
+    m_amb->impostaVariante(false);
+    farmaci({QStringLiteral("INSERT INTO Farmaci (CodiceProdotto, Descrizione) VALUES (12345, 'XYZ500MG')"),
+             QStringLiteral("INSERT INTO \"Principi Attivi\" (Codice, Descrizione) VALUES (40, 'Amoxicillina')")});
+    QSqlQuery q(frmDatiStile->cnLookups());
+    QVERIFY(q.exec("SELECT ID, IDCategoria, Descrizione FROM ListaAllergeni ORDER BY ID LIMIT 1") && q.next());
+    const int allergene = q.value(0).toInt();
+    const QString nomeAllergene = q.value(2).toString();
+    esegui(QStringLiteral("INSERT INTO AnamnesiAllergologica (ID, IDPaziente, Allergia, IDCategoria, IDAllergene,"
+                          " ClasseATC, IDReazione, DataInsorgenza, Note) VALUES"
+                          " (1, 1, 1, 1, 12345, NULL, 1, '2010-05-01', 'Orticaria'),"
+                          " (2, 1, 0, 1, 555, NULL, NULL, NULL, NULL),"
+                          " (3, 1, 1, 2, 40, NULL, NULL, NULL, NULL),"
+                          " (4, 1, 1, 2, 41, NULL, NULL, NULL, NULL),"
+                          " (5, 1, 0, 3, NULL, 'J01CA', NULL, NULL, NULL),"
+                          " (6, 1, 1, 4, %1, NULL, NULL, NULL, NULL)")
+               .arg(allergene));
+    const QString t = semplice(solo({&SezioniCartella::Allergologica}));
+    for (const QString &atteso :
+         {QStringLiteral("Anamnesi Allergologica Allergia Categoria: ") + lookup(QStringLiteral("ListaCategorieAllergie"), 1)
+              + QStringLiteral(" Farmaco: XYZ 500 MG"),
+          QStringLiteral("Reazione: ") + lookup(QStringLiteral("ListaReazioniAllergie"), 1),
+          QStringLiteral("Data Insorgenza: 01/05/2010"), QStringLiteral("Note: Orticaria"),
+          QStringLiteral("Intolleranza Categoria: ") + lookup(QStringLiteral("ListaCategorieAllergie"), 1)
+              + QStringLiteral(" Farmaco: cod. 000000555"),
+          QStringLiteral("Principio Attivo: Amoxicillina"), QStringLiteral("Principio Attivo: cod. 41"),
+          QStringLiteral("Classe ATC: J01CA"), QStringLiteral("Allergene: ") + nomeAllergene})
+        QVERIFY2(t.contains(atteso), qPrintable(atteso + "\n" + t));
 }
 
 QTEST_MAIN(TestStampaCartella)
