@@ -13,7 +13,8 @@
 // - the preview's first page on screen after the drawing: under 1 s;
 // - peak resident memory of the whole run: under 300 MB.
 //
-// Usage: bench_stampacartella [runs]   (default 3)
+// Usage: bench_stampacartella [runs [copy.pdf]]   (default 3 runs; the PDF
+// written is copied where the second argument says, to be looked at)
 
 #include "AmbienteBench.h"
 #include "core/archivi/DatiStile.h"
@@ -338,6 +339,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("PDF di %.1f MB\n", dimensione);
+    if (argc > 2) {
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+        QFile::copy(pdf, QString::fromLocal8Bit(argv[2]));
+    }
     riga("\"Salva in PDF\" fino al file scritto", salvataggio, kObiettivoPdfMs, "ms");
 
     TReportWriter w;
