@@ -34,6 +34,8 @@
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
+#include "record/stampacartella/FrmStampaCartellaClinica.h"
+#include "record/stampacartella/TabelleStampaCartella.h"
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
@@ -61,6 +63,10 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVaccinazioni();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
     RegistraRighePazienteAnamnesi();
+
+    // The tables only the record printout reads.
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("stampacartella"), TabelleStampaCartella());
+    RegistraRighePazienteStampaCartella();
 }
 
 void CollegaCartellaClinica()
@@ -108,6 +114,8 @@ void CollegaCartellaClinica()
     // Lifestyle and family anamnesis.
     RegistraFinestra(QLatin1String(kFrmAnamnesiAbitudinivita), {[] { return new TfrmAnamnesiAbitudinivita; }, {}});
     RegistraFinestra(QLatin1String(kFrmAnamnesiFamiliare), {[] { return new TfrmAnamnesiFamiliare; }, {}});
+    // The record printout: a modal window, after the record's own checks.
+    RegistraComando(QStringLiteral("acStampaCartellaClinica"), [] { ApriStampaCartellaClinica(); });
 
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
