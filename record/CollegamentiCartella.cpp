@@ -3,6 +3,9 @@
 #include "core/avvio/Avvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/problemi/FrmPatologieCIM.h"
+#include "record/anamnesi/FrmAnamnesiFisiologicaGenerale.h"
+#include "record/anamnesi/FrmAnamnesiOstetricaGinecologica.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/pazienti/FrmAnagrafica.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
@@ -25,6 +28,10 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiHandicap.h"
+#include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
 #include "record/certificati/FrmCertificatiVari.h"
@@ -33,6 +40,8 @@
 #include "record/pazienti/AperturaFoto.h"
 #include "record/farmaci/FrmSelezionaFarmaco.h"
 #include "core/archivi/Archivio.h"
+#include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
+#include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "core/pazienti/PazienteCorrente.h"
 
 #include <QAction>
@@ -51,6 +60,8 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVisite();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("vaccinazioni"), TabelleVaccinazioni());
     RegistraRighePazienteVaccinazioni();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
+    RegistraRighePazienteAnamnesi();
 }
 
 void CollegaCartellaClinica()
@@ -82,6 +93,23 @@ void CollegaCartellaClinica()
                               vaccinazioni->ApriSomministrazione(id);
                       }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // Anamnesis: occupational history, handicaps, sports.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiLavorativa), {[] { return new TfrmAnamnesiLavorativa; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
+
+    // Remote pathological history, general physiological and
+    // gynaecological-obstetric anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiRemota), {[]() -> QWidget * { return new TfrmAnamnesiRemota; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFisiologicaGenerale),
+                     {[]() -> QWidget * { return TfrmAnamnesiFisiologicaGenerale::Crea(); }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiOstetricaGinecologica),
+                     {[]() -> QWidget * { return new TfrmAnamnesiOstetricaGinecologica; }, {}});
+    // Lifestyle and family anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiAbitudinivita), {[] { return new TfrmAnamnesiAbitudinivita; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFamiliare), {[] { return new TfrmAnamnesiFamiliare; }, {}});
+
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     // The templates are managed with or without a patient; "Compila" fills
