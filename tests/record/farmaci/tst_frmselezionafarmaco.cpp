@@ -42,6 +42,7 @@ private slots:
     void selezione();
     void nessunFarmaco();
     void modalitaConsultazione();
+    void apriProntuario();
     void prontuarioVuoto_data();
     void prontuarioVuoto();
     void importa();
@@ -371,6 +372,23 @@ void TestFrmSelezionaFarmaco::modalitaConsultazione()
     f->btInfo->click();
     QCOMPARE(titolo, QStringLiteral("Dettaglio Farmaco"));
     QVERIFY(!f->Selezionato);
+}
+
+void TestFrmSelezionaFarmaco::apriProntuario()
+{
+    QString titolo;
+    bool seleziona = true;
+    int righe = -1;
+    QuandoModale([&](QWidget *d) {
+        titolo = d->windowTitle();
+        seleziona = d->findChild<QPushButton *>(QStringLiteral("btConferma"))->isVisible();
+        righe = d->findChild<QTableView *>(QStringLiteral("GridFarmaci"))->model()->rowCount();
+        d->close();
+    });
+    ApriProntuario();
+    QCOMPARE(titolo, QStringLiteral("Prontuario Farmaci"));
+    QVERIFY(!seleziona);
+    QCOMPARE(righe, 5);
 }
 
 void TestFrmSelezionaFarmaco::prontuarioVuoto_data()
