@@ -40,6 +40,7 @@
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
 #include "record/pazienti/AperturaFoto.h"
+#include "record/farmaci/FrmSelezionaFarmaco.h"
 #include "core/archivi/Archivio.h"
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
 #include "record/anamnesi/FrmAnamnesiFamiliare.h"
@@ -137,6 +138,9 @@ void CollegaCartellaClinica()
     RegistraLettoreMM(&RiproduciElementoMM);
     RegistraEditorImmagineMM(&ModificaImmagineEsito);
     RegistraModificaFoto([](const QString &file, QWidget *genitore) { ModificaFotoPaziente(file, genitore); });
+
+    // The drug catalogue, browsed from the "Utility" menu.
+    RegistraComando(QStringLiteral("acProntuarioFarmaci"), [] { ApriProntuario(); });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle; the reminder check starts

@@ -210,15 +210,21 @@ bool TfrmDatiStile::apriFarmaci(const QString &percorso)
             if (!aperto)
                 motivo = SpiegaErroreArchivio(percorso, db.lastError(), FaseArchivio::Apertura);
             if (aperto) {
+                // The catalogue's own windows work all the same when the patient
+                // archive cannot attach it (a statement of that connection
+                // still running keeps the previous file attached): only the
+                // printout's drug names are then out of reach, and the user
+                // is told so.
                 QSqlQuery q(cnCartellaClinica());
                 q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSchemaFarmaci)));
                 q.addBindValue(uriSolaLettura(file));
-                aperto = q.exec();
-                if (!aperto)
-                    motivo = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Apertura);
-            }
-            if (aperto)
+                if (!q.exec() && m_avvisoFarmaci.isEmpty())
+                    m_avvisoFarmaci =
+                        QStringLiteral("Il prontuario farmaci non è collegato all'archivio dei pazienti: "
+                                       "riavviare il programma per vederlo nelle stampe.\n")
+                        + SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Apertura);
                 break;
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(nome);

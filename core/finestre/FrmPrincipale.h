@@ -197,6 +197,7 @@ public:
     QAction *acAppuntamenti = nullptr;
     QAction *acCertificatieDoc = nullptr;
     QAction *acFatture = nullptr;
+    QAction *acProntuarioFarmaci = nullptr;
     QAction *acCompatta = nullptr;
     QAction *acAggiornamentoSoftware = nullptr;
     QAction *acDatiMedico = nullptr;

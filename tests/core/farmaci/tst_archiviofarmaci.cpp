@@ -28,6 +28,7 @@ private slots:
     void versionePrecedenteAggiornata();
     void versioneSuccessivaUsata();
     void riaperturaDopoSostituzione();
+    void riaperturaConArchivioOccupato();
     void intervalloPrefisso_data();
     void intervalloPrefisso();
 
@@ -281,6 +282,27 @@ void TestArchivioFarmaci::riaperturaDopoSostituzione()
     QVERIFY(m_dati->RiapriFarmaci());
     QCOMPARE(conta(m_dati->cnFarmaci(), QStringLiteral("SELECT COUNT(*) FROM Farmaci")), 1);
     QCOMPARE(conta(m_dati->cnCartellaClinica(), QStringLiteral("SELECT COUNT(*) FROM Prontuario.Farmaci")), 1);
+}
+
+void TestArchivioFarmaci::riaperturaConArchivioOccupato()
+{
+    QVERIFY(m_dati->ApriConnessioni());
+    // A read of the patient archive still running keeps its schemas in use.
+    QSqlQuery inCorso(m_dati->cnCartellaClinica());
+    inCorso.setForwardOnly(true);
+    QVERIFY(inCorso.exec(QStringLiteral("SELECT Codice FROM Prontuario.\"ATC GMP\" UNION ALL SELECT Codice FROM Prontuario.\"ATC GMP\"")));
+    QVERIFY(inCorso.next());
+    m_messaggi->accoda(mrOk);
+    QVERIFY(!m_dati->RiapriFarmaci());
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QVERIFY2(m_dati->AvvisoFarmaci().startsWith(QStringLiteral("Il prontuario farmaci non è collegato all'archivio dei pazienti")),
+             qPrintable(m_dati->AvvisoFarmaci()));
+    // The catalogue's own connection is there all the same.
+    QVERIFY(m_dati->cnFarmaci().isOpen());
+    QCOMPARE(conta(m_dati->cnFarmaci(), QStringLiteral("SELECT COUNT(*) FROM \"ATC GMP\"")), 14);
+    inCorso.finish();
+    QVERIFY(m_dati->RiapriFarmaci());
+    QVERIFY(m_dati->AvvisoFarmaci().isEmpty());
 }
 
 void TestArchivioFarmaci::intervalloPrefisso_data()
