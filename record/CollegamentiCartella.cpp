@@ -31,6 +31,7 @@
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
 #include "record/pazienti/AperturaFoto.h"
+#include "record/visite/FrmGraficoVisite.h"
 #include "core/archivi/Archivio.h"
 #include "core/pazienti/PazienteCorrente.h"
 
@@ -101,6 +102,12 @@ void CollegaCartellaClinica()
     RegistraLettoreMM(&RiproduciElementoMM);
     RegistraEditorImmagineMM(&ModificaImmagineEsito);
     RegistraModificaFoto([](const QString &file, QWidget *genitore) { ModificaFotoPaziente(file, genitore); });
+
+    // Charts of the visits: a new window on every click of the list.
+    RegistraGraficiVisite([](QWidget *lista, GraficoVisite grafico) {
+        if (auto *visite = qobject_cast<TfrmVisite *>(lista))
+            ApriFinestraGraficoVisite(visite, grafico);
+    });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle; the reminder check starts
