@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QValueAxis>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 FinestraAsse FinestraOrizzontale(int categorie, int larghezza, int posizione)
@@ -37,20 +38,27 @@ namespace {
 const QChar kInvisibile(0x200B);
 }
 
-void ImpostaEtichetteCategorie(QCategoryAxis *asse, const QStringList &etichette)
+void ImpostaEtichetteCategorie(QCategoryAxis *asse, const QStringList &etichette, const FinestraAsse &finestra)
 {
-    for (const QString &e : asse->categoriesLabels())
-        asse->remove(e);
-    asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    asse->setStartValue(-1);
+    const int primo = std::max(0, int(std::ceil(finestra.minimo)));
+    const int ultimo = std::min(int(etichette.size()) - 1, int(std::floor(finestra.massimo)));
+    QStringList volute;
     QSet<QString> usate;
-    for (int i = 0; i < etichette.size(); ++i) {
+    for (int i = primo; i <= ultimo; ++i) {
         QString testo = etichette.at(i);
         while (usate.contains(testo))
             testo += kInvisibile;
         usate.insert(testo);
-        asse->append(testo, i);
+        volute << testo;
     }
+    if (asse->categoriesLabels() == volute && asse->startValue() == primo - 1)
+        return;
+    for (const QString &e : asse->categoriesLabels())
+        asse->remove(e);
+    asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    asse->setStartValue(primo - 1);
+    for (int i = 0; i < volute.size(); ++i)
+        asse->append(volute.at(i), primo + i);
 }
 
 QStringList EtichetteCategorie(QCategoryAxis *asse)

@@ -45,11 +45,14 @@ double MassimoAsseValori(double usuale, double massimoValori);
 
 // ---- Category labels ----------------------------------------------------------------
 
-// Makes the axis a list of labels, the i-th at position i. Two categories
-// may show the same text (two visits on one day); the axis needs distinct
-// labels, so later repeats get invisible characters appended.
-void ImpostaEtichetteCategorie(QCategoryAxis *asse, const QStringList &etichette);
-// The labels of the axis, without those characters.
+// Makes the axis show the labels of the categories inside the window, the
+// i-th at position i. Only those in view are handed to the axis: an axis
+// lays out every label it holds at each change, and a list of hundreds of
+// visits would make every scroll step slow. Two categories may show the
+// same text (two visits on one day); the axis needs distinct labels, so
+// later repeats get invisible characters appended.
+void ImpostaEtichetteCategorie(QCategoryAxis *asse, const QStringList &etichette, const FinestraAsse &finestra);
+// The labels the axis holds, without those characters.
 QStringList EtichetteCategorie(QCategoryAxis *asse);
 
 // ---- Marks ------------------------------------------------------------------------------

@@ -114,13 +114,12 @@ void TfrmGraficoMonitoraggioEsiti::ImpostaGrafico()
     asseValori->setTitleText(voce ? voce->Unita : QString());
 
     QList<QPointF> valori;
-    QStringList etichette;
+    m_etichette.clear();
     for (int i = 0; i < punti.size(); ++i) {
         valori << QPointF(i, punti.at(i).Valore);
-        etichette << punti.at(i).DataEsito.toString(QStringLiteral("dd/MM/yy"));
+        m_etichette << punti.at(i).DataEsito.toString(QStringLiteral("dd/MM/yy"));
     }
     SerieEsiti->replace(valori);
-    ImpostaEtichetteCategorie(asseDate, etichette);
     const AsseValoriEsiti asse = CalcolaAsseValoriEsiti(punti);
     // An axis needs some height: with no value (0 to 0) it shows 0 to 1.
     asseValori->setRange(asse.minimo, asse.massimo > asse.minimo ? asse.massimo : asse.minimo + 1);
@@ -139,6 +138,7 @@ void TfrmGraficoMonitoraggioEsiti::HScrollBarChange(int posizione)
         return;
     const FinestraAsse f =
         FinestraOrizzontale(m_intervalloTotale, kFinestraEsiti, HScrollBar->isHidden() ? 100 : posizione);
+    ImpostaEtichetteCategorie(asseDate, m_etichette, f);
     asseDate->setRange(f.minimo, f.massimo);
 }
 

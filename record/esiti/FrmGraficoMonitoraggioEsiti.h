@@ -36,6 +36,8 @@ public:
     // Reads the values of the chosen exam and draws them, newest in view.
     void ImpostaGrafico();
     QString TitoloStampa() const;
+    // The dates of the points (the axis holds those in view).
+    const QStringList &Etichette() const { return m_etichette; }
 
 public slots:
     void SBStampaClick();
@@ -49,4 +51,5 @@ private:
     bool m_graficoPronto = false;
     bool m_inAggiornamento = false;
     int m_intervalloTotale = 0;
+    QStringList m_etichette;
 };

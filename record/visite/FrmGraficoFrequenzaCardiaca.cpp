@@ -39,7 +39,7 @@ TfrmGraficoFrequenzaCardiaca::TfrmGraficoFrequenzaCardiaca(QWidget *parent)
     SerieFrequenza->attachAxis(asseValori);
 }
 
-int TfrmGraficoFrequenzaCardiaca::riempi()
+QStringList TfrmGraficoFrequenzaCardiaca::riempi()
 {
     const DatiGraficoFrequenza d = CalcolaGraficoFrequenza(Visite());
     QList<qreal> valori;
@@ -52,14 +52,13 @@ int TfrmGraficoFrequenzaCardiaca::riempi()
     if (Battiti->count() > 0)
         Battiti->remove(0, Battiti->count());
     Battiti->append(valori);
-    ImpostaEtichetteCategorie(asseCategorie, d.etichette);
     const double alto = MassimoAsseValori(kMassimoUsuale, massimo);
     asseValori->setRange(0, alto);
     asseValori->setTickCount(int(alto / 10) + 1);
     for (int i = 0; i < d.battiti.size(); ++i)
         if (d.battiti.at(i))
             marche->Aggiungi(SerieFrequenza, QPointF(i, *d.battiti.at(i)), QString::number(*d.battiti.at(i)));
-    return int(d.battiti.size());
+    return d.etichette;
 }
 
 QString TfrmGraficoFrequenzaCardiaca::TitoloStampa() const

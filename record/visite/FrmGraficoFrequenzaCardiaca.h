@@ -18,5 +18,5 @@ public:
     QString TitoloStampa() const override;
 
 protected:
-    int riempi() override;
+    QStringList riempi() override;
 };

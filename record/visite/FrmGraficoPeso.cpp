@@ -49,7 +49,7 @@ TfrmGraficoPeso::TfrmGraficoPeso(QWidget *parent) : TfrmGraficoVisite(Qt::Horizo
     }
 }
 
-int TfrmGraficoPeso::riempi()
+QStringList TfrmGraficoPeso::riempi()
 {
     const bool maschio = gInfoPaziente ? gInfoPaziente->Maschio : true;
     const DatiGraficoPeso d = CalcolaGraficoPeso(Visite(), maschio);
@@ -64,7 +64,6 @@ int TfrmGraficoPeso::riempi()
     SeriePeso->replace(peso);
     SeriePesoIdeale->replace(ideale);
     m_limiteBMI->replace(bmi);
-    ImpostaEtichetteCategorie(asseCategorie, d.etichette);
     const double alto = MassimoAsseValori(kMassimoUsuale, massimo);
     asseValori->setRange(0, alto);
     asseValori->setTickCount(int(alto / 10) + 1);
@@ -73,7 +72,7 @@ int TfrmGraficoPeso::riempi()
         marche->Aggiungi(SeriePesoIdeale, ideale.at(i), TestoMarcaNumero(d.pesoIdeale.at(i)));
         marche->Aggiungi(SerieBMI, bmi.at(i), TestoMarcaNumero(d.bmi.at(i)));
     }
-    return int(d.peso.size());
+    return d.etichette;
 }
 
 QString TfrmGraficoPeso::TitoloStampa() const

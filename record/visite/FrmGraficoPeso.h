@@ -19,7 +19,7 @@ public:
     QString TitoloStampa() const override;
 
 protected:
-    int riempi() override;
+    QStringList riempi() override;
 
 private:
     QLineSeries *m_limiteBMI = nullptr;

@@ -80,7 +80,7 @@ void TfrmGraficoPressione::cbPosizionePropertiesChange()
         ricarica();
 }
 
-int TfrmGraficoPressione::riempi()
+QStringList TfrmGraficoPressione::riempi()
 {
     const DatiGraficoPressione d = CalcolaGraficoPressione(Visite(), Filtro());
     QList<qreal> basi, altezze;
@@ -97,7 +97,6 @@ int TfrmGraficoPressione::riempi()
         Pressione->remove(0, Pressione->count());
     Base->append(basi);
     Pressione->append(altezze);
-    ImpostaEtichetteCategorie(asseCategorie, d.etichette);
     // Room on the right of the highest bar for its mark.
     const double alto = massimo > 0 ? (std::floor(massimo / 10.0) + 3) * 10.0 : 200.0;
     asseValori->setRange(kMinimoPressione, std::max(alto, kMinimoPressione + 20));
@@ -105,7 +104,7 @@ int TfrmGraficoPressione::riempi()
         if (const std::optional<BarraPressione> &b = d.barre.at(i))
             marche->Aggiungi(SeriePressione, QPointF(std::max(b->minima, b->massima), i),
                              TestoMarcaPressione(b->minima, b->massima), MarcheGrafico::ADestra);
-    return int(d.barre.size());
+    return d.etichette;
 }
 
 QString TfrmGraficoPressione::TitoloStampa() const

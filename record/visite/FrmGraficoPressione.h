@@ -30,5 +30,5 @@ public slots:
     void cbPosizionePropertiesChange();
 
 protected:
-    int riempi() override;
+    QStringList riempi() override;
 };

@@ -102,7 +102,7 @@ void TfrmGraficoVisite::CaricaGrafico(const QList<QSqlRecord> &visite)
 void TfrmGraficoVisite::ricarica()
 {
     marche->Svuota();
-    m_categorie = riempi();
+    m_etichette = riempi();
     impostaScorrimento();
     marche->Aggiorna();
 }
@@ -115,7 +115,7 @@ FinestraAsse TfrmGraficoVisite::FinestraVisibile() const
 void TfrmGraficoVisite::impostaScorrimento()
 {
     m_occupato = true;
-    const bool serve = BarraScorrimentoVisibile(m_categorie, m_larghezza);
+    const bool serve = BarraScorrimentoVisibile(NumeroCategorie(), m_larghezza);
     barraScorrimento->setVisible(serve);
     // The newest visits in view: on the right, or at the top of a vertical
     // axis.
@@ -128,13 +128,12 @@ void TfrmGraficoVisite::barraCambiata(int posizione)
 {
     if (m_occupato)
         return;
-    FinestraAsse f;
     if (barraScorrimento->isHidden())
-        f = m_orientamento == Qt::Horizontal ? FinestraOrizzontale(m_categorie, m_larghezza, 100)
-                                              : FinestraVerticale(m_categorie, m_larghezza, 0);
-    else
-        f = m_orientamento == Qt::Horizontal ? FinestraOrizzontale(m_categorie, m_larghezza, posizione)
-                                              : FinestraVerticale(m_categorie, m_larghezza, posizione);
+        posizione = m_orientamento == Qt::Horizontal ? 100 : 0;
+    const FinestraAsse f = m_orientamento == Qt::Horizontal
+        ? FinestraOrizzontale(NumeroCategorie(), m_larghezza, posizione)
+        : FinestraVerticale(NumeroCategorie(), m_larghezza, posizione);
+    ImpostaEtichetteCategorie(asseCategorie, m_etichette, f);
     asseCategorie->setRange(f.minimo, f.massimo);
 }
 

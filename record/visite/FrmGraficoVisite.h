@@ -35,8 +35,9 @@ public:
     // reuse it. Fills the series and shows the most recent visits.
     void CaricaGrafico(const QList<QSqlRecord> &visite);
     const QList<QSqlRecord> &Visite() const { return m_visite; }
-    // Categories plotted.
-    int NumeroCategorie() const { return m_categorie; }
+    // Categories plotted, and their labels (the axis holds those in view).
+    int NumeroCategorie() const { return int(m_etichette.size()); }
+    const QStringList &Etichette() const { return m_etichette; }
     FinestraAsse FinestraVisibile() const;
 
     virtual QString TitoloStampa() const = 0;
@@ -47,8 +48,8 @@ public slots:
 
 protected:
     TfrmGraficoVisite(Qt::Orientation orientamentoBarra, int larghezzaFinestra, QWidget *parent);
-    // Fills the series from Visite(); returns the number of categories.
-    virtual int riempi() = 0;
+    // Fills the series from Visite(); returns the categories' labels.
+    virtual QStringList riempi() = 0;
     // Loads again from the kept copy.
     void ricarica();
     bool caricato() const { return m_caricato; }
@@ -65,7 +66,7 @@ private:
     int m_larghezza;
     QList<QSqlRecord> m_visite;
     bool m_caricato = false;
-    int m_categorie = 0;
+    QStringList m_etichette;
     bool m_occupato = false;
     bool m_centrata = false;
 };

@@ -411,7 +411,10 @@ void TestMonitoraggioEsiti::graficoEsame()
     if (quanti > 0) {
         const double massimo = segno > 0 ? (100 + quanti - 1) * 1.1 : 0.0;
         QVERIFY(qAbs(g.asseValori->max() - massimo) < 1e-9);
-        QCOMPARE(EtichetteCategorie(g.asseDate).first(), QStringLiteral("01/01/20"));
+        QCOMPARE(g.Etichette().first(), QStringLiteral("01/01/20"));
+        QCOMPARE(g.Etichette().size(), quanti);
+        // The axis holds the dates in view: the newest 16 at most.
+        QCOMPARE(EtichetteCategorie(g.asseDate), g.Etichette().mid(std::max(0, quanti - 16)));
     }
     QCOMPARE(g.HScrollBar->isVisible(), barra);
     QCOMPARE(g.asseDate->min(), minimoDate);
@@ -447,7 +450,8 @@ void TestMonitoraggioEsiti::graficoSottoesami()
     QCOMPARE(g.asseValori->titleText(), QStringLiteral("g/dL"));
     g.cbSottoesame->setCurrentIndex(1);
     QCOMPARE(g.SerieEsiti->points(), (QList<QPointF>{{0, 13}, {1, 14}, {2, 15}, {3, 16}}));
-    QCOMPARE(EtichetteCategorie(g.asseDate), (QStringList{"01/03/20", "01/03/21", "01/03/22", "01/03/23"}));
+    QCOMPARE(g.Etichette(), (QStringList{"01/03/20", "01/03/21", "01/03/22", "01/03/23"}));
+    QCOMPARE(EtichetteCategorie(g.asseDate), g.Etichette());
     QCOMPARE(g.TitoloStampa(), QStringLiteral("Grafico degli esiti dell'esame Emoglobina di Mario Rossi"));
 }
 

@@ -258,7 +258,8 @@ void TestGraficiVisite::pesoSoloConPesoEAltezza()
     QVERIFY(peso);
     QCOMPARE(peso->windowTitle(), QStringLiteral("Grafico Peso"));
     QCOMPARE(peso->grafico->title(), QStringLiteral("Grafico del Peso del Paziente"));
-    QCOMPARE(EtichetteCategorie(peso->asseCategorie), (QStringList{"01/03/21", "01/03/24"}));
+    QCOMPARE(peso->Etichette(), (QStringList{"01/03/21", "01/03/24"}));
+    QCOMPARE(EtichetteCategorie(peso->asseCategorie), peso->Etichette());
     QCOMPARE(peso->SeriePeso->points(), (QList<QPointF>{{0, 70}, {1, 71}}));
     QCOMPARE(peso->SeriePesoIdeale->points(), (QList<QPointF>{{0, 68.75}, {1, 68.75}}));
     QCOMPARE(peso->SerieBMI->upperSeries()->count(), 2);
@@ -280,7 +281,7 @@ void TestGraficiVisite::pesoSoloConPesoEAltezza()
     auto *battiti = apriGrafico<TfrmGraficoFrequenzaCardiaca>(lista, lista->SBFrequenza);
     QVERIFY(battiti);
     QCOMPARE(battiti->windowTitle(), QStringLiteral("Grafico Frequenza Cardiaca"));
-    QCOMPARE(EtichetteCategorie(battiti->asseCategorie),
+    QCOMPARE(battiti->Etichette(),
              (QStringList{"01/03/20", "01/03/21", "01/03/22", "01/03/23", "01/03/24"}));
     QCOMPARE(battiti->Battiti->count(), 5);
     QCOMPARE(battiti->Battiti->at(0), 70.0);
@@ -328,6 +329,13 @@ void TestGraficiVisite::finestreAlleDueEstremita()
     QCOMPARE(g->barraScorrimento->orientation(), verticale ? Qt::Vertical : Qt::Horizontal);
     const double larghezza = verticale ? 11 : 8;
     QCOMPARE(g->FinestraVisibile(), (FinestraAsse{minimoFine, minimoFine + larghezza}));
+    // The axis holds just the dates in view.
+    const auto inVista = [&](double minimo) {
+        const int primo = qMax(0, int(std::ceil(minimo)));
+        return g->Etichette().mid(primo, qMin(int(larghezza), visite - primo));
+    };
+    QCOMPARE(EtichetteCategorie(g->asseCategorie), inVista(minimoFine));
+    QCOMPARE(g->Etichette().size(), visite);
     if (barra) {
         QCOMPARE(g->barraScorrimento->value(), verticale ? 0 : 100);
         QCOMPARE(g->barraScorrimento->singleStep(), 10);
@@ -337,6 +345,8 @@ void TestGraficiVisite::finestreAlleDueEstremita()
         g->barraScorrimento->setValue(verticale ? 100 : 0);
     }
     QCOMPARE(g->FinestraVisibile(), (FinestraAsse{minimoInizio, minimoInizio + larghezza}));
+    QCOMPARE(EtichetteCategorie(g->asseCategorie), inVista(minimoInizio));
+    QCOMPARE(EtichetteCategorie(g->asseCategorie).first(), verticale && barra ? "06/01/2020" : g->Etichette().first());
 }
 
 void TestGraficiVisite::filtroPressione_data()
@@ -378,6 +388,7 @@ void TestGraficiVisite::filtroPressione()
     g->cbPosizione->setCurrentIndex(posizione);
     g->cbBraccio->setCurrentIndex(braccio);
     QCOMPARE(g->Filtro().Testo(), filtro);
+    QCOMPARE(g->Etichette(), date);
     QCOMPARE(EtichetteCategorie(g->asseCategorie), date);
     QCOMPARE(g->NumeroCategorie(), date.size());
     QCOMPARE(g->SottotitoloStampa(), sottotitolo);
