@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLocale>
 #include <QLineSeries>
 #include <QScrollBar>
 #include <QToolButton>
@@ -35,6 +36,8 @@ TfrmGraficoMonitoraggioEsiti::TfrmGraficoMonitoraggioEsiti(const EsameMonitorato
 
     grafico = new QChart;
     grafico->setAnimationOptions(QChart::NoAnimation);
+    grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    grafico->setLocalizeNumbers(true);
     grafico->legend()->setAlignment(Qt::AlignTop);
     SerieEsiti = new QLineSeries;
     SerieEsiti->setName(QStringLiteral("Esiti"));
@@ -42,6 +45,8 @@ TfrmGraficoMonitoraggioEsiti::TfrmGraficoMonitoraggioEsiti(const EsameMonitorato
     SerieEsiti->setPointsVisible(false);
     grafico->addSeries(SerieEsiti);
     asseDate = new QCategoryAxis;
+    // Sixteen dates side by side would not fit across: upright they do.
+    asseDate->setLabelsAngle(-90);
     asseValori = new QValueAxis;
     grafico->addAxis(asseDate, Qt::AlignBottom);
     grafico->addAxis(asseValori, Qt::AlignLeft);

@@ -95,7 +95,9 @@ void TfrmMonitoraggioEsiti::ImpostaMonitoraggio()
     const bool laboratorio = IDCategoria == 1;
     // Laboratory rows hold values on one line; the others a report to read.
     tvMonEsiti->verticalHeader()->setDefaultSectionSize(laboratorio ? 32 : 91);
-    tvMonEsiti->setColumnWidth(0, 70);
+    // At least 70 pixels, and the whole date.
+    tvMonEsiti->resizeColumnToContents(0);
+    tvMonEsiti->setColumnWidth(0, std::max(70, tvMonEsiti->columnWidth(0)));
     for (int i = 0; i < m_dati.Colonne.size(); ++i) {
         const ColonnaMonitoraggio &c = m_dati.Colonne.at(i);
         const int larghezza = c.Larghezza > 0

@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -30,6 +31,8 @@ TfrmGraficoVisite::TfrmGraficoVisite(Qt::Orientation orientamento, int larghezza
     CollegaAiuto(this, kContestoAiutoGrafici);
     grafico = new QChart;
     grafico->setAnimationOptions(QChart::NoAnimation);
+    grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    grafico->setLocalizeNumbers(true);
     QLegend *legenda = grafico->legend();
     legenda->setAlignment(Qt::AlignTop);
     legenda->setBackgroundVisible(true);
@@ -92,6 +95,13 @@ void TfrmGraficoVisite::resizeEvent(QResizeEvent *evento)
 
 void TfrmGraficoVisite::CaricaGrafico(const QList<QSqlRecord> &visite)
 {
+    if (!m_caricato) {
+        // A date whole under each of the eight slots, also on a small
+        // screen.
+        QFont font = asseCategorie->labelsFont();
+        font.setPointSizeF(7.5);
+        asseCategorie->setLabelsFont(font);
+    }
     if (!m_caricato) {
         m_visite = VisiteInOrdineDiData(visite);
         m_caricato = true;

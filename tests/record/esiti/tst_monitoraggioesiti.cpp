@@ -236,7 +236,7 @@ void TestMonitoraggioEsiti::esameNumerico()
     QVERIFY(f->btGrafico->isEnabled());
     QCOMPARE(f->ElencoSottoesami().size(), 1);
     QCOMPARE(f->ElencoSottoesami().first().Unita, QStringLiteral("mg/dL"));
-    QCOMPARE(f->tvMonEsiti->columnWidth(0), 70);
+    QVERIFY(f->tvMonEsiti->columnWidth(0) >= 70);
     QVERIFY(f->tvMonEsiti->columnWidth(1) >= 150);
     QCOMPARE(f->tvMonEsiti->verticalHeader()->defaultSectionSize(), 32);
     QCOMPARE(f->modello()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
