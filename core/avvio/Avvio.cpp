@@ -157,10 +157,8 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
         }
     }
 
-    if (f.compattaArchivi && RichiestaCompattazione(argomenti)) {
-        f.compattaArchivi();
-        return cuNormale;
-    }
+    if (f.compattaArchivi && RichiestaCompattazione(argomenti))
+        return f.compattaArchivi() ? cuNormale : cuCompattazioneFallita;
 
     QString motivo;
     if (f.apriConnessioni && !f.apriConnessioni(&motivo)) {

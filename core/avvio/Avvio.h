@@ -10,6 +10,7 @@ enum CodiceUscita {
     cuConnessioneFallita = 2,
     cuCartellaNonCreata = 3,
     cuErroreImprevisto = 4,
+    cuCompattazioneFallita = 5,
 };
 
 // Start-up of the units, before the main window exists: the per-user
@@ -33,7 +34,9 @@ struct FasiAvvio {
     std::function<bool(QString *errore)> preparaArchivioPredefinito;
     // Settings dialog opened because the archives are missing; true when confirmed.
     std::function<bool()> apriPreferenze;
-    std::function<void()> compattaArchivi;
+    // Compacts the archives ("/R"); false when they could not be compacted
+    // or opened again.
+    std::function<bool()> compattaArchivi;
     // False when the archives cannot be used, with which file and why in
     // errore (Italian first, the driver's text on a line of its own).
     std::function<bool(QString *errore)> apriConnessioni;

@@ -1,8 +1,11 @@
 #include "core/avvio/CollegamentiAvvio.h"
+#include "core/aggiornamento/FrmDownloadSoftware.h"
 #include "core/archivi/Archivio.h"
+#include "core/backup/ComandiArchivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/backup/FrmBackup.h"
 #include "core/documenti/StampaTesti.h"
 #include "core/avvio/Globali.h"
 #include "core/utenti/FrmDatiMedico.h"
@@ -33,12 +36,8 @@ void CollegaFasiAvvio()
         return CreaNuovoArchivio(gConfig->Archivi, errore);
     };
     f.apriPreferenze = [] { return ApriPreferenze(frmDatiStile); };
-    // "/R" asks for the compaction before any login. Until the compaction
-    // window exists the user is told so and the program still ends: going
-    // on to the login would look as if the switch had been ignored.
-    f.compattaArchivi = [] {
-        MessaggioDlg(QStringLiteral("La compattazione degli archivi non è ancora disponibile."), mtInformation, mbOK, 0);
-    };
+    // "/R" compacts before any login; the program then ends.
+    f.compattaArchivi = [] { return EseguiCompattazione(false); };
     f.apriConnessioni = [](QString *errore) {
         if (!frmDatiStile)
             return false;
@@ -60,8 +59,12 @@ void CollegaFasiAvvio()
     };
 
     // Commands of the main window whose windows exist.
+    RegistraComando(QStringLiteral("acBackup"), [] { ApriBackup(frmPrincipale); });
     RegistraComando(QStringLiteral("acDatiMedico"), [] { ApriDatiMedico(*frmDatiStile); });
     RegistraComando(QStringLiteral("acGestioneUtenti"), [] { ApriGestioneUtenti(*frmDatiStile, frmPrincipale); });
     RegistraComando(QStringLiteral("actPreferenze"), [] { ApriPreferenze(frmDatiStile); });
     RegistraComando(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(); });
+    RegistraComando(QStringLiteral("acRipristino"), [] { EseguiRipristino(); });
+    RegistraComando(QStringLiteral("acCompatta"), [] { EseguiCompattazione(true); });
+    RegistraComando(QStringLiteral("acAggiornamentoSoftware"), [] { AggiornamentoSoftware(); });
 }

@@ -1241,6 +1241,14 @@ void TfrmPrincipale::closeEvent(QCloseEvent *evento)
     QMainWindow::closeEvent(evento);
 }
 
+bool TfrmPrincipale::ChiudiTutteLeFinestre()
+{
+    g_uscitaInCorso = true;
+    const bool chiuse = chiudiAltreFinestre();
+    g_uscitaInCorso = false;
+    return chiuse;
+}
+
 bool TfrmPrincipale::chiudiAltreFinestre()
 {
     // Each window closes through its own close handling, so pending edits are

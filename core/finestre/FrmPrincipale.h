@@ -139,6 +139,10 @@ public:
     QWidget *ApriFinestraUnica(const QString &nome, const std::function<QWidget *()> &fabbrica);
     // The open MDI window of that name, nullptr when there is none.
     QWidget *FinestraAperta(const QString &nome) const;
+    // Closes every other window, the patient list included, each through its
+    // own close handling (pending edits saved or asked about), as when the
+    // program ends. False when one of them stayed open.
+    bool ChiudiTutteLeFinestre();
 
     // The background timers. All run on the main thread, from the idle event
     // loop. TimerGestionePazienti (once) opens the patient list right after

@@ -17,6 +17,7 @@ namespace {
 // Records which start-up steps ran, in order.
 struct Registro {
     QStringList passi;
+    bool compattazioneRiuscita = true;
     std::function<std::function<void()>(const QString &)> passo = [this](const QString &nome) {
         return [this, nome] { passi << nome; };
     };
@@ -112,7 +113,10 @@ void collegaTutto(Registro &r, bool archiviConfermati = true)
     f.creaModuloDati = r.passo(QStringLiteral("moduloDati"));
     f.preparaArchivioPredefinito = [&r](QString *) { r.passi << QStringLiteral("archivioPredefinito"); return true; };
     f.apriPreferenze = [&r, archiviConfermati] { r.passi << QStringLiteral("preferenze"); return archiviConfermati; };
-    f.compattaArchivi = r.passo(QStringLiteral("compatta"));
+    f.compattaArchivi = [&r] {
+        r.passi << QStringLiteral("compatta");
+        return r.compattazioneRiuscita;
+    };
     f.apriConnessioni = [&r](QString *) { r.passi << QStringLiteral("connessioni"); return true; };
     f.login = [&r] { r.passi << QStringLiteral("login"); return true; };
     f.caricaElencoComuni = r.passo(QStringLiteral("comuni"));
@@ -189,23 +193,29 @@ void TestAvvio::compattazioneDaRigaDiComando_data()
 {
     QTest::addColumn<QStringList>("argomenti");
     QTest::addColumn<bool>("compatta");
-    QTest::newRow("/R") << QStringList{"/R"} << true;
-    QTest::newRow("/r") << QStringList{"/r"} << true;
-    QTest::newRow("secondo argomento") << QStringList{"x", "/R"} << false;
-    QTest::newRow("altro") << QStringList{"/X"} << false;
+    QTest::addColumn<bool>("riuscita");
+    QTest::addColumn<int>("codice");
+    QTest::newRow("/R") << QStringList{"/R"} << true << true << int(cuNormale);
+    QTest::newRow("/r") << QStringList{"/r"} << true << true << int(cuNormale);
+    QTest::newRow("/R fallita") << QStringList{"/R"} << true << false << int(cuCompattazioneFallita);
+    QTest::newRow("secondo argomento") << QStringList{"x", "/R"} << false << true << -1;
+    QTest::newRow("altro") << QStringList{"/X"} << false << true << -1;
 }
 
 void TestAvvio::compattazioneDaRigaDiComando()
 {
     QFETCH(QStringList, argomenti);
     QFETCH(bool, compatta);
+    QFETCH(bool, riuscita);
+    QFETCH(int, codice);
     AmbienteTest amb;
     QVERIFY(amb.avvia());
     Registro r;
+    r.compattazioneRiuscita = riuscita;
     collegaTutto(r);
     FinestraFinta finestra;
     finestra.passi = &r.passi;
-    QCOMPARE(EseguiAvvio(finestra, argomenti), compatta ? int(cuNormale) : -1);
+    QCOMPARE(EseguiAvvio(finestra, argomenti), codice);
     QCOMPARE(r.passi.contains(QStringLiteral("compatta")), compatta);
     // Compaction comes before any login.
     QCOMPARE(r.passi.contains(QStringLiteral("login")), !compatta);

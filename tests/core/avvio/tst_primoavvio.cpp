@@ -237,10 +237,11 @@ void TestPrimoAvvio::compattazioneRichiesta()
     // The switch is dealt with before any login, and the program ends.
     QCOMPARE(finestra.FormShow(argomenti), int(cuNormale));
     QCOMPARE(loginMostrato, !compatta);
-    QCOMPARE(messaggi.testi(), compatta ? QStringList{"La compattazione degli archivi non è ancora disponibile."}
-                                        : QStringList{});
+    QCOMPARE(messaggi.testi(),
+             compatta ? QStringList{"Compattazione effettuata con successo. Sarà necessario riavviare il programma."}
+                      : QStringList{});
     if (compatta)
-        QCOMPARE(messaggi.mostrati().first().tipo, mtInformation);
+        QCOMPARE(messaggi.mostrati().first().tipo, mtCustom);
     QVERIFY(!finestra.isVisible());
 }
 

@@ -1,0 +1,149 @@
+#include "core/aggiornamento/ServizioAggiornamenti.h"
+#include "core/configurazione/Config.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "platform/IniFile.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+const QString kSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kOperazione = QStringLiteral("UrlUpdateFile");
+
+QString daIni(const QString &chiave)
+{
+    const IniFile ini(TConfig::NomeFileIni());
+    return ini.leggiStringa(QStringLiteral("Aggiornamento"), chiave, QString()).trimmed();
+}
+
+// The text of the named element of the answer's body, in any namespace.
+struct Letta {
+    bool risposta = false;  // the operation's response element was there
+    QString risultato, url, guasto;
+};
+
+Letta leggiRisposta(const QByteArray &corpo)
+{
+    Letta l;
+    QXmlStreamReader xml(corpo);
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        const QStringView nome = xml.name();
+        if (nome == QLatin1String("UrlUpdateFileResponse"))
+            l.risposta = true;
+        else if (nome == QLatin1String("UrlUpdateFileResult"))
+            l.risultato = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (nome == QLatin1String("urlUpdateFilename"))
+            l.url = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (nome == QLatin1String("faultstring"))
+            l.guasto = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        l.risposta = false;
+    return l;
+}
+} // namespace
+
+ImpostazioniAggiornamento &ImpostazioniAggiornamenti()
+{
+    static ImpostazioniAggiornamento impostazioni;
+    return impostazioni;
+}
+
+QString IndirizzoServizioAggiornamenti()
+{
+    if (!ImpostazioniAggiornamenti().indirizzo.isEmpty())
+        return ImpostazioniAggiornamenti().indirizzo;
+    const QString ini = daIni(QStringLiteral("Indirizzo"));
+    return ini.isEmpty() ? Produttore().sito + QStringLiteral("/UsersServices/UsersServices.asmx") : ini;
+}
+
+QString SpazioNomiServizioAggiornamenti()
+{
+    if (!ImpostazioniAggiornamenti().spazioNomi.isEmpty())
+        return ImpostazioniAggiornamenti().spazioNomi;
+    const QString ini = daIni(QStringLiteral("Namespace"));
+    return ini.isEmpty() ? Produttore().sito + QStringLiteral("/UsersServices/") : ini;
+}
+
+QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProgramma, int versione,
+                              const QString &urlUpdateFilename)
+{
+    QByteArray busta;
+    QXmlStreamWriter xml(&busta);
+    xml.writeStartDocument();
+    xml.writeNamespace(kSoap, QStringLiteral("soap"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema"), QStringLiteral("xsd"));
+    xml.writeStartElement(kSoap, QStringLiteral("Envelope"));
+    xml.writeStartElement(kSoap, QStringLiteral("Body"));
+    xml.writeDefaultNamespace(spazioNomi);
+    xml.writeStartElement(spazioNomi, kOperazione);
+    xml.writeTextElement(spazioNomi, QStringLiteral("nomeProgramma"), nomeProgramma);
+    xml.writeTextElement(spazioNomi, QStringLiteral("versione"), QString::number(versione));
+    xml.writeTextElement(spazioNomi, QStringLiteral("urlUpdateFilename"), urlUpdateFilename);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return busta;
+}
+
+RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione, const QString &urlUpdateFilename)
+{
+    RispostaUrlUpdateFile esito;
+    const QString spazioNomi = SpazioNomiServizioAggiornamenti();
+    QNetworkRequest richiesta{QUrl(IndirizzoServizioAggiornamenti())};
+    richiesta.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    richiesta.setRawHeader("SOAPAction", '"' + (spazioNomi + kOperazione).toUtf8() + '"');
+    const int limite = ImpostazioniAggiornamenti().limiteChiamataMs;
+    richiesta.setTransferTimeout(limite);
+
+    QNetworkAccessManager rete;
+    QNetworkReply *risposta = rete.post(richiesta, BustaUrlUpdateFile(spazioNomi, nomeProgramma, versione, urlUpdateFilename));
+    QEventLoop ciclo;
+    QTimer scadenza;
+    scadenza.setSingleShot(true);
+    bool scaduta = false;
+    QObject::connect(&scadenza, &QTimer::timeout, &ciclo, [&] {
+        scaduta = true;
+        risposta->abort();
+    });
+    QObject::connect(risposta, &QNetworkReply::finished, &ciclo, &QEventLoop::quit);
+    scadenza.start(limite);
+    if (!risposta->isFinished())
+        ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+    scadenza.stop();
+
+    const int stato = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray corpo = risposta->readAll();
+    const QNetworkReply::NetworkError errore = risposta->error();
+    const QString testoErrore = risposta->errorString();
+    risposta->deleteLater();
+
+    if (scaduta) {
+        esito.errore = QStringLiteral("Il servizio non ha risposto entro %1 secondi.").arg(limite / 1000.0);
+        return esito;
+    }
+    const Letta letta = leggiRisposta(corpo);
+    if (stato != 200 || errore != QNetworkReply::NoError) {
+        esito.errore = !letta.guasto.isEmpty() ? letta.guasto
+                       : stato > 0            ? QStringLiteral("HTTP %1").arg(stato)
+                                              : testoErrore;
+        return esito;
+    }
+    if (!letta.risposta) {
+        esito.errore = QStringLiteral("Risposta del servizio non valida.");
+        return esito;
+    }
+    esito.riuscita = true;
+    esito.risultato = letta.risultato;
+    esito.urlUpdateFilename = letta.url;
+    return esito;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+// The maker's update web service: one SOAP 1.1 operation, UrlUpdateFile
+// (document/literal, UTF-8), which tells a program and version whether a
+// newer setup program exists and where to fetch it.
+
+struct ImpostazioniAggiornamento {
+    // The service's address; empty: the maker's site +
+    // "/UsersServices/UsersServices.asmx" (or the ini file's setting).
+    QString indirizzo;
+    // The service's XML namespace; empty: the ini file's setting or the
+    // maker's own.
+    QString spazioNomi;
+    // The service call as a whole may take this long.
+    int limiteChiamataMs = 30000;
+    // A download that receives nothing for this long has failed.
+    int attesaTrasferimentoMs = 30000;
+};
+// The settings in force; tests and the ini file may change them. The ini
+// file of the edition may name both in its section [Aggiornamento] under
+// the keys "Indirizzo" and "Namespace".
+ImpostazioniAggiornamento &ImpostazioniAggiornamenti();
+QString IndirizzoServizioAggiornamenti();
+QString SpazioNomiServizioAggiornamenti();
+
+struct RispostaUrlUpdateFile {
+    // False when the service could not be reached or did not answer as
+    // expected (errore says how); the other fields are then empty.
+    bool riuscita = false;
+    QString errore;
+    // A message for the user, empty when all is well.
+    QString risultato;
+    // The address of the update file, empty when there is none.
+    QString urlUpdateFilename;
+};
+
+// Calls UrlUpdateFile and waits for its answer, at most the call limit,
+// while the program's events keep being processed.
+RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione,
+                                          const QString &urlUpdateFilename = QString());
+
+// The request's body, as it is sent.
+QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProgramma, int versione,
+                              const QString &urlUpdateFilename);

@@ -1,0 +1,469 @@
+#include "core/aggiornamento/FrmDownloadSoftware.h"
+#include "core/aggiornamento/ServizioAggiornamenti.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
+#include "platform/IniFile.h"
+#include "platform/Messaggi.h"
+#include "platform/Processi.h"
+#include "AmbienteTest.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+const QString kSpazioNomi = QStringLiteral("http://prova.invalid/UsersServices/");
+const QString kNessunaConnessione = QStringLiteral(
+    "Impossibile stabilire una connessione con il server. E' probabile che un firewall installato sul computer stia "
+    "bloccando le connessioni con il server della Velmora.");
+const QString kNessunUpdate = QStringLiteral("Non sono disponibili update su internet.");
+const QString kCompletato = QStringLiteral("Download completato. Il programma di aggiornamento è stato inserito nella "
+                                           "cartella Update. Si desidera eseguirlo adesso ? ");
+const QString kErroreTrasferimento = QStringLiteral("Errore durante il tranferimento dei files");
+
+QString domanda(const QString &versione)
+{
+    return QStringLiteral("E' disponibile la versione %1 del programma. Procedere al download ? ").arg(versione);
+}
+
+// An HTTP server on 127.0.0.1 inside the test, answering each request as
+// the test says.
+class ServerFinto : public QObject
+{
+public:
+    struct Richiesta {
+        QByteArray metodo, percorso, corpo;
+        QHash<QByteArray, QByteArray> intestazioni;  // names in lower case
+    };
+    QList<Richiesta> richieste;
+    // Answers the request; by default 404.
+    std::function<void(const Richiesta &, QTcpSocket *)> risposta;
+
+    bool avvia() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QString url(const QString &percorso) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(percorso);
+    }
+
+    ServerFinto()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
+                    buffer->append(s->readAll());
+                    const qsizetype fine = buffer->indexOf("\r\n\r\n");
+                    if (fine < 0)
+                        return;
+                    Richiesta r;
+                    const QList<QByteArray> righe = buffer->left(fine).split('\n');
+                    const QList<QByteArray> prima = righe.first().trimmed().split(' ');
+                    r.metodo = prima.value(0);
+                    r.percorso = prima.value(1);
+                    for (qsizetype i = 1; i < righe.size(); ++i) {
+                        const qsizetype due = righe[i].indexOf(':');
+                        if (due > 0)
+                            r.intestazioni.insert(righe[i].left(due).trimmed().toLower(), righe[i].mid(due + 1).trimmed());
+                    }
+                    const int lunghezza = r.intestazioni.value("content-length").toInt();
+                    if (buffer->size() < fine + 4 + lunghezza)
+                        return;
+                    r.corpo = buffer->mid(fine + 4, lunghezza);
+                    buffer->clear();
+                    richieste << r;
+                    if (risposta)
+                        risposta(r, s);
+                    else
+                        rispondi(s, 404, "Not Found");
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+    static void intestazione(QTcpSocket *s, int stato, qint64 lunghezza, const QByteArray &tipo = "application/octet-stream")
+    {
+        s->write("HTTP/1.1 " + QByteArray::number(stato) + (stato == 200 ? " OK" : " Errore") + "\r\nContent-Type: " + tipo
+                 + "\r\nContent-Length: " + QByteArray::number(lunghezza) + "\r\nConnection: close\r\n\r\n");
+    }
+    static void rispondi(QTcpSocket *s, int stato, const QByteArray &corpo, const QByteArray &tipo = "text/html")
+    {
+        intestazione(s, stato, corpo.size(), tipo);
+        s->write(corpo);
+        s->disconnectFromHost();
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+QByteArray rispostaSoap(const QString &risultato, const QString &url)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartDocument();
+    const QString soap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+    w.writeNamespace(soap, QStringLiteral("soap"));
+    w.writeStartElement(soap, QStringLiteral("Envelope"));
+    w.writeStartElement(soap, QStringLiteral("Body"));
+    w.writeDefaultNamespace(kSpazioNomi);
+    w.writeStartElement(kSpazioNomi, QStringLiteral("UrlUpdateFileResponse"));
+    w.writeTextElement(kSpazioNomi, QStringLiteral("UrlUpdateFileResult"), risultato);
+    w.writeTextElement(kSpazioNomi, QStringLiteral("urlUpdateFilename"), url);
+    w.writeEndDocument();
+    return xml;
+}
+
+// The parameters of the operation as the service reads them.
+QHash<QString, QString> parametri(const QByteArray &corpo)
+{
+    QHash<QString, QString> p;
+    QXmlStreamReader xml(corpo);
+    while (!xml.atEnd()) {
+        if (xml.readNextStartElement() && xml.namespaceUri() == kSpazioNomi && xml.name() != QLatin1String("UrlUpdateFile"))
+            p.insert(xml.name().toString(), xml.readElementText());
+    }
+    return p;
+}
+}
+
+class TestDownloadSoftware : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void chiamataAlServizio_data();
+    void chiamataAlServizio();
+    void risposte_data();
+    void risposte();
+    void download_data();
+    void download();
+    void downloadFallito_data();
+    void downloadFallito();
+    void annulla();
+    void servizioNonRaggiungibile_data();
+    void servizioNonRaggiungibile();
+    void indirizzoDalFileIni();
+
+private:
+    // The service names the file at that path of the test server.
+    void offri(const QString &percorsoFile, const QByteArray &contenuto = {}, int stato = 200);
+    QStringList fileInUpdate() const;
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_messaggi;
+    std::unique_ptr<ProcessiRegistrati> m_processi;
+    std::unique_ptr<ServerFinto> m_server;
+};
+
+void TestDownloadSoftware::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QVERIFY(m_amb->avvia());
+    VersioneProgramma = 109;
+    m_messaggi = std::make_unique<MessaggiScriptati>();
+    m_processi = std::make_unique<ProcessiRegistrati>();
+    m_server = std::make_unique<ServerFinto>();
+    QVERIFY(m_server->avvia());
+    ImpostazioniAggiornamenti() = ImpostazioniAggiornamento();
+    ImpostazioniAggiornamenti().indirizzo = m_server->url(QStringLiteral("/UsersServices/UsersServices.asmx"));
+    ImpostazioniAggiornamenti().spazioNomi = kSpazioNomi;
+}
+
+void TestDownloadSoftware::cleanup()
+{
+    ImpostazioniAggiornamenti() = ImpostazioniAggiornamento();
+    m_server.reset();
+    m_processi.reset();
+    m_messaggi.reset();
+    m_amb.reset();
+}
+
+void TestDownloadSoftware::offri(const QString &percorsoFile, const QByteArray &contenuto, int stato)
+{
+    m_server->risposta = [this, percorsoFile, contenuto, stato](const ServerFinto::Richiesta &r, QTcpSocket *s) {
+        if (r.metodo == "POST")
+            ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(percorsoFile)), "text/xml; charset=utf-8");
+        else
+            ServerFinto::rispondi(s, stato, contenuto, "application/octet-stream");
+    };
+}
+
+QStringList TestDownloadSoftware::fileInUpdate() const
+{
+    return QDir(TfrmDownloadSoftware::CartellaUpdate()).entryList(QDir::Files | QDir::Hidden);
+}
+
+void TestDownloadSoftware::chiamataAlServizio_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::addColumn<int>("versione");
+    QTest::addColumn<QString>("programma");
+    QTest::newRow("Ocupra") << true << 109 << "Ocupra";
+    QTest::newRow("Clinora") << false << 126 << "Clinora";
+}
+
+void TestDownloadSoftware::chiamataAlServizio()
+{
+    QFETCH(bool, occupazionale);
+    QFETCH(int, versione);
+    QFETCH(QString, programma);
+    m_amb->impostaVariante(occupazionale);
+    VersioneProgramma = versione;
+    m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QString(), QString()), "text/xml; charset=utf-8");
+    };
+    TfrmDownloadSoftware finestra;
+    QCOMPARE(finestra.windowTitle(), QStringLiteral("Aggiornamento Software"));
+    QCOMPARE(finestra.property("contestoAiuto").toInt(), 3);
+    finestra.Aggiorna(false);
+
+    QCOMPARE(m_server->richieste.size(), 1);
+    const ServerFinto::Richiesta r = m_server->richieste.first();
+    QCOMPARE(r.metodo, QByteArray("POST"));
+    QCOMPARE(r.percorso, QByteArray("/UsersServices/UsersServices.asmx"));
+    QCOMPARE(r.intestazioni.value("soapaction"), '"' + (kSpazioNomi + QStringLiteral("UrlUpdateFile")).toUtf8() + '"');
+    QCOMPARE(r.intestazioni.value("content-type"), QByteArray("text/xml; charset=utf-8"));
+    const auto p = parametri(r.corpo);
+    QCOMPARE(p.value(QStringLiteral("nomeProgramma")), programma);
+    // Both editions ask as version 1.
+    QCOMPARE(p.value(QStringLiteral("versione")), QStringLiteral("1"));
+    QVERIFY(p.contains(QStringLiteral("urlUpdateFilename")));
+    // No update: nothing to say, and the Update folder is ready.
+    QCOMPARE(m_messaggi->testi(), QStringList());
+    QVERIFY(QFileInfo(CartellaDocumentiVariante() + QStringLiteral("/Update")).isDir());
+}
+
+void TestDownloadSoftware::risposte_data()
+{
+    QTest::addColumn<QString>("risultato");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("silenzioso");
+    QTest::addColumn<QStringList>("messaggi");
+    QTest::newRow("messaggio del servizio") << "Licenza non valida" << "" << false << QStringList{"Licenza non valida"};
+    QTest::newRow("messaggio, silenzioso") << "Licenza non valida" << "" << true << QStringList();
+    QTest::newRow("nessun file") << "" << "" << false << QStringList();
+    QTest::newRow("stessa versione") << "" << "/Setup109.exe" << false << QStringList{kNessunUpdate};
+    QTest::newRow("stessa versione, silenzioso") << "" << "/Setup109.exe" << true << QStringList();
+    QTest::newRow("versione precedente") << "" << "/Setup108.exe" << false << QStringList{kNessunUpdate};
+    QTest::newRow("più nuova") << "" << "/Setup110.exe" << false << QStringList{domanda("1.10")};
+    // Compared as texts: "2.0" comes after "1.09" though it is shorter.
+    QTest::newRow("più corta ma più nuova") << "" << "/Setup200.exe" << false << QStringList{domanda("2.0")};
+    QTest::newRow("nuova, silenzioso") << "" << "/Setup110.exe" << true << QStringList{domanda("1.10")};
+}
+
+void TestDownloadSoftware::risposte()
+{
+    QFETCH(QString, risultato);
+    QFETCH(QString, file);
+    QFETCH(bool, silenzioso);
+    QFETCH(QStringList, messaggi);
+    const QString url = file.isEmpty() ? QString() : m_server->url(file);
+    m_server->risposta = [risultato, url](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(risultato, url), "text/xml; charset=utf-8");
+    };
+    m_messaggi->accoda(mrNo);
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(silenzioso);
+    QCOMPARE(m_messaggi->testi(), messaggi);
+    if (!messaggi.isEmpty() && messaggi.first().startsWith(QLatin1String("E' disponibile")))
+        QCOMPARE(m_messaggi->mostrati().first().tipo, mtInformation);
+    // Only the service was asked: nothing was downloaded.
+    QCOMPARE(m_server->richieste.size(), 1);
+    QCOMPARE(fileInUpdate(), QStringList());
+}
+
+void TestDownloadSoftware::download_data()
+{
+    QTest::addColumn<int>("eseguire");
+    QTest::newRow("eseguito") << int(mrYes);
+    QTest::newRow("non eseguito") << int(mrNo);
+}
+
+void TestDownloadSoftware::download()
+{
+    QFETCH(int, eseguire);
+    // A setup program may well contain those words: only the status counts.
+    QByteArray contenuto = "MZ programma di installazione - NOT FOUND - ";
+    while (contenuto.size() < 300000)
+        contenuto += contenuto;
+    offri(QStringLiteral("/files/Setup110.exe"), contenuto);
+    const QString vecchio = TfrmDownloadSoftware::CartellaUpdate() + QStringLiteral("/Setup110.exe");
+    QVERIFY(ScriviFile(vecchio, "download di ieri"));
+    m_messaggi->accoda({mrYes, eseguire});
+
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+
+    QCOMPARE(m_messaggi->testi(), (QStringList{domanda("1.10"), kCompletato}));
+    QCOMPARE(m_messaggi->mostrati().at(1).tipo, mtConfirmation);
+    QCOMPARE(m_server->richieste.size(), 2);
+    const ServerFinto::Richiesta get = m_server->richieste.at(1);
+    QCOMPARE(get.metodo, QByteArray("GET"));
+    QCOMPARE(get.percorso, QByteArray("/files/Setup110.exe"));
+    QCOMPARE(get.intestazioni.value("accept"), QByteArray("text/html, */*"));
+    QCOMPARE(get.intestazioni.value("user-agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    QCOMPARE(fileInUpdate(), QStringList{"Setup110.exe"});
+    QVERIFY(LeggiFile(vecchio) == contenuto);
+    QCOMPARE(finestra.pbProgress->value(), finestra.pbProgress->maximum());
+    const QStringList avviati = m_processi->url + [this] {
+        QStringList p;
+        for (const auto &a : m_processi->avvii)
+            p << a.programma;
+        return p;
+    }();
+    if (eseguire == mrYes) {
+        QCOMPARE(avviati.size(), 1);
+        QVERIFY2(avviati.first().endsWith(QLatin1String("/Update/Setup110.exe")), qPrintable(avviati.first()));
+    } else {
+        QCOMPARE(avviati, QStringList());
+    }
+}
+
+void TestDownloadSoftware::downloadFallito_data()
+{
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<bool>("stallo");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("404") << 404 << false << kErroreTrasferimento;
+    QTest::newRow("500") << 500 << false << kErroreTrasferimento;
+    QTest::newRow("server fermo") << 200 << true << QStringLiteral("Il Server non è raggiungibile.");
+}
+
+void TestDownloadSoftware::downloadFallito()
+{
+    QFETCH(int, stato);
+    QFETCH(bool, stallo);
+    QFETCH(QString, messaggio);
+    if (stallo) {
+        // A few bytes, then nothing: the wait is cut short for the test.
+        ImpostazioniAggiornamenti().attesaTrasferimentoMs = 50;
+        m_server->risposta = [this](const ServerFinto::Richiesta &r, QTcpSocket *s) {
+            if (r.metodo == "POST") {
+                ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))));
+                return;
+            }
+            ServerFinto::intestazione(s, 200, 100000);
+            s->write(QByteArray(1000, 'x'));
+        };
+    } else {
+        offri(QStringLiteral("/Setup110.exe"), "<html><body>404 NOT FOUND</body></html>", stato);
+    }
+    m_messaggi->accoda(mrYes);
+
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+
+    QCOMPARE(m_messaggi->mostrati().size(), 2);
+    QCOMPARE(m_messaggi->testi().at(0), domanda("1.10"));
+    QCOMPARE(m_messaggi->testi().at(1).section(QLatin1Char('\n'), 0, 0), messaggio);
+    // Nothing half-written is left, not even under another name.
+    QCOMPARE(fileInUpdate(), QStringList());
+    QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
+}
+
+void TestDownloadSoftware::annulla()
+{
+    TfrmDownloadSoftware finestra;
+    m_server->risposta = [this, &finestra](const ServerFinto::Richiesta &r, QTcpSocket *s) {
+        if (r.metodo == "POST") {
+            ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))));
+            return;
+        }
+        ServerFinto::intestazione(s, 200, 100000);
+        s->write(QByteArray(1000, 'x'));
+        QTimer::singleShot(0, &finestra, [&finestra] {
+            QVERIFY(finestra.isVisible());
+            QVERIFY(finestra.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QCOMPARE(finestra.windowTitle(), QStringLiteral("Aggiornamento Software"));
+            finestra.btAnnulla->click();
+        });
+    };
+    m_messaggi->accoda(mrYes);
+    finestra.Aggiorna(false);
+
+    QCOMPARE(m_messaggi->testi(), (QStringList{domanda("1.10"), QStringLiteral("Trasferimento interrotto")}));
+    QVERIFY(!finestra.isVisible());
+    QVERIFY(!finestra.TimerTimeout->isActive());
+    QCOMPARE(fileInUpdate(), QStringList());
+}
+
+void TestDownloadSoftware::servizioNonRaggiungibile_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("nessun server") << "nessuno";
+    QTest::newRow("servizio muto") << "muto";
+    QTest::newRow("errore del servizio") << "errore";
+    QTest::newRow("risposta non SOAP") << "html";
+}
+
+void TestDownloadSoftware::servizioNonRaggiungibile()
+{
+    QFETCH(QString, caso);
+    if (caso == QLatin1String("nessuno")) {
+        QTcpServer chiuso;
+        QVERIFY(chiuso.listen(QHostAddress::LocalHost, 0));
+        ImpostazioniAggiornamenti().indirizzo = QStringLiteral("http://127.0.0.1:%1/UsersServices/UsersServices.asmx")
+                                                    .arg(chiuso.serverPort());
+        chiuso.close();
+    } else if (caso == QLatin1String("muto")) {
+        // The call's limit is cut short for the test.
+        ImpostazioniAggiornamenti().limiteChiamataMs = 50;
+        m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *) {};
+    } else if (caso == QLatin1String("errore")) {
+        m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+            ServerFinto::rispondi(s, 500,
+                                  "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/"
+                                  "envelope/\"><soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>"
+                                  "Servizio sospeso</faultstring></soap:Fault></soap:Body></soap:Envelope>",
+                                  "text/xml; charset=utf-8");
+        };
+    } else {
+        m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+            ServerFinto::rispondi(s, 200, "<html><body>Pagina di benvenuto</body></html>");
+        };
+    }
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(m_messaggi->testi().first().section(QLatin1Char('\n'), 0, 0), kNessunaConnessione);
+    if (caso == QLatin1String("errore"))
+        QVERIFY(m_messaggi->testi().first().contains(QStringLiteral("Servizio sospeso")));
+
+    m_messaggi->svuota();
+    finestra.Aggiorna(true);
+    QCOMPARE(m_messaggi->testi(), QStringList());
+}
+
+void TestDownloadSoftware::indirizzoDalFileIni()
+{
+    // Without settings of its own the check reads the service's address and
+    // namespace from the edition's ini file.
+    ImpostazioniAggiornamenti() = ImpostazioniAggiornamento();
+    QCOMPARE(IndirizzoServizioAggiornamenti(), QStringLiteral("https://www.velmora.it/UsersServices/UsersServices.asmx"));
+    {
+        IniFile ini(TConfig::NomeFileIni());
+        ini.scriviStringa(QStringLiteral("Aggiornamento"), QStringLiteral("Indirizzo"), m_server->url(QStringLiteral("/servizio.asmx")));
+        ini.scriviStringa(QStringLiteral("Aggiornamento"), QStringLiteral("Namespace"), kSpazioNomi);
+        QVERIFY(ini.salva());
+    }
+    m_server->risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QStringLiteral("Servizio raggiunto"), QString()), "text/xml; charset=utf-8");
+    };
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+    QCOMPARE(m_server->richieste.size(), 1);
+    QCOMPARE(m_server->richieste.first().percorso, QByteArray("/servizio.asmx"));
+    QCOMPARE(m_server->richieste.first().intestazioni.value("soapaction"),
+             '"' + (kSpazioNomi + QStringLiteral("UrlUpdateFile")).toUtf8() + '"');
+    QCOMPARE(m_messaggi->testi(), QStringList{"Servizio raggiunto"});
+}
+
+QTEST_MAIN(TestDownloadSoftware)
+#include "tst_downloadsoftware.moc"

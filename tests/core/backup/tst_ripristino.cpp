@@ -1,0 +1,487 @@
+#include "core/archivi/Archivio.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/CollegamentiAvvio.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/backup/ComandiArchivio.h"
+#include "core/backup/Ripristino.h"
+#include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
+#include "core/avvio/Globali.h"
+#include "core/pazienti/InfoPaziente.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+#include "AmbienteTest.h"
+#include "ZipProva.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QPointer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const QString kNonBackup = QStringLiteral("Il file selezionato non è un file di backup");
+const QString kSuccesso = QStringLiteral("Ripristino effettuato con successo.");
+
+// The status lines the restore window paints, in order.
+class Osservatore : public QObject
+{
+public:
+    QStringList stati;
+    QString titolo;
+    Osservatore() { qApp->installEventFilter(this); }
+    ~Osservatore() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        auto *w = qobject_cast<QLabel *>(oggetto);
+        if (!w || w->objectName() != QLatin1String("lbStato") || evento->type() != QEvent::Paint
+            || w->window()->objectName() != QLatin1String("frmProgressRipristino"))
+            return false;
+        titolo = w->window()->windowTitle();
+        if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text()))
+            stati << w->text();
+        return false;
+    }
+};
+
+// A window with pending edits: saved without asking while the program
+// closes windows by itself, kept open otherwise when rifiuta is set.
+class FinestraConModifiche : public QWidget
+{
+public:
+    bool salvata = false;
+    bool rifiuta = false;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (rifiuta) {
+            e->ignore();
+            return;
+        }
+        salvata = ChiusuraFinestreInCorso;
+        e->accept();
+    }
+};
+
+QStringList cognomi(const QSqlDatabase &db)
+{
+    QStringList elenco;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT Cognome FROM Anagrafica ORDER BY IDPaziente"));
+    while (q.next())
+        elenco << q.value(0).toString();
+    return elenco;
+}
+
+// What RipristinaDaZip leaves beside the archive folder: nothing.
+QStringList cartelleDiLavoro(const QString &archivi)
+{
+    QDir genitore = QFileInfo(archivi).dir();
+    return genitore.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("ripristino"))
+        + genitore.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("precedente"));
+}
+}
+
+class TestRipristino : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nomeEData_data();
+    void nomeEData();
+    void vociNonAmmesse_data();
+    void vociNonAmmesse();
+    void nomeNonDiBackup();
+    void domande_data();
+    void domande();
+    void ripristinoRiuscito();
+    void backupRifiutato_data();
+    void backupRifiutato();
+    void aperturaFallitaRimetteIlPrecedente();
+    void dalMenuPrincipale_data();
+    void dalMenuPrincipale();
+
+private:
+    void esegui(const QString &sql);
+    QString creaBackup(const QString &nome);
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_messaggi;
+    std::unique_ptr<FileDialogScriptati> m_file;
+};
+
+void TestRipristino::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP, IDAzienda) VALUES "
+           "('Mario', 'Rossi', 1, '1980-12-13', 1, 0)");
+    m_messaggi = std::make_unique<MessaggiScriptati>();
+    m_file = std::make_unique<FileDialogScriptati>();
+}
+
+void TestRipristino::cleanup()
+{
+    m_file.reset();
+    m_messaggi.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+}
+
+void TestRipristino::esegui(const QString &sql)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+}
+
+// The archive folder as it is now, with a photo in a subfolder, zipped
+// under the given name beside the test's home.
+QString TestRipristino::creaBackup(const QString &nome)
+{
+    const QString archivi = CartellaArchivi();
+    ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto del backup"));
+    frmDatiStile->ChiudiConnessioni();
+    QList<VoceZipProva> voci = VociDaCartella(archivi);
+    voci.prepend({QStringLiteral("Immagini/"), {}, true});
+    // A journal caught in the zip must not be played back into the archive.
+    voci.append({QStringLiteral("CartellaClinicaTQ.mdb-journal"), QByteArrayLiteral("diario del backup")});
+    const QString zip = m_amb->radice() + QLatin1Char('/') + nome;
+    QString errore;
+    if (!ScriviZipProva(zip, voci, &errore))
+        qWarning() << errore;
+    frmDatiStile->ApriConnessioni();
+    return zip;
+}
+
+void TestRipristino::nomeEData_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("backup") << "Archivio_Pazienti_24_03_2010.Zip" << true << "24/03/2010";
+    QTest::newRow("estensione minuscola") << "Archivio_Pazienti_01_12_2026.zip" << true << "01/12/2026";
+    QTest::newRow("copia rinominata") << "Archivio_Pazienti_copia.vecchia.Zip" << true << "copia";
+    QTest::newRow("solo il prefisso") << "Archivio_Pazienti_" << true << "";
+    QTest::newRow("minuscole") << "archivio_pazienti_24_03_2010.Zip" << false << "";
+    QTest::newRow("altro nome") << "Backup_24_03_2010.Zip" << false << "";
+    QTest::newRow("prefisso non in testa") << "Copia di Archivio_Pazienti_24_03_2010.Zip" << false << "";
+}
+
+void TestRipristino::nomeEData()
+{
+    QFETCH(QString, nome);
+    QFETCH(bool, valido);
+    QFETCH(QString, data);
+    QCOMPARE(NomeFileBackupValido(nome), valido);
+    if (valido)
+        QCOMPARE(DataDaNomeBackup(nome), data);
+}
+
+void TestRipristino::vociNonAmmesse_data()
+{
+    QTest::addColumn<QString>("voce");
+    QTest::addColumn<bool>("collegamento");
+    QTest::addColumn<bool>("ammessa");
+    QTest::newRow("archivio") << "CartellaClinicaTQ.mdb" << false << true;
+    QTest::newRow("sottocartella") << "Documenti/Certificati/modello.rvf" << false << true;
+    QTest::newRow("cartella") << "Immagini/" << false << true;
+    QTest::newRow("punto") << "./Immagini/1.Jpg" << false << true;
+    QTest::newRow("due punti nel nome") << "Immagini/a..b.Jpg" << false << true;
+    QTest::newRow("risale") << "../fuori.mdb" << false << false;
+    QTest::newRow("risale in mezzo") << "Immagini/../../fuori.mdb" << false << false;
+    QTest::newRow("risale con barra rovescia") << "Immagini\\..\\..\\fuori.mdb" << false << false;
+    QTest::newRow("assoluto") << "/tmp/fuori.mdb" << false << false;
+    QTest::newRow("assoluto Windows") << "\\Windows\\fuori.mdb" << false << false;
+    QTest::newRow("unità") << "C:/fuori.mdb" << false << false;
+    QTest::newRow("collegamento") << "Immagini/link" << true << false;
+}
+
+void TestRipristino::vociNonAmmesse()
+{
+    QFETCH(QString, voce);
+    QFETCH(bool, collegamento);
+    QFETCH(bool, ammessa);
+    QCOMPARE(MotivoVoceNonAmmessa(voce, collegamento).isEmpty(), ammessa);
+}
+
+void TestRipristino::nomeNonDiBackup()
+{
+    const QString zip = creaBackup(QStringLiteral("Copia_24_03_2010.Zip"));
+    const auto prima = FotografiaCartella(CartellaArchivi());
+    m_file->accoda(zip);
+    EseguiRipristino();
+    QCOMPARE(m_file->richieste().size(), 1);
+    const RichiestaFile r = m_file->richieste().first();
+    QCOMPARE(r.titolo, QStringLiteral("Seleziona il file contenente il backup"));
+    QCOMPARE(r.suffissoPredefinito, QStringLiteral("Zip"));
+    QCOMPARE(r.cartellaIniziale, QDir::homePath());
+    // The filter takes the extension in any case.
+    const QString maschera = r.filtro.section(QLatin1Char('('), 1).chopped(1);
+    const QRegularExpression filtro(QRegularExpression::wildcardToRegularExpression(maschera));
+    for (const char *nome : {"a.Zip", "a.zip", "a.ZIP", "a.zIp"})
+        QVERIFY2(filtro.match(QLatin1String(nome)).hasMatch(), nome);
+    QVERIFY(!filtro.match(QStringLiteral("a.rar")).hasMatch());
+    QCOMPARE(m_messaggi->testi(), QStringList{kNonBackup});
+    QCOMPARE(FotografiaCartella(CartellaArchivi()), prima);
+}
+
+void TestRipristino::domande_data()
+{
+    QTest::addColumn<QList<int>>("risposte");
+    QTest::newRow("no alla prima") << QList<int>{mrNo};
+    QTest::newRow("no alla seconda") << QList<int>{mrYes, mrNo};
+}
+
+void TestRipristino::domande()
+{
+    QFETCH(QList<int>, risposte);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    const auto prima = FotografiaCartella(CartellaArchivi());
+    m_file->accoda(zip);
+    for (int r : risposte)
+        m_messaggi->accoda(r);
+    EseguiRipristino();
+    const QStringList domande{
+        QStringLiteral("Ripristinare l'archivio del 24/03/2010 ? "),
+        QStringLiteral("Attenzione ! Tutti i dati dell'archivio attuale verranno rimpiazzati da quelli del "
+                       "24/03/2010. Continuare ?")};
+    QCOMPARE(m_messaggi->testi(), domande.mid(0, risposte.size()));
+    for (const auto &m : m_messaggi->mostrati()) {
+        QCOMPARE(m.tipo, mtConfirmation);
+        QCOMPARE(m.pulsanti, Pulsanti(mbYes | mbNo));
+    }
+    QCOMPARE(FotografiaCartella(CartellaArchivi()), prima);
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), (QStringList{"Rossi", "Bianchi"}));
+}
+
+void TestRipristino::ripristinoRiuscito()
+{
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.ZIP"));
+    // After the backup: another patient, made current, and another photo.
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    QVERIFY(ImpostaPazienteCorrente(2));
+    const QString archivi = CartellaArchivi();
+    ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto cambiata"));
+    ScriviFile(archivi + QStringLiteral("/Immagini/99_1.Jpg"), QByteArrayLiteral("foto nuova"));
+    // A journal left behind by the old archive must not reach the new one.
+    ScriviFile(archivi + QStringLiteral("/CartellaClinicaTQ.mdb-journal"), QByteArrayLiteral("diario vecchio"));
+
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    Osservatore osservatore;
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    QCOMPARE(osservatore.titolo, QStringLiteral("Ripristino Archivio"));
+    QVERIFY2(osservatore.stati.contains(QStringLiteral("Ripristino del file CartellaClinicaTQ.mdb")),
+             qPrintable(osservatore.stati.join(QLatin1Char(','))));
+    QVERIFY(osservatore.stati.contains(QStringLiteral("Ripristino del file 12_345.Jpg")));
+    QCOMPARE(osservatore.stati.last(), QStringLiteral("Ripristino completato."));
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    QCOMPARE(IDPazienteCorrente(), 0);
+    QCOMPARE(LeggiFile(archivi + QStringLiteral("/Immagini/12_345.Jpg")), QByteArrayLiteral("foto del backup"));
+    // What the backup does not hold stays where it was.
+    QCOMPARE(LeggiFile(archivi + QStringLiteral("/Immagini/99_1.Jpg")), QByteArrayLiteral("foto nuova"));
+    QVERIFY(!QFileInfo::exists(archivi + QStringLiteral("/CartellaClinicaTQ.mdb-journal")));
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+    // The folder tree of the archive is there again.
+    QVERIFY(QFileInfo(CartellaRefertiTestuali()).isDir());
+}
+
+void TestRipristino::backupRifiutato_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("dati alterati") << "crc" << "Il file di backup è danneggiato";
+    QTest::newRow("troncato") << "troncato" << "Il file di backup è danneggiato o non è leggibile.";
+    QTest::newRow("non uno zip") << "testo" << "Il file di backup è danneggiato o non è leggibile.";
+    QTest::newRow("senza le tabelle") << "mancante" << "Il file selezionato non contiene un backup completo degli archivi.";
+    QTest::newRow("archivio estraneo") << "estraneo" << "L'archivio \"LookupsTQ.mdb\" contenuto nel backup è danneggiato";
+    QTest::newRow("archivio illeggibile") << "illeggibile" << "L'archivio \"Standards.mdb\" contenuto nel backup è danneggiato";
+    QTest::newRow("risale") << "../fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
+    QTest::newRow("risale dalla sottocartella") << "Immagini/../../fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
+    QTest::newRow("assoluto") << "@/fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
+    QTest::newRow("collegamento") << "link" << "Il file di backup contiene un file che verrebbe scritto fuori";
+}
+
+void TestRipristino::backupRifiutato()
+{
+    QFETCH(QString, guasto);
+    QFETCH(QString, messaggio);
+    const QString archivi = CartellaArchivi();
+    ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto attuale"));
+    frmDatiStile->ChiudiConnessioni();
+    QList<VoceZipProva> voci = VociDaCartella(archivi);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    const QString fuori = m_amb->radice() + QStringLiteral("/fuori.txt");
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_01_12_2026.Zip");
+    const QByteArray segno("contenuto-da-riconoscere-nel-backup");
+    for (VoceZipProva &v : voci) {
+        if (guasto == QLatin1String("estraneo") && v.nome == QLatin1String("LookupsTQ.mdb")) {
+            // A SQLite file, but not one of ours.
+            QTemporaryDir d;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("estraneo"));
+                db.setDatabaseName(d.filePath(QStringLiteral("x.db")));
+                QVERIFY(db.open());
+                QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t (a)"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("estraneo"));
+            v.contenuto = LeggiFile(d.filePath(QStringLiteral("x.db")));
+        }
+        if (guasto == QLatin1String("illeggibile") && v.nome == QLatin1String("Standards.mdb"))
+            v.contenuto = QByteArray(8192, 'x');
+    }
+    if (guasto == QLatin1String("mancante"))
+        voci.removeIf([](const VoceZipProva &v) { return v.nome == QLatin1String("Standards.mdb"); });
+    if (guasto == QLatin1String("crc"))
+        voci.append({QStringLiteral("Immagini/zz.Jpg"), segno});
+    if (guasto.contains(QLatin1String("fuori")))
+        voci.append({guasto.startsWith(QLatin1Char('@')) ? fuori : guasto, QByteArrayLiteral("fuori")});
+    if (guasto == QLatin1String("link"))
+        voci.append({QStringLiteral("Immagini/link"), fuori.toUtf8(), false, true});
+    QString errore;
+    QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
+    QByteArray byte = LeggiFile(zip);
+    if (guasto == QLatin1String("crc")) {
+        const qsizetype pos = byte.indexOf(segno);
+        QVERIFY(pos > 0);
+        byte[pos + 3] = 'X';
+    } else if (guasto == QLatin1String("troncato")) {
+        byte.truncate(byte.size() / 2);
+    } else if (guasto == QLatin1String("testo")) {
+        byte = "non è un file zip";
+    }
+    QFile f(zip);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(byte);
+    f.close();
+
+    QVERIFY(ImpostaPazienteCorrente(1));
+    const auto prima = FotografiaCartella(archivi);
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    const auto &ultimo = m_messaggi->mostrati().last();
+    QVERIFY2(ultimo.testo.startsWith(messaggio), qPrintable(ultimo.testo));
+    QVERIFY2(ultimo.testo.contains(QStringLiteral("L'archivio attuale non è stato modificato.")), qPrintable(ultimo.testo));
+    QCOMPARE(ultimo.tipo, mtError);
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QVERIFY(!QFileInfo::exists(fuori));
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+    // Nothing was swapped: the archive stays open, its patient current.
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    QCOMPARE(IDPazienteCorrente(), 1);
+}
+
+void TestRipristino::aperturaFallitaRimetteIlPrecedente()
+{
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    const QString archivi = CartellaArchivi();
+    ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto cambiata"));
+    frmDatiStile->ChiudiConnessioni();
+    const auto prima = FotografiaCartella(archivi);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+
+    // The backup's archives are in place but will not open: the previous
+    // ones go back and open again.
+    int aperture = 0;
+    QStringList avanzamento;
+    PassiRipristino passi;
+    passi.avanzamento = [&](const QString &nome, int percento) { avanzamento << nome + QLatin1Char(' ') + QString::number(percento); };
+    passi.chiudiConnessioni = [] { frmDatiStile->ChiudiConnessioni(); };
+    passi.apriConnessioni = [&](QString *errore) {
+        if (++aperture == 1) {
+            *errore = QStringLiteral("apertura simulata non riuscita");
+            return false;
+        }
+        return frmDatiStile->ApriConnessioni();
+    };
+    QString messaggio;
+    QCOMPARE(RipristinaDaZip(zip, archivi, passi, &messaggio), EsitoRipristino::Ripristinato);
+    QCOMPARE(aperture, 2);
+    QVERIFY(messaggio.startsWith(QStringLiteral("Errore durante il ripristino dell'archivio")));
+    QVERIFY(messaggio.contains(QStringLiteral("apertura simulata non riuscita")));
+    QVERIFY(!avanzamento.filter(QStringLiteral("12_345.Jpg ")).isEmpty());
+    QVERIFY(!avanzamento.filter(QStringLiteral("CartellaClinicaTQ.mdb ")).isEmpty());
+    QVERIFY2(avanzamento.last().endsWith(QLatin1String(" 100")), qPrintable(avanzamento.join(QLatin1Char(','))));
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), (QStringList{"Rossi", "Bianchi"}));
+    frmDatiStile->ChiudiConnessioni();
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
+void TestRipristino::dalMenuPrincipale_data()
+{
+    QTest::addColumn<bool>("rifiuta");
+    QTest::newRow("finestre chiuse") << false;
+    QTest::newRow("una finestra resta aperta") << true;
+}
+
+void TestRipristino::dalMenuPrincipale()
+{
+    QFETCH(bool, rifiuta);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    QVERIFY(ImpostaPazienteCorrente(2));
+    CollegaFasiAvvio();
+    TfrmPrincipale principale;
+    frmPrincipale = &principale;
+    principale.setGeometry(0, 0, 1200, 900);
+    principale.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principale));
+    QVERIFY(principale.ApriFinestraUnica(QLatin1String(kFrmGestionePazienti), [] { return new QWidget; }));
+    QPointer<FinestraConModifiche> modifiche = static_cast<FinestraConModifiche *>(
+        principale.ApriFinestraUnica(QLatin1String(kFrmVisite), [] { return new FinestraConModifiche; }));
+    modifiche->rifiuta = rifiuta;
+    const auto prima = FotografiaCartella(CartellaArchivi());
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+
+    principale.acRipristino->trigger();
+
+    if (rifiuta) {
+        // The archive stays as it is, with its windows and its patient.
+        QCOMPARE(m_messaggi->testi().size(), 2);
+        QVERIFY(modifiche && principale.FinestraAperta(QLatin1String(kFrmVisite)));
+        QCOMPARE(FotografiaCartella(CartellaArchivi()), prima);
+        QCOMPARE(IDPazienteCorrente(), 2);
+        QVERIFY(!principale.TimerGestionePazienti->isActive());
+    } else {
+        QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+        QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmVisite)));
+        QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmGestionePazienti)));
+        QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+        QCOMPARE(IDPazienteCorrente(), 0);
+        // The patient list comes up again, as after start-up.
+        QVERIFY(principale.TimerGestionePazienti->isActive());
+        principale.TimerGestionePazienti->stop();
+    }
+    QVERIFY(principale.isVisible());
+    frmPrincipale = nullptr;
+    AnnullaRegistrazioni();
+    Fasi() = FasiAvvio();
+}
+
+QTEST_MAIN(TestRipristino)
+#include "tst_ripristino.moc"

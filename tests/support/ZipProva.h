@@ -1,0 +1,25 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Zip files for the restore tests, written with libzip directly so that a
+// test can put into them what no backup of ours would: paths that climb out
+// of the folder, links, damaged data.
+struct VoceZipProva {
+    QString nome;
+    QByteArray contenuto;
+    bool cartella = false;
+    // A Unix symbolic link whose target is the content.
+    bool collegamento = false;
+};
+
+// Entries are stored uncompressed, so that a test can find and damage
+// their bytes in the zip.
+bool ScriviZipProva(const QString &percorsoZip, const QList<VoceZipProva> &voci, QString *errore = nullptr);
+// Every file under the folder, with its path relative to it.
+QList<VoceZipProva> VociDaCartella(const QString &cartella);
+// Every file and folder under the folder: relative path -> content ('' and
+// a trailing "/" for folders). Two equal maps mean a byte-identical tree.
+QMap<QString, QByteArray> FotografiaCartella(const QString &cartella);
