@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,9 +91,14 @@ TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(QWidget *parent)
 
     auto *date = new QHBoxLayout;
     date->addWidget(meDataInizio);
+    date->addSpacing(12);
+    auto *fine = new QLabel(QStringLiteral("Data fine"), this);
+    fine->setBuddy(meDataFine);
+    date->addWidget(fine);
     date->addWidget(meDataFine);
+    date->addStretch();
     auto *campi = new QFormLayout;
-    campi->addRow(QStringLiteral("Data inizio / Data fine"), date);
+    campi->addRow(QStringLiteral("Data inizio"), date);
     campi->addRow(QStringLiteral("Professione"), DBProfessione);
     campi->addRow(QStringLiteral("Ore Settimanali"), DBOreSettimanali);
     campi->addRow(QStringLiteral("Azienda"), DBAzienda);

@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QGroupBox>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,7 @@ private slots:
     void altezza_data();
     void altezza();
     void intestazioniVerticali();
+    void didascalieGenitori();
     void tendineAggiornate();
 
 private:
@@ -391,6 +394,25 @@ void TestAnamnesiFamiliare::intestazioniVerticali()
     QVERIFY2(inchiostro.height() > 2 * inchiostro.width(),
              qPrintable(QStringLiteral("%1x%2").arg(inchiostro.width()).arg(inchiostro.height())));
     QVERIFY(inchiostro.bottom() > immagine.height() - 10);
+}
+
+void TestAnamnesiFamiliare::didascalieGenitori()
+{
+    TfrmAnamnesiFamiliare *finestra = apri();
+    for (const char *genitore : {"Padre", "Madre"}) {
+        auto *gruppo = qobject_cast<QGroupBox *>(finestra->chkViventeP->parentWidget());
+        if (QLatin1String(genitore) == QLatin1String("Madre"))
+            gruppo = qobject_cast<QGroupBox *>(finestra->chkViventeM->parentWidget());
+        QVERIFY(gruppo);
+        QCOMPARE(gruppo->title(), QLatin1String(genitore));
+        QStringList didascalie;
+        for (const QLabel *l : gruppo->findChildren<QLabel *>())
+            didascalie << l->text();
+        didascalie.sort();
+        // The units stand beside the figures, not in the captions.
+        QCOMPARE(didascalie, (QStringList{"Altezza", "Fattore RH", "Grado di studio", "Gruppo sanguigno", "Peso",
+                                          "Professione", "cm", "kg"}));
+    }
 }
 
 void TestAnamnesiFamiliare::tendineAggiornate()

@@ -44,6 +44,7 @@ private slots:
     void ginecologicaSalvata();
     void soloCifre();
     void modificataAltrove();
+    void rigaAggiuntaAltrove();
     void elenchiAggiornati();
     void senzaPaziente();
 
@@ -334,6 +335,29 @@ void TestAnamnesiFisiologica::modificataAltrove()
     QVERIFY(sub && sub->isVisible());
     QCOMPARE(valore("SELECT IDAlvo || '|' || NoteAlvo FROM AnamnesiFisiologicaGenerale").toString(), QStringLiteral("1|di B"));
     QVERIFY(f->Modificato());
+}
+
+// The first save of a patient's row, while another workstation saved its
+// own row for the same patient: that one stays, and the window keeps the
+// ticks with the same warning as for a row changed elsewhere.
+void TestAnamnesiFisiologica::rigaAggiuntaAltrove()
+{
+    auto *f = apri<TfrmAnamnesiFisiologicaGenerale>();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    spunta(f->liste[0]->lista(), 1, true);
+    AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(altra.esegui("INSERT INTO AnamnesiFisiologicaGenerale (IDPaziente, NoteAlvo) VALUES (1, 'di B')"),
+             qPrintable(altra.errore()));
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    QVERIFY(m_msg->testi().first().startsWith("Impossibile salvare l'anamnesi fisiologica generale:"));
+    QVERIFY(m_msg->testi().first().contains("un'altra postazione ha modificato o cancellato"));
+    QVERIFY(sub && sub->isVisible());
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || IDAlvo || '|' || NoteAlvo FROM AnamnesiFisiologicaGenerale").toString(),
+             QStringLiteral("1|0|di B"));
+    QVERIFY(f->Modificato());
+    QVERIFY(f->liste[0]->lista()->item(1)->checkState() == Qt::Checked);
 }
 
 void TestAnamnesiFisiologica::elenchiAggiornati()
