@@ -60,6 +60,7 @@ private slots:
     void altezza_data();
     void altezza();
     void intestazioniVerticali();
+    void nonniDistinti();
     void didascalieGenitori();
     void tendineAggiornate();
 
@@ -394,6 +395,27 @@ void TestAnamnesiFamiliare::intestazioniVerticali()
     QVERIFY2(inchiostro.height() > 2 * inchiostro.width(),
              qPrintable(QStringLiteral("%1x%2").arg(inchiostro.width()).arg(inchiostro.height())));
     QVERIFY(inchiostro.bottom() > immagine.height() - 10);
+}
+
+// The four grandparents' captions are longer than the header is high in
+// larger fonts: each must still be told from the others, not cut to the
+// same "Nonn...".
+void TestAnamnesiFamiliare::nonniDistinti()
+{
+    TfrmAnamnesiFamiliare *finestra = apri();
+    auto *intestazione = finestra->grPatologie->horizontalHeader();
+    QFont grande = intestazione->font();
+    grande.setPointSizeF(12);
+    intestazione->setFont(grande);
+    QImage immagine(intestazione->size(), QImage::Format_RGB32);
+    immagine.fill(Qt::white);
+    intestazione->render(&immagine);
+    QList<QImage> nonni;
+    for (int c = 3; c <= 6; ++c)  // "Nonno p.", "Nonna p.", "Nonno m.", "Nonna m."
+        nonni << immagine.copy(intestazione->sectionViewportPosition(c) + 1, 0, 18, immagine.height());
+    for (int i = 0; i < nonni.size(); ++i)
+        for (int j = i + 1; j < nonni.size(); ++j)
+            QVERIFY2(nonni[i] != nonni[j], qPrintable(QStringLiteral("%1 = %2").arg(i).arg(j)));
 }
 
 void TestAnamnesiFamiliare::didascalieGenitori()
