@@ -50,7 +50,8 @@ TfrmAnamnesiLavorativa::TfrmAnamnesiLavorativa(QWidget *parent)
     Righe.ImpostaDescrizione([](const ValoriRiga &v) {
         return QStringLiteral("il lavoro «%1»").arg(v.value(QStringLiteral("Professione")).toString());
     });
-    resize(640, 320);
+    // Wide enough for the seven columns side by side.
+    resize(740, 320);
 }
 
 TEditorAnamnesi *TfrmAnamnesiLavorativa::CreaEditor()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -128,6 +129,10 @@ void TestAnamnesiFisiologica::fisiologicaScrittaAllaConferma()
     for (int i = 0; i < f->pcGenerale->count(); ++i)
         linguette << f->pcGenerale->tabText(i);
     QCOMPARE(linguette, (QStringList{"Alvo", "Incont. fecale", "Diuresi", "Incont. urinaria", "Digestione", "Sonno"}));
+    // Every section's tab is in sight.
+    const QTabBar *barra = f->pcGenerale->tabBar();
+    for (int i = 0; i < barra->count(); ++i)
+        QVERIFY2(barra->rect().contains(barra->tabRect(i)), qPrintable(barra->tabText(i)));
     QCOMPARE(f->liste.first()->lista()->item(0)->text(), QStringLiteral("Regolare"));
 
     // Opening wrote nothing.
