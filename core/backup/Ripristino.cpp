@@ -251,12 +251,16 @@ bool creaCartelle(const QString &cartella, QStringList *create)
 {
     // The missing folders, outermost first, so that a rollback can remove
     // them innermost first.
+    // Walked up by name: QDir::cdUp() refuses to step into a parent that
+    // does not exist either, which is just the case of a nested folder.
     QStringList mancanti;
-    QDir d(cartella);
-    while (!d.exists()) {
-        mancanti.prepend(d.absolutePath());
-        if (!d.cdUp())
+    QString c = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+    while (!QFileInfo(c).isDir()) {
+        mancanti.prepend(c);
+        const QString genitore = QFileInfo(c).path();
+        if (genitore == c)
             return false;
+        c = genitore;
     }
     for (const QString &c : std::as_const(mancanti)) {
         if (!QDir().mkdir(c))

@@ -4,6 +4,7 @@
 #include "core/avvio/CollegamentiAvvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/backup/ComandiArchivio.h"
+#include "core/backup/FileBackup.h"
 #include "core/backup/Ripristino.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
@@ -105,6 +106,7 @@ private slots:
     void domande_data();
     void domande();
     void ripristinoRiuscito();
+    void backupDelProgramma();
     void backupRifiutato_data();
     void backupRifiutato();
     void aperturaFallitaRimetteIlPrecedente();
@@ -300,6 +302,37 @@ void TestRipristino::ripristinoRiuscito()
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
     // The folder tree of the archive is there again.
     QVERIFY(QFileInfo(CartellaRefertiTestuali()).isDir());
+}
+
+void TestRipristino::backupDelProgramma()
+{
+    // The backup window's own zip of an archive whose files sit folders
+    // deep, as the practice's templates and outcome media do.
+    const QString archivi = CartellaArchivi();
+    const QString modello = CartellaCertificati() + QStringLiteral("/Idoneità.rvf");
+    const QString foto = CartellaImmaginiEsiti() + QStringLiteral("/3_7.Jpg");
+    QVERIFY(ScriviFile(modello, QByteArrayLiteral("modello del backup")));
+    QVERIFY(ScriviFile(foto, QByteArrayLiteral("foto del backup")));
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    CreazioneZip creazione;
+    QCOMPARE(creazione.crea(archivi, zip), CreazioneZip::Riuscita);
+
+    // Afterwards: a new patient, a template changed, a media folder gone.
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    QVERIFY(ScriviFile(modello, QByteArrayLiteral("modello cambiato")));
+    QVERIFY(QDir(CartellaElementiMultimediali()).removeRecursively());
+
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    QCOMPARE(LeggiFile(modello), QByteArrayLiteral("modello del backup"));
+    QCOMPARE(LeggiFile(foto), QByteArrayLiteral("foto del backup"));
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
 }
 
 void TestRipristino::backupRifiutato_data()
