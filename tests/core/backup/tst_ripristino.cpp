@@ -110,6 +110,7 @@ private slots:
     void backupRifiutato_data();
     void backupRifiutato();
     void aperturaFallitaRimetteIlPrecedente();
+    void nessunArchivioSiApre();
     void dalMenuPrincipale_data();
     void dalMenuPrincipale();
 
@@ -462,6 +463,45 @@ void TestRipristino::aperturaFallitaRimetteIlPrecedente()
     frmDatiStile->ChiudiConnessioni();
     QCOMPARE(FotografiaCartella(archivi), prima);
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
+void TestRipristino::nessunArchivioSiApre()
+{
+    // The current archive and its backup both come from a later version of
+    // the program: the backup's will not open, nor will the current one
+    // once it is back in place.
+    const QString archivi = CartellaArchivi();
+    frmDatiStile->ChiudiConnessioni();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("futura"));
+        db.setDatabaseName(PercorsoArchivio(archivi, TipoArchivio::CartellaClinica));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9999")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("futura"));
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    QString errore;
+    QVERIFY2(ScriviZipProva(zip, VociDaCartella(archivi), &errore), qPrintable(errore));
+    // The folder tree the restore makes in any case.
+    QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
+    const auto prima = FotografiaCartella(archivi);
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+
+    EseguiRipristino();
+
+    // Each failed opening has spoken for itself first.
+    QVERIFY(m_messaggi->mostrati().size() >= 3);
+    const auto &ultimo = m_messaggi->mostrati().last();
+    QCOMPARE(ultimo.testo.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
+    // The plain message, as for the success.
+    QCOMPARE(ultimo.tipo, mtCustom);
+    QVERIFY(!frmDatiStile->Connesso());
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+    QCOMPARE(IDPazienteCorrente(), 0);
 }
 
 void TestRipristino::dalMenuPrincipale_data()
