@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QPointer>
+#include <QProgressBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -30,11 +31,13 @@ namespace {
 const QString kNonBackup = QStringLiteral("Il file selezionato non è un file di backup");
 const QString kSuccesso = QStringLiteral("Ripristino effettuato con successo.");
 
-// The status lines the restore window paints, in order.
+// The status lines the restore window paints, in order, and the bar's
+// value as each is painted.
 class Osservatore : public QObject
 {
 public:
     QStringList stati;
+    QList<int> barra;
     QString titolo;
     Osservatore() { qApp->installEventFilter(this); }
     ~Osservatore() override { qApp->removeEventFilter(this); }
@@ -47,8 +50,11 @@ protected:
             || w->window()->objectName() != QLatin1String("frmProgressRipristino"))
             return false;
         titolo = w->window()->windowTitle();
-        if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text()))
+        if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text())) {
             stati << w->text();
+            const auto *progresso = w->window()->findChild<QProgressBar *>();
+            barra << (progresso ? progresso->value() : -1);
+        }
         return false;
     }
 };
@@ -310,6 +316,8 @@ void TestRipristino::backupDelProgramma()
     // The backup window's own zip of an archive whose files sit folders
     // deep, as the practice's templates and outcome media do.
     const QString archivi = CartellaArchivi();
+    QString errore;
+    QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
     const QString modello = CartellaCertificati() + QStringLiteral("/Idoneità.rvf");
     const QString foto = CartellaImmaginiEsiti() + QStringLiteral("/3_7.Jpg");
     QVERIFY(ScriviFile(modello, QByteArrayLiteral("modello del backup")));
@@ -325,10 +333,14 @@ void TestRipristino::backupDelProgramma()
 
     m_file->accoda(zip);
     m_messaggi->accoda({mrYes, mrYes});
+    Osservatore osservatore;
     EseguiRipristino();
 
     QCOMPARE(m_messaggi->testi().size(), 3);
     QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    // The folders stored after the files do not keep the bar short.
+    QCOMPARE(osservatore.stati.last(), QStringLiteral("Ripristino completato."));
+    QCOMPARE(osservatore.barra.last(), 100);
     QVERIFY(frmDatiStile->Connesso());
     QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
     QCOMPARE(LeggiFile(modello), QByteArrayLiteral("modello del backup"));
