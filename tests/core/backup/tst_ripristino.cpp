@@ -440,9 +440,13 @@ void TestRipristino::backupRifiutato()
 
 void TestRipristino::aperturaFallitaRimetteIlPrecedente()
 {
-    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
-    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
     const QString archivi = CartellaArchivi();
+    // Folders the backup holds and the current archive no longer has: made
+    // for the swap, gone again with it.
+    QVERIFY(ScriviFile(archivi + QStringLiteral("/Esiti/Elementi Multimediali/Immagini/3_7.Jpg"), "foto dell'esito"));
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    QVERIFY(QDir(archivi + QStringLiteral("/Esiti")).removeRecursively());
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
     ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto cambiata"));
     frmDatiStile->ChiudiConnessioni();
     const auto prima = FotografiaCartella(archivi);
