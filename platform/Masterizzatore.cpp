@@ -200,10 +200,9 @@ bool MasterizzatoreXorriso::avviaScrittura(int velocita, QString *errore)
     m_interrotto = false;
     connect(m_processo, &QProcess::readyRead, this, &MasterizzatoreXorriso::leggiUscita);
     connect(m_processo, &QProcess::finished, this, &MasterizzatoreXorriso::terminato);
-    connect(m_processo, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            terminato(-1, QProcess::CrashExit);
-    });
+    // A start that fails is told by the answer below alone: an end of the
+    // write signalled from inside it would free the process under our feet
+    // and report the failure twice.
     // The session is left open ("-close off") so that later backups can be
     // added to the same disc.
     const QStringList argomenti = QStringList{QStringLiteral("-report_about"), QStringLiteral("UPDATE"),

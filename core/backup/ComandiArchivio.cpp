@@ -97,8 +97,10 @@ void EseguiRipristino()
         break;
     case EsitoRipristino::Rifiutato:
     case EsitoRipristino::Ripristinato:
-    case EsitoRipristino::ConnessioniChiuse:
         MessaggioDlg(messaggio, mtError, mbOK, 0);
+        break;
+    case EsitoRipristino::ConnessioniChiuse:
+        MostraMessaggio(messaggio);
         break;
     }
     // A refused backup has left everything as it was.

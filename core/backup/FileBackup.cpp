@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <vector>
 #include <zip.h>
 
@@ -350,6 +351,23 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
     }
     if (fermato())
         return Annullata;
+    // The unique name was created private to this user; the backup gets
+    // what a file written in place would have had: the earlier file's
+    // permissions, else the default ones. Another user of the practice may
+    // have to restore from it.
+    {
+        const QByteArray finaleC = QFile::encodeName(fileZip);
+        struct stat st;
+        mode_t modo;
+        if (::stat(finaleC.constData(), &st) == 0) {
+            modo = st.st_mode & 07777;
+        } else {
+            const mode_t maschera = ::umask(0);
+            ::umask(maschera);
+            modo = 0666 & ~maschera;
+        }
+        ::chmod(QFile::encodeName(nomeProvvisorio).constData(), modo);
+    }
     // rename() replaces the earlier file of the day in one step.
     if (std::rename(QFile::encodeName(nomeProvvisorio).constData(), QFile::encodeName(fileZip).constData()) != 0) {
         m_errore = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileZip), QString::fromLocal8Bit(std::strerror(errno)));

@@ -251,12 +251,16 @@ bool creaCartelle(const QString &cartella, QStringList *create)
 {
     // The missing folders, outermost first, so that a rollback can remove
     // them innermost first.
+    // Walked up by name: QDir::cdUp() refuses to step into a parent that
+    // does not exist either, which is just the case of a nested folder.
     QStringList mancanti;
-    QDir d(cartella);
-    while (!d.exists()) {
-        mancanti.prepend(d.absolutePath());
-        if (!d.cdUp())
+    QString c = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+    while (!QFileInfo(c).isDir()) {
+        mancanti.prepend(c);
+        const QString genitore = QFileInfo(c).path();
+        if (genitore == c)
             return false;
+        c = genitore;
     }
     for (const QString &c : std::as_const(mancanti)) {
         if (!QDir().mkdir(c))
@@ -404,6 +408,10 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                            .arg(QDir::toNativeSeparators(cartella))
                        + kNonModificato + QLatin1Char('\n') + nuovi.errorString());
 
+    // The share counts files only: the folders our backups store after
+    // them would otherwise keep the bar short of its end.
+    const qsizetype numeroFile = std::count_if(voci.cbegin(), voci.cend(), [](const VoceZip &v) { return !v.cartella; });
+    qsizetype estratti = 0;
     for (int i = 0; i < voci.size(); ++i) {
         const VoceZip &v = voci.at(i);
         const QString destinazione = nuovi.filePath(v.percorso);
@@ -426,7 +434,7 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                            + kNonModificato + QLatin1Char('\n') + errore);
         }
         if (passi.avanzamento)
-            passi.avanzamento(QFileInfo(v.percorso).fileName(), int((i + 1) * 100 / voci.size()));
+            passi.avanzamento(QFileInfo(v.percorso).fileName(), int(++estratti * 100 / numeroFile));
     }
 
     for (TipoArchivio tipo : TipiArchivio()) {

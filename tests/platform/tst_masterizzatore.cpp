@@ -58,6 +58,7 @@ private slots:
     void fileComeDisco();
     void unitaIllegibile();
     void interruzione();
+    void programmaMancante();
     void scriptato();
 };
 
@@ -208,6 +209,33 @@ void TestMasterizzatore::interruzione()
     QVERIFY(fine.wait(60000));
     QCOMPARE(fine.first().first().toString(), QStringLiteral("Masterizzazione interrotta."));
     QVERIFY(!m.inScrittura());
+}
+
+void TestMasterizzatore::programmaMancante()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("sorgente.Zip.tmp"));
+    {
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(datiCasuali(10000));
+    }
+    const QString dispositivo = QStringLiteral("stdio:") + dir.filePath(QStringLiteral("disco.iso"));
+    MasterizzatoreXorriso m(dispositivo);
+    QString errore;
+    QVERIFY2(m.selezionaUnita(dispositivo, &errore), qPrintable(errore));
+    QVERIFY2(m.preparaImmagine(zip, kNome, &errore) > 0, qPrintable(errore));
+    // xorriso gone between the preparation and the write: the start fails,
+    // said once, by the answer alone.
+    const QByteArray percorso = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    QSignalSpy fine(&m, &Masterizzatore::scritturaTerminata);
+    const bool avviata = m.avviaScrittura(0, &errore);
+    qputenv("PATH", percorso);
+    QVERIFY(!avviata);
+    QVERIFY(!errore.isEmpty());
+    QVERIFY(!m.inScrittura());
+    QCOMPARE(fine.size(), 0);
 }
 
 void TestMasterizzatore::scriptato()

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -68,6 +69,8 @@ private slots:
     void archiviDelProgramma();
     void copiaSenzaTransazioneAperta();
     void stessoGiornoSostituito();
+    void permessi_data();
+    void permessi();
     void annullataLasciaIlPrecedente_data();
     void annullataLasciaIlPrecedente();
     void fallitaLasciaIlPrecedente();
@@ -281,6 +284,37 @@ void TestFileBackup::stessoGiornoSostituito()
     QCOMPARE(LeggiVoceZip(zip, QStringLiteral("Documenti/a.rvf")), QByteArray("secondo"));
     QCOMPARE(LeggiVoceZip(zip, QStringLiteral("Documenti/b.rvf")), QByteArray("nuovo"));
     QCOMPARE(fileNellaCartella(dir.path()), QStringList{NomeFileBackup(QDate(2026, 5, 4))});
+}
+
+void TestFileBackup::permessi_data()
+{
+    QTest::addColumn<int>("precedente");  // the earlier file's mode, -1 for none
+    QTest::addColumn<int>("atteso");
+    // A file written in place: 0666 less the umask (022 here).
+    QTest::newRow("primo del giorno") << -1 << 0644;
+    QTest::newRow("sostituisce il precedente") << 0640 << 0640;
+}
+
+void TestFileBackup::permessi()
+{
+    QFETCH(int, precedente);
+    QFETCH(int, atteso);
+    QTemporaryDir dir;
+    const QString archivi = dir.filePath(QStringLiteral("Archivi"));
+    QVERIFY(ScriviFile(archivi + QStringLiteral("/Documenti/a.rvf"), "modello"));
+    const QString zip = PercorsoFileBackup(dir.path(), QDate(2026, 5, 4));
+    if (precedente >= 0) {
+        QVERIFY(ScriviFile(zip, "backup di stamattina"));
+        QCOMPARE(::chmod(QFile::encodeName(zip).constData(), mode_t(precedente)), 0);
+    }
+    const mode_t maschera = ::umask(022);
+    CreazioneZip c;
+    const CreazioneZip::Esito esito = c.crea(archivi, zip);
+    ::umask(maschera);
+    QCOMPARE(esito, CreazioneZip::Riuscita);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(zip).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), atteso);
 }
 
 void TestFileBackup::annullataLasciaIlPrecedente_data()

@@ -4,6 +4,7 @@
 #include "core/avvio/CollegamentiAvvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/backup/ComandiArchivio.h"
+#include "core/backup/FileBackup.h"
 #include "core/backup/Ripristino.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QPointer>
+#include <QProgressBar>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -29,11 +31,13 @@ namespace {
 const QString kNonBackup = QStringLiteral("Il file selezionato non è un file di backup");
 const QString kSuccesso = QStringLiteral("Ripristino effettuato con successo.");
 
-// The status lines the restore window paints, in order.
+// The status lines the restore window paints, in order, and the bar's
+// value as each is painted.
 class Osservatore : public QObject
 {
 public:
     QStringList stati;
+    QList<int> barra;
     QString titolo;
     Osservatore() { qApp->installEventFilter(this); }
     ~Osservatore() override { qApp->removeEventFilter(this); }
@@ -46,8 +50,11 @@ protected:
             || w->window()->objectName() != QLatin1String("frmProgressRipristino"))
             return false;
         titolo = w->window()->windowTitle();
-        if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text()))
+        if (!w->text().isEmpty() && (stati.isEmpty() || stati.last() != w->text())) {
             stati << w->text();
+            const auto *progresso = w->window()->findChild<QProgressBar *>();
+            barra << (progresso ? progresso->value() : -1);
+        }
         return false;
     }
 };
@@ -105,9 +112,11 @@ private slots:
     void domande_data();
     void domande();
     void ripristinoRiuscito();
+    void backupDelProgramma();
     void backupRifiutato_data();
     void backupRifiutato();
     void aperturaFallitaRimetteIlPrecedente();
+    void nessunArchivioSiApre();
     void dalMenuPrincipale_data();
     void dalMenuPrincipale();
 
@@ -302,6 +311,43 @@ void TestRipristino::ripristinoRiuscito()
     QVERIFY(QFileInfo(CartellaRefertiTestuali()).isDir());
 }
 
+void TestRipristino::backupDelProgramma()
+{
+    // The backup window's own zip of an archive whose files sit folders
+    // deep, as the practice's templates and outcome media do.
+    const QString archivi = CartellaArchivi();
+    QString errore;
+    QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
+    const QString modello = CartellaCertificati() + QStringLiteral("/Idoneità.rvf");
+    const QString foto = CartellaImmaginiEsiti() + QStringLiteral("/3_7.Jpg");
+    QVERIFY(ScriviFile(modello, QByteArrayLiteral("modello del backup")));
+    QVERIFY(ScriviFile(foto, QByteArrayLiteral("foto del backup")));
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    CreazioneZip creazione;
+    QCOMPARE(creazione.crea(archivi, zip), CreazioneZip::Riuscita);
+
+    // Afterwards: a new patient, a template changed, a media folder gone.
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    QVERIFY(ScriviFile(modello, QByteArrayLiteral("modello cambiato")));
+    QVERIFY(QDir(CartellaElementiMultimediali()).removeRecursively());
+
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    Osservatore osservatore;
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    // The folders stored after the files do not keep the bar short.
+    QCOMPARE(osservatore.stati.last(), QStringLiteral("Ripristino completato."));
+    QCOMPARE(osservatore.barra.last(), 100);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    QCOMPARE(LeggiFile(modello), QByteArrayLiteral("modello del backup"));
+    QCOMPARE(LeggiFile(foto), QByteArrayLiteral("foto del backup"));
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
 void TestRipristino::backupRifiutato_data()
 {
     QTest::addColumn<QString>("guasto");
@@ -394,9 +440,13 @@ void TestRipristino::backupRifiutato()
 
 void TestRipristino::aperturaFallitaRimetteIlPrecedente()
 {
-    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
-    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
     const QString archivi = CartellaArchivi();
+    // Folders the backup holds and the current archive no longer has: made
+    // for the swap, gone again with it.
+    QVERIFY(ScriviFile(archivi + QStringLiteral("/Esiti/Elementi Multimediali/Immagini/3_7.Jpg"), "foto dell'esito"));
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    QVERIFY(QDir(archivi + QStringLiteral("/Esiti")).removeRecursively());
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
     ScriviFile(archivi + QStringLiteral("/Immagini/12_345.Jpg"), QByteArrayLiteral("foto cambiata"));
     frmDatiStile->ChiudiConnessioni();
     const auto prima = FotografiaCartella(archivi);
@@ -429,6 +479,45 @@ void TestRipristino::aperturaFallitaRimetteIlPrecedente()
     frmDatiStile->ChiudiConnessioni();
     QCOMPARE(FotografiaCartella(archivi), prima);
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
+void TestRipristino::nessunArchivioSiApre()
+{
+    // The current archive and its backup both come from a later version of
+    // the program: the backup's will not open, nor will the current one
+    // once it is back in place.
+    const QString archivi = CartellaArchivi();
+    frmDatiStile->ChiudiConnessioni();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("futura"));
+        db.setDatabaseName(PercorsoArchivio(archivi, TipoArchivio::CartellaClinica));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9999")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("futura"));
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    QString errore;
+    QVERIFY2(ScriviZipProva(zip, VociDaCartella(archivi), &errore), qPrintable(errore));
+    // The folder tree the restore makes in any case.
+    QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
+    const auto prima = FotografiaCartella(archivi);
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+
+    EseguiRipristino();
+
+    // Each failed opening has spoken for itself first.
+    QVERIFY(m_messaggi->mostrati().size() >= 3);
+    const auto &ultimo = m_messaggi->mostrati().last();
+    QCOMPARE(ultimo.testo.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
+    // The plain message, as for the success.
+    QCOMPARE(ultimo.tipo, mtCustom);
+    QVERIFY(!frmDatiStile->Connesso());
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+    QCOMPARE(IDPazienteCorrente(), 0);
 }
 
 void TestRipristino::dalMenuPrincipale_data()
