@@ -318,6 +318,16 @@ void AnnullaRegistrazioni()
     registro() = Registro();
 }
 
+bool ComandoRegistrato(const QString &nomeAzione)
+{
+    return registro().comandi.contains(nomeAzione);
+}
+
+bool FinestraRegistrataPresente(const QString &nomeFinestra)
+{
+    return registro().finestre.contains(nomeFinestra);
+}
+
 IndirizziProduttore &Produttore()
 {
     static IndirizziProduttore indirizzi;

@@ -57,6 +57,11 @@ void RegistraSegnalazioneScadenze(std::function<void()> segnala);
 // Forgets every registered command and window.
 void AnnullaRegistrazioni();
 
+// Whether the program has wired a command or a window of that name: a
+// finished program leaves no menu entry answering "not available".
+bool ComandoRegistrato(const QString &nomeAzione);
+bool FinestraRegistrataPresente(const QString &nomeFinestra);
+
 // Object names of the windows the main window opens.
 inline constexpr char kFrmGestionePazienti[] = "frmGestionePazienti";
 inline constexpr char kFrmScadenze[] = "frmScadenze";
