@@ -87,7 +87,7 @@ bool ConcludiRiempimento(QSqlDatabase &db)
     if (!db.commit())
         return false;
     QSqlQuery analizza(db);
-    analizza.exec(QStringLiteral("ANALYZE"));
+    analizza.exec(QStringLiteral("ANALYZE main"));
     return true;
 }
 

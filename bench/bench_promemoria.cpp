@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         crea.exec(QStringLiteral("CREATE INDEX BenchAvvisi ON Appuntamenti (AvvertiInData) WHERE Promemoria <> 0"));
         crea.exec(QStringLiteral("CREATE INDEX BenchPosposti ON Appuntamenti (AvvertiInDataPosposta)"
                                  " WHERE AvvertiInDataPosposta IS NOT NULL"));
-        crea.exec(QStringLiteral("ANALYZE"));
+        crea.exec(QStringLiteral("ANALYZE main"));
         double conIndici = 0;
         if (misura(&conIndici))
             std::printf("%-44s %14.3f\n", "promemoria dovuti (con indici parziali)", conIndici);

@@ -3,6 +3,9 @@
 #include "core/avvio/Avvio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/problemi/FrmPatologieCIM.h"
+#include "record/anamnesi/FrmAnamnesiFisiologicaGenerale.h"
+#include "record/anamnesi/FrmAnamnesiOstetricaGinecologica.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/pazienti/FrmAnagrafica.h"
 #include "record/pazienti/FrmGestionePazienti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
@@ -25,13 +28,22 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
 #include "record/visite/TabelleVisite.h"
 #include "record/vaccinazioni/TabelleVaccinazioni.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiHandicap.h"
+#include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/visite/FrmVisite.h"
 #include "record/vaccinazioni/FrmVaccinazioni.h"
+#include "record/stampacartella/FrmStampaCartellaClinica.h"
+#include "record/stampacartella/TabelleStampaCartella.h"
 #include "record/certificati/FrmCertificatiVari.h"
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/immagini/ModificaImmagine.h"
 #include "record/pazienti/AperturaFoto.h"
+#include "record/farmaci/FrmSelezionaFarmaco.h"
 #include "core/archivi/Archivio.h"
+#include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
+#include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "core/pazienti/PazienteCorrente.h"
 
 #include <QAction>
@@ -50,6 +62,12 @@ void RegistraTabelleCartella()
     RegistraRighePazienteVisite();
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("vaccinazioni"), TabelleVaccinazioni());
     RegistraRighePazienteVaccinazioni();
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("anamnesi"), TabelleAnamnesi());
+    RegistraRighePazienteAnamnesi();
+
+    // The tables only the record printout reads.
+    RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("stampacartella"), TabelleStampaCartella());
+    RegistraRighePazienteStampaCartella();
 }
 
 void CollegaCartellaClinica()
@@ -81,6 +99,25 @@ void CollegaCartellaClinica()
                               vaccinazioni->ApriSomministrazione(id);
                       }});
     RegistraFinestra(QLatin1String(kFrmGestionePazienti), {[] { return new TfrmGestionePazienti; }, {}});
+
+    // Anamnesis: occupational history, handicaps, sports.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiLavorativa), {[] { return new TfrmAnamnesiLavorativa; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesihandicap), {[] { return new TfrmAnamnesiHandicap; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiSport), {[] { return new TfrmAnamnesiSport; }, {}});
+
+    // Remote pathological history, general physiological and
+    // gynaecological-obstetric anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiRemota), {[]() -> QWidget * { return new TfrmAnamnesiRemota; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFisiologicaGenerale),
+                     {[]() -> QWidget * { return TfrmAnamnesiFisiologicaGenerale::Crea(); }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiOstetricaGinecologica),
+                     {[]() -> QWidget * { return new TfrmAnamnesiOstetricaGinecologica; }, {}});
+    // Lifestyle and family anamnesis.
+    RegistraFinestra(QLatin1String(kFrmAnamnesiAbitudinivita), {[] { return new TfrmAnamnesiAbitudinivita; }, {}});
+    RegistraFinestra(QLatin1String(kFrmAnamnesiFamiliare), {[] { return new TfrmAnamnesiFamiliare; }, {}});
+    // The record printout: a modal window, after the record's own checks.
+    RegistraComando(QStringLiteral("acStampaCartellaClinica"), [] { ApriStampaCartellaClinica(); });
+
     AgganciPaziente().apriAnagrafica = [](bool inModifica, int pagina) { ApriAnagrafica(inModifica, pagina); };
     RegistraComando(QStringLiteral("acPersPrestazioni"), [] { ApriPersonalizzaPrestazioni(); });
     // The templates are managed with or without a patient; "Compila" fills
@@ -101,6 +138,9 @@ void CollegaCartellaClinica()
     RegistraLettoreMM(&RiproduciElementoMM);
     RegistraEditorImmagineMM(&ModificaImmagineEsito);
     RegistraModificaFoto([](const QString &file, QWidget *genitore) { ModificaFotoPaziente(file, genitore); });
+
+    // The drug catalogue, browsed from the "Utility" menu.
+    RegistraComando(QStringLiteral("acProntuarioFarmaci"), [] { ApriProntuario(); });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle; the reminder check starts

@@ -1,4 +1,5 @@
 #include "core/aiuto/Attribuzioni.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@ QStringList AttribuzioniDati()
         QStringLiteral("Dati geografici: elaborazione di dati ISTAT – Istituto nazionale di statistica "
                        "(CC BY 3.0 IT), ANPR – Ministero dell'Interno e Agenzia delle Entrate (CC BY 4.0). "
                        "I dati sono stati combinati e corretti (vedi data/README.md)."),
+        AttribuzioneAifa(),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "core/avvio/Globali.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
@@ -37,6 +38,13 @@ QString uriSenzaCreazione(const QString &percorso)
 {
     QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString uriSolaLettura(const QString &percorso)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro"));
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -75,6 +83,11 @@ QSqlDatabase TfrmDatiStile::cnLookups() const
 QSqlDatabase TfrmDatiStile::cnStandards() const
 {
     return QSqlDatabase::database(m_prefisso + QStringLiteral("standards"), false);
+}
+
+QSqlDatabase TfrmDatiStile::cnFarmaci() const
+{
+    return QSqlDatabase::database(m_prefisso + QStringLiteral("farmaci"), false);
 }
 
 bool TfrmDatiStile::Connesso() const
@@ -155,11 +168,96 @@ bool TfrmDatiStile::ApriConnessioni()
         return false;
     }
     m_connesso = true;
+    // The catalogue holds no practice data: whatever becomes of it, the
+    // program starts.
+    apriFarmaci(PercorsoFarmaci(cartella));
     return true;
+}
+
+bool TfrmDatiStile::RiapriFarmaci()
+{
+    chiudiFarmaci();
+    if (!m_connesso)
+        return false;
+    return apriFarmaci(PercorsoFarmaci(CartellaArchivi()));
+}
+
+bool TfrmDatiStile::apriFarmaci(const QString &percorso)
+{
+    m_avvisoFarmaci.clear();
+    m_farmaciVuoto.reset();
+    const QString nome = m_prefisso + QStringLiteral("farmaci");
+    QString motivo;
+    QString file = percorso;
+    bool pronto = PreparaArchivioFarmaci(percorso, &motivo);
+    for (int tentativo = 0; tentativo < 2; ++tentativo) {
+        if (!pronto) {
+            // An empty catalogue of its own, so that every window that reads
+            // the catalogue finds its tables and simply no product.
+            m_avvisoFarmaci = QStringLiteral("Il prontuario farmaci non è disponibile: resterà vuoto.\n") + motivo;
+            m_farmaciVuoto = std::make_unique<QTemporaryDir>();
+            file = m_farmaciVuoto->path() + QLatin1Char('/') + NomeFileFarmaci();
+            QString nonUsato;
+            if (!m_farmaciVuoto->isValid() || !CreaArchivioFarmaci(file, &nonUsato))
+                break;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(uriSolaLettura(file));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                     .arg(g_attesaBlocco));
+            bool aperto = db.open() && RegistraFunzioniItaliane(db);
+            if (!aperto)
+                motivo = SpiegaErroreArchivio(percorso, db.lastError(), FaseArchivio::Apertura);
+            if (aperto) {
+                // The catalogue's own windows work all the same when the patient
+                // archive cannot attach it (a statement of that connection
+                // still running keeps the previous file attached): only the
+                // printout's drug names are then out of reach, and the user
+                // is told so.
+                QSqlQuery q(cnCartellaClinica());
+                q.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSchemaFarmaci)));
+                q.addBindValue(uriSolaLettura(file));
+                if (!q.exec() && m_avvisoFarmaci.isEmpty())
+                    m_avvisoFarmaci =
+                        QStringLiteral("Il prontuario farmaci non è collegato all'archivio dei pazienti: "
+                                       "riavviare il programma per vederlo nelle stampe.\n")
+                        + SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Apertura);
+                break;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        if (!pronto)
+            break;
+        pronto = false;
+    }
+    if (!m_avvisoFarmaci.isEmpty())
+        MessaggioDlg(m_avvisoFarmaci, mtWarning, mbOK, 0);
+    return m_avvisoFarmaci.isEmpty();
+}
+
+void TfrmDatiStile::chiudiFarmaci()
+{
+    const QString nome = m_prefisso + QStringLiteral("farmaci");
+    if (QSqlDatabase::contains(nome)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+    QSqlDatabase cc = cnCartellaClinica();
+    if (cc.isOpen()) {
+        QSqlQuery q(cc);
+        q.exec(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSchemaFarmaci)));
+    }
+    m_farmaciVuoto.reset();
 }
 
 void TfrmDatiStile::ChiudiConnessioni()
 {
+    chiudiFarmaci();
     for (const QString &n : {QStringLiteral("cartella"), QStringLiteral("lookups"), QStringLiteral("standards")}) {
         const QString nome = m_prefisso + n;
         if (!QSqlDatabase::contains(nome))

@@ -7,6 +7,9 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // A due appointment reminder, with the text the reminder window shows.
 struct AvvisoAppuntamento {
@@ -42,6 +45,20 @@ public:
     QSqlDatabase cnCartellaClinica() const;
     QSqlDatabase cnLookups() const;
     QSqlDatabase cnStandards() const;
+
+    // The drug catalogue (core/farmaci/ArchivioFarmaci.h), read-only; also
+    // attached, read-only, to cnCartellaClinica() as kSchemaFarmaci. Opened
+    // by ApriConnessioni after the three archives; a missing file is made
+    // empty. A file that is not a catalogue, or cannot be read, never stops
+    // the opening: an empty catalogue stands in for it, the user is told
+    // once, and AvvisoFarmaci() keeps the text (empty when the real file is
+    // in use).
+    QSqlDatabase cnFarmaci() const;
+    QString AvvisoFarmaci() const { return m_avvisoFarmaci; }
+    // Opens the catalogue again, on both connections: after a new file has
+    // been swapped in. False (with AvvisoFarmaci()) when the empty stand-in
+    // had to be used.
+    bool RiapriFarmaci();
 
     // Geography. A municipality without a province is found all the same,
     // with an empty abbreviation and region.
@@ -116,11 +133,15 @@ public:
 private:
     bool vociComuni(const QString *nome, QStringList &voci);
     bool apri(const QString &nome, const QString &percorso, TipoArchivio tipo);
+    bool apriFarmaci(const QString &percorso);
+    void chiudiFarmaci();
     QSqlRecord m_anagrafica;
     QSqlRecord m_medico;
     QList<QSqlRecord> m_specializzazioni;
     QString m_prefisso;
     QString m_errore;
+    QString m_avvisoFarmaci;
+    std::unique_ptr<QTemporaryDir> m_farmaciVuoto;
     bool m_connesso = false;
 };
 

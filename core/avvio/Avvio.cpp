@@ -52,6 +52,7 @@ bool InizializzaGlobali(QString *errore)
     gConfig = std::make_unique<TConfig>();
     const bool primoAvvio = !QFileInfo::exists(TConfig::NomeFileIni());
     gConfig->Carica();
+    gConfig->CaricaModuli();
     if (primoAvvio) {
         // A first start leaves the defaults in the ini file, so the user's
         // settings have a place to be edited from the start.

@@ -6,6 +6,7 @@
 #include "core/backup/ComandiArchivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Config.h"
+#include "core/configurazione/FrmConfigStampe.h"
 #include "core/archivi/DatiStile.h"
 #include "core/backup/FrmBackup.h"
 #include "core/documenti/StampaTesti.h"
@@ -71,5 +72,6 @@ void CollegaFasiAvvio()
     RegistraComando(QStringLiteral("acRipristino"), [] { EseguiRipristino(); });
     RegistraComando(QStringLiteral("acCompatta"), [] { EseguiCompattazione(true); });
     RegistraComando(QStringLiteral("acAggiornamentoSoftware"), [] { AggiornamentoSoftware(); });
+    RegistraComando(QStringLiteral("acStampe"), [] { ApriConfigStampe(frmPrincipale); });
     RegistraComando(QStringLiteral("acAbout"), [] { ApriAbout(frmPrincipale); });
 }

@@ -61,6 +61,13 @@ void TConfig::Carica()
     SegnalaScadenzeGiorniPrima = ini.leggiIntero(kSezione, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
 }
 
+void TConfig::CaricaModuli()
+{
+    RicettarioSSN.Carica(CartellaModuli + QStringLiteral("/RicettarioSSN.Scm"));
+    ModuloINPS.Carica(CartellaModuli + QStringLiteral("/ModuloINPS.Scm"));
+    ModuloINAIL.Carica(CartellaModuli + QStringLiteral("/ModuloINAIL.Scm"));
+}
+
 void TConfig::AccettaArchiviPredefiniti()
 {
     ArchiviMemorizzati = Archivi;

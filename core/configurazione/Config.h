@@ -1,4 +1,6 @@
 #pragma once
+#include "core/stampa/ModuloStampa.h"
+
 #include <QString>
 
 // Settings of one user account, section "Impostazioni" of the edition's ini
@@ -18,6 +20,11 @@ public:
 
     static QString NomeFileIni();           // full path of the edition's ini file
     static QString CartellaArchiviPredefinita();
+
+    // Loads the three print layouts from their files in the "Moduli"
+    // folder, once at start-up; a missing file or one of another kind
+    // leaves that layout as it is.
+    void CaricaModuli();
 
     QString FormatoImmagini = QStringLiteral("Jpg");
     QString Archivi;
@@ -55,6 +62,12 @@ public:
 
     // True when the print system listed no printer at the last Carica.
     bool NessunaStampante = false;
+
+    // The layouts of the pre-printed forms, with their defaults until
+    // CaricaModuli; kept for the whole run, never written.
+    TModulo RicettarioSSN{tmRicettarioSSN};
+    TModulo ModuloINPS{tmModuloINPS};
+    TModulo ModuloINAIL{tmModuloINAIL};
 
 private:
     bool m_archiviSostituiti = false;

@@ -461,6 +461,7 @@ void TfrmPrincipale::creaAzioni()
     acCertificatieDoc = nuovaAzione("acCertificatieDoc", QStringLiteral("Certificati e Doc.Vari"), QKeySequence(Qt::CTRL | Qt::Key_D));
     acFatture = nuovaAzione("acFatture", QStringLiteral("Fatture"));
     acCompatta = nuovaAzione("acCompatta", QStringLiteral("Compatta Archivi"));
+    acProntuarioFarmaci = nuovaAzione("acProntuarioFarmaci", QStringLiteral("Prontuario Farmaci"));
     acAggiornamentoSoftware = nuovaAzione("acAggiornamentoSoftware", QStringLiteral("Aggiornamento Software"));
     acDatiMedico = nuovaAzione("acDatiMedico", QStringLiteral("Dati del Medico"));
     acGestioneUtenti = nuovaAzione("acGestioneUtenti", QStringLiteral("Gestione Utenti"));
@@ -491,7 +492,7 @@ void TfrmPrincipale::creaAzioni()
     finestra(acFatture, kFrmFatture);
 
     for (QAction *comando : {acStampaCartellaClinica, acBackup, acRipristino, acAppuntamenti, acCertificatieDoc,
-                             acCompatta, acAggiornamentoSoftware, acDatiMedico, actPreferenze, acPersPrestazioni,
+                             acProntuarioFarmaci, acCompatta, acAggiornamentoSoftware, acDatiMedico, actPreferenze, acPersPrestazioni,
                              acRischiario, acStampe, acPersTabelle, acAbout})
         connect(comando, &QAction::triggered, this, [this, comando] { eseguiComando(comando); });
 
@@ -540,6 +541,8 @@ void TfrmPrincipale::creaMenu()
     m_menuUtility->addAction(acCertificatieDoc);
     m_menuUtility->addSeparator();
     m_menuUtility->addAction(acFatture);
+    m_menuUtility->addSeparator();
+    m_menuUtility->addAction(acProntuarioFarmaci);
     m_menuUtility->addSeparator();
     m_menuUtility->addAction(acCompatta);
     m_menuUtility->addSeparator();

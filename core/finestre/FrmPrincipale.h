@@ -126,6 +126,9 @@ public:
     void ApriRichieste(int idRichiesta, bool esito);
     void ApriVaccinazioni(int idSomministrazione);
     void ApriProblemiCorrenti(int idProblemaCorrente);
+    // The two checks above alone, for commands that open no MDI window (the
+    // record printout): false, after its message, when they refuse.
+    bool AccessoCartellaClinica() { return accessoCartella(); }
     // The registry window on the current patient, for every role; the other
     // windows close first, and the status panels are refreshed afterwards.
     void ApriAnagrafica();
@@ -194,6 +197,7 @@ public:
     QAction *acAppuntamenti = nullptr;
     QAction *acCertificatieDoc = nullptr;
     QAction *acFatture = nullptr;
+    QAction *acProntuarioFarmaci = nullptr;
     QAction *acCompatta = nullptr;
     QAction *acAggiornamentoSoftware = nullptr;
     QAction *acDatiMedico = nullptr;

@@ -79,116 +79,135 @@ bool EtaInsorgenza(const QDate &nascita, const QDate &insorgenza, int &anni, int
 
 // ---- TProblemiPaziente ----------------------------------------------------------
 
+namespace {
+
+const QString kIDCodiceCIM = QStringLiteral("IDCodiceCIM");
+const QString kDataInsorgenza = QStringLiteral("DataInsorgenza");
+const QString kIDStato = QStringLiteral("IDStato");
+const QString kNote = QStringLiteral("Note");
+
+ProblemaCorrente problemaDaRiga(const TRigheAnamnesi &righe, int i)
+{
+    ProblemaCorrente p;
+    p.IDProblemaCorrente = righe.chiave(i).toLongLong();
+    p.IDCodiceCIM = righe.valore(i, kIDCodiceCIM).toInt();
+    // A date kept with a time is the same day.
+    p.DataInsorgenza = LeggiDataOraSql(righe.valore(i, kDataInsorgenza)).date();
+    p.IDStato = righe.valore(i, kIDStato).toInt();
+    p.Note = righe.valore(i, kNote).toString();
+    return p;
+}
+
+ValoriRiga rigaDaProblema(const ProblemaCorrente &p)
+{
+    return {{kIDCodiceCIM, p.IDCodiceCIM},
+            {kDataInsorgenza, dataSql(p.DataInsorgenza)},
+            {kIDStato, p.IDStato},
+            {kNote, p.Note}};
+}
+
+} // namespace
+
+TProblemiPaziente::TProblemiPaziente()
+    : m_righe(QStringLiteral("Problemi Correnti"), {kIDCodiceCIM, kDataInsorgenza, kIDStato, kNote},
+              QStringLiteral("IDProblemaCorrente"))
+{
+    m_righe.ImpostaDescrizione([this](const ValoriRiga &v) {
+        const qint64 id = v.value(QStringLiteral("IDProblemaCorrente")).toLongLong();
+        return m_descrizioni.value(id, QStringLiteral("il problema n. %1").arg(id));
+    });
+}
+
+bool TProblemiPaziente::leggiDescrizioni(QString *errore)
+{
+    m_descrizioni.clear();
+    QSqlQuery q(m_db);
+    // The code and its description name the problem should a save find it
+    // changed elsewhere.
+    q.prepare(QStringLiteral("SELECT p.IDProblemaCorrente, c.Cod_CIM, c.Descrizione FROM \"Problemi Correnti\" p"
+                             " LEFT JOIN PatologieCIM c ON c.ID = p.IDCodiceCIM WHERE p.IDPaziente = ?"));
+    q.addBindValue(m_idPaziente);
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        if (!q.value(1).isNull())
+            m_descrizioni.insert(q.value(0).toLongLong(),
+                                 QStringLiteral("il problema «%1 %2»").arg(q.value(1).toString(), q.value(2).toString()));
+    return true;
+}
+
 bool TProblemiPaziente::Apri(const QSqlDatabase &db, int idPaziente, QString *errore)
 {
     m_db = db;
     m_idPaziente = idPaziente;
-    return Scarta(errore);
+    m_spostati.clear();
+    const bool ok = m_righe.Apri(db, idPaziente, errore) && leggiDescrizioni(errore);
+    aggiornaElenco();
+    return ok;
 }
 
 bool TProblemiPaziente::Scarta(QString *errore)
 {
-    m_righe.clear();
-    QSqlQuery q(m_db);
-    // The code and its description name the problem should a save find it
-    // changed elsewhere.
-    q.prepare(QStringLiteral("SELECT p.IDProblemaCorrente, p.IDPaziente, p.IDCodiceCIM, p.DataInsorgenza, p.IDStato, p.Note,"
-                             " c.Cod_CIM, c.Descrizione FROM \"Problemi Correnti\" p LEFT JOIN PatologieCIM c ON c.ID = p.IDCodiceCIM"
-                             " WHERE p.IDPaziente = ? ORDER BY p.IDProblemaCorrente"));
-    q.addBindValue(m_idPaziente);
-    const bool ok = q.exec();
-    while (ok && q.next()) {
-        Voce v;
-        v.dati.IDProblemaCorrente = q.value(0).toLongLong();
-        v.dati.IDCodiceCIM = q.value(2).toInt();
-        v.dati.DataInsorgenza = LeggiDataOraSql(q.value(3)).date();
-        v.dati.IDStato = q.value(4).toInt();
-        v.dati.Note = q.value(5).toString();
-        // The values exactly as stored: a date kept with a time, a NULL note.
-        v.letta.tabella = QStringLiteral("Problemi Correnti");
-        v.letta.colonnaChiave = QStringLiteral("IDProblemaCorrente");
-        v.letta.chiave = q.value(0);
-        v.letta.valori = {{QStringLiteral("IDPaziente"), q.value(1)},
-                          {QStringLiteral("IDCodiceCIM"), q.value(2)},
-                          {QStringLiteral("DataInsorgenza"), q.value(3)},
-                          {QStringLiteral("IDStato"), q.value(4)},
-                          {QStringLiteral("Note"), q.value(5)}};
-        v.letta.descrizione = q.value(6).isNull()
-            ? QStringLiteral("il problema n. %1").arg(v.dati.IDProblemaCorrente)
-            : QStringLiteral("il problema «%1 %2»").arg(q.value(6).toString(), q.value(7).toString());
-        m_righe << v;
-    }
-    if (!ok && errore)
-        *errore = q.lastError().text();
-    aggiornaVisibili();
+    m_spostati.clear();
+    const bool ok = m_righe.Scarta(errore) && leggiDescrizioni(errore);
+    aggiornaElenco();
     return ok;
 }
 
-void TProblemiPaziente::aggiornaVisibili()
+void TProblemiPaziente::aggiornaElenco()
 {
-    m_visibili.clear();
-    for (int i = 0; i < m_righe.size(); ++i)
-        if (m_righe[i].modifica != Eliminata && m_righe[i].modifica != SpostataInAnamnesi)
-            m_visibili << i;
+    m_elenco.clear();
+    for (int i = 0; i < m_righe.righe(); ++i)
+        m_elenco << problemaDaRiga(m_righe, i);
 }
 
 int TProblemiPaziente::rigaDiID(qint64 idProblemaCorrente) const
 {
-    for (int i = 0; i < m_visibili.size(); ++i)
-        if (m_righe[m_visibili[i]].dati.IDProblemaCorrente == idProblemaCorrente)
+    for (int i = 0; i < m_elenco.size(); ++i)
+        if (m_elenco[i].IDProblemaCorrente == idProblemaCorrente)
             return i;
     return -1;
 }
 
 int TProblemiPaziente::Aggiungi(const ProblemaCorrente &problema)
 {
-    Voce v;
-    v.dati = problema;
-    v.dati.IDProblemaCorrente = 0;
-    v.modifica = Nuova;
-    m_righe << v;
-    aggiornaVisibili();
-    return int(m_visibili.size()) - 1;
+    const int i = m_righe.Aggiungi(rigaDaProblema(problema));
+    aggiornaElenco();
+    return i;
 }
 
 void TProblemiPaziente::Cambia(int i, const ProblemaCorrente &problema)
 {
-    Voce &v = m_righe[m_visibili[i]];
-    if (v.dati == problema)
+    ProblemaCorrente nuovo = problema;
+    nuovo.IDProblemaCorrente = m_elenco[i].IDProblemaCorrente;
+    if (m_elenco[i] == nuovo)
         return;
-    const qint64 id = v.dati.IDProblemaCorrente;
-    v.dati = problema;
-    v.dati.IDProblemaCorrente = id;
-    if (v.modifica == Invariata)
-        v.modifica = Modificata;
+    m_righe.Cambia(i, rigaDaProblema(nuovo));
+    aggiornaElenco();
 }
 
 void TProblemiPaziente::Elimina(int i)
 {
-    const int indice = m_visibili[i];
-    if (m_righe[indice].modifica == Nuova)
-        m_righe.removeAt(indice);  // never reached the archive
-    else
-        m_righe[indice].modifica = Eliminata;
-    aggiornaVisibili();
+    m_righe.Elimina(i);
+    aggiornaElenco();
 }
 
 void TProblemiPaziente::SpostaInAnamnesi(int i, const ProblemaCorrente &problema)
 {
-    Voce &v = m_righe[m_visibili[i]];
-    const qint64 id = v.dati.IDProblemaCorrente;
-    v.dati = problema;
-    v.dati.IDProblemaCorrente = id;
-    v.modifica = SpostataInAnamnesi;
-    aggiornaVisibili();
+    ProblemaCorrente spostato = problema;
+    spostato.IDProblemaCorrente = m_elenco[i].IDProblemaCorrente;
+    m_spostati << spostato;
+    // A problem that never reached the archive only enters the history.
+    m_righe.Elimina(i);
+    aggiornaElenco();
 }
 
 bool TProblemiPaziente::Modificato() const
 {
-    for (const Voce &v : m_righe)
-        if (v.modifica != Invariata)
-            return true;
-    return false;
+    return m_righe.Modificato() || !m_spostati.isEmpty();
 }
 
 bool TProblemiPaziente::Applica(QString *errore)
@@ -201,84 +220,52 @@ bool TProblemiPaziente::Applica(QString *errore)
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
-    QString motivo;
-    auto esegui = [&](QSqlQuery &q) {
-        if (q.exec())
-            return true;
-        motivo = q.lastError().text();
-        return false;
-    };
 
     QDate nascita;
-    bool ok = true;
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT data_nascita FROM Anagrafica WHERE IDPaziente = ?"));
         q.addBindValue(m_idPaziente);
-        ok = esegui(q);
-        if (ok && q.next())
+        if (!q.exec())
+            return t.fallisci(q.lastError().text(), errore);
+        if (q.next())
             nascita = LeggiDataOraSql(q.value(0)).date();
     }
-
-    for (const Voce &v : std::as_const(m_righe)) {
-        if (!ok)
-            break;
-        const ProblemaCorrente &p = v.dati;
-        QSqlQuery q(db);
-        switch (v.modifica) {
-        case Invariata:
-            break;
-        case Nuova:
-            q.prepare(QStringLiteral("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, DataInsorgenza, IDStato, Note)"
-                                     " VALUES (?, ?, ?, ?, ?)"));
-            q.addBindValue(m_idPaziente);
-            q.addBindValue(p.IDCodiceCIM);
-            q.addBindValue(dataSql(p.DataInsorgenza));
-            q.addBindValue(p.IDStato);
-            q.addBindValue(p.Note);
-            ok = esegui(q);
-            break;
-        case Modificata:
-            ok = t.aggiornaRiga(v.letta,
-                                {{QStringLiteral("IDCodiceCIM"), p.IDCodiceCIM},
-                                 {QStringLiteral("DataInsorgenza"), dataSql(p.DataInsorgenza)},
-                                 {QStringLiteral("IDStato"), p.IDStato},
-                                 {QStringLiteral("Note"), p.Note}},
-                                &motivo);
-            break;
-        case Eliminata:
-            ok = t.cancellaRiga(v.letta, &motivo);
-            break;
-        case SpostataInAnamnesi: {
-            // The disease enters the remote history and leaves the problems
-            // together, or neither happens.
+    if (!m_righe.ScriviIn(t, errore)) {
+        m_modificataAltrove = m_righe.ModificataAltrove();
+        return false;
+    }
+    // The disease enters the remote history and leaves the problems
+    // together, or neither happens.
+    if (!m_spostati.isEmpty()) {
+        TRigheAnamnesi storia(QStringLiteral("AnamnesiRemota"),
+                              {QStringLiteral("IDStato"), QStringLiteral("Note"), QStringLiteral("Codice_CIM"),
+                               QStringLiteral("Eta_insorgenza_AA"), QStringLiteral("Eta_insorgenza_MM")});
+        QString motivo;
+        if (!storia.Apri(db, m_idPaziente, &motivo))
+            return t.fallisci(motivo, errore);
+        for (const ProblemaCorrente &p : std::as_const(m_spostati)) {
             int anni = 0, mesi = 0;
             const bool conEta = EtaInsorgenza(nascita, p.DataInsorgenza, anni, mesi);
-            q.prepare(QStringLiteral("INSERT INTO AnamnesiRemota (IDPaziente, IDStato, Note, Codice_CIM,"
-                                     " Eta_insorgenza_AA, Eta_insorgenza_MM) VALUES (?, ?, ?, ?, ?, ?)"));
-            q.addBindValue(m_idPaziente);
-            q.addBindValue(kStatoRisolto);
-            q.addBindValue(p.Note);
-            q.addBindValue(p.IDCodiceCIM);
-            q.addBindValue(conEta ? QVariant(anni) : QVariant());
-            q.addBindValue(conEta ? QVariant(mesi) : QVariant());
-            ok = esegui(q);
-            if (ok && p.IDProblemaCorrente > 0)
-                ok = t.cancellaRiga(v.letta, &motivo);
-            break;
+            storia.Aggiungi({{QStringLiteral("IDStato"), kStatoRisolto},
+                             {QStringLiteral("Note"), p.Note},
+                             {QStringLiteral("Codice_CIM"), p.IDCodiceCIM},
+                             {QStringLiteral("Eta_insorgenza_AA"), conEta ? QVariant(anni) : QVariant()},
+                             {QStringLiteral("Eta_insorgenza_MM"), conEta ? QVariant(mesi) : QVariant()}});
         }
-        }
-    }
-    if (!ok) {
-        m_modificataAltrove = t.modificataAltrove();
-        return t.fallisci(motivo, errore);
+        if (!storia.ScriviIn(t, errore))
+            return false;
     }
     if (!t.conferma(errore))
         return false;
+    m_spostati.clear();
     // Saved: a failed reading back must not pass for a failed save, which
     // the window would offer to repeat.
-    if (!Scarta(&m_erroreRilettura) && m_erroreRilettura.isEmpty())
+    m_righe.Rileggi();
+    m_erroreRilettura = m_righe.ErroreRilettura();
+    if (m_erroreRilettura.isEmpty() && !leggiDescrizioni(&m_erroreRilettura) && m_erroreRilettura.isEmpty())
         m_erroreRilettura = QStringLiteral("errore sconosciuto");
+    aggiornaElenco();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "record/anamnesi/RigheAnamnesi.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -62,14 +63,17 @@ struct ProblemaCorrente {
 class TProblemiPaziente
 {
 public:
-    enum Modifica { Invariata, Nuova, Modificata, Eliminata, SpostataInAnamnesi };
+    TProblemiPaziente();
+    // The rows name their problems through this object.
+    TProblemiPaziente(const TProblemiPaziente &) = delete;
+    TProblemiPaziente &operator=(const TProblemiPaziente &) = delete;
 
     bool Apri(const QSqlDatabase &db, int idPaziente, QString *errore = nullptr);
     int idPaziente() const { return m_idPaziente; }
 
     // Rows still in the list (deleted and moved ones are gone from it).
-    int righe() const { return int(m_visibili.size()); }
-    const ProblemaCorrente &riga(int i) const { return m_righe[m_visibili[i]].dati; }
+    int righe() const { return int(m_elenco.size()); }
+    const ProblemaCorrente &riga(int i) const { return m_elenco[i]; }
     int rigaDiID(qint64 idProblemaCorrente) const;
 
     // Each returns the row's position after the edit (-1 when it left the list).
@@ -95,18 +99,20 @@ public:
     bool Scarta(QString *errore = nullptr);
 
 private:
-    struct Voce {
-        ProblemaCorrente dati;
-        Modifica modifica = Invariata;
-        // The row as read from the archive (empty for a new one): a change
-        // or a deletion is written only where it still holds these values.
-        RigaLetta letta;
-    };
-    void aggiornaVisibili();
+    // The list as the windows see it, rebuilt from the rows after each edit.
+    void aggiornaElenco();
+    // Names the problems read by their codes, for the message of a save
+    // refused because another workstation changed one.
+    bool leggiDescrizioni(QString *errore);
+    QHash<qint64, QString> m_descrizioni;
+    // The rows of "Problemi Correnti" with their pending edits: the same
+    // batch the anamnesis sections save with.
+    TRigheAnamnesi m_righe;
+    // Resolved problems waiting to enter the remote history, final values.
+    QList<ProblemaCorrente> m_spostati;
+    QList<ProblemaCorrente> m_elenco;
     QSqlDatabase m_db;
     int m_idPaziente = 0;
-    QList<Voce> m_righe;
-    QList<int> m_visibili;
     bool m_modificataAltrove = false;
     QString m_erroreRilettura;
 };

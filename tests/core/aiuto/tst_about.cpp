@@ -103,6 +103,7 @@ void TestAbout::finestra()
     QVERIFY(about.LabelVer->isVisible());
     QCOMPARE(about.lblAttribuzioni->text(), AttribuzioniDati().join(QLatin1Char('\n')));
     QVERIFY(about.lblAttribuzioni->text().contains(QStringLiteral("ISTAT – Istituto nazionale di statistica (CC BY 3.0 IT)")));
+    QVERIFY(about.lblAttribuzioni->text().contains(QStringLiteral("AIFA – Agenzia Italiana del Farmaco (CC BY 4.0")));
     QVERIFY(about.lblAttribuzioni->isVisible());
     const QString librerie = about.lblLibrerie->text();
     QVERIFY(librerie.contains(QStringLiteral("Qt %1 (LGPL-3.0)").arg(QString::fromLatin1(qVersion()))));

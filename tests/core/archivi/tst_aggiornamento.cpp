@@ -342,7 +342,8 @@ void TestAggiornamento::cartellaSpostata()
     QStringList file;
     while (q.next())
         file << QDir::cleanPath(q.value(2).toString());
-    QCOMPARE(file.size(), 3);
+    // The patient archive, the two attached archives and the drug catalogue.
+    QCOMPARE(file.size(), 4);
     for (const QString &f : file)
         QVERIFY2(f.startsWith(QDir::cleanPath(nuova) + QLatin1Char('/')), qPrintable(f));
     QVERIFY(!QFileInfo::exists(vecchia));

@@ -215,7 +215,7 @@ void TestFrmPrincipale::menuEBarraStandard()
     // No plug-in folder: no plug-in menu.
     QCOMPARE(senzaAcceleratori(voci[2]->menu()->actions()),
              (QStringList{"Word Proc.", "Appuntamenti", "|", "Certificati e Doc.Vari", "|", "Fatture", "|",
-                          "Compatta Archivi", "|", "Aggiornamento Software"}));
+                          "Prontuario Farmaci", "|", "Compatta Archivi", "|", "Aggiornamento Software"}));
     QCOMPARE(senzaAcceleratori(voci[3]->menu()->actions()),
              (QStringList{"Dati del Medico", "Gestione Utenti", "Preferenze", "Prestazioni", "Rischi", "Stampe",
                           "Personalizzazione Tabelle"}));
@@ -242,7 +242,7 @@ void TestFrmPrincipale::menuEBarraStandard()
             QCOMPARE(a->shortcut(), tasti.value(a->objectName()));
         }
     }
-    QCOMPARE(comandi, 30);
+    QCOMPARE(comandi, 31);
 
     QStringList radici;
     for (int i = 0; i < m_finestra->tvCartellaClinica->topLevelItemCount(); ++i)
@@ -611,6 +611,7 @@ void TestFrmPrincipale::comandiNonDisponibili_data()
     QTest::newRow("Ripristino") << "acRipristino" << "" << "Ripristino Archivi";
     QTest::newRow("Appuntamenti") << "acAppuntamenti" << "" << "Appuntamenti";
     QTest::newRow("Certificati") << "acCertificatieDoc" << "" << "Certificati e Doc.Vari";
+    QTest::newRow("Prontuario") << "acProntuarioFarmaci" << "" << "Prontuario Farmaci";
     QTest::newRow("Compatta") << "acCompatta" << "" << "Compatta Archivi";
     QTest::newRow("Aggiornamento") << "acAggiornamentoSoftware" << "" << "Aggiornamento Software";
     QTest::newRow("Dati del Medico") << "acDatiMedico" << "" << "Dati del Medico";

@@ -316,7 +316,7 @@ void TestAppuntamenti::indiciUsati()
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
         QVERIFY(db().commit());
-        esegui("ANALYZE");
+        esegui("ANALYZE main");
     }
     QSqlQuery q(db());
     QVERIFY(q.exec("EXPLAIN QUERY PLAN " + sql));

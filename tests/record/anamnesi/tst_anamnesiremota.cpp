@@ -1,0 +1,685 @@
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Globali.h"
+#include "core/finestre/Apertura.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/pazienti/InfoPaziente.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "core/tabelle/PersTabelle.h"
+#include "platform/Messaggi.h"
+#include "record/CollegamentiCartella.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
+#include "record/anamnesi/FrmModificaAnamnesiRemota.h"
+#include "AltraPostazione.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestAnamnesiRemota : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void etaInsorgenza_data();
+    void etaInsorgenza();
+    void filtroEColori();
+    void codiceScelto();
+    void codiceDigitatoRipristinato();
+    void codiceNonValido();
+    void anniEMesi();
+    void dataNonValida();
+    void editorChiusoConEsc_data();
+    void editorChiusoConEsc();
+    void flagRicovero_data();
+    void flagRicovero();
+    void comune();
+    void nota();
+    void domandaDiChiusura_data();
+    void domandaDiChiusura();
+    void confermaInUnaTransazione();
+    void modificataAltroveTieneIlPaziente();
+    void elencoStatiAggiornato();
+    void dallAlbero_data();
+    void dallAlbero();
+
+private:
+    QVariant valore(const QString &sql);
+    void esegui(const QString &sql);
+    int idCodice(const QString &codice);
+    TfrmAnamnesiRemota *apri();
+    void clicca(QWidget *dialogo, const char *pulsante);
+    void cliccaNodo(TfrmPrincipale *principale, const QString &testo);
+    static QStringList colonna(const TfrmAnamnesiRemota *f, int colonna);
+
+    std::unique_ptr<AmbienteTest> m_amb;
+    std::unique_ptr<MessaggiScriptati> m_msg;
+    std::unique_ptr<QMdiArea> m_mdi;
+};
+
+void TestAnamnesiRemota::init()
+{
+    m_amb = std::make_unique<AmbienteTest>();
+    QString errore;
+    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
+           "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
+    m_msg = std::make_unique<MessaggiScriptati>();
+    QVERIFY(ImpostaPazienteCorrente(1));
+    CollegaCartellaClinica();
+    m_mdi = std::make_unique<QMdiArea>();
+    m_mdi->resize(900, 700);
+    m_mdi->show();
+}
+
+void TestAnamnesiRemota::cleanup()
+{
+    m_mdi.reset();
+    frmPrincipale = nullptr;
+    TipoUtenteCorrente = tuAmministratore;
+    AnnullaRegistrazioni();
+    RegistraSelettorePatologiaCIM({});
+    RegistraSelettoreProblema({});
+    m_msg.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    m_amb.reset();
+}
+
+QVariant TestAnamnesiRemota::valore(const QString &sql)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+void TestAnamnesiRemota::esegui(const QString &sql)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+}
+
+int TestAnamnesiRemota::idCodice(const QString &codice)
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    q.prepare("SELECT ID FROM PatologieCIM WHERE Cod_CIM = ? AND Liv1 > 0 AND Liv2 > 0");
+    q.addBindValue(codice);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+TfrmAnamnesiRemota *TestAnamnesiRemota::apri()
+{
+    auto *f = new TfrmAnamnesiRemota;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    return f;
+}
+
+void TestAnamnesiRemota::clicca(QWidget *dialogo, const char *pulsante)
+{
+    QTest::mouseClick(dialogo->findChild<QPushButton *>(pulsante), Qt::LeftButton);
+}
+
+QStringList TestAnamnesiRemota::colonna(const TfrmAnamnesiRemota *f, int colonna)
+{
+    QStringList testi;
+    for (int r = 0; r < f->Modello->rowCount(); ++r)
+        testi << f->Modello->index(r, colonna).data().toString();
+    return testi;
+}
+
+void TestAnamnesiRemota::etaInsorgenza_data()
+{
+    QTest::addColumn<QString>("anni");
+    QTest::addColumn<QString>("mesi");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("un anno") << "1" << "0" << "1 Anni";
+    QTest::newRow("solo mesi") << "0" << "5" << "5 Mesi";
+    QTest::newRow("anni e mesi") << "2" << "3" << "2 Anni e 3 Mesi";
+    QTest::newRow("nessuno") << "0" << "0" << "";
+    QTest::newRow("vuoti") << "NULL" << "NULL" << "";
+    QTest::newRow("anni, mesi vuoti") << "40" << "NULL" << "40 Anni";
+}
+
+void TestAnamnesiRemota::etaInsorgenza()
+{
+    QFETCH(QString, anni);
+    QFETCH(QString, mesi);
+    QFETCH(QString, testo);
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, Eta_insorgenza_AA, Eta_insorgenza_MM, IDStato)"
+                   " VALUES (1, %1, %2, %3, 1)").arg(idCodice("250.00")).arg(anni, mesi));
+    TfrmAnamnesiRemota *f = apri();
+    QCOMPARE(colonna(f, TModelloAnamnesiRemota::ColEtaInsorgenza), QStringList{testo});
+}
+
+void TestAnamnesiRemota::filtroEColori()
+{
+    const int codice = idCodice("250.00");
+    // A state none of the boxes names (4) shows only until a box is touched.
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato, Eta_insorgenza_AA) VALUES"
+                   " (1, %1, 1, 1), (1, %1, 2, 2), (1, %1, 3, 3), (1, %1, 4, 4), (2, %1, 2, 5)").arg(codice));
+    TfrmAnamnesiRemota *f = apri();
+    QCOMPARE(f->windowTitle(), QStringLiteral("Anamnesi patologica remota"));
+    QCOMPARE(f->property("contestoAiuto").toInt(), 11);
+    QCOMPARE(f->Modello->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Problema"));
+    QCOMPARE(f->Modello->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Età insorgenza"));
+    QCOMPARE(f->Modello->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Ricovero"));
+    QCOMPARE(f->Modello->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stato"));
+    QVERIFY(f->chkAttivo->isChecked() && f->chkRisolto->isChecked() && f->chkCronico->isChecked());
+    QCOMPARE(colonna(f, 1), (QStringList{"1 Anni", "2 Anni", "3 Anni", "4 Anni"}));
+    QCOMPARE(colonna(f, 3), (QStringList{"Risolto", "Attivo", "Cronico", ""}));
+    QCOMPARE(colonna(f, 0).first(),
+             " (250.00) " + valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(codice)).toString());
+    const QColor colori[] = {Qt::black, Qt::red, Qt::blue, Qt::black};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(f->Modello->index(r, c).data(Qt::ForegroundRole).value<QColor>(), colori[r]);
+
+    // The third row selected stays selected through the filter.
+    SelezionaRiga(f->grAnamnesi, 2);
+    QTest::mouseClick(f->chkRisolto, Qt::LeftButton);
+    QCOMPARE(colonna(f, 1), (QStringList{"2 Anni", "3 Anni"}));
+    QCOMPARE(f->Modello->index(f->grAnamnesi->currentIndex().row(), 1).data().toString(), QStringLiteral("3 Anni"));
+    QTest::mouseClick(f->chkAttivo, Qt::LeftButton);
+    QTest::mouseClick(f->chkCronico, Qt::LeftButton);
+    QCOMPARE(f->Modello->rowCount(), 0);
+    QTest::mouseClick(f->chkRisolto, Qt::LeftButton);
+    QCOMPARE(colonna(f, 1), QStringList{"1 Anni"});
+    QVERIFY(!f->Modificato());
+}
+
+void TestAnamnesiRemota::codiceScelto()
+{
+    const int id = idCodice("401.9");
+    int preselezionato = -1;
+    RegistraSelettorePatologiaCIM([&](int &scelto, QString &codice, QString &descrizione) {
+        preselezionato = scelto;
+        scelto = id;
+        codice = "401.9";
+        descrizione = "Ipertensione essenziale non specificata";
+        return true;
+    });
+    TfrmAnamnesiRemota *f = apri();
+    QString titolo, testo;
+    int aiuto = 0;
+    QuandoModale([&](QWidget *d) {
+        titolo = d->windowTitle();
+        aiuto = d->property("contestoAiuto").toInt();
+        QTest::mouseClick(d->findChild<QToolButton *>("btCodiceCIM"), Qt::LeftButton);
+        testo = d->findChild<QLineEdit *>("BECodiceCIM")->text();
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    QCOMPARE(titolo, QStringLiteral("Dati del problema"));
+    QCOMPARE(aiuto, 11);
+    QCOMPARE(preselezionato, 0);
+    QCOMPARE(testo, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(f->Modello->rowCount(), 1);
+    QCOMPARE(colonna(f, 3), QStringList{"Risolto"});
+    // Nothing in the archive before the list is confirmed.
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), 0);
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT IDPaziente || '|' || Codice_CIM || '|' || IDStato || '|' || Flag_Ricovero || '|'"
+                    " || COALESCE(Eta_insorgenza_AA, '-') FROM AnamnesiRemota").toString(),
+             QString("1|%1|1|0|-").arg(id));
+}
+
+void TestAnamnesiRemota::codiceDigitatoRipristinato()
+{
+    const int diabete = idCodice("250.00");
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 3)").arg(diabete));
+    const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(diabete)).toString();
+    TfrmAnamnesiRemota *f = apri();
+    QString prima, dopo;
+    QuandoModale([&](QWidget *d) {
+        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
+        prima = codice->text();
+        codice->selectAll();
+        QTest::keyClicks(codice, "401.9");
+        d->findChild<QLineEdit *>("edAnni")->setFocus(Qt::TabFocusReason);
+        dopo = codice->text();
+        QTest::keyClicks(d->findChild<QLineEdit *>("edAnni"), "7");
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(prima, "(250.00) " + descrizione);
+    QCOMPARE(dopo, prima);
+    QVERIFY(m_msg->testi().isEmpty());
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT Codice_CIM || '|' || Eta_insorgenza_AA || '|' || IDStato FROM AnamnesiRemota").toString(),
+             QString("%1|7|3").arg(diabete));
+}
+
+void TestAnamnesiRemota::codiceNonValido()
+{
+    TfrmAnamnesiRemota *f = apri();
+    bool aperto = false, vuoto = false, fuoco = false;
+    QuandoModale([&](QWidget *d) {
+        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
+        QTest::keyClicks(codice, "250.00");
+        clicca(d, "btConferma");
+        aperto = d->isVisible();
+        vuoto = codice->text().isEmpty();
+        fuoco = codice->hasFocus();
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    // A code is chosen with the button; a typed one is never looked up.
+    QVERIFY(aperto);
+    QVERIFY(vuoto);
+    QVERIFY(fuoco);
+    QCOMPARE(m_msg->testi(), QStringList{"Il codice CIM inserito non è valido!"});
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    // Annulla left nothing behind.
+    QCOMPARE(f->Modello->rowCount(), 0);
+    QVERIFY(!f->Modificato());
+}
+
+void TestAnamnesiRemota::anniEMesi()
+{
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 1)").arg(idCodice("250.00")));
+    TfrmAnamnesiRemota *f = apri();
+    QString anni, mesiUscendo;
+    QuandoModale([&](QWidget *d) {
+        auto *edAnni = d->findChild<QLineEdit *>("edAnni");
+        auto *edMesi = d->findChild<QLineEdit *>("edMesi");
+        QTest::keyClicks(edAnni, "3x 5");
+        anni = edAnni->text();
+        edMesi->setFocus();
+        QTest::keyClicks(edMesi, "15");
+        edAnni->setFocus(Qt::TabFocusReason);
+        mesiUscendo = edMesi->text();
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(anni, QStringLiteral("35"));
+    QCOMPARE(mesiUscendo, QStringLiteral("12"));
+    QCOMPARE(colonna(f, 1), QStringList{"35 Anni e 12 Mesi"});
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT Eta_insorgenza_AA || '|' || Eta_insorgenza_MM FROM AnamnesiRemota").toString(), QStringLiteral("35|12"));
+}
+
+void TestAnamnesiRemota::dataNonValida()
+{
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 1)").arg(idCodice("250.00")));
+    TfrmAnamnesiRemota *f = apri();
+    bool aperto = false, fuoco = false;
+    QuandoModale([&](QWidget *d) {
+        auto *data = d->findChild<QLineEdit *>("edDataDimissione");
+        data->setFocus();
+        data->home(false);
+        QTest::keyClicks(data, "31022020");
+        clicca(d, "btConferma");
+        aperto = d->isVisible();
+        fuoco = data->hasFocus();
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"La data immessa non è valida, inserire una data valida!"});
+    QVERIFY(aperto);
+    QVERIFY(fuoco);
+    QVERIFY(!f->Modificato());
+}
+
+void TestAnamnesiRemota::editorChiusoConEsc_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("aperto");
+    QTest::addColumn<int>("righe");
+    QTest::newRow("Sì") << int(mrYes) << false << 1;
+    QTest::newRow("No") << int(mrNo) << false << 0;
+    QTest::newRow("Annulla") << int(mrCancel) << true << 0;
+}
+
+void TestAnamnesiRemota::editorChiusoConEsc()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, aperto);
+    QFETCH(int, righe);
+    const int id = idCodice("401.9");
+    RegistraSelettorePatologiaCIM([id](int &scelto, QString &codice, QString &descrizione) {
+        scelto = id;
+        codice = "401.9";
+        descrizione = "Ipertensione essenziale non specificata";
+        return true;
+    });
+    TfrmAnamnesiRemota *f = apri();
+    bool rimasto = false;
+    QuandoModale([&](QWidget *d) {
+        QTest::mouseClick(d->findChild<QToolButton *>("btCodiceCIM"), Qt::LeftButton);
+        m_msg->accoda(risposta);
+        QTest::keyClick(d, Qt::Key_Escape);
+        rimasto = d->isVisible();
+        if (rimasto)
+            clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+    QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    QCOMPARE(rimasto, aperto);
+    QCOMPARE(f->Modello->rowCount(), righe);
+    QCOMPARE(f->Modificato(), righe > 0);
+}
+
+void TestAnamnesiRemota::flagRicovero_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("ricovero");
+    QTest::newRow("niente") << "" << "" << 0;
+    QTest::newRow("lettera di spazi") << "mmLettera" << "   " << 0;
+    QTest::newRow("lettera") << "mmLettera" << "dimesso" << 1;
+    QTest::newRow("diagnosi") << "mmDiagnosi" << "frattura" << 1;
+    QTest::newRow("data ingresso") << "edDataIngresso" << "01022020" << 1;
+    QTest::newRow("data dimissione") << "edDataDimissione" << "03022020" << 1;
+    QTest::newRow("nome") << "edNome" << "Luca" << 1;
+    QTest::newRow("cognome") << "edCognome" << "Neri" << 1;
+    QTest::newRow("telefono") << "edTelefono" << "06 123" << 1;
+    QTest::newRow("telefono di spazi") << "edTelefono" << "  " << 0;
+    QTest::newRow("reparto") << "cbReparto" << "" << 1;
+    QTest::newRow("note del problema") << "mmNote" << "solo note" << 0;
+}
+
+void TestAnamnesiRemota::flagRicovero()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, testo);
+    QFETCH(int, ricovero);
+    // Marked as a stay elsewhere: the flag is computed again, not kept.
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato, Flag_Ricovero) VALUES (1, %1, 1, %2)")
+               .arg(idCodice("250.00"))
+               .arg(1 - ricovero));
+    TfrmAnamnesiRemota *f = apri();
+    QuandoModale([&](QWidget *d) {
+        if (campo.isEmpty()) {
+        } else if (campo == "cbReparto") {
+            auto *reparto = d->findChild<QComboBox *>("cbReparto");
+            reparto->setCurrentIndex(2);
+            emit reparto->activated(2);
+        } else if (auto *memo = d->findChild<QPlainTextEdit *>(campo)) {
+            memo->setPlainText(testo);
+        } else if (auto *edit = d->findChild<QLineEdit *>(campo)) {
+            edit->setFocus();
+            edit->home(false);
+            QTest::keyClicks(edit, testo);
+        }
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QVERIFY2(m_msg->testi().isEmpty(), qPrintable(m_msg->testi().join('|')));
+    QCOMPARE(f->Modello->index(0, TModelloAnamnesiRemota::ColRicovero).data(Qt::CheckStateRole).toInt(),
+             ricovero ? int(Qt::Checked) : int(Qt::Unchecked));
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT Flag_Ricovero FROM AnamnesiRemota").toInt(), ricovero);
+    if (campo == "edDataIngresso")
+        QCOMPARE(valore("SELECT Data_ingresso FROM AnamnesiRemota").toString(), QStringLiteral("2020-02-01"));
+}
+
+void TestAnamnesiRemota::comune()
+{
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 1)").arg(idCodice("250.00")));
+    const int roma = valore("SELECT IDComune FROM Comuni WHERE Descrizione = 'Roma' AND Soppresso = 0").toInt();
+    QVERIFY(roma > 0);
+    TfrmAnamnesiRemota *f = apri();
+    QString provincia, suggerito;
+    QuandoModale([&](QWidget *d) {
+        auto *citta = d->findChild<QLineEdit *>("edCitta");
+        QVERIFY(citta->completer());
+        citta->completer()->setCompletionPrefix("Rom");
+        suggerito = citta->completer()->currentCompletion();
+        citta->setText("roma");
+        provincia = d->findChild<QLabel *>("lbProv")->text();
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(provincia, QStringLiteral("RM"));
+    QVERIFY2(suggerito.startsWith("Rom"), qPrintable(suggerito));
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT ID_Comune || '|' || Flag_Ricovero FROM AnamnesiRemota").toString(), QString("%1|1").arg(roma));
+
+    // Shown again from the stored id.
+    f = apri();
+    QString mostrato;
+    QuandoModale([&](QWidget *d) {
+        mostrato = d->findChild<QLineEdit *>("edCitta")->text() + '|' + d->findChild<QLabel *>("lbProv")->text();
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(mostrato, QStringLiteral("Roma|RM"));
+}
+
+void TestAnamnesiRemota::nota()
+{
+    // Confirmed without a note: no note row.
+    TfrmAnamnesiRemota *f = apri();
+    QVERIFY(!f->Modificato());
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemotaNote").toInt(), 0);
+
+    f = apri();
+    QTest::keyClicks(f->mmNote, "Appendicectomia");
+    QVERIFY(f->NotaModificata);
+    QVERIFY(f->Modificato());
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || MAX(IDPaziente) || '|' || MAX(Nota) FROM AnamnesiRemotaNote").toString(),
+             QStringLiteral("1|1|Appendicectomia"));
+
+    f = apri();
+    QCOMPARE(f->mmNote->toPlainText(), QStringLiteral("Appendicectomia"));
+    f->mmNote->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f->mmNote, " (1998)");
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || MAX(Nota) FROM AnamnesiRemotaNote").toString(),
+             QStringLiteral("1|Appendicectomia (1998)"));
+}
+
+void TestAnamnesiRemota::domandaDiChiusura_data()
+{
+    QTest::addColumn<int>("risposta");  // mrNone: closed for a change of patient; -1, -2: the window's own buttons
+    QTest::addColumn<bool>("chiusa");
+    QTest::addColumn<int>("righe");
+    QTest::newRow("pulsante Conferma") << -1 << true << 2;
+    QTest::newRow("pulsante Annulla") << -2 << true << 3;
+    QTest::newRow("Annulla") << int(mrCancel) << false << 3;
+    QTest::newRow("Sì") << int(mrYes) << true << 2;
+    QTest::newRow("No") << int(mrNo) << true << 3;
+    QTest::newRow("cambio paziente") << int(mrNone) << true << 2;
+}
+
+void TestAnamnesiRemota::domandaDiChiusura()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, chiusa);
+    QFETCH(int, righe);
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato, Eta_insorgenza_AA) VALUES"
+                   " (1, %1, 1, 1), (1, %1, 2, 2), (1, %1, 3, 3)").arg(idCodice("250.00")));
+    TfrmAnamnesiRemota *f = apri();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    // "Risolto" filtered out, the last row deleted, the first left selected.
+    QTest::mouseClick(f->chkRisolto, Qt::LeftButton);
+    SelezionaRiga(f->grAnamnesi, 1);
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(f->SBDel, Qt::LeftButton);
+    QCOMPARE(m_msg->testi(), QStringList{"Vuoi eliminare il problema selezionato?"});
+    SelezionaRiga(f->grAnamnesi, 0);
+    m_msg->svuota();
+
+    if (risposta == mrNone) {
+        QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+        QVERIFY(m_msg->testi().isEmpty());
+    } else if (risposta < 0) {
+        QTest::mouseClick(risposta == -1 ? f->btConferma : f->btAnnulla, Qt::LeftButton);
+        QVERIFY(m_msg->testi().isEmpty());
+    } else {
+        m_msg->accoda(risposta);
+        QCOMPARE(sub->close(), chiusa);
+        QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+        QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    }
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), righe);
+    if (chiusa) {
+        QTRY_VERIFY(!sub);
+        return;
+    }
+    // Cancel: the same rows through the same filter, the same row selected,
+    // the deletion still pending.
+    QVERIFY(sub && sub->isVisible());
+    QCOMPARE(colonna(f, 1), QStringList{"2 Anni"});
+    QCOMPARE(f->grAnamnesi->currentIndex().row(), 0);
+    QVERIFY(f->Modificato());
+}
+
+void TestAnamnesiRemota::confermaInUnaTransazione()
+{
+    const int codice = idCodice("250.00");
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 1), (1, %1, 2)").arg(codice));
+    TfrmAnamnesiRemota *f = apri();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(f->SBDel, Qt::LeftButton);
+    QTest::keyClicks(f->mmNote, "nota");
+    // The note cannot be written: neither is the deletion.
+    esegui("ALTER TABLE AnamnesiRemotaNote RENAME TO AltraNota");
+    m_msg->svuota();
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QVERIFY2(m_msg->testi().first().startsWith("Impossibile salvare le modifiche:\n"), qPrintable(m_msg->testi().first()));
+    QCOMPARE(m_msg->mostrati().first().tipo, mtError);
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), 2);
+    QVERIFY(sub && sub->isVisible());
+    QVERIFY(f->Modificato());
+    QCOMPARE(f->Modello->rowCount(), 1);
+    QCOMPARE(f->mmNote->toPlainText(), QStringLiteral("nota"));
+
+    // Once it can, both go together.
+    esegui("ALTER TABLE AltraNota RENAME TO AnamnesiRemotaNote");
+    m_msg->svuota();
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiRemota").toInt(), 1);
+    QCOMPARE(valore("SELECT Nota FROM AnamnesiRemotaNote").toString(), QStringLiteral("nota"));
+    QTRY_VERIFY(!sub);
+}
+
+void TestAnamnesiRemota::modificataAltroveTieneIlPaziente()
+{
+    const int codice = idCodice("250.00");
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 2)").arg(codice));
+    TfrmAnamnesiRemota *f = apri();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    QuandoModale([&](QWidget *d) {
+        d->findChild<QPlainTextEdit *>("mmNote")->setPlainText("di A");
+        clicca(d, "btConferma");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(altra.esegui("UPDATE AnamnesiRemota SET Note = 'di B'"), qPrintable(altra.errore()));
+
+    // The change of patient stops at this window: nothing written, the edit kept.
+    QVERIFY(!ChiudiFinestreSecondarie({m_mdi.get()}));
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(codice)).toString();
+    QVERIFY2(m_msg->testi().first().startsWith("Impossibile salvare il problema «250.00 " + descrizione + "»"),
+             qPrintable(m_msg->testi().first()));
+    QVERIFY(sub && sub->isVisible());
+    QVERIFY(f->Modificato());
+    QCOMPARE(valore("SELECT Note FROM AnamnesiRemota").toString(), QStringLiteral("di B"));
+    QCOMPARE(IDPazienteCorrente(), 1);
+}
+
+void TestAnamnesiRemota::elencoStatiAggiornato()
+{
+    esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 4)").arg(idCodice("250.00")));
+    TfrmAnamnesiRemota *f = apri();
+    QCOMPARE(colonna(f, 3), QStringList{""});
+    esegui("INSERT INTO ListaStatoPatologia (ID, Descrizione) VALUES (4, 'Recidivante')");
+    NotificaTabellaModificata("ListaStatoPatologia");
+    QCOMPARE(colonna(f, 3), QStringList{"Recidivante"});
+    int stati = 0;
+    QuandoModale([&](QWidget *d) {
+        stati = d->findChild<QComboBox *>("cbStato")->count();
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBEdit, Qt::LeftButton);
+    QCOMPARE(stati, 4);
+}
+
+void TestAnamnesiRemota::cliccaNodo(TfrmPrincipale *principale, const QString &testo)
+{
+    QTreeWidget *albero = principale->tvCartellaClinica;
+    const auto trovati = albero->findItems(testo, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(trovati.size(), 1);
+    for (QTreeWidgetItem *p = trovati.first()->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    QApplication::processEvents();
+    const QRect r = albero->visualItemRect(trovati.first());
+    const QPoint punto(r.left() + 24, r.center().y());
+    QVERIFY(albero->viewport()->rect().contains(punto));
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
+}
+
+void TestAnamnesiRemota::dallAlbero_data()
+{
+    QTest::addColumn<QString>("nodo");
+    QTest::addColumn<QString>("finestra");
+    QTest::addColumn<QString>("titolo");
+    QTest::newRow("remota") << "Patologica Remota" << kFrmAnamnesiRemota << "Anamnesi patologica remota";
+    QTest::newRow("fisiologica") << "Generale" << kFrmAnamnesiFisiologicaGenerale << "Anamnesi fisiologica generale";
+    QTest::newRow("ginecologica") << "Ginec.-Ostetrica" << kFrmAnamnesiOstetricaGinecologica
+                                  << "Anamnesi Ginecologica-Ostetrica";
+}
+
+void TestAnamnesiRemota::dallAlbero()
+{
+    QFETCH(QString, nodo);
+    QFETCH(QString, finestra);
+    QFETCH(QString, titolo);
+    auto principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = principale.get();
+    principale->show();
+
+    // The secretary is refused.
+    TipoUtenteCorrente = tuSegretaria;
+    cliccaNodo(principale.get(), nodo);
+    QCOMPARE(m_msg->testi(), QStringList{"L'accesso ai dati della cartella clinica è riservato ai soli medici."});
+    QVERIFY(!principale->FinestraAperta(finestra));
+    m_msg->svuota();
+
+    TipoUtenteCorrente = tuMedico;
+    cliccaNodo(principale.get(), nodo);
+    QWidget *aperta = principale->FinestraAperta(finestra);
+    QVERIFY(aperta);
+    QCOMPARE(aperta->windowTitle(), titolo);
+    cliccaNodo(principale.get(), nodo);
+    QCOMPARE(principale->FinestraAperta(finestra), aperta);
+    int istanze = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        istanze += w->objectName() == finestra ? 1 : 0;
+    QCOMPARE(istanze, 1);
+    QVERIFY(m_msg->testi().isEmpty());
+}
+
+QTEST_MAIN(TestAnamnesiRemota)
+#include "tst_anamnesiremota.moc"
