@@ -41,6 +41,7 @@
 #include "record/immagini/ModificaImmagine.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "record/farmaci/FrmSelezionaFarmaco.h"
+#include "record/visite/FrmGraficoVisite.h"
 #include "core/archivi/Archivio.h"
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
 #include "record/anamnesi/FrmAnamnesiFamiliare.h"
@@ -141,6 +142,11 @@ void CollegaCartellaClinica()
 
     // The drug catalogue, browsed from the "Utility" menu.
     RegistraComando(QStringLiteral("acProntuarioFarmaci"), [] { ApriProntuario(); });
+    // Charts of the visits: a new window on every click of the list.
+    RegistraGraficiVisite([](QWidget *lista, GraficoVisite grafico) {
+        if (auto *visite = qobject_cast<TfrmVisite *>(lista))
+            ApriFinestraGraficoVisite(visite, grafico);
+    });
 
     // Right after start-up the patient list opens by itself, once the main
     // window is on screen and the event loop idle; the reminder check starts

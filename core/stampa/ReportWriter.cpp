@@ -284,6 +284,13 @@ void TReportWriter::Immagine(const QRectF &rettangolo, const QImage &immagine, b
     registra(OpReport::Immagine{rettangolo.normalized(), immagine, mantieniProporzioni});
 }
 
+void TReportWriter::Disegno(const QRectF &rettangolo, const QPicture &disegno, const QRectF &origine)
+{
+    if (disegno.isNull() || origine.isEmpty())
+        return;
+    registra(OpReport::Disegno{rettangolo.normalized(), disegno, origine});
+}
+
 // ---- Replay --------------------------------------------------------------------------
 
 QString TReportWriter::FamigliaEffettiva(const QString &nome)
@@ -357,6 +364,19 @@ void TReportWriter::Riproduci(int pagina, QPainter &p, qreal pxCmX, qreal pxCmY)
                 destinazione = adattato;
             }
             p.drawImage(destinazione, i->immagine);
+        } else if (const auto *d = std::get_if<OpReport::Disegno>(&op)) {
+            const QRectF destinazione = rett(d->rettangolo);
+            p.save();
+            p.translate(destinazione.topLeft());
+            // A picture replays itself scaled from its own resolution to the
+            // device's; the scale to the rectangle is what remains.
+            const qreal rapportoX = p.device() ? qreal(d->disegno.logicalDpiX()) / p.device()->logicalDpiX() : 1;
+            const qreal rapportoY = p.device() ? qreal(d->disegno.logicalDpiY()) / p.device()->logicalDpiY() : 1;
+            p.scale(destinazione.width() / d->origine.width() * rapportoX,
+                    destinazione.height() / d->origine.height() * rapportoY);
+            p.translate(-d->origine.topLeft());
+            p.drawPicture(0, 0, d->disegno);
+            p.restore();
         }
     }
     p.restore();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPageLayout>
+#include <QPicture>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -72,9 +73,17 @@ struct Immagine {
     QImage immagine;
     bool mantieniProporzioni = true;
 };
+// Drawing recorded as vectors (a chart's scene): the picture's area
+// `origine`, in its own units, scaled into the rectangle.
+struct Disegno {
+    QRectF rettangolo;
+    QPicture disegno;
+    QRectF origine;
+};
 } // namespace OpReport
 
-using OperazioneReport = std::variant<OpReport::Testo, OpReport::Linea, OpReport::Rettangolo, OpReport::Immagine>;
+using OperazioneReport =
+    std::variant<OpReport::Testo, OpReport::Linea, OpReport::Rettangolo, OpReport::Immagine, OpReport::Disegno>;
 
 class TReportWriter
 {
@@ -192,6 +201,9 @@ public:
     // The image scaled into the rectangle, centred in it when its proportions
     // are kept.
     void Immagine(const QRectF &rettangolo, const QImage &immagine, bool mantieniProporzioni = true);
+    // The part `origine` of a recorded picture stretched over the rectangle;
+    // texts and lines stay vectors on every device.
+    void Disegno(const QRectF &rettangolo, const QPicture &disegno, const QRectF &origine);
 
     // ---- Replay ---------------------------------------------------------------
 

@@ -93,8 +93,16 @@ void TfrmAnamnesiFamiliare::creaPagine()
         rh = creaCombo(box, nome("cbFattoreRH").constData(), QStringLiteral("ListaFattoreRH"));
         auto *f = new QFormLayout(box);
         f->addRow(vivente);
-        f->addRow(QStringLiteral("Peso (kg)"), peso);
-        f->addRow(QStringLiteral("Altezza (cm)"), altezza);
+        // The unit follows the figure, as on the paper form.
+        auto conUnita = [box](QLineEdit *campo, const QString &unita) {
+            auto *riga = new QHBoxLayout;
+            riga->addWidget(campo);
+            riga->addWidget(new QLabel(unita, box));
+            riga->addStretch();
+            return riga;
+        };
+        f->addRow(QStringLiteral("Peso"), conUnita(peso, QStringLiteral("kg")));
+        f->addRow(QStringLiteral("Altezza"), conUnita(altezza, QStringLiteral("cm")));
         f->addRow(QStringLiteral("Grado di studio"), grado);
         f->addRow(QStringLiteral("Professione"), professione);
         f->addRow(QStringLiteral("Gruppo sanguigno"), gruppo);

@@ -95,6 +95,8 @@ TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent
     pcGenerale->setObjectName(QStringLiteral("pcGenerale"));
     // The six sections read down the left edge, as the paper form has them.
     pcGenerale->setTabPosition(QTabWidget::West);
+    // All six sections in sight: none hidden behind scroll arrows.
+    pcGenerale->setUsesScrollButtons(false);
     for (const Sezione &s : kSezioni) {
         auto *pagina = new QWidget;
         auto *gruppo = new QGroupBox(QLatin1String(s.titolo), pagina);
@@ -151,7 +153,7 @@ TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pcPagine, 1);
     layout->addLayout(pulsanti);
-    resize(560, 420);
+    resize(560, qMax(420, sizeHint().height()));
 
     const struct {
         QComboBox *combo;

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,7 +50,8 @@ TfrmAnamnesiLavorativa::TfrmAnamnesiLavorativa(QWidget *parent)
     Righe.ImpostaDescrizione([](const ValoriRiga &v) {
         return QStringLiteral("il lavoro «%1»").arg(v.value(QStringLiteral("Professione")).toString());
     });
-    resize(640, 320);
+    // Wide enough for the seven columns side by side.
+    resize(740, 320);
 }
 
 TEditorAnamnesi *TfrmAnamnesiLavorativa::CreaEditor()
@@ -90,9 +92,14 @@ TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(QWidget *parent)
 
     auto *date = new QHBoxLayout;
     date->addWidget(meDataInizio);
+    date->addSpacing(12);
+    auto *fine = new QLabel(QStringLiteral("Data fine"), this);
+    fine->setBuddy(meDataFine);
+    date->addWidget(fine);
     date->addWidget(meDataFine);
+    date->addStretch();
     auto *campi = new QFormLayout;
-    campi->addRow(QStringLiteral("Data inizio / Data fine"), date);
+    campi->addRow(QStringLiteral("Data inizio"), date);
     campi->addRow(QStringLiteral("Professione"), DBProfessione);
     campi->addRow(QStringLiteral("Ore Settimanali"), DBOreSettimanali);
     campi->addRow(QStringLiteral("Azienda"), DBAzienda);

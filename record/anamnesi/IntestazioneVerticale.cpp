@@ -44,14 +44,27 @@ void TIntestazioneVerticale::paintSection(QPainter *painter, const QRect &rect, 
     painter->save();
     painter->setClipRect(rect);
     painter->setPen(palette().color(QPalette::ButtonText));
-    painter->setFont(font());
-    const QFontMetrics metriche(font());
+    // The header keeps its height: a caption longer than it is written
+    // smaller rather than cut, or "Nonno p." and "Nonna m." would both read
+    // "Nonn...".
+    const int spazio = rect.height() - 6;
+    QFont carattere = font();
+    while (QFontMetrics(carattere).horizontalAdvance(testo) > spazio) {
+        if (carattere.pointSizeF() > kCorpoMinimo)
+            carattere.setPointSizeF(qMax(kCorpoMinimo, carattere.pointSizeF() - 0.5));
+        else if (carattere.pointSizeF() <= 0 && carattere.pixelSize() > kCorpoMinimo)
+            carattere.setPixelSize(carattere.pixelSize() - 1);
+        else
+            break;
+    }
+    painter->setFont(carattere);
+    const QFontMetrics metriche(carattere);
     // Turned, the text's height lies across the column: centred there, and
     // starting a few pixels above the bottom so that it reads upward.
     const int x = rect.left() + (rect.width() - metriche.height()) / 2 + metriche.ascent();
     const int y = rect.bottom() - 3;
     painter->translate(x, y);
     painter->rotate(-90);
-    painter->drawText(0, 0, metriche.elidedText(testo, Qt::ElideRight, rect.height() - 6));
+    painter->drawText(0, 0, metriche.elidedText(testo, Qt::ElideRight, spazio));
     painter->restore();
 }

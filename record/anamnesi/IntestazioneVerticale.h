@@ -13,6 +13,8 @@ public:
 
     static constexpr int kAltezza = 56;
     static constexpr int kLarghezzaColonna = 20;
+    // The smallest size a long caption is shrunk to before it is cut.
+    static constexpr double kCorpoMinimo = 6.0;
 
     QSize sizeHint() const override;
 

@@ -208,15 +208,30 @@ bool TRigheAnamnesi::ScriviIn(Transazione &t, QString *errore)
                 valori << it.value();
             }
             QSqlQuery q(m_db);
-            if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(IdentificatoreSql(m_tabella), nomi.join(QStringLiteral(", ")),
-                                    segnaposti.join(QStringLiteral(", "))))) {
+            // The owner's one row added by another workstation since this
+            // window looked: its work stays, and this save is refused as for
+            // a row changed elsewhere, rather than failing on the unique key.
+            const QString sql = m_unicaPerProprietario ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+                                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)");
+            if (!q.prepare(sql.arg(IdentificatoreSql(m_tabella), nomi.join(QStringLiteral(", ")),
+                                   segnaposti.join(QStringLiteral(", "))))) {
                 return t.fallisci(q.lastError().text(), errore);
             }
             for (const QVariant &valore : std::as_const(valori))
                 q.addBindValue(valore);
             if (!q.exec())
                 return t.fallisci(q.lastError().text(), errore);
+            if (m_unicaPerProprietario && q.numRowsAffected() != 1) {
+                RigaLetta nuova;
+                nuova.tabella = m_tabella;
+                nuova.colonnaChiave = m_colonnaChiave;
+                for (auto it = v.dati.cbegin(); it != v.dati.cend(); ++it)
+                    if (it.key() != m_colonnaChiave)
+                        nuova.valori.append({it.key(), it.value()});
+                t.rifiutaRigaCambiata(descritta(nuova), errore);
+                m_modificataAltrove = true;
+                return false;
+            }
             break;
         }
         case Modificata: {

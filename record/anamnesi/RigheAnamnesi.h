@@ -74,7 +74,8 @@ public:
     bool Modificato() const;
     // Writes every pending edit in one transaction, then reads the rows
     // again. On failure nothing is written and the edits stay pending; a row
-    // changed or deleted elsewhere since it was read refuses the whole save,
+    // changed or deleted elsewhere since it was read (or, for a one-row
+    // section, the row added elsewhere while this one waited) refuses the whole save,
     // with MessaggioModificaAltrove in errore and ModificataAltrove() true.
     bool Applica(QString *errore = nullptr);
     bool ModificataAltrove() const { return m_modificataAltrove; }
@@ -108,6 +109,11 @@ private:
     RigaLetta descritta(const RigaLetta &letta) const;
     QString nomeColonna(const QString &colonna) const;
 
+    friend class TRigaUnicaAnamnesi;
+    // At most one row per owner (a unique key): a new row the owner got
+    // elsewhere meanwhile is another workstation's work, not an error.
+    bool m_unicaPerProprietario = false;
+
     QString m_tabella;
     QStringList m_colonne;
     QString m_colonnaChiave;
@@ -137,7 +143,13 @@ bool InserisciSeManca(const QSqlDatabase &db, const QString &tabella, const QLis
 class TRigaUnicaAnamnesi : public TRigheAnamnesi
 {
 public:
-    using TRigheAnamnesi::TRigheAnamnesi;
+    TRigaUnicaAnamnesi(const QString &tabella, const QStringList &colonne,
+                       const QString &colonnaChiave = QStringLiteral("ID"),
+                       const QString &colonnaProprietario = QStringLiteral("IDPaziente"))
+        : TRigheAnamnesi(tabella, colonne, colonnaChiave, colonnaProprietario)
+    {
+        m_unicaPerProprietario = true;
+    }
     using TRigheAnamnesi::ImpostaValore;
     using TRigheAnamnesi::valore;
 

@@ -1,5 +1,6 @@
 #include "record/esiti/FrmRichiesteAccertamenti.h"
 #include "record/esiti/AperturaEsiti.h"
+#include "record/esiti/FrmMonitoraggioEsiti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -275,9 +276,21 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
 
 void TfrmRichiesteAccertamenti::sbMonitoraggioClick()
 {
-    if (IDEsitoCorrente() <= 0)
+    const qint64 id = IDEsitoCorrente();
+    if (id <= 0)
         return;
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+    for (const RigaEsito &r : std::as_const(m_righe))
+        if (r.IDEsitoGen == id) {
+            TfrmMonitoraggioEsiti monitoraggio(this);
+            monitoraggio.IDEsitoGen = r.IDEsitoGen;
+            monitoraggio.CodicePrestazione = r.CodicePrestazione;
+            monitoraggio.IDCategoria = r.IDCategoria;
+            monitoraggio.DescrizionePrestazione = r.DescrizionePrestazione;
+            monitoraggio.TipoValore = r.TipoValore;
+            monitoraggio.TipoPrestazione = r.TipoPrestazione;
+            monitoraggio.exec();
+            return;
+        }
 }
 
 void TfrmRichiesteAccertamenti::sbNuovoEsitoClick()

@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QGroupBox>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void altezza_data();
     void altezza();
     void intestazioniVerticali();
+    void nonniDistinti();
+    void didascalieGenitori();
     void tendineAggiornate();
 
 private:
@@ -391,6 +395,46 @@ void TestAnamnesiFamiliare::intestazioniVerticali()
     QVERIFY2(inchiostro.height() > 2 * inchiostro.width(),
              qPrintable(QStringLiteral("%1x%2").arg(inchiostro.width()).arg(inchiostro.height())));
     QVERIFY(inchiostro.bottom() > immagine.height() - 10);
+}
+
+// The four grandparents' captions are longer than the header is high in
+// larger fonts: each must still be told from the others, not cut to the
+// same "Nonn...".
+void TestAnamnesiFamiliare::nonniDistinti()
+{
+    TfrmAnamnesiFamiliare *finestra = apri();
+    auto *intestazione = finestra->grPatologie->horizontalHeader();
+    QFont grande = intestazione->font();
+    grande.setPointSizeF(12);
+    intestazione->setFont(grande);
+    QImage immagine(intestazione->size(), QImage::Format_RGB32);
+    immagine.fill(Qt::white);
+    intestazione->render(&immagine);
+    QList<QImage> nonni;
+    for (int c = 3; c <= 6; ++c)  // "Nonno p.", "Nonna p.", "Nonno m.", "Nonna m."
+        nonni << immagine.copy(intestazione->sectionViewportPosition(c) + 1, 0, 18, immagine.height());
+    for (int i = 0; i < nonni.size(); ++i)
+        for (int j = i + 1; j < nonni.size(); ++j)
+            QVERIFY2(nonni[i] != nonni[j], qPrintable(QStringLiteral("%1 = %2").arg(i).arg(j)));
+}
+
+void TestAnamnesiFamiliare::didascalieGenitori()
+{
+    TfrmAnamnesiFamiliare *finestra = apri();
+    for (const char *genitore : {"Padre", "Madre"}) {
+        auto *gruppo = qobject_cast<QGroupBox *>(finestra->chkViventeP->parentWidget());
+        if (QLatin1String(genitore) == QLatin1String("Madre"))
+            gruppo = qobject_cast<QGroupBox *>(finestra->chkViventeM->parentWidget());
+        QVERIFY(gruppo);
+        QCOMPARE(gruppo->title(), QLatin1String(genitore));
+        QStringList didascalie;
+        for (const QLabel *l : gruppo->findChildren<QLabel *>())
+            didascalie << l->text();
+        didascalie.sort();
+        // The units stand beside the figures, not in the captions.
+        QCOMPARE(didascalie, (QStringList{"Altezza", "Fattore RH", "Grado di studio", "Gruppo sanguigno", "Peso",
+                                          "Professione", "cm", "kg"}));
+    }
 }
 
 void TestAnamnesiFamiliare::tendineAggiornate()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -44,6 +45,7 @@ private slots:
     void ginecologicaSalvata();
     void soloCifre();
     void modificataAltrove();
+    void rigaAggiuntaAltrove();
     void elenchiAggiornati();
     void senzaPaziente();
 
@@ -127,6 +129,10 @@ void TestAnamnesiFisiologica::fisiologicaScrittaAllaConferma()
     for (int i = 0; i < f->pcGenerale->count(); ++i)
         linguette << f->pcGenerale->tabText(i);
     QCOMPARE(linguette, (QStringList{"Alvo", "Incont. fecale", "Diuresi", "Incont. urinaria", "Digestione", "Sonno"}));
+    // Every section's tab is in sight.
+    const QTabBar *barra = f->pcGenerale->tabBar();
+    for (int i = 0; i < barra->count(); ++i)
+        QVERIFY2(barra->rect().contains(barra->tabRect(i)), qPrintable(barra->tabText(i)));
     QCOMPARE(f->liste.first()->lista()->item(0)->text(), QStringLiteral("Regolare"));
 
     // Opening wrote nothing.
@@ -334,6 +340,29 @@ void TestAnamnesiFisiologica::modificataAltrove()
     QVERIFY(sub && sub->isVisible());
     QCOMPARE(valore("SELECT IDAlvo || '|' || NoteAlvo FROM AnamnesiFisiologicaGenerale").toString(), QStringLiteral("1|di B"));
     QVERIFY(f->Modificato());
+}
+
+// The first save of a patient's row, while another workstation saved its
+// own row for the same patient: that one stays, and the window keeps the
+// ticks with the same warning as for a row changed elsewhere.
+void TestAnamnesiFisiologica::rigaAggiuntaAltrove()
+{
+    auto *f = apri<TfrmAnamnesiFisiologicaGenerale>();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    spunta(f->liste[0]->lista(), 1, true);
+    AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(altra.esegui("INSERT INTO AnamnesiFisiologicaGenerale (IDPaziente, NoteAlvo) VALUES (1, 'di B')"),
+             qPrintable(altra.errore()));
+    QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    QVERIFY(m_msg->testi().first().startsWith("Impossibile salvare l'anamnesi fisiologica generale:"));
+    QVERIFY(m_msg->testi().first().contains("un'altra postazione ha modificato o cancellato"));
+    QVERIFY(sub && sub->isVisible());
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || IDAlvo || '|' || NoteAlvo FROM AnamnesiFisiologicaGenerale").toString(),
+             QStringLiteral("1|0|di B"));
+    QVERIFY(f->Modificato());
+    QVERIFY(f->liste[0]->lista()->item(1)->checkState() == Qt::Checked);
 }
 
 void TestAnamnesiFisiologica::elenchiAggiornati()

@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QLabel>
 #include <QtTest>
 
 // The occupational history: the list of jobs, its editor, and what reaches
@@ -39,6 +40,7 @@ private slots:
     void messaggiDellEditor_data();
     void messaggiDellEditor();
     void professioneDiVentiCaratteri();
+    void didascalieDellEditor();
     void dataControllataAllUscita();
     void domandaDellEditor();
     void apriEdEliminaSenzaRighe();
@@ -291,6 +293,19 @@ void TestFrmAnamnesiLavorativa::professioneDiVentiCaratteri()
     QTest::mouseClick(e.findChild<QPushButton *>("btConferma"), Qt::LeftButton);
     QVERIFY(e.Salvato);
     QCOMPARE(e.Valori.value("Professione").toString().size(), 20);
+}
+
+void TestFrmAnamnesiLavorativa::didascalieDellEditor()
+{
+    TfrmModificaAnamnesiLavorativa e;
+    e.show();
+    QCOMPARE(e.windowTitle(), QStringLiteral("Dati della professione"));
+    QStringList didascalie;
+    for (const QLabel *l : e.findChildren<QLabel *>())
+        didascalie << l->text();
+    didascalie.sort();
+    QCOMPARE(didascalie, (QStringList{"Azienda", "Data fine", "Data inizio", "Impegno", "Note", "Ore Settimanali",
+                                      "Professione", "Turni"}));
 }
 
 // Leaving a date for another field checks it at once and brings the focus

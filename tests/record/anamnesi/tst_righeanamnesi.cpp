@@ -28,6 +28,7 @@ private slots:
     void dueElenchiInsieme();
     void rigaUnicaCreataUnaVolta();
     void rigaUnicaDaDuePostazioni();
+    void rigaUnicaNuovaAggiuntaAltrove();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -297,6 +298,32 @@ void TestRigheAnamnesi::rigaUnicaDaDuePostazioni()
     QCOMPARE(qui.ID(), la.ID());
     QCOMPARE(qui.valore(QStringLiteral("EtaMenarca")).toInt(), 12);
     QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiGinecologicaOstetrica WHERE IDPaziente = 2").toInt(), 1);
+}
+
+// A one-row section whose row waits in the window until it is saved (the
+// remote history's note): another workstation saving the patient's row
+// first makes the save write nothing, as a row changed elsewhere does.
+void TestRigheAnamnesi::rigaUnicaNuovaAggiuntaAltrove()
+{
+    TRigaUnicaAnamnesi nota(QStringLiteral("AnamnesiRemotaNote"), {QStringLiteral("Nota")});
+    QString errore;
+    QVERIFY2(nota.Apri(db(), 1, &errore), qPrintable(errore));
+    QCOMPARE(nota.righe(), 0);
+    nota.Aggiungi({{QStringLiteral("Nota"), QStringLiteral("di A")}});
+    nota.ImpostaDescrizione([](const ValoriRiga &v) {
+        return QStringLiteral("la nota «%1»").arg(v.value(QStringLiteral("Nota")).toString());
+    });
+    ConnessioneSemplice altra(db().databaseName());
+    QSqlQuery q(altra.db());
+    QVERIFY2(q.exec("INSERT INTO AnamnesiRemotaNote (IDPaziente, Nota) VALUES (1, 'di B')"), qPrintable(q.lastError().text()));
+    QVERIFY(!nota.Applica(&errore));
+    QVERIFY(nota.ModificataAltrove());
+    QVERIFY2(errore.startsWith("Impossibile salvare la nota «di A»:"), qPrintable(errore));
+    QVERIFY(nota.Modificato());
+    QCOMPARE(valore("SELECT COUNT(*) || '|' || Nota FROM AnamnesiRemotaNote").toString(), QStringLiteral("1|di B"));
+    // Read again, the window works on the row that is there.
+    QVERIFY2(nota.Scarta(&errore), qPrintable(errore));
+    QCOMPARE(nota.valore(QStringLiteral("Nota")).toString(), QStringLiteral("di B"));
 }
 
 QTEST_MAIN(TestRigheAnamnesi)

@@ -8,8 +8,10 @@
 #include "record/CollegamentiCartella.h"
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/Esiti.h"
+#include "record/esiti/FrmMonitoraggioEsiti.h"
 #include "record/esiti/FrmRichiesteAccertamenti.h"
 #include "AmbienteTest.h"
+#include "DialoghiModali.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -214,8 +216,19 @@ void TestFrmEsami::monitoraggio()
 {
     auto *f = apri();
     QVERIFY(f->SelezionaEsito(m_ecg));
+    QString titolo;
+    bool grafico = true;
+    QuandoModale([&](QWidget *d) {
+        auto *m = qobject_cast<TfrmMonitoraggioEsiti *>(d);
+        QVERIFY(m);
+        titolo = m->windowTitle();
+        grafico = m->btGrafico->isEnabled();
+        m->accept();
+    });
     QTest::mouseClick(f->btMonitoraggio, Qt::LeftButton);
-    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+    QCOMPARE(titolo, QStringLiteral("Monitoraggio dell'esito dell'esame Elettrocardiogramma"));
+    QVERIFY(!grafico);
+    QVERIFY(m_msg->testi().isEmpty());
 }
 
 void TestFrmEsami::diarioAllaChiusura_data()

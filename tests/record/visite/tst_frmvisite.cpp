@@ -9,6 +9,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/Esiti.h"
+#include "record/visite/FrmGraficoPeso.h"
 #include "record/visite/FrmModificaVisita.h"
 #include "record/visite/FrmVisite.h"
 #include "core/avvio/Globali.h"
@@ -165,10 +166,13 @@ void TestFrmVisite::grigliaEApriSenzaVisite()
         intestazioni << lista->grVisite->horizontalHeaderItem(c)->text();
     QCOMPARE(intestazioni, (QStringList{"Data", "Periodicità", "Idoneità", "P. min", "P. max", "F.C."}));
 
-    // The charts are not there yet.
+    // "Peso" opens its chart beside the list.
     m_msg->svuota();
+    const qsizetype finestre = m_mdi->subWindowList().size();
     lista->SBPeso->click();
-    QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
+    QVERIFY(m_msg->testi().isEmpty());
+    QCOMPARE(m_mdi->subWindowList().size(), finestre + 1);
+    QVERIFY(qobject_cast<TfrmGraficoPeso *>(m_mdi->subWindowList(QMdiArea::CreationOrder).last()->widget()));
 }
 
 void TestFrmVisite::nuovaVisitaConIDefault()
