@@ -1,4 +1,6 @@
 #include "core/avvio/CollegamentiAvvio.h"
+#include "core/aiuto/FrmAbout.h"
+#include "core/aiuto/FrmIntro.h"
 #include "core/aggiornamento/FrmDownloadSoftware.h"
 #include "core/archivi/Archivio.h"
 #include "core/backup/ComandiArchivio.h"
@@ -23,6 +25,8 @@
 void CollegaFasiAvvio()
 {
     FasiAvvio &f = Fasi();
+    f.mostraSplash = [] { MostraSplash(); };
+    f.chiudiSplash = [] { ChiudiSplash(); };
     f.creaModuloDati = [] {
         if (!frmDatiStile)
             frmDatiStile = new TfrmDatiStile(QCoreApplication::instance());
@@ -69,4 +73,5 @@ void CollegaFasiAvvio()
     RegistraComando(QStringLiteral("acCompatta"), [] { EseguiCompattazione(true); });
     RegistraComando(QStringLiteral("acAggiornamentoSoftware"), [] { AggiornamentoSoftware(); });
     RegistraComando(QStringLiteral("acStampe"), [] { ApriConfigStampe(frmPrincipale); });
+    RegistraComando(QStringLiteral("acAbout"), [] { ApriAbout(frmPrincipale); });
 }

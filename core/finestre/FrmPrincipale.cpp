@@ -10,6 +10,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "platform/Processi.h"
+#include "core/aiuto/FrmTips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -891,7 +892,12 @@ void TfrmPrincipale::AvviaTimer()
 void TfrmPrincipale::TimerGestionePazientiTimer()
 {
     TimerGestionePazienti->stop();
+    QPointer<TfrmPrincipale> vivo(this);
     acGestionePazienti->trigger();
+    // The tip comes over the patient list, once it is open; it decides from
+    // its own ini section whether to show anything.
+    if (vivo && !g_uscitaInCorso)
+        MostraSuggerimentoDelGiorno(this);
 }
 
 void TfrmPrincipale::TimerAppuntamentiTimer()

@@ -3,6 +3,7 @@
 #include "core/finestre/Larghezze.h"
 #include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,6 +75,7 @@ TfrmSelezioneSemplice::TfrmSelezioneSemplice(QWidget *parent)
     m_lista = new QStandardItemModel(0, 2, this);
 
     BandedTable = new QTableView(this);
+    MostraTestoElencoVuoto(BandedTable);
     BandedTable->setObjectName(QStringLiteral("BandedTable"));
     BandedTable->setModel(m_lista);
     BandedTable->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "core/finestre/Larghezze.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,7 @@ void PannelloElencoPazienti::creaControlli()
 
     m_modello = new ModelloPazienti(this);
     GridPazienti = new QTableView(this);
+    MostraTestoElencoVuoto(GridPazienti);
     GridPazienti->setObjectName(QStringLiteral("GridPazienti"));
     GridPazienti->setModel(m_modello);
     GridPazienti->setEditTriggers(QAbstractItemView::NoEditTriggers);

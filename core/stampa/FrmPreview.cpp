@@ -1,6 +1,7 @@
 #include "core/stampa/FrmPreview.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
+#include "core/avvio/Localizzazione.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -116,6 +117,13 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(pnlComandi);
     layout->addWidget(ScrollBox1, 1);
+    // A report without pages says so instead of an empty desk.
+    lblNessunaPagina = new QLabel(TestoNessunaPagina(), this);
+    lblNessunaPagina->setObjectName(QStringLiteral("lblNessunaPagina"));
+    lblNessunaPagina->setAlignment(Qt::AlignCenter);
+    lblNessunaPagina->setBackgroundRole(QPalette::Dark);
+    lblNessunaPagina->setAutoFillBackground(true);
+    layout->addWidget(lblNessunaPagina, 1);
 
     connect(sbPrima, &QToolButton::clicked, this, &TfrmPreview::sbPrimaClick);
     connect(sbPrec, &QToolButton::clicked, this, &TfrmPreview::sbPrecClick);
@@ -140,6 +148,8 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
     }
 
     m_pagina = numeroPagine() > 0 ? 1 : 0;
+    ScrollBox1->setVisible(m_pagina > 0);
+    lblNessunaPagina->setVisible(m_pagina == 0);
     lblPageNo->setText(QString::number(m_pagina));
     disegnaPagina();
     ScrollBox1->setFocus();

@@ -44,6 +44,8 @@ public:
     QToolButton *sbStampa = nullptr;
     QToolButton *sbPdf = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
+    // In place of the sheet when the report has no pages.
+    QLabel *lblNessunaPagina = nullptr;
 
 public slots:
     void sbPrimaClick();

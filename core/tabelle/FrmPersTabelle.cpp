@@ -6,6 +6,7 @@
 #include "core/tabelle/FrmModificaPersTabelle.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ void TfrmPersTabelle::costruisci(bool occupazionale)
     lbTabelle->setObjectName(QStringLiteral("lbTabelle"));
     m_modello = new QStandardItemModel(0, 3, this);
     Griglia = new QTableView(this);
+    MostraTestoElencoVuoto(Griglia);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setModel(m_modello);
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);

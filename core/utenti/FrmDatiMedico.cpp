@@ -8,6 +8,7 @@
 #include "core/utenti/Password.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -190,6 +191,7 @@ void TfrmDatiMedico::creaControlli()
     cmbProvinciaIscrizione = new QComboBox(grpTitoli);
     cmbProvinciaIscrizione->setObjectName(QStringLiteral("cmbProvinciaIscrizione"));
     grdSpecializzazioni = new QTableView(grpTitoli);
+    MostraTestoElencoVuoto(grdSpecializzazioni);
     grdSpecializzazioni->setObjectName(QStringLiteral("grdSpecializzazioni"));
     btNuovaSpecializzazione = new QPushButton(QStringLiteral("Nuovo"), grpTitoli);
     btNuovaSpecializzazione->setObjectName(QStringLiteral("btNuovaSpecializzazione"));

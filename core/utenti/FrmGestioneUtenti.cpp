@@ -7,6 +7,7 @@
 #include "core/utenti/ModelloUtenti.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)
 
     m_modello = new TModelloUtenti(this);
     grUtenti = new QTableView(this);
+    MostraTestoElencoVuoto(grUtenti);
     grUtenti->setObjectName(QStringLiteral("grUtenti"));
     grUtenti->setModel(m_modello);
     grUtenti->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -6,6 +6,7 @@
 #include "core/tabelle/PersTabelle.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -479,6 +480,7 @@ QTableView *CreaGrigliaAnamnesi(QWidget *genitore, const char *nome)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
+    MostraTestoElencoVuoto(g);
     return g;
 }
 

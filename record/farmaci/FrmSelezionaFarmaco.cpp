@@ -6,6 +6,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,7 @@ QTableView *nuovaGriglia(QWidget *padre, const QString &nome)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
+    MostraTestoElencoVuoto(g);
     return g;
 }
 

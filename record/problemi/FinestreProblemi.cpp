@@ -4,6 +4,7 @@
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Aiuto.h"
 #include "record/problemi/ProblemiPaziente.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -29,6 +30,7 @@ QTableView *creaGriglia(QWidget *genitore, const char *nome)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    MostraTestoElencoVuoto(g);
     return g;
 }
 

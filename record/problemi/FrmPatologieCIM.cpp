@@ -4,6 +4,7 @@
 #include "core/finestre/Larghezze.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +122,7 @@ void TfrmPatologieCIM::creaControlli()
 
     m_lista = new TModelloListaCIM(this);
     GridCIM = new QTableView;
+    MostraTestoElencoVuoto(GridCIM);
     GridCIM->setObjectName(QStringLiteral("GridCIM"));
     GridCIM->setModel(m_lista);
     GridCIM->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #include "AmbienteTest.h"
 
+#include "core/aiuto/FrmIntro.h"
 #include "core/archivi/Archivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/archivi/DatiStile.h"
@@ -34,6 +35,9 @@ AmbienteTest::AmbienteTest(bool occupazionale)
     SimulaStampanti({QStringLiteral("Stampante Ufficio"), QStringLiteral("PDF")});
     RegistraTabelleCartella();
     RegistraTabelleStudio();
+    // The splash of start-up closes on its next turn of the event loop
+    // instead of keeping every start-up test waiting on it.
+    ImpostaDurataSplash(0);
 }
 
 AmbienteTest::~AmbienteTest()

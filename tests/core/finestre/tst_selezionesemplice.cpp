@@ -8,6 +8,7 @@
 #include "DialoghiModali.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -47,6 +48,7 @@ private slots:
     void scelta_data();
     void scelta();
     void elencoVuotoRifiutato();
+    void ricercaSenzaRisultati();
     void colonneETitoli();
     void nomiComeIdentificatori_data();
     void nomiComeIdentificatori();
@@ -148,6 +150,29 @@ void TestSelezioneSemplice::cerca()
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     // The first row found is the current one, ready for Enter.
     QCOMPARE(dlg.BandedTable->currentIndex().row(), attese.isEmpty() ? -1 : 0);
+}
+
+void TestSelezioneSemplice::ricercaSenzaRisultati()
+{
+    // A search that finds nothing says so over the empty grid.
+    MessaggiScriptati messaggi;
+    TfrmSelezioneSemplice dlg;
+    prepara(dlg);
+    dlg.ImpostaCaratteristiche();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *vuoto = dlg.BandedTable->findChild<QLabel *>(QStringLiteral("lblNessunElemento"));
+    QVERIFY(vuoto);
+    QVERIFY(!vuoto->isVisible());
+    digita(dlg.txtCerca, QStringLiteral("zzz"));
+    QVERIFY(descrizioni(dlg).isEmpty());
+    QTRY_VERIFY(vuoto->isVisible());
+    QCOMPARE(vuoto->text(), QStringLiteral("Nessun elemento da visualizzare"));
+    QTest::keyClick(dlg.txtCerca, Qt::Key_Backspace);
+    QTest::keyClick(dlg.txtCerca, Qt::Key_Backspace);
+    QTest::keyClick(dlg.txtCerca, Qt::Key_Backspace);
+    QVERIFY(!descrizioni(dlg).isEmpty());
+    QTRY_VERIFY(!vuoto->isVisible());
 }
 
 void TestSelezioneSemplice::scelta_data()

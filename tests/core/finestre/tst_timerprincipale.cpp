@@ -2,6 +2,7 @@
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
+#include "core/aiuto/FrmTips.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
@@ -26,6 +27,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTextBrowser>
+#include "platform/IniFile.h"
 #include <QtTest>
 
 // The main window's background timers, run through their handlers with a
@@ -39,6 +42,7 @@ private slots:
     void cleanup();
     void avvioAccendeITimer();
     void timerGestionePazienti();
+    void timerGestionePazientiSuggerimento();
     void timerAppuntamenti();
     void timerAppuntamentiSenzaAvvisi();
     void timerScadenze_data();
@@ -136,6 +140,32 @@ void TestTimerPrincipale::timerGestionePazienti()
     QCOMPARE(p.areaMdi()->subWindowList().size(), 1);
     // The reminder check goes on.
     QVERIFY(p.TimerAppuntamenti->isActive());
+}
+
+void TestTimerPrincipale::timerGestionePazientiSuggerimento()
+{
+    // With tips beside the program, the tip of the day comes over the
+    // patient list, already open.
+    prepara(true);
+    TfrmPrincipale &p = *m_principale;
+    for (int n = 1; n <= 2; ++n)
+        QVERIFY(ScriviFile(m_amb->cartellaProgramma() + QStringLiteral("/Tips Data/Tip00%1.htm").arg(n),
+                           QStringLiteral("<p>Consiglio %1</p>").arg(n).toUtf8()));
+    bool elencoAperto = false;
+    QString titolo;
+    QString testo;
+    QuandoModale([&](QWidget *d) {
+        elencoAperto = p.FinestraAperta(QLatin1String(kFrmGestionePazienti)) != nullptr;
+        titolo = d->windowTitle();
+        testo = d->findChild<QTextBrowser *>(QStringLiteral("wbTip"))->toPlainText();
+        d->findChild<QPushButton *>(QStringLiteral("btnChiudi"))->click();
+    });
+    p.AvviaTimer();
+    p.TimerGestionePazientiTimer();
+    QVERIFY(elencoAperto);
+    QCOMPARE(titolo, QStringLiteral("Suggerimento del giorno..."));
+    QCOMPARE(testo, QStringLiteral("Consiglio 1"));
+    QCOMPARE(IniFile(FileIniSuggerimenti()).leggiIntero(QStringLiteral("Tips Manager"), QStringLiteral("Tip Corrente"), 0), 2);
 }
 
 void TestTimerPrincipale::timerAppuntamenti()

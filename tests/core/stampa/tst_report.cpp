@@ -127,6 +127,7 @@ private slots:
     void stampa();
 
     void anteprimaStatoIniziale();
+    void anteprimaSenzaPagine();
     void anteprimaZoom_data();
     void anteprimaZoom();
     void anteprimaDisegnaLaPagina();
@@ -554,6 +555,33 @@ void TestReport::stampa()
 }
 
 // ---- Preview --------------------------------------------------------------------------
+
+void TestReport::anteprimaSenzaPagine()
+{
+    TReportWriter w;
+    QCOMPARE(w.numeroPagine(), 0);
+    TfrmPreview dlg(w);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.pagina(), 0);
+    QVERIFY(dlg.lblNessunaPagina->isVisible());
+    QCOMPARE(dlg.lblNessunaPagina->text(), QStringLiteral("Non ci sono pagine da visualizzare"));
+    QVERIFY(!dlg.ScrollBox1->isVisible());
+    // Paging keys on an empty report leave it empty.
+    QTest::keyClick(&dlg, Qt::Key_N);
+    QTest::keyClick(&dlg, Qt::Key_E);
+    QCOMPARE(dlg.pagina(), 0);
+    QVERIFY(dlg.lblNessunaPagina->isVisible());
+
+    // A report with pages shows them, not the text.
+    TReportWriter piena;
+    disegna(piena);
+    TfrmPreview altra(piena);
+    altra.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&altra));
+    QVERIFY(!altra.lblNessunaPagina->isVisible());
+    QVERIFY(altra.ScrollBox1->isVisible());
+}
 
 void TestReport::anteprimaStatoIniziale()
 {

@@ -1,0 +1,95 @@
+#include "core/finestre/ElencoVuoto.h"
+#include "core/avvio/Localizzazione.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+class TestoElencoVuoto final : public QObject
+{
+public:
+    explicit TestoElencoVuoto(QAbstractItemView *vista)
+        : QObject(vista)
+        , m_vista(vista)
+    {
+        // A child of the view, not of its viewport: scrolling moves the
+        // viewport's children, and the text must stay put.
+        m_testo = new QLabel(TestoNessunElemento(), vista);
+        m_testo->setObjectName(QStringLiteral("lblNessunElemento"));
+        m_testo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_testo->setContentsMargins(0, 12, 0, 0);
+        m_testo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_testo->setFocusPolicy(Qt::NoFocus);
+        m_testo->setForegroundRole(QPalette::PlaceholderText);
+        m_testo->hide();
+        vista->installEventFilter(this);
+        vista->viewport()->installEventFilter(this);
+        aggiorna();
+    }
+
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            aggiorna();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    void segui(QAbstractItemModel *modello)
+    {
+        if (modello == m_modello)
+            return;
+        if (m_modello)
+            disconnect(m_modello, nullptr, this, nullptr);
+        m_modello = modello;
+        if (!modello)
+            return;
+        const auto agg = [this] { aggiorna(); };
+        connect(modello, &QAbstractItemModel::rowsInserted, this, agg);
+        connect(modello, &QAbstractItemModel::rowsRemoved, this, agg);
+        connect(modello, &QAbstractItemModel::modelReset, this, agg);
+        connect(modello, &QAbstractItemModel::layoutChanged, this, agg);
+    }
+
+    void aggiorna()
+    {
+        if (!m_vista)
+            return;
+        // setModel() sends no signal, but the view repaints after it.
+        segui(m_vista->model());
+        const bool vuoto = !m_modello || m_modello->rowCount(m_vista->rootIndex()) == 0;
+        if (vuoto)
+            m_testo->setGeometry(m_vista->viewport()->geometry());
+        if (m_testo->isHidden() == vuoto) {
+            m_testo->setVisible(vuoto);
+            if (vuoto)
+                m_testo->raise();
+        }
+    }
+
+    QPointer<QAbstractItemView> m_vista;
+    QPointer<QAbstractItemModel> m_modello;
+    QLabel *m_testo = nullptr;
+};
+
+}
+
+void MostraTestoElencoVuoto(QAbstractItemView *vista)
+{
+    if (!vista || vista->findChild<QLabel *>(QStringLiteral("lblNessunElemento"), Qt::FindDirectChildrenOnly))
+        return;
+    new TestoElencoVuoto(vista);
+}
