@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,6 +42,7 @@ TfrmMonitoraggioEsiti::TfrmMonitoraggioEsiti(TfrmRichiesteAccertamenti *elenco, 
     tvMonEsiti->horizontalHeader()->setStretchLastSection(true);
     tvMonEsiti->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(tvMonEsiti, &QTableView::doubleClicked, this, &TfrmMonitoraggioEsiti::tvMonEsitiDblClick);
+    creaColonnaFissa();
 
     btGrafico = new QPushButton(QStringLiteral("Grafico"), this);
     btGrafico->setObjectName(QStringLiteral("btGrafico"));
@@ -108,6 +110,62 @@ void TfrmMonitoraggioEsiti::ImpostaMonitoraggio()
         tvMonEsiti->setColumnWidth(i + 1, std::max(larghezza, tvMonEsiti->columnWidth(i + 1)));
     }
     btGrafico->setEnabled(m_dati.HaValoriNumerici);
+    allineaColonnaFissa();
+}
+
+void TfrmMonitoraggioEsiti::creaColonnaFissa()
+{
+    tvDataEsito = new QTableView(tvMonEsiti);
+    tvDataEsito->setObjectName(QStringLiteral("tvDataEsito"));
+    tvDataEsito->setModel(m_modello);
+    tvDataEsito->setSelectionModel(tvMonEsiti->selectionModel());
+    tvDataEsito->setFocusPolicy(Qt::NoFocus);
+    tvDataEsito->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvDataEsito->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvDataEsito->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvDataEsito->verticalHeader()->setVisible(false);
+    tvDataEsito->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tvDataEsito->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tvDataEsito->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tvDataEsito->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tvDataEsito->setFrameShape(QFrame::NoFrame);
+    tvMonEsiti->viewport()->stackUnder(tvDataEsito);
+    // Both views move their rows together, whichever is scrolled.
+    connect(tvMonEsiti->verticalScrollBar(), &QAbstractSlider::valueChanged, tvDataEsito->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(tvDataEsito->verticalScrollBar(), &QAbstractSlider::valueChanged, tvMonEsiti->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(tvMonEsiti->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int colonna) {
+        if (colonna == 0)
+            allineaColonnaFissa();
+    });
+    connect(tvDataEsito, &QTableView::doubleClicked, this, &TfrmMonitoraggioEsiti::tvMonEsitiDblClick);
+    tvMonEsiti->installEventFilter(this);
+}
+
+void TfrmMonitoraggioEsiti::allineaColonnaFissa()
+{
+    if (!tvDataEsito)
+        return;
+    for (int c = 1; c < m_modello->columnCount(); ++c)
+        tvDataEsito->setColumnHidden(c, true);
+    tvDataEsito->setColumnHidden(0, false);
+    tvDataEsito->setColumnWidth(0, tvMonEsiti->columnWidth(0));
+    tvDataEsito->horizontalHeader()->setFixedHeight(tvMonEsiti->horizontalHeader()->height());
+    tvDataEsito->verticalHeader()->setDefaultSectionSize(tvMonEsiti->verticalHeader()->defaultSectionSize());
+    const int bordo = tvMonEsiti->frameWidth();
+    tvDataEsito->setGeometry(bordo + (tvMonEsiti->verticalHeader()->isVisible() ? tvMonEsiti->verticalHeader()->width() : 0),
+                             bordo, tvMonEsiti->columnWidth(0),
+                             tvMonEsiti->viewport()->height() + tvMonEsiti->horizontalHeader()->height());
+    tvDataEsito->verticalScrollBar()->setValue(tvMonEsiti->verticalScrollBar()->value());
+}
+
+bool TfrmMonitoraggioEsiti::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == tvMonEsiti && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show
+                                  || evento->type() == QEvent::LayoutRequest))
+        allineaColonnaFissa();
+    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TfrmMonitoraggioEsiti::btGraficoClick()

@@ -31,6 +31,9 @@ public:
     EsameMonitorato Esame() const;
 
     QTableView *tvMonEsiti = nullptr;
+    // "Data Esito" held at the left while the values scroll sideways: a
+    // second view of the same rows laid over the table's first column.
+    QTableView *tvDataEsito = nullptr;
     QPushButton *btGrafico = nullptr;
     ModelloMonitoraggio *modello() const { return m_modello; }
 
@@ -43,8 +46,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
+    void creaColonnaFissa();
+    void allineaColonnaFissa();
+
     QPointer<TfrmRichiesteAccertamenti> m_elenco;
     TDataModuleEsiti m_datiEsiti;
     DatiMonitoraggio m_dati;

@@ -26,8 +26,11 @@ TfrmGraficoFrequenzaCardiaca::TfrmGraficoFrequenzaCardiaca(QWidget *parent)
     SerieFrequenza = new QBarSeries;
     SerieFrequenza->setName(QStringLiteral("Battiti al minuto"));
     SerieFrequenza->append(Battiti);
-    SerieFrequenza->setBarWidth(0.5);
+    SerieFrequenza->setBarWidth(QuotaLarghezzaBarra(kBarraFrequenzaPixel, 0, kFinestraFrequenza));
     grafico->addSeries(SerieFrequenza);
+    connect(grafico, &QChart::plotAreaChanged, this, [this](const QRectF &area) {
+        SerieFrequenza->setBarWidth(QuotaLarghezzaBarra(kBarraFrequenzaPixel, area.width(), kFinestraFrequenza));
+    });
 
     asseCategorie = new QCategoryAxis;
     asseValori = new QValueAxis;

@@ -158,3 +158,10 @@ QSize DimensioneGraficoVisite(const QSize &schermo)
 {
     return schermo.width() == 800 ? QSize(590, 420) : QSize(700, 500);
 }
+
+double QuotaLarghezzaBarra(double pixel, double larghezzaArea, int slot)
+{
+    if (larghezzaArea <= 0 || slot <= 0)
+        return 0.5;
+    return std::clamp(pixel * slot / larghezzaArea, 0.05, 1.0);
+}

@@ -72,6 +72,12 @@ DatiGraficoPressione CalcolaGraficoPressione(const QList<QSqlRecord> &visiteInOr
 // The charts' size: smaller on a screen exactly 800 pixels wide.
 QSize DimensioneGraficoVisite(const QSize &schermo);
 
+// The heart-rate bars are 20 pixels wide whatever the window's size: their
+// width as a share of one slot, for a plot area that wide showing that many
+// slots (half a slot while the chart has no area yet).
+constexpr double kBarraFrequenzaPixel = 20;
+double QuotaLarghezzaBarra(double pixel, double larghezzaArea, int slot);
+
 // Categories in view at once.
 constexpr int kFinestraPeso = 8;
 constexpr int kFinestraFrequenza = 8;

@@ -52,6 +52,7 @@ private slots:
     void compostoSenzaNumeri();
     void esameNonDiLaboratorio();
     void dalleFinestraEsiti();
+    void dataFermaASinistra();
     void asseDeiValori_data();
     void asseDeiValori();
     void graficoEsame_data();
@@ -344,6 +345,41 @@ void TestMonitoraggioEsiti::dalleFinestraEsiti()
     QVERIFY(grafico);
     QCOMPARE(aperti, QList<int>{int(listato)});
     QVERIFY(m_msg->testi().isEmpty());
+}
+
+void TestMonitoraggioEsiti::dataFermaASinistra()
+{
+    for (int i = 0; i < 30; ++i)
+        numero(esito(91001, QDate(2000, 1, 1).addMonths(i).toString("yyyy-MM-dd")), 91001, QString::number(90 + i));
+    auto *f = monitoraggio(esito(91001, "2003-01-01"), 91001);
+    f->resize(260, 300);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QTableView *valori = f->tvMonEsiti;
+    QTableView *date = f->tvDataEsito;
+    QVERIFY(date->isVisible());
+    QCOMPARE(date->geometry().left(), valori->viewport()->geometry().left());
+    QCOMPARE(date->columnWidth(0), valori->columnWidth(0));
+    for (int c = 1; c < f->modello()->columnCount(); ++c)
+        QVERIFY(date->isColumnHidden(c));
+
+    // The values scrolled sideways to the report: the date stays in sight.
+    QVERIFY(valori->horizontalScrollBar()->maximum() > 0);
+    valori->horizontalScrollBar()->setValue(valori->horizontalScrollBar()->maximum());
+    QVERIFY(valori->visualRect(f->modello()->index(0, 0)).right() < valori->columnWidth(0));
+    QCOMPARE(date->visualRect(f->modello()->index(0, 0)).left(), 0);
+
+    // Down to the oldest outcome: the dates follow the rows.
+    QVERIFY(valori->verticalScrollBar()->maximum() > 0);
+    valori->scrollToBottom();
+    const int ultima = f->modello()->rowCount() - 1;
+    QCOMPARE(date->visualRect(f->modello()->index(ultima, 0)).top(),
+             valori->visualRect(f->modello()->index(ultima, 0)).top());
+    QCOMPARE(f->modello()->index(ultima, 0).data().toString(), QStringLiteral("01/01/2000"));
+
+    // A row picked on the date is the table's row.
+    date->selectRow(3);
+    QCOMPARE(valori->selectionModel()->selectedRows().value(0).row(), 3);
 }
 
 void TestMonitoraggioEsiti::asseDeiValori_data()

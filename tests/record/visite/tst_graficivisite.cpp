@@ -18,6 +18,7 @@
 #include "AmbienteTest.h"
 
 #include <QAreaSeries>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
@@ -62,6 +63,9 @@ private slots:
     void assiAlzatiSuiValoriAlti();
     void dimensioniDellaFinestra_data();
     void dimensioniDellaFinestra();
+    void quotaLarghezzaBarra_data();
+    void quotaLarghezzaBarra();
+    void barreDiVentiPixel();
     void piuCopieElistaFerma();
     void titoliStampati_data();
     void titoliStampati();
@@ -467,6 +471,43 @@ void TestGraficiVisite::dimensioniDellaFinestra()
     auto *g = apriGrafico<TfrmGraficoPressione>(lista, lista->SBPressione);
     QVERIFY(g);
     QCOMPARE(g->size(), finestra);
+}
+
+void TestGraficiVisite::quotaLarghezzaBarra_data()
+{
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("quota");
+    QTest::newRow("640 pixel") << 640.0 << 0.25;
+    QTest::newRow("320 pixel") << 320.0 << 0.5;
+    QTest::newRow("più stretta di uno slot") << 100.0 << 1.0;
+    QTest::newRow("ancora senza area") << 0.0 << 0.5;
+}
+
+void TestGraficiVisite::quotaLarghezzaBarra()
+{
+    QFETCH(double, area);
+    QFETCH(double, quota);
+    QCOMPARE(QuotaLarghezzaBarra(20, area, 8), quota);
+}
+
+void TestGraficiVisite::barreDiVentiPixel()
+{
+    visiteRegolari(3);
+    TfrmVisite *lista = apriLista();
+    auto *g = apriGrafico<TfrmGraficoFrequenzaCardiaca>(lista, lista->SBFrequenza);
+    QVERIFY(g);
+    const auto larghezzaBarra = [g] {
+        const QRectF a = g->grafico->plotArea();
+        return g->SerieFrequenza->barWidth() * a.width() / (g->asseCategorie->max() - g->asseCategorie->min());
+    };
+    QVERIFY(g->grafico->plotArea().width() > 160);
+    QVERIFY(qAbs(larghezzaBarra() - 20) < 0.01);
+    // A wider window keeps the bars as they were.
+    const double prima = g->grafico->plotArea().width();
+    g->parentWidget()->resize(g->parentWidget()->size() + QSize(200, 0));
+    QCoreApplication::processEvents();
+    QVERIFY(g->grafico->plotArea().width() > prima + 100);
+    QVERIFY(qAbs(larghezzaBarra() - 20) < 0.01);
 }
 
 void TestGraficiVisite::piuCopieElistaFerma()
