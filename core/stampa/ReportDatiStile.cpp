@@ -48,14 +48,17 @@ std::unique_ptr<QPrinter> CreaStampante(const QString &nomeStampante)
     return g_fabbrica ? g_fabbrica(nomeStampante) : stampanteDiSistema(nomeStampante);
 }
 
-bool StampaReport(const TReportWriter &writer, bool stampa)
+bool StampaReport(const TReportWriter &writer, bool stampa, QString *errore)
 {
     if (!stampa)
         return false;
     const QString nome = StampanteCorrente();
     if (nome.isEmpty()) {
-        MessaggioDlg(QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."),
-                     mtWarning, mbOK, 0);
+        const QString testo = QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita.");
+        if (errore)
+            *errore = testo;
+        else
+            MessaggioDlg(testo, mtWarning, mbOK, 0);
         return false;
     }
     std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
@@ -76,13 +79,20 @@ bool StampaReport(const TReportWriter &writer, bool stampa)
             riuscita = painter.end();
         }
     }
-    if (!riuscita)
-        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
+    if (!riuscita) {
+        const QString testo = QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome);
+        if (errore)
+            *errore = testo;
+        else
+            MessaggioDlg(testo, mtError, mbOK, 0);
+    }
     return riuscita;
 }
 
-bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile)
+bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile, QString *errore)
 {
+    if (errore)
+        errore->clear();
     QString nome = nomeFile;
     if (nome.isEmpty()) {
         RichiestaFile richiesta;
@@ -125,10 +135,13 @@ bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile)
         file.cancelWriting();
     if (!riuscita) {
         const QString motivo = file.errorString();
-        MessaggioDlg(QStringLiteral("Impossibile salvare il report nel file \"%1\".%2")
-                         .arg(percorsoVisibile(nome),
-                              motivo.isEmpty() ? QString() : QStringLiteral("\n") + motivo),
-                     mtError, mbOK, 0);
+        const QString testo = QStringLiteral("Impossibile salvare il report nel file \"%1\".%2")
+                                  .arg(percorsoVisibile(nome),
+                                       motivo.isEmpty() ? QString() : QStringLiteral("\n") + motivo);
+        if (errore)
+            *errore = testo;
+        else
+            MessaggioDlg(testo, mtError, mbOK, 0);
     }
     return riuscita;
 }

@@ -12,15 +12,18 @@ class TReportWriter;
 
 // Prints on the current printer (platform/Stampanti.h). Nothing is printed
 // when stampa is false or no printer is current. True when the pages went to
-// the printer; a printer that cannot be opened is reported to the user.
-bool StampaReport(const TReportWriter &writer, bool stampa);
+// the printer; a printer that cannot be opened is reported to the user, or,
+// when errore is given, described there for the caller to report under its
+// own sentence.
+bool StampaReport(const TReportWriter &writer, bool stampa, QString *errore = nullptr);
 
 // Writes the report as a PDF file. With no name the user chooses one ("Salva
 // in PDF"); an existing file chosen there is overwritten only when the user
 // agrees. The file is replaced whole or not at all. False, and nothing
 // written, when the user cancels or refuses, or when the file cannot be
-// written (reported to the user).
-bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile = QString());
+// written (reported to the user; when errore is given, described there
+// instead, and left empty when the user cancelled or refused).
+bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile = QString(), QString *errore = nullptr);
 
 // Shows the report in the preview window, modally.
 void AnteprimaReport(const TReportWriter &writer);

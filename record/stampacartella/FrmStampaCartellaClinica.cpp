@@ -30,6 +30,12 @@ QCheckBox *casella(const QString &testo, QWidget *genitore, const char *nome)
     return c;
 }
 
+// The window's own sentence, then what went wrong on a line of its own.
+QString conCausa(const QString &messaggio, const QString &causa)
+{
+    return causa.isEmpty() ? messaggio : messaggio + QLatin1Char('\n') + causa;
+}
+
 } // namespace
 
 TfrmStampaCartellaClinica::TfrmStampaCartellaClinica(QWidget *parent)
@@ -171,17 +177,17 @@ void TfrmStampaCartellaClinica::Stampa(bool anteprima)
         ImpostaStampante(gConfig->StampanteCertificati);
     TReportWriter writer;
     writer.ImpostaTitolo(QStringLiteral("Cartella Clinica"));
+    const QString messaggio = anteprima ? QStringLiteral("Impossibile effettuare l'anteprima.")
+                                        : QStringLiteral("Impossibile effettuare la stampa.");
     QString errore;
     if (!DisegnaCartellaClinica(writer, Sezioni(), &errore)) {
-        MostraMessaggio((anteprima ? QStringLiteral("Impossibile effettuare l'anteprima.")
-                                   : QStringLiteral("Impossibile effettuare la stampa."))
-                        + QLatin1Char('\n') + errore);
+        MostraMessaggio(conCausa(messaggio, errore));
         return;
     }
     if (anteprima)
         AnteprimaReport(writer);
-    else
-        StampaReport(writer, true);  // a printer that fails says so itself
+    else if (!StampaReport(writer, true, &errore))
+        MostraMessaggio(conCausa(messaggio, errore));
 }
 
 void TfrmStampaCartellaClinica::btnAnteprimaClick()
@@ -206,10 +212,13 @@ void TfrmStampaCartellaClinica::btnSalvaPDFClick()
     writer.ImpostaTitolo(QStringLiteral("Cartella Clinica"));
     QString errore;
     if (!DisegnaCartellaClinica(writer, Sezioni(), &errore)) {
-        MostraMessaggio(QStringLiteral("Impossibile salvare il report in PDF") + QLatin1Char('\n') + errore);
+        MostraMessaggio(conCausa(QStringLiteral("Impossibile salvare il report in PDF"), errore));
         return;
     }
-    SalvaReportPDF(writer);
+    // A file that cannot be written is told under this window's sentence;
+    // a cancelled choice is no error.
+    if (!SalvaReportPDF(writer, QString(), &errore) && !errore.isEmpty())
+        MostraMessaggio(conCausa(QStringLiteral("Impossibile salvare il report in PDF"), errore));
 }
 
 void ApriStampaCartellaClinica()

@@ -69,6 +69,9 @@ private slots:
     void anteprima();
     void guasti_data();
     void guasti();
+    void nessunaStampante();
+    void pdfNonScrivibile_data();
+    void pdfNonScrivibile();
     void comando_data();
     void comando();
 
@@ -319,8 +322,8 @@ void TestFrmStampaCartellaClinica::guasti_data()
     QTest::newRow("anteprima, archivio illeggibile") << 0 << false << "Impossibile effettuare l'anteprima.";
     QTest::newRow("stampa, archivio illeggibile") << 1 << false << "Impossibile effettuare la stampa.";
     QTest::newRow("PDF, archivio illeggibile") << 2 << false << "Impossibile salvare il report in PDF";
-    QTest::newRow("stampante che non si apre")
-        << 1 << true << "Impossibile stampare sulla stampante \"Certificati\".";
+    // The printer's failure under the window's own sentence, its cause below.
+    QTest::newRow("stampante che non si apre") << 1 << true << "Impossibile effettuare la stampa.";
 }
 
 void TestFrmStampaCartellaClinica::guasti()
@@ -343,8 +346,50 @@ void TestFrmStampaCartellaClinica::guasti()
     QCOMPARE(m_msg->mostrati().first().testo.section(QLatin1Char('\n'), 0, 0), messaggio);
     if (!stampanteGuasta)
         QVERIFY(m_msg->mostrati().first().testo.contains(QStringLiteral("Visite")));
+    else
+        QCOMPARE(m_msg->mostrati().first().testo.section(QLatin1Char('\n'), 1),
+                 QStringLiteral("Impossibile stampare sulla stampante \"Certificati\"."));
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(!QFile::exists(m_pdfStampante));
+}
+
+void TestFrmStampaCartellaClinica::nessunaStampante()
+{
+    SimulaStampanti({});
+    TfrmStampaCartellaClinica f;
+    f.btnStampa->click();
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().first().testo,
+             QStringLiteral("Impossibile effettuare la stampa.\n"
+                            "Nessuna stampante disponibile: la stampa non è stata eseguita."));
+    QVERIFY(m_stampanteChiesta.isEmpty());
+    QVERIFY(!QFile::exists(m_pdfStampante));
+}
+
+void TestFrmStampaCartellaClinica::pdfNonScrivibile_data()
+{
+    QTest::addColumn<bool>("annullato");
+    QTest::newRow("cartella inesistente") << false;
+    QTest::newRow("scelta annullata") << true;
+}
+
+void TestFrmStampaCartellaClinica::pdfNonScrivibile()
+{
+    QFETCH(bool, annullato);
+    const QString pdf = m_amb->radice() + QStringLiteral("/manca/scelto.pdf");
+    m_file->accoda(annullato ? QString() : pdf);
+    TfrmStampaCartellaClinica f;
+    f.btnSalvaPDF->click();
+    QVERIFY(!QFile::exists(pdf));
+    if (annullato) {
+        QVERIFY(m_msg->mostrati().isEmpty());
+        return;
+    }
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    const QString testo = m_msg->mostrati().first().testo;
+    QCOMPARE(testo.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Impossibile salvare il report in PDF"));
+    QVERIFY2(testo.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Impossibile salvare il report nel file")),
+             qPrintable(testo));
 }
 
 void TestFrmStampaCartellaClinica::comando_data()
