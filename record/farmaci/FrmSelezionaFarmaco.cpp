@@ -285,6 +285,13 @@ void TfrmSelezionaFarmaco::creaControlli()
     for (QTableView *g : {GridFarmaci, GridFarmaciATC, GridFarmaciPA, GridFarmaciDitta, GridFarmaciCUF}) {
         g->horizontalHeader()->setStretchLastSection(false);
         g->horizontalHeader()->setSectionResizeMode(TModelloFarmaci::colFarmaco, QHeaderView::Stretch);
+        // The other columns hold short values: at the header's default width
+        // they would leave the name, on the narrower pages, a fifth of the grid.
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colRicetta, 60);
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colPrezzo, 90);
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colClasse, 50);
+        if (g->model()->columnCount() > TModelloFarmaci::colATC)
+            g->horizontalHeader()->resizeSection(TModelloFarmaci::colATC, 75);
     }
 
     connect(txtCerca, &QLineEdit::textChanged, this, [this] { cercaNome(); });
