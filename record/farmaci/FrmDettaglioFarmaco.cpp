@@ -449,7 +449,7 @@ void TfrmDettaglioFarmaco::caricaInterazioni()
         "SELECT \"Principi Attivi\".Descrizione, Interazioni.Descrizione FROM Interazioni "
         "JOIN \"Principi Attivi\" ON Interazioni.CodicePrincipio2 = \"Principi Attivi\".Codice "
         "WHERE Interazioni.CodicePrincipio1 = :p "
-        "ORDER BY 1"));
+        "ORDER BY 1 COLLATE ITALIANO"));
     q.bindValue(QStringLiteral(":p"), m_principio);
     if (m_principio != 0 && q.exec())
         while (q.next()) {

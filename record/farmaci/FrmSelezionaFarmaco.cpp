@@ -66,6 +66,16 @@ int rigaCorrente(QTableView *griglia)
         i = proxy->mapToSource(i);
     return i.row();
 }
+
+// A filter that hid every row leaves the master list without a current row;
+// once rows show again the first of them becomes current, so that the drug
+// list beside it is that row's and not left empty.
+void primaRigaSeNessuna(QTableView *griglia)
+{
+    QAbstractItemModel *m = griglia->model();
+    if (!griglia->currentIndex().isValid() && m && m->rowCount() > 0)
+        griglia->setCurrentIndex(m->index(0, 0));
+}
 } // namespace
 
 std::function<QList<ListaAifa>(QWidget *)> TfrmSelezionaFarmaco::SceltaListe = [](QWidget *padre) {
@@ -277,6 +287,13 @@ void TfrmSelezionaFarmaco::creaControlli()
     for (QTableView *g : {GridFarmaci, GridFarmaciATC, GridFarmaciPA, GridFarmaciDitta, GridFarmaciCUF}) {
         g->horizontalHeader()->setStretchLastSection(false);
         g->horizontalHeader()->setSectionResizeMode(TModelloFarmaci::colFarmaco, QHeaderView::Stretch);
+        // The other columns hold short values: at the header's default width
+        // they would leave the name, on the narrower pages, a fifth of the grid.
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colRicetta, 60);
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colPrezzo, 90);
+        g->horizontalHeader()->resizeSection(TModelloFarmaci::colClasse, 50);
+        if (g->model()->columnCount() > TModelloFarmaci::colATC)
+            g->horizontalHeader()->resizeSection(TModelloFarmaci::colATC, 75);
     }
 
     connect(txtCerca, &QLineEdit::textChanged, this, [this] { cercaNome(); });
@@ -303,10 +320,15 @@ void TfrmSelezionaFarmaco::creaControlli()
             [this] { masterCambiato(ListaFarmaci::Ditta); });
     connect(GridNotaCUF->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { masterCambiato(ListaFarmaci::Nota); });
-    connect(txtCercaPA, &QLineEdit::textChanged, this, [this](const QString &t) { filtroPA->ImpostaTesto(t); });
+    connect(txtCercaPA, &QLineEdit::textChanged, this, [this](const QString &t) {
+        filtroPA->ImpostaTesto(t);
+        primaRigaSeNessuna(GridPrincipiAttivi);
+    });
     connect(txtCercaDitta, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (m_ditteCaricate)
+        if (m_ditteCaricate) {
             filtroDitte->ImpostaTesto(t);
+            primaRigaSeNessuna(GridDitte);
+        }
     });
     connect(txtCercafarmacoDitta, &QLineEdit::textChanged, this,
             [this](const QString &t) { filtroFarmaciDitta->ImpostaTesto(t); });

@@ -3,6 +3,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 #include "AmbienteTest.h"
 #include "CatalogoProva.h"
 
@@ -34,6 +35,7 @@ private slots:
     void regionali();
     void regioneDelMedicoPrima();
     void interazioni();
+    void interazioniInOrdineAlfabetico();
     void doping();
     void monografia();
 
@@ -234,6 +236,28 @@ void TestFrmDettaglioFarmaco::interazioni()
     QCOMPARE(f->memoInterazione->toPlainText(), QStringLiteral("Interazione inventata tra finzionolo e inventolina."));
     f->LBInterazioni->setCurrentRow(0);
     QCOMPARE(f->memoInterazione->toPlainText(), QStringLiteral("Immaginasone rinforza il finzionolo."));
+}
+
+void TestFrmDettaglioFarmaco::interazioniInOrdineAlfabetico()
+{
+    // An ingredient written in lower case sorts among the others, not after them.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scrivi-catalogo"));
+        db.setDatabaseName(PercorsoFarmaci(gConfig->Archivi));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Principi Attivi\" (Codice, Descrizione, DescrizioneRicerca) "
+                                      "VALUES (4, 'acido fittizio', 'acido fittizio')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Interazioni (CodicePrincipio1, CodicePrincipio2, Descrizione) "
+                                      "VALUES (1, 4, 'Acido e finzionolo.')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("scrivi-catalogo"));
+    auto f = apri(1001);
+    QStringList nomi;
+    for (int i = 0; i < f->LBInterazioni->count(); ++i)
+        nomi << f->LBInterazioni->item(i)->text();
+    QCOMPARE(nomi, (QStringList{"acido fittizio", "Immaginasone", "Inventolina"}));
 }
 
 void TestFrmDettaglioFarmaco::doping()

@@ -37,6 +37,8 @@ private slots:
     void principiAttivi_data();
     void principiAttivi();
     void ditte();
+    void filtroMasterVuotoPoiPieno_data();
+    void filtroMasterVuotoPoiPieno();
     void note();
     void ricetta();
     void selezione();
@@ -270,6 +272,47 @@ void TestFrmSelezionaFarmaco::ditte()
     QCOMPARE(codici(f->GridFarmaciDitta), (Codici{1006, 1008, 1001}));
     f->rbSoloFarmaciInCommercio->click();
     QCOMPARE(codici(f->GridFarmaciDitta), (Codici{1006, 1008, 1002, 1001}));
+}
+
+void TestFrmSelezionaFarmaco::filtroMasterVuotoPoiPieno_data()
+{
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QString>("casella");
+    QTest::addColumn<QString>("griglia");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("voce");
+    QTest::addColumn<QString>("farmaci");
+    QTest::addColumn<Codici>("attesi");
+    QTest::newRow("principi attivi") << "pgPrincipiAttivi" << "txtCercaPA" << "GridPrincipiAttivi" << "inv" << "Inventolina"
+                                     << "GridFarmaciPA" << Codici{1006, 1003};
+    QTest::newRow("ditte") << "pgDitte" << "txtCercaDitta" << "GridDitte" << "lab" << "Laboratori Fittizi S.p.A."
+                           << "GridFarmaciDitta" << Codici{1006, 1008, 1001};
+}
+
+void TestFrmSelezionaFarmaco::filtroMasterVuotoPoiPieno()
+{
+    QFETCH(QString, pagina);
+    QFETCH(QString, casella);
+    QFETCH(QString, griglia);
+    QFETCH(QString, testo);
+    QFETCH(QString, voce);
+    QFETCH(QString, farmaci);
+    QFETCH(Codici, attesi);
+    auto f = apri();
+    f->PageControl->setCurrentWidget(f->findChild<QWidget *>(pagina));
+    auto *edit = f->findChild<QLineEdit *>(casella);
+    auto *master = f->findChild<QTableView *>(griglia);
+    auto *lista = f->findChild<QTableView *>(farmaci);
+    QVERIFY(!codici(lista).isEmpty());
+    // Nothing matches: no current row and no drug.
+    edit->setText(QStringLiteral("zzz"));
+    QCOMPARE(master->model()->rowCount(), 0);
+    QCOMPARE(codici(lista), Codici{});
+    // Rows again: the first is current and the drugs are its own.
+    edit->setText(testo);
+    QCOMPARE(master->model()->rowCount(), 1);
+    QCOMPARE(master->currentIndex().data().toString(), voce);
+    QCOMPARE(codici(lista), attesi);
 }
 
 void TestFrmSelezionaFarmaco::note()
