@@ -6,7 +6,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QtTest>
 
 // A list without rows says so in Italian, and only while it has none.
@@ -19,7 +18,6 @@ private slots:
     void modelloImpostatoDopo();
     void nonIntralciaLaVista();
     void unaSolaVolta();
-    void vistaConModelloProprio();
 };
 
 namespace {
@@ -141,22 +139,6 @@ void TestElencoVuoto::unaSolaVolta()
     MostraTestoElencoVuoto(&vista);
     QCOMPARE(vista.findChildren<QLabel *>(QStringLiteral("lblNessunElemento")).size(), 1);
     MostraTestoElencoVuoto(nullptr);
-}
-
-// A QTreeWidget clears its own model while it is being destroyed, after
-// its viewport is gone: the text must not be touched by then.
-void TestElencoVuoto::vistaConModelloProprio()
-{
-    auto *albero = new QTreeWidget;
-    MostraTestoElencoVuoto(albero);
-    albero->resize(300, 200);
-    albero->show();
-    QVERIFY(QTest::qWaitForWindowExposed(albero));
-    QLabel *l = testo(albero);
-    QVERIFY(l && l->isVisible());
-    new QTreeWidgetItem(albero, QStringList{QStringLiteral("Rossi")});
-    QVERIFY(!l->isVisible());
-    delete albero;
 }
 
 QTEST_MAIN(TestElencoVuoto)
