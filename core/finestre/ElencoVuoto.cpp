@@ -28,6 +28,16 @@ public:
         m_testo->hide();
         vista->installEventFilter(this);
         vista->viewport()->installEventFilter(this);
+        // The widget views (QTreeWidget...) own their model and clear it
+        // while the view is already half destroyed, viewport included: once
+        // the view's own viewport goes, nothing is followed any more.
+        connect(vista->viewport(), &QObject::destroyed, this, [this](QObject *vp) {
+            if (m_vista && m_vista->viewport() == vp) {
+                m_finita = true;
+                if (m_modello)
+                    disconnect(m_modello, nullptr, this, nullptr);
+            }
+        });
         aggiorna();
     }
 
@@ -66,7 +76,7 @@ private:
 
     void aggiorna()
     {
-        if (!m_vista)
+        if (!m_vista || m_finita)
             return;
         // setModel() sends no signal, but the view repaints after it.
         segui(m_vista->model());
@@ -83,6 +93,7 @@ private:
     QPointer<QAbstractItemView> m_vista;
     QPointer<QAbstractItemModel> m_modello;
     QLabel *m_testo = nullptr;
+    bool m_finita = false;
 };
 
 }

@@ -11,6 +11,7 @@
 #include "platform/Messaggi.h"
 #include "platform/Processi.h"
 #include "core/aiuto/FrmTips.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -589,7 +590,9 @@ void TfrmPrincipale::creaBarraNavigazione()
     tvCartellaClinica = nuovoAlbero("tvCartellaClinica");
     tvCartellaClinica->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // sized to its nodes
     tvDiarioClinico = nuovoAlbero("tvDiarioClinico");
+    MostraTestoElencoVuoto(tvDiarioClinico);
     tvProblemi = nuovoAlbero("tvProblemi");
+    MostraTestoElencoVuoto(tvProblemi);
     creaAlberoCartella();
     tvCartellaClinica->viewport()->installEventFilter(this);
     tvDiarioClinico->viewport()->installEventFilter(this);

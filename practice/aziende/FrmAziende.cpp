@@ -10,6 +10,7 @@
 #include "core/stampa/ReportWriter.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ void TfrmAziende::creaControlli()
 
     m_modello = new ModelloAziende(this);
     GridAziende = new QTableView;
+    MostraTestoElencoVuoto(GridAziende);
     GridAziende->setObjectName(QStringLiteral("GridAziende"));
     GridAziende->setModel(m_modello);
     GridAziende->setEditTriggers(QAbstractItemView::NoEditTriggers);

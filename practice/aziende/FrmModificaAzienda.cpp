@@ -9,6 +9,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,6 +127,7 @@ void TfrmModificaAzienda::creaControlli()
     m_modelloTelefoni = new QStandardItemModel(0, 3, this);
     m_modelloTelefoni->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Referente"), QStringLiteral("Numero")});
     GridTelefoni = new QTableView(gbTelefono);
+    MostraTestoElencoVuoto(GridTelefoni);
     GridTelefoni->setObjectName(QStringLiteral("GridTelefoni"));
     GridTelefoni->setModel(m_modelloTelefoni);
     GridTelefoni->setEditTriggers(QAbstractItemView::NoEditTriggers);

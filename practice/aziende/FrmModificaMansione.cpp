@@ -4,6 +4,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +26,7 @@ constexpr int kCaratteriRischio = 20;
 QTableView *creaGriglia(QWidget *genitore, QStandardItemModel *modello)
 {
     auto *vista = new QTableView(genitore);
+    MostraTestoElencoVuoto(vista);
     vista->setModel(modello);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);

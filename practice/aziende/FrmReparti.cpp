@@ -5,6 +5,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "practice/aziende/FrmModificaReparto.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +26,7 @@ QTableView *CreaElencoNomi(QWidget *genitore, const QString &titolo, QStandardIt
     *modello = new QStandardItemModel(0, 1, genitore);
     (*modello)->setHorizontalHeaderLabels({titolo});
     auto *vista = new QTableView(genitore);
+    MostraTestoElencoVuoto(vista);
     vista->setModel(*modello);
     vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);

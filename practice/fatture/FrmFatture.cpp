@@ -9,6 +9,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -63,6 +64,7 @@ void TfrmFatture::creaControlli()
 
     m_modello = new ModelloFatture(this);
     tvFatture = new QTableView(gbFatture);
+    MostraTestoElencoVuoto(tvFatture);
     tvFatture->setObjectName(QStringLiteral("tvFatture"));
     tvFatture->setModel(m_modello);
     tvFatture->setEditTriggers(QAbstractItemView::NoEditTriggers);

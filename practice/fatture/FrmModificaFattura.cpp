@@ -12,6 +12,7 @@
 #include "core/tabelle/PersTabelle.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,6 +142,7 @@ void TfrmModificaFattura::creaControlli()
     m_modelloVoci->setHorizontalHeaderLabels(
         {QStringLiteral("N."), QStringLiteral("Descrizione"), QStringLiteral("Prezzo"), QStringLiteral("Importo")});
     tvVoci = new QTableView(gbVoci);
+    MostraTestoElencoVuoto(tvVoci);
     tvVoci->setObjectName(QStringLiteral("tvVoci"));
     tvVoci->setModel(m_modelloVoci);
     tvVoci->setEditTriggers(QAbstractItemView::NoEditTriggers);

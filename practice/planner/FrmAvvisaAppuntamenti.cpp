@@ -6,6 +6,7 @@
 #include "platform/Orologio.h"
 #include "platform/Suono.h"
 #include "practice/planner/AperturaPlanner.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,6 +31,7 @@ TfrmAvvisaAppuntamenti::TfrmAvvisaAppuntamenti(const QSqlDatabase &db, QWidget *
     CollegaAiuto(this, kContestoAiutoAvvisi);
 
     GridAvvisi = new QTableWidget(0, 2, this);
+    MostraTestoElencoVuoto(GridAvvisi);
     GridAvvisi->setHorizontalHeaderLabels({QStringLiteral("Paziente"), QStringLiteral("Scadenza")});
     GridAvvisi->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridAvvisi->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #include "practice/planner/FrmPlannerCerca.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,6 +66,7 @@ TfrmPlannerCerca::TfrmPlannerCerca(const QSqlDatabase &db, QWidget *parent) : QD
     m_testo->setMaxLength(50);
     m_modello = new ModelloRisultatiCerca(this);
     m_griglia = new QTableView(this);
+    MostraTestoElencoVuoto(m_griglia);
     m_griglia->setModel(m_modello);
     m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -2,6 +2,7 @@
 #include "core/avvio/Globali.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +64,7 @@ TfrmPlannerSettings::TfrmPlannerSettings(const QSqlDatabase &db, const QString &
 
     auto *gruppoRisorse = new QGroupBox(QStringLiteral("Risorse"), this);
     m_risorse = new QTableWidget(0, 2, gruppoRisorse);
+    MostraTestoElencoVuoto(m_risorse);
     m_risorse->setHorizontalHeaderLabels({QStringLiteral("Descrizione della Risorsa"), QStringLiteral("Medico associato")});
     m_risorse->horizontalHeader()->setStretchLastSection(true);
     m_risorse->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);

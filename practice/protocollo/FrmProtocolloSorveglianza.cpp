@@ -5,6 +5,7 @@
 #include "core/stampa/ReportWriter.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +28,7 @@ TfrmProtocolloSorveglianza::TfrmProtocolloSorveglianza(const QSqlDatabase &db, i
     m_modello = new QStandardItemModel(0, 3, this);
     m_modello->setHorizontalHeaderLabels({QStringLiteral("Rischio"), QStringLiteral("Esame"), QStringLiteral("Periodicità")});
     ViewProtocollo = new QTreeView(this);
+    MostraTestoElencoVuoto(ViewProtocollo);
     ViewProtocollo->setObjectName(QStringLiteral("ViewProtocollo"));
     ViewProtocollo->setModel(m_modello);
     ViewProtocollo->setEditTriggers(QAbstractItemView::NoEditTriggers);

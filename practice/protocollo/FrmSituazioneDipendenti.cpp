@@ -5,6 +5,7 @@
 #include "core/stampa/ReportWriter.h"
 #include "platform/Messaggi.h"
 #include "practice/protocollo/Protocollo.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,6 +90,7 @@ TfrmSituazioneDipendenti::TfrmSituazioneDipendenti(const QSqlDatabase &db, int i
     m_ordinati->setSortRole(ModelloDipendenti::kRuoloOrdine);
 
     ViewTabella = new QTableView(this);
+    MostraTestoElencoVuoto(ViewTabella);
     ViewTabella->setObjectName(QStringLiteral("ViewTabella"));
     ViewTabella->setModel(m_ordinati);
     ViewTabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,6 +111,7 @@ TfrmSituazioneDipendenti::TfrmSituazioneDipendenti(const QSqlDatabase &db, int i
     ViewTabella->setColumnWidth(colProssimaVisita, 90);
 
     ViewSchede = new QListView(this);
+    MostraTestoElencoVuoto(ViewSchede);
     ViewSchede->setObjectName(QStringLiteral("ViewSchede"));
     ViewSchede->setModel(m_ordinati);
     ViewSchede->setModelColumn(colNome);

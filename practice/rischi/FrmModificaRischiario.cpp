@@ -4,6 +4,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -105,6 +106,7 @@ TfrmModificaRischiario::TfrmModificaRischiario(const QSqlDatabase &db, bool inMo
             Modificato = true;
     });
     GrigliaEsami = new QTableView(this);
+    MostraTestoElencoVuoto(GrigliaEsami);
     GrigliaEsami->setObjectName(QStringLiteral("GrigliaEsami"));
     GrigliaEsami->setModel(m_esami);
     GrigliaEsami->setSelectionBehavior(QAbstractItemView::SelectRows);

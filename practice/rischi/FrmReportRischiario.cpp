@@ -5,6 +5,7 @@
 #include "core/stampa/ReportWriter.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@ TfrmReportRischiario::TfrmReportRischiario(const QSqlDatabase &db, QWidget *pare
     m_modello->setHorizontalHeaderLabels({QStringLiteral("Rischio"), QStringLiteral("Descrizione Rischio"),
                                           QStringLiteral("Proposta Esame"), QStringLiteral("Periodicità")});
     Griglia = new QTableView(this);
+    MostraTestoElencoVuoto(Griglia);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setModel(m_modello);
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);

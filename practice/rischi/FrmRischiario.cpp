@@ -6,6 +6,7 @@
 #include "platform/Messaggi.h"
 #include "practice/rischi/FrmModificaRischiario.h"
 #include "practice/rischi/FrmReportRischiario.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ TfrmRischiario::TfrmRischiario(const QSqlDatabase &db, QWidget *parent)
     m_modello = new QStandardItemModel(0, 2, this);
     m_modello->setHorizontalHeaderLabels({QStringLiteral("Codice"), QStringLiteral("Descrizione")});
     Griglia = new QTableView(this);
+    MostraTestoElencoVuoto(Griglia);
     Griglia->setObjectName(QStringLiteral("Griglia"));
     Griglia->setModel(m_modello);
     Griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);

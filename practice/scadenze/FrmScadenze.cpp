@@ -8,6 +8,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,6 +39,7 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : QWidget(parent)
 
     m_modello = new ModelloScadenze(&m_elenco, this);
     cxGridScadenze = new QTableView(this);
+    MostraTestoElencoVuoto(cxGridScadenze);
     cxGridScadenze->setObjectName(QStringLiteral("cxGridScadenze"));
     cxGridScadenze->setModel(m_modello);
     cxGridScadenze->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -10,6 +10,7 @@
 #include "platform/InputBox.h"
 #include "platform/Messaggi.h"
 #include "record/certificati/FrmRichiestaCampiNonStandard.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QAction>
 #include <QDir>
@@ -167,6 +168,7 @@ TfrmCertificatiVari::TfrmCertificatiVari(QWidget *parent)
         azione->setObjectName(QString::fromLatin1(nome));
 
     tvDoc = new QTreeView(this);
+    MostraTestoElencoVuoto(tvDoc);
     tvDoc->setObjectName(QStringLiteral("tvDoc"));
     tvDoc->setHeaderHidden(true);
     tvDoc->setRootIsDecorated(false);

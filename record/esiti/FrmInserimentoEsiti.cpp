@@ -10,6 +10,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -344,6 +345,7 @@ void TfrmInserimentoEsiti::creaPaginaSingola()
     v->addLayout(riga);
     v->addWidget(new QLabel(QStringLiteral("Valori di Riferimento"), tsEsitoSingolo));
     grValoriDiRif = new QTableWidget(0, 3, tsEsitoSingolo);
+    MostraTestoElencoVuoto(grValoriDiRif);
     grValoriDiRif->setObjectName(QStringLiteral("grValoriDiRif"));
     grValoriDiRif->setHorizontalHeaderLabels(
         {QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Valori di Riferimento")});

@@ -6,6 +6,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +33,7 @@ TfrmMonitoraggioEsiti::TfrmMonitoraggioEsiti(TfrmRichiesteAccertamenti *elenco, 
     CollegaAiuto(this, kContestoAiutoMonitoraggio);
     m_modello = new ModelloMonitoraggio(this);
     tvMonEsiti = new QTableView(this);
+    MostraTestoElencoVuoto(tvMonEsiti);
     tvMonEsiti->setObjectName(QStringLiteral("tvMonEsiti"));
     tvMonEsiti->setModel(m_modello);
     tvMonEsiti->setEditTriggers(QAbstractItemView::NoEditTriggers);

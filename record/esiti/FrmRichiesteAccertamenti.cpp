@@ -8,6 +8,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -56,6 +57,7 @@ TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
     cbCategoria->setCurrentIndex(catTutte);
 
     tvEsiti = new QTreeWidget(this);
+    MostraTestoElencoVuoto(tvEsiti);
     tvEsiti->setObjectName(QStringLiteral("tvEsiti"));
     tvEsiti->setHeaderLabels({QStringLiteral("Data Visita"), QStringLiteral("Data Esecuz."),
                               QStringLiteral("Data Esito"), QStringLiteral("Esame"), QStringLiteral("Esito"),

@@ -2,6 +2,7 @@
 #include "core/finestre/Larghezze.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ constexpr int kContestoAiuto = 50;
 QTableView *griglia(const char *nome, QWidget *genitore)
 {
     auto *g = new QTableView(genitore);
+    MostraTestoElencoVuoto(g);
     g->setObjectName(QLatin1String(nome));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,6 +124,7 @@ void TfrmSelezionePrestazioni::costruisci()
     LabelQuanti = new QLabel(this);
     LabelQuanti->setObjectName(QStringLiteral("LabelQuanti"));
     lbSelezionati = new QListWidget(this);
+    MostraTestoElencoVuoto(lbSelezionati);
     lbSelezionati->setObjectName(QStringLiteral("lbSelezionati"));
     lblNonTrovate = new QLabel(QStringLiteral("Non Trovate"), this);
     lbNonTrovati = new QListWidget(this);

@@ -6,6 +6,7 @@
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
 #include "platform/Aiuto.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,6 +27,7 @@ namespace {
 QTableWidget *nuovaTabella(const QStringList &colonne, const QString &nome)
 {
     auto *t = new QTableWidget(0, int(colonne.size()));
+    MostraTestoElencoVuoto(t);
     t->setObjectName(nome);
     t->setHorizontalHeaderLabels(colonne);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,6 +155,7 @@ void TfrmDettaglioFarmaco::creaControlli()
     {
         auto *h = new QHBoxLayout(tsRegionali);
         LBRegioni = new QListWidget;
+        MostraTestoElencoVuoto(LBRegioni);
         LBRegioni->setObjectName(QStringLiteral("LBRegioni"));
         h->addWidget(LBRegioni, 1);
         auto *form = new QFormLayout;
@@ -171,6 +174,7 @@ void TfrmDettaglioFarmaco::creaControlli()
         auto *sinistra = new QVBoxLayout;
         sinistra->addWidget(new QLabel(QStringLiteral("Principio Attivo")));
         LBInterazioni = new QListWidget;
+        MostraTestoElencoVuoto(LBInterazioni);
         LBInterazioni->setObjectName(QStringLiteral("LBInterazioni"));
         sinistra->addWidget(LBInterazioni, 1);
         h->addLayout(sinistra, 1);

@@ -18,6 +18,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Orologio.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -229,6 +230,7 @@ void TfrmAnagrafica::creaControlli()
     m_modelloTelefoni = new QStandardItemModel(0, 3, this);
     m_modelloTelefoni->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Reperibile"), QStringLiteral("Numero")});
     GridTelefoni = new QTableView(gbTelefono);
+    MostraTestoElencoVuoto(GridTelefoni);
     GridTelefoni->setObjectName(QStringLiteral("GridTelefoni"));
     GridTelefoni->setModel(m_modelloTelefoni);
     GridTelefoni->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -5,6 +5,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "record/prestazioni/AperturaValoriRiferimento.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,6 +35,7 @@ const QString kTariffaNonValida = QStringLiteral("La tariffa inserita non è val
 QTableView *griglia(QWidget *genitore, const char *nome)
 {
     auto *g = new QTableView(genitore);
+    MostraTestoElencoVuoto(g);
     g->setObjectName(QString::fromLatin1(nome));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -6,6 +6,7 @@
 #include "platform/Messaggi.h"
 #include "record/prestazioni/FrmModificaPrestazione.h"
 #include "record/prestazioni/Prestazioni.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,7 @@ const QString kEliminaGruppo = QStringLiteral("Vuoi eliminare il gruppo selezion
 QTableView *griglia(QWidget *genitore, const char *nome)
 {
     auto *g = new QTableView(genitore);
+    MostraTestoElencoVuoto(g);
     g->setObjectName(QString::fromLatin1(nome));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -5,6 +5,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -116,6 +117,7 @@ void TfrmModificaVaccinazione::costruisci()
     tsSomministrazioni = new QWidget(pcPagine);
     tsSomministrazioni->setObjectName(QStringLiteral("tsSomministrazioni"));
     grSomministrazioni = new QTableWidget(0, 5, tsSomministrazioni);
+    MostraTestoElencoVuoto(grSomministrazioni);
     grSomministrazioni->setObjectName(QStringLiteral("grSomministrazioni"));
     grSomministrazioni->setHorizontalHeaderLabels({QStringLiteral("Data Somm."), QStringLiteral("Nome del Vaccino"),
                                                    QStringLiteral("Dose"), QStringLiteral("Reazione"),

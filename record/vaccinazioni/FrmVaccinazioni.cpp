@@ -7,6 +7,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
     CollegaAiuto(this, kContestoAiutoVaccinazioni);
 
     grVaccinazioni = new QTableWidget(0, 5, this);
+    MostraTestoElencoVuoto(grVaccinazioni);
     grVaccinazioni->setObjectName(QStringLiteral("grVaccinazioni"));
     grVaccinazioni->setHorizontalHeaderLabels({QStringLiteral("Vaccinazione"), QStringLiteral("Stato"),
                                                QStringLiteral("Data"), QStringLiteral("Età"), QStringLiteral("Obb.")});

@@ -10,6 +10,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Orologio.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,6 +215,7 @@ void TfrmModificaVisita::costruisci()
 
     tsEsami = new QWidget(pcPagine);
     grEsami = new QTableWidget(0, 1, tsEsami);
+    MostraTestoElencoVuoto(grEsami);
     grEsami->setObjectName(QStringLiteral("grEsami"));
     grEsami->setHorizontalHeaderLabels({QStringLiteral("Esami")});
     grEsami->horizontalHeader()->setStretchLastSection(true);

@@ -9,6 +9,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "core/finestre/ElencoVuoto.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -43,6 +44,7 @@ TfrmVisite::TfrmVisite(QWidget *parent) : QWidget(parent)
     CollegaAiuto(this, kContestoAiutoVisite);
 
     grVisite = new QTableWidget(0, 6, this);
+    MostraTestoElencoVuoto(grVisite);
     grVisite->setObjectName(QStringLiteral("grVisite"));
     grVisite->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Periodicità"), QStringLiteral("Idoneità"),
                                          QStringLiteral("P. min"), QStringLiteral("P. max"), QStringLiteral("F.C.")});
