@@ -244,6 +244,26 @@ bool TEditorAnamnesi::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
+void TEditorAnamnesi::DisponiCampi(QLayout *campi)
+{
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    pulsanti->addWidget(btConferma);
+    pulsanti->addWidget(btAnnulla);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(campi);
+    layout->addLayout(pulsanti);
+}
+
+QPlainTextEdit *TEditorAnamnesi::CreaNote()
+{
+    auto *note = new QPlainTextEdit(this);
+    note->setObjectName(QStringLiteral("DBNote"));
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    note->setTabChangesFocus(true);
+    return note;
+}
+
 bool TEditorAnamnesi::ValidaData(QLineEdit *edit, const QString &colonna)
 {
     return ValidaEMemorizzaData(edit, [this, &colonna](const QVariant &v) { Valori.insert(colonna, TRigheAnamnesi::ValoreSql(v)); });

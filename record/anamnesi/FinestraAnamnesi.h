@@ -11,6 +11,8 @@
 
 class QCloseEvent;
 class QComboBox;
+class QLayout;
+class QPlainTextEdit;
 class QPushButton;
 class QShowEvent;
 class QTableView;
@@ -138,6 +140,11 @@ protected:
     // The buttons, wired to the slots above; the subclass places them.
     QPushButton *btConferma = nullptr;
     QPushButton *btAnnulla = nullptr;
+    // The editor's fields above, the two buttons at the bottom right.
+    void DisponiCampi(QLayout *campi);
+    // The row's free notes, named "DBNote": the scroll bar always there, and
+    // Tab leaving the box instead of writing into it.
+    QPlainTextEdit *CreaNote();
 
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;

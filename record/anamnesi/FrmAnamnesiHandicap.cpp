@@ -60,23 +60,14 @@ TfrmModificaAnamnesiHandicap::TfrmModificaAnamnesiHandicap(QWidget *parent)
     DBEtaInsorgenza->setObjectName(QStringLiteral("DBEtaInsorgenza"));
     DBEtaInsorgenza->setMaxLength(3);
     DBEtaInsorgenza->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), DBEtaInsorgenza));
-    DBNote = new QPlainTextEdit(this);
-    DBNote->setObjectName(QStringLiteral("DBNote"));
-    DBNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBNote->setTabChangesFocus(true);
+    DBNote = CreaNote();
 
     auto *campi = new QFormLayout;
     campi->addRow(QStringLiteral("Handicap"), DBDescrizione);
     campi->addRow(QStringLiteral("Causa"), DBCausa);
     campi->addRow(QStringLiteral("Età Insorgenza"), DBEtaInsorgenza);
     campi->addRow(QStringLiteral("Note"), DBNote);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(btConferma);
-    pulsanti->addWidget(btAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campi);
-    layout->addLayout(pulsanti);
+    DisponiCampi(campi);
     SegnaModifiche({DBDescrizione, DBCausa, DBEtaInsorgenza, DBNote});
 }
 

@@ -85,10 +85,7 @@ TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(QWidget *parent)
     DBImpegno = new QComboBox(this);
     DBImpegno->setObjectName(QStringLiteral("DBImpegno"));
     CaricaComboLookup(DBImpegno, LookupsAnamnesi(), QStringLiteral("ListaImpegnoLavorativo"));
-    DBNote = new QPlainTextEdit(this);
-    DBNote->setObjectName(QStringLiteral("DBNote"));
-    DBNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBNote->setTabChangesFocus(true);
+    DBNote = CreaNote();
 
     auto *date = new QHBoxLayout;
     date->addWidget(meDataInizio);
@@ -106,13 +103,7 @@ TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(QWidget *parent)
     campi->addRow(QStringLiteral("Turni"), DBTurni);
     campi->addRow(QStringLiteral("Impegno"), DBImpegno);
     campi->addRow(QStringLiteral("Note"), DBNote);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(btConferma);
-    pulsanti->addWidget(btAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campi);
-    layout->addLayout(pulsanti);
+    DisponiCampi(campi);
 
     SegnaModifiche({meDataInizio, meDataFine, DBProfessione, DBOreSettimanali, DBAzienda, DBTurni, DBImpegno, DBNote});
     ValidaAllUscita({meDataInizio, meDataFine, DBOreSettimanali, DBAzienda, DBTurni, DBImpegno, DBProfessione});

@@ -64,10 +64,7 @@ TfrmModificaAnamnesiSport::TfrmModificaAnamnesiSport(QWidget *parent)
     meDataInizio->setObjectName(QStringLiteral("meDataInizio"));
     meDataFine = CreaEditData(this);
     meDataFine->setObjectName(QStringLiteral("meDataFine"));
-    DBNote = new QPlainTextEdit(this);
-    DBNote->setObjectName(QStringLiteral("DBNote"));
-    DBNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DBNote->setTabChangesFocus(true);
+    DBNote = CreaNote();
 
     auto *campi = new QFormLayout;
     campi->addRow(QStringLiteral("Sport"), DBSport);
@@ -75,13 +72,7 @@ TfrmModificaAnamnesiSport::TfrmModificaAnamnesiSport(QWidget *parent)
     campi->addRow(QStringLiteral("Data inizio"), meDataInizio);
     campi->addRow(QStringLiteral("Data fine"), meDataFine);
     campi->addRow(QStringLiteral("Note"), DBNote);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(btConferma);
-    pulsanti->addWidget(btAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campi);
-    layout->addLayout(pulsanti);
+    DisponiCampi(campi);
     SegnaModifiche({DBSport, DBLivello, meDataInizio, meDataFine, DBNote});
     ValidaAllUscita({meDataInizio, meDataFine});
 }

@@ -29,13 +29,7 @@ TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(QWidget
     campi->addRow(QStringLiteral("Data &inizio"), edDataInizio);
     campi->addRow(QStringLiteral("Data &fine"), edDataFine);
     campi->addRow(QStringLiteral("Tentativi di &smettere"), edTentativi);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(btConferma);
-    pulsanti->addWidget(btAnnulla);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(campi);
-    layout->addLayout(pulsanti);
+    DisponiCampi(campi);
 
     const QList<QWidget *> controlli{cbTipo, edDataInizio, edDataFine, edTentativi};
     SegnaModifiche(controlli);

@@ -9,7 +9,7 @@
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
 #include "record/anamnesi/FrmModificaAnamnesiAbitudiniDiVita.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QCheckBox>
@@ -54,8 +54,8 @@ private slots:
     void tendineAggiornate();
 
 private:
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QVariant valore(const QString &sql) { return m_arch.valoreSeEsiste(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     TfrmAnamnesiAbitudinivita *apri();
     void clicca(QWidget *dialogo, const char *pulsante);
     // Adds a narcotic through the editor: the substance's ID and the start date.
@@ -63,62 +63,34 @@ private:
     // What the archive holds of patient 1: cigarettes, wine start, narcotics.
     QString archivio();
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestAbitudiniVita::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
-    m_msg = std::make_unique<MessaggiScriptati>();
     QVERIFY(ImpostaPazienteCorrente(1));
-    CollegaCartellaClinica();
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(1000, 700);
-    m_mdi->show();
+    m_arch.mdi(1000, 700);
 }
 
 void TestAbitudiniVita::cleanup()
 {
-    m_mdi.reset();
+    m_msg = nullptr;
+    m_arch.chiudi();
     frmPrincipale = nullptr;
     TipoUtenteCorrente = tuAmministratore;
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestAbitudiniVita::valore(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-void TestAbitudiniVita::esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
 }
 
 TfrmAnamnesiAbitudinivita *TestAbitudiniVita::apri()
 {
     auto *finestra = new TfrmAnamnesiAbitudinivita;
     finestra->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(finestra);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return finestra;
+    return m_arch.ospita(finestra);
 }
 
 void TestAbitudiniVita::clicca(QWidget *dialogo, const char *pulsante)
@@ -318,7 +290,7 @@ void TestAbitudiniVita::cambioPaziente()
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
     QTest::keyClicks(finestra->edSigarette, "7");
     finestra->edDataInizioVino->setText(data);
-    QCOMPARE(ChiudiFinestreSecondarie({m_mdi.get()}), chiusa);
+    QCOMPARE(ChiudiFinestreSecondarie({m_arch.mdi()}), chiusa);
     QVERIFY(!ChiusuraFinestreInCorso);
     if (chiusa) {
         QVERIFY(m_msg->testi().isEmpty());
@@ -357,8 +329,8 @@ void TestAbitudiniVita::ordineDelleDate()
     QFETCH(QString, segnalata);
     QFETCH(QString, pagina);
     TfrmAnamnesiAbitudinivita *finestra = apri();
-    m_mdi->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_mdi.get()));
+    m_arch.mdi()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_arch.mdi()));
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
     // Valid dates everywhere else, which must not be stored either.
     for (QLineEdit *campo : finestra->findChildren<QLineEdit *>(QRegularExpression("^edData")))
@@ -391,8 +363,8 @@ void TestAbitudiniVita::tabTraLePagine()
     QFETCH(QString, pagina);
     QFETCH(QString, a);
     TfrmAnamnesiAbitudinivita *finestra = apri();
-    m_mdi->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_mdi.get()));
+    m_arch.mdi()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_arch.mdi()));
     auto *partenza = finestra->findChild<QWidget *>(da);
     finestra->pcPagine->setCurrentWidget(partenza->parentWidget()->objectName().startsWith("ts")
                                              ? partenza->parentWidget()

@@ -9,7 +9,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
 #include "record/anamnesi/FrmAnamnesiFamiliare.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,70 +31,45 @@ private:
     void cliccaNodo(const QString &testo);
     int aperte(const QString &nome) const;
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<TfrmPrincipale> m_principale;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
+    TfrmPrincipale *m_principale = nullptr;
 };
 
 void TestAlberoAnamnesi::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY(q.exec("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP, IDAzienda) VALUES "
-                   "('Mario', 'Rossi', 1, '1980-12-13', 1, 0)"));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
+    m_arch.esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP, IDAzienda) VALUES "
+                  "('Mario', 'Rossi', 1, '1980-12-13', 1, 0)");
     ImpostaOrologio(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
-    m_msg = std::make_unique<MessaggiScriptati>();
-    CollegaCartellaClinica();
-    m_principale = std::make_unique<TfrmPrincipale>();
-    frmPrincipale = m_principale.get();
-    m_principale->setGeometry(0, 0, 1400, 1000);
-    m_principale->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+    m_principale = m_arch.apriPrincipale();
+    QVERIFY(m_principale);
     QVERIFY(ImpostaPazienteCorrente(1));
 }
 
 void TestAlberoAnamnesi::cleanup()
 {
-    m_principale.reset();
-    frmPrincipale = nullptr;
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
+    m_principale = nullptr;
+    m_msg = nullptr;
+    m_arch.chiudi();
     AgganciPaziente() = AgganciPazienteCorrente();
     Fasi() = FasiAvvio();
     ImpostaOrologio(QDateTime());
     TipoUtenteCorrente = tuAmministratore;
     if (gInfoPaziente)
         *gInfoPaziente = TInfoPaziente();
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
 }
 
 void TestAlberoAnamnesi::cliccaNodo(const QString &testo)
 {
-    QTreeWidget *albero = m_principale->tvCartellaClinica;
-    const auto trovati = albero->findItems(testo, Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(trovati.size(), 1);
-    for (QTreeWidgetItem *p = trovati.first()->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    QApplication::processEvents();
-    const QRect r = albero->visualItemRect(trovati.first());
-    const QPoint punto(r.left() + 24, r.center().y());
-    QVERIFY(albero->viewport()->rect().contains(punto));
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
+    AmbienteAnamnesi::cliccaNodo(m_principale, testo);
 }
 
 int TestAlberoAnamnesi::aperte(const QString &nome) const
 {
-    int n = 0;
-    for (QMdiSubWindow *sub : m_principale->areaMdi()->subWindowList())
-        if (!sub->isHidden() && sub->widget() && sub->widget()->objectName() == nome)
-            ++n;
-    return n;
+    return AmbienteAnamnesi::finestreDiNome(m_principale, nome);
 }
 
 void TestAlberoAnamnesi::apertura_data()

@@ -9,7 +9,7 @@
 #include "record/anamnesi/FrmAnamnesiFamiliare.h"
 #include "record/anamnesi/IntestazioneVerticale.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,8 +65,8 @@ private slots:
     void tendineAggiornate();
 
 private:
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QVariant valore(const QString &sql) { return m_arch.valoreSeEsiste(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     TfrmAnamnesiFamiliare *apri();
     // Clicks the tick of a relative (position in Parenti()) in a grid row.
     void spunta(TfrmAnamnesiFamiliare *finestra, int riga, int parente);
@@ -74,61 +74,33 @@ private:
     // diseases with the relatives ticked ("1:Madre+Figli").
     QString archivio();
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestAnamnesiFamiliare::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
-    m_msg = std::make_unique<MessaggiScriptati>();
     QVERIFY(ImpostaPazienteCorrente(1));
-    CollegaCartellaClinica();
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(1000, 700);
-    m_mdi->show();
+    m_arch.mdi(1000, 700);
 }
 
 void TestAnamnesiFamiliare::cleanup()
 {
-    m_mdi.reset();
+    m_msg = nullptr;
+    m_arch.chiudi();
     ImpostaSchermoSimulato(QSize());
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestAnamnesiFamiliare::valore(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-void TestAnamnesiFamiliare::esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
 }
 
 TfrmAnamnesiFamiliare *TestAnamnesiFamiliare::apri()
 {
     auto *finestra = new TfrmAnamnesiFamiliare;
     finestra->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(finestra);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return finestra;
+    return m_arch.ospita(finestra);
 }
 
 void TestAnamnesiFamiliare::spunta(TfrmAnamnesiFamiliare *finestra, int riga, int parente)
@@ -337,7 +309,7 @@ void TestAnamnesiFamiliare::cambioPaziente()
     TfrmAnamnesiFamiliare *finestra = apri();
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(finestra->parentWidget());
     spunta(finestra, 0, 12);
-    QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(ChiudiFinestreSecondarie({m_arch.mdi()}));
     QVERIFY(m_msg->testi().isEmpty());
     QCOMPARE(archivio(), QStringLiteral("-|11;1:Coniuge"));
     QTRY_VERIFY(!sub);

@@ -10,7 +10,7 @@
 #include "record/anamnesi/FrmAnamnesiFisiologicaGenerale.h"
 #include "record/anamnesi/FrmAnamnesiOstetricaGinecologica.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QCheckBox>
@@ -50,65 +50,37 @@ private slots:
     void senzaPaziente();
 
 private:
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QVariant valore(const QString &sql) { return m_arch.valoreSeEsiste(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     template<class Finestra> Finestra *apri();
     void spunta(QListWidget *lista, int riga, bool spuntata);
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestAnamnesiFisiologica::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Anna', 'Bianchi', 0, '1980-05-20', 1), ('Maria', 'Verdi', 0, '1990-01-01', 1)");
-    m_msg = std::make_unique<MessaggiScriptati>();
     QVERIFY(ImpostaPazienteCorrente(1));
-    CollegaCartellaClinica();
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 700);
-    m_mdi->show();
+    m_arch.mdi(900, 700);
 }
 
 void TestAnamnesiFisiologica::cleanup()
 {
-    m_mdi.reset();
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestAnamnesiFisiologica::valore(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-void TestAnamnesiFisiologica::esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+    m_msg = nullptr;
+    m_arch.chiudi();
 }
 
 template<class Finestra> Finestra *TestAnamnesiFisiologica::apri()
 {
     auto *f = new Finestra;
     f->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return f;
+    return m_arch.ospita(f);
 }
 
 void TestAnamnesiFisiologica::spunta(QListWidget *lista, int riga, bool spuntata)
@@ -146,7 +118,7 @@ void TestAnamnesiFisiologica::fisiologicaScrittaAllaConferma()
     QCOMPARE(valore("SELECT IDPaziente || '|' || IDAlvo || '|' || IDGruppoSanguigno || '|' || AssociatoAVIS || '|'"
                     " || AssociatoAIDO || '|' || NoteSonno FROM AnamnesiFisiologicaGenerale").toString(),
              QStringLiteral("1|2|2|1|0|dorme poco"));
-    QCOMPARE(m_mdi->subWindowList().size(), 0);
+    QCOMPARE(m_arch.mdi()->subWindowList().size(), 0);
 
     // Opened again and left with Annulla: the row stays as it was, single.
     f = apri<TfrmAnamnesiFisiologicaGenerale>();
@@ -168,7 +140,7 @@ void TestAnamnesiFisiologica::ginecologicaScrittaAllApertura()
     QCOMPARE(valore("SELECT COUNT(*) || '|' || MAX(IDPaziente) FROM AnamnesiGinecologicaOstetrica").toString(),
              QStringLiteral("1|1"));
     // Nothing typed: closing asks nothing and the row stays.
-    QVERIFY(m_mdi->subWindowList().first()->close());
+    QVERIFY(m_arch.mdi()->subWindowList().first()->close());
     QVERIFY(m_msg->testi().isEmpty());
     // A second opening, even by another window instance, never doubles it.
     apri<TfrmAnamnesiOstetricaGinecologica>();
@@ -266,7 +238,7 @@ void TestAnamnesiFisiologica::domandaDiChiusura()
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
     spunta(lista, 0, true);
     if (risposta == mrNone) {
-        QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+        QVERIFY(ChiudiFinestreSecondarie({m_arch.mdi()}));
         QVERIFY(m_msg->testi().isEmpty());
         QVERIFY(!ChiusuraFinestreInCorso);
     } else {
@@ -333,7 +305,7 @@ void TestAnamnesiFisiologica::modificataAltrove()
     AltraPostazione altra(frmDatiStile->cnCartellaClinica());
     QVERIFY2(altra.esegui("UPDATE AnamnesiFisiologicaGenerale SET NoteAlvo = 'di B'"), qPrintable(altra.errore()));
     // A change of patient cannot close the window: the patient stays.
-    QVERIFY(!ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(!ChiudiFinestreSecondarie({m_arch.mdi()}));
     QCOMPARE(m_msg->mostrati().size(), 1);
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     QVERIFY(m_msg->testi().first().contains("un'altra postazione ha modificato o cancellato"));

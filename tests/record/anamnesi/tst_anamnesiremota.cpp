@@ -10,7 +10,7 @@
 #include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/anamnesi/FrmModificaAnamnesiRemota.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QApplication>
@@ -60,60 +60,34 @@ private slots:
     void dallAlbero();
 
 private:
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QVariant valore(const QString &sql) { return m_arch.valoreSeEsiste(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     int idCodice(const QString &codice);
     TfrmAnamnesiRemota *apri();
     void clicca(QWidget *dialogo, const char *pulsante);
-    void cliccaNodo(TfrmPrincipale *principale, const QString &testo);
     static QStringList colonna(const TfrmAnamnesiRemota *f, int colonna);
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestAnamnesiRemota::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
-    m_msg = std::make_unique<MessaggiScriptati>();
     QVERIFY(ImpostaPazienteCorrente(1));
-    CollegaCartellaClinica();
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 700);
-    m_mdi->show();
+    m_arch.mdi(900, 700);
 }
 
 void TestAnamnesiRemota::cleanup()
 {
-    m_mdi.reset();
+    m_msg = nullptr;
+    m_arch.chiudi();
     frmPrincipale = nullptr;
     TipoUtenteCorrente = tuAmministratore;
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestAnamnesiRemota::valore(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-void TestAnamnesiRemota::esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
 }
 
 int TestAnamnesiRemota::idCodice(const QString &codice)
@@ -128,10 +102,7 @@ TfrmAnamnesiRemota *TestAnamnesiRemota::apri()
 {
     auto *f = new TfrmAnamnesiRemota;
     f->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return f;
+    return m_arch.ospita(f);
 }
 
 void TestAnamnesiRemota::clicca(QWidget *dialogo, const char *pulsante)
@@ -526,7 +497,7 @@ void TestAnamnesiRemota::domandaDiChiusura()
     m_msg->svuota();
 
     if (risposta == mrNone) {
-        QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+        QVERIFY(ChiudiFinestreSecondarie({m_arch.mdi()}));
         QVERIFY(m_msg->testi().isEmpty());
     } else if (risposta < 0) {
         QTest::mouseClick(risposta == -1 ? f->btConferma : f->btAnnulla, Qt::LeftButton);
@@ -597,7 +568,7 @@ void TestAnamnesiRemota::modificataAltroveTieneIlPaziente()
     QVERIFY2(altra.esegui("UPDATE AnamnesiRemota SET Note = 'di B'"), qPrintable(altra.errore()));
 
     // The change of patient stops at this window: nothing written, the edit kept.
-    QVERIFY(!ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(!ChiudiFinestreSecondarie({m_arch.mdi()}));
     QCOMPARE(m_msg->mostrati().size(), 1);
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(codice)).toString();
@@ -626,20 +597,6 @@ void TestAnamnesiRemota::elencoStatiAggiornato()
     QCOMPARE(stati, 4);
 }
 
-void TestAnamnesiRemota::cliccaNodo(TfrmPrincipale *principale, const QString &testo)
-{
-    QTreeWidget *albero = principale->tvCartellaClinica;
-    const auto trovati = albero->findItems(testo, Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(trovati.size(), 1);
-    for (QTreeWidgetItem *p = trovati.first()->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    QApplication::processEvents();
-    const QRect r = albero->visualItemRect(trovati.first());
-    const QPoint punto(r.left() + 24, r.center().y());
-    QVERIFY(albero->viewport()->rect().contains(punto));
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
-}
-
 void TestAnamnesiRemota::dallAlbero_data()
 {
     QTest::addColumn<QString>("nodo");
@@ -662,17 +619,17 @@ void TestAnamnesiRemota::dallAlbero()
 
     // The secretary is refused.
     TipoUtenteCorrente = tuSegretaria;
-    cliccaNodo(principale.get(), nodo);
+    AmbienteAnamnesi::cliccaNodo(principale.get(), nodo);
     QCOMPARE(m_msg->testi(), QStringList{"L'accesso ai dati della cartella clinica è riservato ai soli medici."});
     QVERIFY(!principale->FinestraAperta(finestra));
     m_msg->svuota();
 
     TipoUtenteCorrente = tuMedico;
-    cliccaNodo(principale.get(), nodo);
+    AmbienteAnamnesi::cliccaNodo(principale.get(), nodo);
     QWidget *aperta = principale->FinestraAperta(finestra);
     QVERIFY(aperta);
     QCOMPARE(aperta->windowTitle(), titolo);
-    cliccaNodo(principale.get(), nodo);
+    AmbienteAnamnesi::cliccaNodo(principale.get(), nodo);
     QCOMPARE(principale->FinestraAperta(finestra), aperta);
     int istanze = 0;
     for (QWidget *w : QApplication::allWidgets())

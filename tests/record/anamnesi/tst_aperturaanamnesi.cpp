@@ -8,7 +8,7 @@
 #include "record/anamnesi/FrmAnamnesiHandicap.h"
 #include "record/anamnesi/FrmAnamnesiLavorativa.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,61 +32,38 @@ private slots:
 private:
     void cliccaNodo(const QString &testo);
     int finestreDiNome(const QString &nome) const;
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<TfrmPrincipale> m_principale;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
+    TfrmPrincipale *m_principale = nullptr;
 };
 
 void TestAperturaAnamnesi::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    m_msg = std::make_unique<MessaggiScriptati>();
-    CollegaCartellaClinica();
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY(q.exec("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP) VALUES"
-                   " (1, 'Mario', 'Rossi', 1, '1980-06-15', 1)"));
-    m_principale = std::make_unique<TfrmPrincipale>();
-    frmPrincipale = m_principale.get();
-    m_principale->setGeometry(0, 0, 1400, 1000);
-    m_principale->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_principale.get()));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
+    m_arch.esegui("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP) VALUES"
+                  " (1, 'Mario', 'Rossi', 1, '1980-06-15', 1)");
+    m_principale = m_arch.apriPrincipale();
+    QVERIFY(m_principale);
 }
 
 void TestAperturaAnamnesi::cleanup()
 {
-    m_principale.reset();
-    frmPrincipale = nullptr;
+    m_principale = nullptr;
+    m_msg = nullptr;
+    m_arch.chiudi();
     TipoUtenteCorrente = tuAmministratore;
-    AnnullaRegistrazioni();
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
 }
 
 void TestAperturaAnamnesi::cliccaNodo(const QString &testo)
 {
-    QTreeWidget *albero = m_principale->tvCartellaClinica;
-    const auto trovati = albero->findItems(testo, Qt::MatchExactly | Qt::MatchRecursive);
-    QCOMPARE(trovati.size(), 1);
-    for (QTreeWidgetItem *p = trovati.first()->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    QApplication::processEvents();
-    const QRect r = albero->visualItemRect(trovati.first());
-    const QPoint punto(r.left() + 24, r.center().y());
-    QVERIFY(albero->viewport()->rect().contains(punto));
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, punto);
+    AmbienteAnamnesi::cliccaNodo(m_principale, testo);
 }
 
 int TestAperturaAnamnesi::finestreDiNome(const QString &nome) const
 {
-    int n = 0;
-    for (QMdiSubWindow *s : m_principale->areaMdi()->subWindowList())
-        if (!s->isHidden() && s->widget() && s->widget()->objectName() == nome)
-            ++n;
-    return n;
+    return AmbienteAnamnesi::finestreDiNome(m_principale, nome);
 }
 
 void TestAperturaAnamnesi::foglie_data()

@@ -6,7 +6,7 @@
 #include "platform/Messaggi.h"
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiHandicap.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QComboBox>
@@ -42,67 +42,36 @@ private slots:
     void causeAggiornate();
 
 private:
-    QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QSqlDatabase db() const { return m_arch.db(); }
+    QVariant valore(const QString &sql) { return m_arch.valore(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     TfrmAnamnesiHandicap *apriLista();
     static void compila(QWidget *dialogo, const QString &nome, int causa, const QString &eta);
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestFrmAnamnesiHandicap::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    m_msg = std::make_unique<MessaggiScriptati>();
-    CollegaCartellaClinica();
-    esegui("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP) VALUES"
-           " (1, 'Mario', 'Rossi', 1, '1980-06-15', 1), (2, 'Anna', 'Bianchi', 0, '1990-01-01', 1)");
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
+    m_arch.inserisciDuePazienti();
     esegui("INSERT INTO AnamnesiHandicap (ID, IDPaziente, Descrizione, IDCausa, EtaInsorgenza, Note) VALUES"
            " (1, 1, 'Ipoacusia', 1, 12, 'destra'), (2, 2, 'Altro', NULL, NULL, NULL)");
     QVERIFY(ImpostaPazienteCorrente(1));
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 600);
-    m_mdi->show();
-    ChiusuraFinestreInCorso = false;
+    m_arch.mdi(900, 600);
 }
 
 void TestFrmAnamnesiHandicap::cleanup()
 {
-    m_mdi.reset();
-    ChiusuraFinestreInCorso = false;
-    AnnullaRegistrazioni();
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestFrmAnamnesiHandicap::valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0);
-}
-
-void TestFrmAnamnesiHandicap::esegui(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    m_msg = nullptr;
+    m_arch.chiudi();
 }
 
 TfrmAnamnesiHandicap *TestFrmAnamnesiHandicap::apriLista()
 {
-    auto *f = new TfrmAnamnesiHandicap;
-    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return f;
+    return m_arch.ospita(new TfrmAnamnesiHandicap);
 }
 
 void TestFrmAnamnesiHandicap::compila(QWidget *dialogo, const QString &nome, int causa, const QString &eta)
@@ -255,7 +224,7 @@ void TestFrmAnamnesiHandicap::chiusura()
     m_msg->svuota();
     auto *sub = qobject_cast<QMdiSubWindow *>(lista->parentWidget());
     if (risposta == mrNone) {
-        QCOMPARE(ChiudiFinestreSecondarie({m_mdi.get()}), chiusa);
+        QCOMPARE(ChiudiFinestreSecondarie({m_arch.mdi()}), chiusa);
         QVERIFY(m_msg->testi().isEmpty());
     } else {
         m_msg->accoda(risposta);

@@ -8,7 +8,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiLavorativa.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QComboBox>
@@ -50,70 +50,39 @@ private slots:
     void listeAggiornate();
 
 private:
-    QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QSqlDatabase db() const { return m_arch.db(); }
+    QVariant valore(const QString &sql) { return m_arch.valore(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     TfrmAnamnesiLavorativa *apriLista();
     // Fills the open editor with a job and confirms it.
     static void compila(QWidget *dialogo, const QString &professione, const QString &inizio = {}, const QString &ore = {},
                         int turno = 0);
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestFrmAnamnesiLavorativa::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    m_msg = std::make_unique<MessaggiScriptati>();
-    CollegaCartellaClinica();
-    esegui("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP) VALUES"
-           " (1, 'Mario', 'Rossi', 1, '1980-06-15', 1), (2, 'Anna', 'Bianchi', 0, '1990-01-01', 1)");
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
+    m_arch.inserisciDuePazienti();
     esegui("INSERT INTO AnamnesiLavorativa (ID, IDPaziente, Professione, Azienda, OreSettimanali, IDTurno, DataInizio)"
            " VALUES (1, 1, 'Saldatore', 'Acme', 40, 1, '1999-03-01'), (2, 2, 'Cuoca', NULL, NULL, NULL, NULL),"
            " (3, 1, 'Gruista', NULL, 38, NULL, NULL)");
     QVERIFY(ImpostaPazienteCorrente(1));
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 600);
-    m_mdi->show();
-    ChiusuraFinestreInCorso = false;
+    m_arch.mdi(900, 600);
 }
 
 void TestFrmAnamnesiLavorativa::cleanup()
 {
-    m_mdi.reset();
-    ChiusuraFinestreInCorso = false;
-    AnnullaRegistrazioni();
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestFrmAnamnesiLavorativa::valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0);
-}
-
-void TestFrmAnamnesiLavorativa::esegui(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    m_msg = nullptr;
+    m_arch.chiudi();
 }
 
 TfrmAnamnesiLavorativa *TestFrmAnamnesiLavorativa::apriLista()
 {
-    auto *f = new TfrmAnamnesiLavorativa;
-    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return f;
+    return m_arch.ospita(new TfrmAnamnesiLavorativa);
 }
 
 void TestFrmAnamnesiLavorativa::compila(QWidget *dialogo, const QString &professione, const QString &inizio,
@@ -396,7 +365,7 @@ void TestFrmAnamnesiLavorativa::cambioPazienteSalvaSenzaChiedere()
     QuandoModale([](QWidget *d) { compila(d, "Tornitore"); });
     QTest::mouseClick(lista->SBNew, Qt::LeftButton);
     QPointer<QWidget> finestra = lista;
-    QVERIFY(ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(ChiudiFinestreSecondarie({m_arch.mdi()}));
     QVERIFY(m_msg->testi().isEmpty());
     QTRY_VERIFY(!finestra);
     QCOMPARE(valore("SELECT COUNT(*) FROM AnamnesiLavorativa WHERE IDPaziente = 1").toInt(), 3);
@@ -414,7 +383,7 @@ void TestFrmAnamnesiLavorativa::salvataggioFallitoTieneIlPaziente()
     AltraPostazione postazione(db());
     QVERIFY(postazione.esegui("UPDATE AnamnesiLavorativa SET Azienda = 'Altra' WHERE ID = 1"));
     m_msg->accoda(mrOk);
-    QVERIFY(!ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(!ChiudiFinestreSecondarie({m_arch.mdi()}));
     QCOMPARE(m_msg->testi().size(), 1);
     QVERIFY2(m_msg->testi().first().contains(QStringLiteral("il lavoro «Saldatore»")), qPrintable(m_msg->testi().first()));
     QVERIFY(lista->isVisible());

@@ -8,7 +8,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QComboBox>
@@ -43,68 +43,37 @@ private slots:
     void listeAggiornate();
 
 private:
-    QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QSqlDatabase db() const { return m_arch.db(); }
+    QVariant valore(const QString &sql) { return m_arch.valore(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     TfrmAnamnesiSport *apriLista();
     static void compila(QWidget *dialogo, int sport, int livello, const QString &inizio);
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestFrmAnamnesiSport::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
-    m_msg = std::make_unique<MessaggiScriptati>();
-    CollegaCartellaClinica();
-    esegui("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP) VALUES"
-           " (1, 'Mario', 'Rossi', 1, '1980-06-15', 1), (2, 'Anna', 'Bianchi', 0, '1990-01-01', 1)");
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
+    m_arch.inserisciDuePazienti();
     esegui("INSERT INTO AnamnesiSportiva (ID, IDPaziente, IDSport, IDLivello, DataInizio, DataFine, Note) VALUES"
            " (1, 1, 1, 1, '1995-09-01', '2000-06-30', 'portiere'), (2, 1, 2, NULL, NULL, NULL, NULL),"
            " (3, 2, 3, NULL, NULL, NULL, NULL)");
     QVERIFY(ImpostaPazienteCorrente(1));
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 600);
-    m_mdi->show();
-    ChiusuraFinestreInCorso = false;
+    m_arch.mdi(900, 600);
 }
 
 void TestFrmAnamnesiSport::cleanup()
 {
-    m_mdi.reset();
-    ChiusuraFinestreInCorso = false;
-    AnnullaRegistrazioni();
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestFrmAnamnesiSport::valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q.value(0);
-}
-
-void TestFrmAnamnesiSport::esegui(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    m_msg = nullptr;
+    m_arch.chiudi();
 }
 
 TfrmAnamnesiSport *TestFrmAnamnesiSport::apriLista()
 {
-    auto *f = new TfrmAnamnesiSport;
-    QMdiSubWindow *sub = m_mdi->addSubWindow(f);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return f;
+    return m_arch.ospita(new TfrmAnamnesiSport);
 }
 
 void TestFrmAnamnesiSport::compila(QWidget *dialogo, int sport, int livello, const QString &inizio)
@@ -274,7 +243,7 @@ void TestFrmAnamnesiSport::salvataggioFallitoTieneIlPaziente()
     AltraPostazione postazione(db());
     QVERIFY(postazione.esegui("DELETE FROM AnamnesiSportiva WHERE ID = 1"));
     m_msg->accoda(mrOk);
-    QVERIFY(!ChiudiFinestreSecondarie({m_mdi.get()}));
+    QVERIFY(!ChiudiFinestreSecondarie({m_arch.mdi()}));
     QCOMPARE(m_msg->testi().size(), 1);
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     QVERIFY(lista->isVisible());

@@ -9,7 +9,7 @@
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/problemi/ProblemiPaziente.h"
 #include "AltraPostazione.h"
-#include "AmbienteTest.h"
+#include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
 #include <QComboBox>
@@ -48,8 +48,8 @@ private slots:
     void modificataAltrove();
 
 private:
-    QVariant valore(const QString &sql);
-    void esegui(const QString &sql);
+    QVariant valore(const QString &sql) { return m_arch.valoreSeEsiste(sql); }
+    void esegui(const QString &sql) { m_arch.esegui(sql); }
     int idCodice(const QString &codice);
     // The list as the main window keeps it: a child of the MDI area.
     TfrmProblemiCorrenti *apriLista();
@@ -58,52 +58,27 @@ private:
     QString problemiArchivio();
     static QStringList righeLista(const TfrmProblemiCorrenti *lista);
 
-    std::unique_ptr<AmbienteTest> m_amb;
-    std::unique_ptr<MessaggiScriptati> m_msg;
-    std::unique_ptr<QMdiArea> m_mdi;
+    AmbienteAnamnesi m_arch;
+    MessaggiScriptati *m_msg = nullptr;
 };
 
 void TestProblemiCorrenti::init()
 {
-    m_amb = std::make_unique<AmbienteTest>();
     QString errore;
-    QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_msg = m_arch.messaggi();
     esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES "
            "('Mario', 'Rossi', 1, '1980-05-20', 1), ('Anna', 'Bianchi', 0, '1990-01-01', 1)");
-    m_msg = std::make_unique<MessaggiScriptati>();
     QVERIFY(ImpostaPazienteCorrente(1));
-    CollegaCartellaClinica();
-    m_mdi = std::make_unique<QMdiArea>();
-    m_mdi->resize(900, 600);
-    m_mdi->show();
+    m_arch.mdi(900, 600);
 }
 
 void TestProblemiCorrenti::cleanup()
 {
-    m_mdi.reset();
+    m_msg = nullptr;
+    m_arch.chiudi();
     frmPrincipale = nullptr;
     TipoUtenteCorrente = tuAmministratore;
-    AnnullaRegistrazioni();
-    RegistraSelettorePatologiaCIM({});
-    RegistraSelettoreProblema({});
-    m_msg.reset();
-    delete frmDatiStile;
-    frmDatiStile = nullptr;
-    m_amb.reset();
-}
-
-QVariant TestProblemiCorrenti::valore(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-void TestProblemiCorrenti::esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
 }
 
 int TestProblemiCorrenti::idCodice(const QString &codice)
@@ -118,10 +93,7 @@ TfrmProblemiCorrenti *TestProblemiCorrenti::apriLista()
 {
     auto *lista = new TfrmProblemiCorrenti;
     lista->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_mdi->addSubWindow(lista);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    return lista;
+    return m_arch.ospita(lista);
 }
 
 void TestProblemiCorrenti::clicca(QWidget *dialogo, const char *pulsante)
@@ -402,7 +374,7 @@ void TestProblemiCorrenti::domandaDiChiusura()
     m_msg->svuota();
 
     if (risposta == mrNone) {
-        QCOMPARE(ChiudiFinestreSecondarie({m_mdi.get()}), chiusa);
+        QCOMPARE(ChiudiFinestreSecondarie({m_arch.mdi()}), chiusa);
         QVERIFY(m_msg->testi().isEmpty());
         QVERIFY(!ChiusuraFinestreInCorso);
     } else {
