@@ -327,10 +327,8 @@ bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore)
     return true;
 }
 
-bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
+bool ApplicaMigrazioni(QSqlDatabase &db, const QList<Migrazione> &passi, QString *errore)
 {
-    if (!ControllaMigrazioni(tipo, errore))
-        return false;
     bool ok = false;
     const int attuale = leggiPragma(db, QStringLiteral("user_version"), &ok);
     if (!ok) {
@@ -338,13 +336,7 @@ bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
             *errore = db.lastError().text();
         return false;
     }
-    if (attuale > VersioneSchema(tipo)) {
-        if (errore)
-            *errore = QStringLiteral("L'archivio \"%1\" è stato aggiornato da una versione più recente del programma.")
-                          .arg(NomeFileArchivio(tipo));
-        return false;
-    }
-    for (const Migrazione &m : Migrazioni(tipo)) {
+    for (const Migrazione &m : passi) {
         if (m.versione <= attuale)
             continue;
         // Another workstation may be upgrading the same shared file at this
@@ -377,6 +369,26 @@ bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
         }
     }
     return true;
+}
+
+bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
+{
+    if (!ControllaMigrazioni(tipo, errore))
+        return false;
+    bool ok = false;
+    const int attuale = leggiPragma(db, QStringLiteral("user_version"), &ok);
+    if (!ok) {
+        if (errore)
+            *errore = db.lastError().text();
+        return false;
+    }
+    if (attuale > VersioneSchema(tipo)) {
+        if (errore)
+            *errore = QStringLiteral("L'archivio \"%1\" è stato aggiornato da una versione più recente del programma.")
+                          .arg(NomeFileArchivio(tipo));
+        return false;
+    }
+    return ApplicaMigrazioni(db, Migrazioni(tipo), errore);
 }
 
 bool CartellaSenzaArchivio(const QString &cartella)

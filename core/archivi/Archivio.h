@@ -44,6 +44,12 @@ int VersioneSchema(TipoArchivio tipo);
 // version it does not have.
 bool ControllaMigrazioni(TipoArchivio tipo, QString *errore);
 
+// Runs, in order, each step whose number is above the file's user_version,
+// each in its own write transaction that also sets the new version. Any
+// SQLite file with steps of its own (the archives, the drug catalogue) is
+// brought up to date through this.
+bool ApplicaMigrazioni(QSqlDatabase &db, const QList<Migrazione> &passi, QString *errore);
+
 // Rebuilds every table and index of the archive whose definition names the
 // collation ITALIANO (archives made by earlier versions) without it, rows,
 // keys and AUTOINCREMENT counters kept. The collation is the program's own:

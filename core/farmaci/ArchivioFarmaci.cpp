@@ -158,43 +158,7 @@ int VersioneSchemaFarmaci()
 
 bool AggiornaStrutturaFarmaci(QSqlDatabase &db, QString *errore)
 {
-    for (const Migrazione &m : MigrazioniFarmaci()) {
-        int attuale = 0;
-        QSqlError err;
-        if (!leggiPragma(db, "user_version", &attuale, &err)) {
-            if (errore)
-                *errore = err.text();
-            return false;
-        }
-        if (m.versione <= attuale)
-            continue;
-        // Two workstations may find the same old file at once: the version
-        // is read again under the write lock, so a step is never run twice.
-        if (!esegui(db, QStringLiteral("BEGIN IMMEDIATE"), errore))
-            return false;
-        bool passo = leggiPragma(db, "user_version", &attuale, &err);
-        if (!passo && errore)
-            *errore = err.text();
-        const bool daFare = passo && attuale < m.versione;
-        if (daFare)
-            for (const QString &sql : m.istruzioni)
-                if (!(passo = esegui(db, sql, errore)))
-                    break;
-        if (daFare && passo && m.dati)
-            passo = m.dati(db, errore);
-        if (daFare && passo)
-            passo = esegui(db, QStringLiteral("PRAGMA user_version = %1").arg(m.versione), errore);
-        if (passo && !db.commit()) {
-            passo = false;
-            if (errore)
-                *errore = db.lastError().text();
-        }
-        if (!passo) {
-            db.rollback();
-            return false;
-        }
-    }
-    return true;
+    return ApplicaMigrazioni(db, MigrazioniFarmaci(), errore);
 }
 
 bool CreaArchivioFarmaci(const QString &percorso, QString *errore)
