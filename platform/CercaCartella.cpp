@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-FornitoreCartelle *g_fornitore = nullptr;
+FornitoreCartelle *g_fornitoreCercaCartella = nullptr;
 
 class CursoreAttesa
 {
@@ -136,24 +136,24 @@ QString SfogliaCartella(const QString &cartellaIniziale, const QString &cartella
 {
     const QString iniziale = percorsoPulito(cartellaIniziale);
     const QString aperta = esisteCartella(iniziale) ? iniziale : percorsoPulito(cartellaRiserva);
-    const QString scelta = g_fornitore ? g_fornitore->scegli(aperta) : scegliConDialogo(aperta);
+    const QString scelta = g_fornitoreCercaCartella ? g_fornitoreCercaCartella->scegli(aperta) : scegliConDialogo(aperta);
     return scelta.isEmpty() ? cartellaIniziale : scelta;
 }
 
 void ImpostaFornitoreCartelle(FornitoreCartelle *fornitore)
 {
-    g_fornitore = fornitore;
+    g_fornitoreCercaCartella = fornitore;
 }
 
 CartelleScriptate::CartelleScriptate()
-    : m_precedente(g_fornitore)
+    : m_precedente(g_fornitoreCercaCartella)
 {
     ImpostaFornitoreCartelle(this);
 }
 
 CartelleScriptate::~CartelleScriptate()
 {
-    if (g_fornitore == this)
+    if (g_fornitoreCercaCartella == this)
         ImpostaFornitoreCartelle(m_precedente);
 }
 

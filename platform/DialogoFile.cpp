@@ -7,9 +7,9 @@
 #include <QFileInfo>
 
 namespace {
-FornitoreFileDialog *g_fornitore = nullptr;
+FornitoreFileDialog *g_fornitoreDialogoFile = nullptr;
 
-QString scegliConDialogo(const RichiestaFile &r)
+QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
     QFileDialog dialogo(QApplication::activeWindow(), r.titolo);
     dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -40,23 +40,23 @@ QString scegliConDialogo(const RichiestaFile &r)
 
 QString ScegliFile(const RichiestaFile &richiesta)
 {
-    return g_fornitore ? g_fornitore->scegli(richiesta) : scegliConDialogo(richiesta);
+    return g_fornitoreDialogoFile ? g_fornitoreDialogoFile->scegli(richiesta) : scegliConDialogoDialogoFile(richiesta);
 }
 
 void ImpostaFornitoreFileDialog(FornitoreFileDialog *fornitore)
 {
-    g_fornitore = fornitore;
+    g_fornitoreDialogoFile = fornitore;
 }
 
 FileDialogScriptati::FileDialogScriptati()
-    : m_precedente(g_fornitore)
+    : m_precedente(g_fornitoreDialogoFile)
 {
     ImpostaFornitoreFileDialog(this);
 }
 
 FileDialogScriptati::~FileDialogScriptati()
 {
-    if (g_fornitore == this)
+    if (g_fornitoreDialogoFile == this)
         ImpostaFornitoreFileDialog(m_precedente);
 }
 

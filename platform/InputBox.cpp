@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 namespace {
-FornitoreInput *g_fornitore = nullptr;
+FornitoreInput *g_fornitoreInputBox = nullptr;
 
 bool chiediReale(const QString &titolo, const QString &prompt, QString &valore)
 {
@@ -20,25 +20,25 @@ bool chiediReale(const QString &titolo, const QString &prompt, QString &valore)
 
 void ImpostaFornitoreInput(FornitoreInput *fornitore)
 {
-    g_fornitore = fornitore;
+    g_fornitoreInputBox = fornitore;
 }
 
 bool InputQuery(const QString &titolo, const QString &prompt, QString &valore)
 {
-    if (g_fornitore)
-        return g_fornitore->chiedi(titolo, prompt, valore);
+    if (g_fornitoreInputBox)
+        return g_fornitoreInputBox->chiedi(titolo, prompt, valore);
     return chiediReale(titolo, prompt, valore);
 }
 
 InputScriptati::InputScriptati()
-    : m_precedente(g_fornitore)
+    : m_precedente(g_fornitoreInputBox)
 {
     ImpostaFornitoreInput(this);
 }
 
 InputScriptati::~InputScriptati()
 {
-    if (g_fornitore == this)
+    if (g_fornitoreInputBox == this)
         ImpostaFornitoreInput(m_precedente);
 }
 

@@ -75,7 +75,7 @@ private:
     QString m_errore;
 };
 
-std::function<std::unique_ptr<Lettore>()> &fabbrica()
+std::function<std::unique_ptr<Lettore>()> &fabbricaLettore()
 {
     static std::function<std::unique_ptr<Lettore>()> f;
     return f;
@@ -85,14 +85,14 @@ std::function<std::unique_ptr<Lettore>()> &fabbrica()
 
 std::unique_ptr<Lettore> NuovoLettore()
 {
-    if (fabbrica())
-        return fabbrica()();
+    if (fabbricaLettore())
+        return fabbricaLettore()();
     return std::make_unique<LettoreQt>();
 }
 
 void ImpostaFabbricaLettore(std::function<std::unique_ptr<Lettore>()> f)
 {
-    fabbrica() = std::move(f);
+    fabbricaLettore() = std::move(f);
 }
 
 bool LettoreScriptato::apri(const QString &file, QString &errore)

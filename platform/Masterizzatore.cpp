@@ -10,7 +10,7 @@ const QString kProgramma = QStringLiteral("xorriso");
 // Long enough for a drive to spin a disc up and read it.
 const int kAttesaComandoMs = 60000;
 
-std::function<std::unique_ptr<Masterizzatore>()> &fabbrica()
+std::function<std::unique_ptr<Masterizzatore>()> &fabbricaMasterizzatore()
 {
     static std::function<std::unique_ptr<Masterizzatore>()> f;
     return f;
@@ -360,12 +360,12 @@ void MasterizzatoreScriptato::termina(const QString &errore)
 
 std::unique_ptr<Masterizzatore> CreaMasterizzatore()
 {
-    if (fabbrica())
-        return fabbrica()();
+    if (fabbricaMasterizzatore())
+        return fabbricaMasterizzatore()();
     return std::make_unique<MasterizzatoreXorriso>();
 }
 
 void ImpostaFabbricaMasterizzatore(std::function<std::unique_ptr<Masterizzatore>()> f)
 {
-    fabbrica() = std::move(f);
+    fabbricaMasterizzatore() = std::move(f);
 }

@@ -2,19 +2,19 @@
 #include "platform/MessageForm.h"
 
 namespace {
-FornitoreMessaggi *g_fornitore = nullptr;
+FornitoreMessaggi *g_fornitoreMessaggi = nullptr;
 }
 
 void ImpostaFornitoreMessaggi(FornitoreMessaggi *fornitore)
 {
-    g_fornitore = fornitore;
+    g_fornitoreMessaggi = fornitore;
 }
 
 int MessaggioDlgPos(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contestoAiuto,
                     int x, int y, const QString &fileAiuto)
 {
-    if (g_fornitore)
-        return g_fornitore->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
+    if (g_fornitoreMessaggi)
+        return g_fornitoreMessaggi->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
     return MostraDialogoMessaggio(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
 }
 
@@ -51,14 +51,14 @@ int RispostaPredefinita(Pulsanti p)
 }
 
 MessaggiScriptati::MessaggiScriptati()
-    : m_precedente(g_fornitore)
+    : m_precedente(g_fornitoreMessaggi)
 {
     ImpostaFornitoreMessaggi(this);
 }
 
 MessaggiScriptati::~MessaggiScriptati()
 {
-    if (g_fornitore == this)
+    if (g_fornitoreMessaggi == this)
         ImpostaFornitoreMessaggi(m_precedente);
 }
 

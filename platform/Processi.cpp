@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 namespace {
-FornitoreProcessi *g_fornitore = nullptr;
+FornitoreProcessi *g_fornitoreProcessi = nullptr;
 
 bool avviaReale(const QString &programma, const QStringList &argomenti, const QString &cartella, qint64 *pid)
 {
@@ -36,41 +36,41 @@ bool apriUrlReale(const QString &url)
 
 void ImpostaFornitoreProcessi(FornitoreProcessi *fornitore)
 {
-    g_fornitore = fornitore;
+    g_fornitoreProcessi = fornitore;
 }
 
 bool AvviaProgramma(const QString &programma, const QStringList &argomenti, const QString &cartella, qint64 *pid)
 {
     if (pid)
         *pid = 0;
-    if (g_fornitore)
-        return g_fornitore->avvia(programma, argomenti, cartella, pid);
+    if (g_fornitoreProcessi)
+        return g_fornitoreProcessi->avvia(programma, argomenti, cartella, pid);
     return avviaReale(programma, argomenti, cartella, pid);
 }
 
 bool ProcessoInEsecuzione(qint64 pid, const QString &programma)
 {
-    if (g_fornitore)
-        return g_fornitore->inEsecuzione(pid, programma);
+    if (g_fornitoreProcessi)
+        return g_fornitoreProcessi->inEsecuzione(pid, programma);
     return inEsecuzioneReale(pid, programma);
 }
 
 bool ApriConDesktop(const QString &url)
 {
-    if (g_fornitore)
-        return g_fornitore->apriUrl(url);
+    if (g_fornitoreProcessi)
+        return g_fornitoreProcessi->apriUrl(url);
     return apriUrlReale(url);
 }
 
 ProcessiRegistrati::ProcessiRegistrati()
-    : m_precedente(g_fornitore)
+    : m_precedente(g_fornitoreProcessi)
 {
     ImpostaFornitoreProcessi(this);
 }
 
 ProcessiRegistrati::~ProcessiRegistrati()
 {
-    if (g_fornitore == this)
+    if (g_fornitoreProcessi == this)
         ImpostaFornitoreProcessi(m_precedente);
 }
 

@@ -34,7 +34,7 @@ public:
     }
 };
 
-std::function<std::unique_ptr<Suonatore>()> &fabbrica()
+std::function<std::unique_ptr<Suonatore>()> &fabbricaSuono()
 {
     static std::function<std::unique_ptr<Suonatore>()> f;
     return f;
@@ -68,8 +68,8 @@ void aggiungi32(QByteArray &b, quint32 v)
 
 void RiproduciSuono(const QString &file)
 {
-    if (fabbrica()) {
-        if (auto s = fabbrica()())
+    if (fabbricaSuono()) {
+        if (auto s = fabbricaSuono()())
             s->suona(file);
         return;
     }
@@ -79,7 +79,7 @@ void RiproduciSuono(const QString &file)
 
 void ImpostaFabbricaSuonatore(std::function<std::unique_ptr<Suonatore>()> f)
 {
-    fabbrica() = std::move(f);
+    fabbricaSuono() = std::move(f);
 }
 
 SuoniScriptati::SuoniScriptati()

@@ -209,7 +209,7 @@ private:
     QString m_errore;
 };
 
-std::function<std::unique_ptr<Videocamera>()> &fabbrica()
+std::function<std::unique_ptr<Videocamera>()> &fabbricaVideocamera()
 {
     static std::function<std::unique_ptr<Videocamera>()> f;
     return f;
@@ -219,14 +219,14 @@ std::function<std::unique_ptr<Videocamera>()> &fabbrica()
 
 std::unique_ptr<Videocamera> NuovaVideocamera()
 {
-    if (fabbrica())
-        return fabbrica()();
+    if (fabbricaVideocamera())
+        return fabbricaVideocamera()();
     return std::make_unique<VideocameraQt>();
 }
 
 void ImpostaFabbricaVideocamera(std::function<std::unique_ptr<Videocamera>()> f)
 {
-    fabbrica() = std::move(f);
+    fabbricaVideocamera() = std::move(f);
 }
 
 bool VideocameraScriptata::apri(int indice, QWidget *, QString &errore)

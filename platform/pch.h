@@ -1,5 +1,6 @@
 #pragma once
-// Headers nearly every unit pulls in; compiled once per target.
+// Headers nearly every unit pulls in, compiled once for all the libraries
+// and programs built with the program's flags.
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -2,7 +2,7 @@
 # Debian 12 packages needed to build, run and test the program.
 set -euo pipefail
 PACCHETTI=(
-  g++ cmake ninja-build ccache
+  g++ cmake ninja-build ccache mold
   qt6-base-dev qt6-charts-dev qt6-multimedia-dev libqt6sql6-sqlite
   qt6-translations-l10n qt6-image-formats-plugins
   libzip-dev libsqlite3-dev sqlite3

@@ -36,14 +36,14 @@ bool eArchivioSqlite(const QString &percorso)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-struct Voce {
+struct VoceFileBackup {
     QString nome;       // in the zip, "/" separated; directories end in "/"
     QString sorgente;   // the file read ('' for a directory)
     QString originale;  // the file in the archive folder
     qint64 byte = 0;
 };
 
-void raccogli(const QDir &radice, const QString &cartella, std::vector<Voce> *voci)
+void raccogli(const QDir &radice, const QString &cartella, std::vector<VoceFileBackup> *voci)
 {
     const QDir dir(cartella);
     const QFileInfoList elementi =
@@ -62,7 +62,7 @@ void raccogli(const QDir &radice, const QString &cartella, std::vector<Voce> *vo
 
 struct StatoZip {
     CreazioneZip *creazione = nullptr;
-    const std::vector<Voce> *voci = nullptr;
+    const std::vector<VoceFileBackup> *voci = nullptr;
     std::vector<qint64> cumulati;  // bytes of the entries before each one
     qint64 totale = 0;
     int ultimoPercento = -1;
@@ -243,7 +243,7 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
         m_errore = QStringLiteral("La cartella %1 non esiste.").arg(QDir::toNativeSeparators(cartellaArchivi));
         return Fallita;
     }
-    std::vector<Voce> voci;
+    std::vector<VoceFileBackup> voci;
     raccogli(radice, radice.absolutePath(), &voci);
 
     auto fermato = [this] { return annullare && annullare(); };
@@ -256,7 +256,7 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
         return Fallita;
     }
     int numeroCopia = 0;
-    for (Voce &v : voci) {
+    for (VoceFileBackup &v : voci) {
         if (v.sorgente.isEmpty() || !v.nome.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
             || !eArchivioSqlite(v.sorgente))
             continue;
@@ -286,7 +286,7 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
     StatoZip stato;
     stato.creazione = this;
     stato.voci = &voci;
-    for (const Voce &v : voci) {
+    for (const VoceFileBackup &v : voci) {
         stato.cumulati.push_back(stato.totale);
         stato.totale += v.byte;
     }
@@ -305,7 +305,7 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
         zip_discard(za);
         return Fallita;
     };
-    for (const Voce &v : voci) {
+    for (const VoceFileBackup &v : voci) {
         const QByteArray nome = v.nome.toUtf8();
         if (v.sorgente.isEmpty()) {
             if (zip_dir_add(za, nome.constData(), ZIP_FL_ENC_UTF_8) < 0)

@@ -31,7 +31,7 @@ struct VoceZip {
     bool cartella = false;
 };
 
-QString testoErroreZip(zip_error_t *errore)
+QString testoErroreZipRipristino(zip_error_t *errore)
 {
     return QString::fromLocal8Bit(zip_error_strerror(errore));
 }
@@ -51,7 +51,7 @@ public:
         if (!m_zip) {
             zip_error_t e;
             zip_error_init_with_code(&e, codice);
-            *errore = testoErroreZip(&e);
+            *errore = testoErroreZipRipristino(&e);
             zip_error_fini(&e);
             return false;
         }
@@ -80,7 +80,7 @@ bool leggiVoci(zip_t *zip, QList<VoceZip> *voci, QString *errore)
         const char *nome = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!nome) {
             *errore = QStringLiteral("Il file di backup è danneggiato. ") + kNonModificato + QLatin1Char('\n')
-                + testoErroreZip(zip_get_error(zip));
+                + testoErroreZipRipristino(zip_get_error(zip));
             return false;
         }
         const QString testo = QString::fromUtf8(nome);
@@ -148,12 +148,12 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip, v.indice, 0, &stat) != 0) {
-        *errore = testoErroreZip(zip_get_error(zip));
+        *errore = testoErroreZipRipristino(zip_get_error(zip));
         return false;
     }
     zip_file_t *file = zip_fopen_index(zip, v.indice, 0);
     if (!file) {
-        *errore = testoErroreZip(zip_get_error(zip));
+        *errore = testoErroreZipRipristino(zip_get_error(zip));
         return false;
     }
     QFile uscita(destinazione);
@@ -168,7 +168,7 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     for (;;) {
         const zip_int64_t letti = zip_fread(file, blocco.data(), zip_uint64_t(blocco.size()));
         if (letti < 0) {
-            *errore = testoErroreZip(zip_file_get_error(file));
+            *errore = testoErroreZipRipristino(zip_file_get_error(file));
             zip_fclose(file);
             return false;
         }
@@ -186,7 +186,7 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     if (chiusura != 0) {
         zip_error_t e;
         zip_error_init_with_code(&e, chiusura);
-        *errore = testoErroreZip(&e);
+        *errore = testoErroreZipRipristino(&e);
         zip_error_fini(&e);
         return false;
     }

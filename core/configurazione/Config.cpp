@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-const QString kSezione = QStringLiteral("Impostazioni");
+const QString kSezioneConfig = QStringLiteral("Impostazioni");
 const QString kSezioneGlobale = QStringLiteral("Fatturazione");
 }
 
@@ -25,10 +25,10 @@ QString TConfig::CartellaArchiviPredefinita()
 void TConfig::Carica()
 {
     const IniFile ini(NomeFileIni());
-    ArchiviMemorizzati = ini.leggiStringa(kSezione, QStringLiteral("Archivi"), QString());
+    ArchiviMemorizzati = ini.leggiStringa(kSezioneConfig, QStringLiteral("Archivi"), QString());
     Archivi = ArchiviMemorizzati;
-    FormatoImmagini = ini.leggiStringa(kSezione, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
-    IDUltimoUtente = ini.leggiIntero(kSezione, QStringLiteral("IDUltimoUtente"), 0);
+    FormatoImmagini = ini.leggiStringa(kSezioneConfig, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
+    IDUltimoUtente = ini.leggiIntero(kSezioneConfig, QStringLiteral("IDUltimoUtente"), 0);
 
     m_archiviSostituiti = false;
     if (Archivi.isEmpty() || !QFileInfo(Archivi).isDir()) {
@@ -45,20 +45,20 @@ void TConfig::Carica()
     NessunaStampante = ElencoStampanti().isEmpty();
     const QString predefinita = NessunaStampante ? QString() : StampanteCorrente();
 
-    StampanteRicettarioPersonale = ini.leggiStringa(kSezione, QStringLiteral("StampanteRicettarioPersonale"), predefinita);
-    StampanteCertificati = ini.leggiStringa(kSezione, QStringLiteral("StampanteCertificati"), predefinita);
-    StampanteRicettarioSSN = ini.leggiStringa(kSezione, QStringLiteral("StampanteRicettarioSSN"), predefinita);
-    StampaTimbroRicettarioSSN = ini.leggiBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioSSN"), true);
-    StampaCodiceaBarreFarmaco = ini.leggiBooleano(kSezione, QStringLiteral("StampaCodiceaBarreFarmaco"), true);
-    StampaCodiceaBarrePrestazioni = ini.leggiBooleano(kSezione, QStringLiteral("StampaCodiceaBarrePrestazioni"), true);
-    StampaSempreASLPaziente = ini.leggiBooleano(kSezione, QStringLiteral("StampaSempreASLPaziente"), true);
-    StampaAIFARicettarioSSN = ini.leggiIntero(kSezione, QStringLiteral("StampaAIFARicettarioSSN"), 0);
-    StampaConfezioniSSN = ini.leggiIntero(kSezione, QStringLiteral("StampaConfezioniSSN"), 0);
-    StampanteRicettarioINPS = ini.leggiStringa(kSezione, QStringLiteral("StampanteRicettarioINPS"), predefinita);
-    StampaTimbroRicettarioINPS = ini.leggiBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioINPS"), true);
-    StampanteRicettarioINAIL = ini.leggiStringa(kSezione, QStringLiteral("StampanteRicettarioINAIL"), predefinita);
-    StampaTimbroRicettarioINAIL = ini.leggiBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
-    SegnalaScadenzeGiorniPrima = ini.leggiIntero(kSezione, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
+    StampanteRicettarioPersonale = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioPersonale"), predefinita);
+    StampanteCertificati = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteCertificati"), predefinita);
+    StampanteRicettarioSSN = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioSSN"), predefinita);
+    StampaTimbroRicettarioSSN = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioSSN"), true);
+    StampaCodiceaBarreFarmaco = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarreFarmaco"), true);
+    StampaCodiceaBarrePrestazioni = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarrePrestazioni"), true);
+    StampaSempreASLPaziente = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaSempreASLPaziente"), true);
+    StampaAIFARicettarioSSN = ini.leggiIntero(kSezioneConfig, QStringLiteral("StampaAIFARicettarioSSN"), 0);
+    StampaConfezioniSSN = ini.leggiIntero(kSezioneConfig, QStringLiteral("StampaConfezioniSSN"), 0);
+    StampanteRicettarioINPS = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINPS"), predefinita);
+    StampaTimbroRicettarioINPS = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINPS"), true);
+    StampanteRicettarioINAIL = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINAIL"), predefinita);
+    StampaTimbroRicettarioINAIL = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
+    SegnalaScadenzeGiorniPrima = ini.leggiIntero(kSezioneConfig, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
 }
 
 void TConfig::CaricaModuli()
@@ -90,23 +90,23 @@ void TConfig::ImpostaArchiviAlProssimoAvvio(const QString &cartella)
 bool TConfig::Salva(QString *errore)
 {
     IniFile ini(NomeFileIni());
-    ini.scriviStringa(kSezione, QStringLiteral("Archivi"), ArchiviMemorizzati);
-    ini.scriviStringa(kSezione, QStringLiteral("FormatoImmagini"), FormatoImmagini);
-    ini.scriviIntero(kSezione, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
-    ini.scriviStringa(kSezione, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);
-    ini.scriviStringa(kSezione, QStringLiteral("StampanteCertificati"), StampanteCertificati);
-    ini.scriviStringa(kSezione, QStringLiteral("StampanteRicettarioSSN"), StampanteRicettarioSSN);
-    ini.scriviStringa(kSezione, QStringLiteral("StampanteRicettarioINPS"), StampanteRicettarioINPS);
-    ini.scriviStringa(kSezione, QStringLiteral("StampanteRicettarioINAIL"), StampanteRicettarioINAIL);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioSSN"), StampaTimbroRicettarioSSN);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaCodiceaBarreFarmaco"), StampaCodiceaBarreFarmaco);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaCodiceaBarrePrestazioni"), StampaCodiceaBarrePrestazioni);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaSempreASLPaziente"), StampaSempreASLPaziente);
-    ini.scriviIntero(kSezione, QStringLiteral("StampaAIFARicettarioSSN"), StampaAIFARicettarioSSN);
-    ini.scriviIntero(kSezione, QStringLiteral("StampaConfezioniSSN"), StampaConfezioniSSN);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioINPS"), StampaTimbroRicettarioINPS);
-    ini.scriviBooleano(kSezione, QStringLiteral("StampaTimbroRicettarioINAIL"), StampaTimbroRicettarioINAIL);
-    ini.scriviIntero(kSezione, QStringLiteral("SegnalaScadenzeGiorniPrima"), SegnalaScadenzeGiorniPrima);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("Archivi"), ArchiviMemorizzati);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("FormatoImmagini"), FormatoImmagini);
+    ini.scriviIntero(kSezioneConfig, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("StampanteCertificati"), StampanteCertificati);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioSSN"), StampanteRicettarioSSN);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINPS"), StampanteRicettarioINPS);
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINAIL"), StampanteRicettarioINAIL);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioSSN"), StampaTimbroRicettarioSSN);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarreFarmaco"), StampaCodiceaBarreFarmaco);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarrePrestazioni"), StampaCodiceaBarrePrestazioni);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaSempreASLPaziente"), StampaSempreASLPaziente);
+    ini.scriviIntero(kSezioneConfig, QStringLiteral("StampaAIFARicettarioSSN"), StampaAIFARicettarioSSN);
+    ini.scriviIntero(kSezioneConfig, QStringLiteral("StampaConfezioniSSN"), StampaConfezioniSSN);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINPS"), StampaTimbroRicettarioINPS);
+    ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINAIL"), StampaTimbroRicettarioINAIL);
+    ini.scriviIntero(kSezioneConfig, QStringLiteral("SegnalaScadenzeGiorniPrima"), SegnalaScadenzeGiorniPrima);
     return ini.salva(errore);
 }
 

@@ -12,12 +12,12 @@
 
 namespace {
 
-QString nativo(const QString &percorso)
+QString nativoArchivioFarmaci(const QString &percorso)
 {
     return QDir::toNativeSeparators(percorso);
 }
 
-bool esegui(QSqlDatabase &db, const QString &sql, QString *errore)
+bool eseguiArchivioFarmaci(QSqlDatabase &db, const QString &sql, QString *errore)
 {
     QSqlQuery q(db);
     if (q.exec(sql))
@@ -27,7 +27,7 @@ bool esegui(QSqlDatabase &db, const QString &sql, QString *errore)
     return false;
 }
 
-bool leggiPragma(QSqlDatabase &db, const char *nome, int *valore, QSqlError *errore)
+bool leggiPragmaArchivioFarmaci(QSqlDatabase &db, const char *nome, int *valore, QSqlError *errore)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA ") + QLatin1String(nome)) || !q.next()) {
@@ -165,7 +165,7 @@ bool CreaArchivioFarmaci(const QString &percorso, QString *errore)
 {
     if (QFileInfo::exists(percorso)) {
         if (errore)
-            *errore = QStringLiteral("Il file \"%1\" esiste già.").arg(nativo(percorso));
+            *errore = QStringLiteral("Il file \"%1\" esiste già.").arg(nativoArchivioFarmaci(percorso));
         return false;
     }
     const QString provvisorio =
@@ -178,18 +178,18 @@ bool CreaArchivioFarmaci(const QString &percorso, QString *errore)
         if (!db.open()) {
             motivo = db.lastError().text();
         } else {
-            ok = esegui(db, QStringLiteral("PRAGMA application_id = %1").arg(kFarmaciApplicationId), &motivo)
+            ok = eseguiArchivioFarmaci(db, QStringLiteral("PRAGMA application_id = %1").arg(kFarmaciApplicationId), &motivo)
                 && AggiornaStrutturaFarmaci(db, &motivo);
         }
         if (!ok && errore)
-            *errore = QStringLiteral("Impossibile creare il prontuario farmaci \"%1\".\n%2").arg(nativo(percorso), motivo);
+            *errore = QStringLiteral("Impossibile creare il prontuario farmaci \"%1\".\n%2").arg(nativoArchivioFarmaci(percorso), motivo);
     }
     // QFile::rename never replaces a file: one another workstation made
     // meanwhile stays, and this copy goes.
     if (ok && !QFile::rename(provvisorio, percorso)) {
         ok = false;
         if (errore)
-            *errore = QStringLiteral("Impossibile creare il file \"%1\".").arg(nativo(percorso));
+            *errore = QStringLiteral("Impossibile creare il file \"%1\".").arg(nativoArchivioFarmaci(percorso));
     }
     if (!ok)
         QFile::remove(provvisorio);
@@ -217,14 +217,14 @@ bool PreparaArchivioFarmaci(const QString &percorso, QString *errore)
         }
         int id = 0;
         QSqlError err;
-        if (!leggiPragma(db, "application_id", &id, &err) || !leggiPragma(db, "user_version", &versione, &err)) {
+        if (!leggiPragmaArchivioFarmaci(db, "application_id", &id, &err) || !leggiPragmaArchivioFarmaci(db, "user_version", &versione, &err)) {
             if (errore)
                 *errore = SpiegaErroreArchivio(percorso, err, FaseArchivio::Lettura);
             return false;
         }
         if (id != kFarmaciApplicationId) {
             if (errore)
-                *errore = QStringLiteral("Il file \"%1\" non è un prontuario farmaci di questo programma.").arg(nativo(percorso));
+                *errore = QStringLiteral("Il file \"%1\" non è un prontuario farmaci di questo programma.").arg(nativoArchivioFarmaci(percorso));
             return false;
         }
     }
@@ -242,7 +242,7 @@ bool PreparaArchivioFarmaci(const QString &percorso, QString *errore)
     if (!AggiornaStrutturaFarmaci(db, &motivo)) {
         if (errore)
             *errore = QStringLiteral("Impossibile aggiornare la struttura del prontuario farmaci \"%1\".\n%2")
-                          .arg(nativo(percorso), motivo);
+                          .arg(nativoArchivioFarmaci(percorso), motivo);
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ struct Registro {
     std::function<void()> scadenze;
 };
 
-Registro &registro()
+Registro &registroFrmPrincipale()
 {
     static Registro r;
     return r;
@@ -292,42 +292,42 @@ bool sullaVoce(QTreeWidget *albero, QTreeWidgetItem *nodo, const QPoint &posizio
 void RegistraComando(const QString &nomeAzione, std::function<void()> esegui)
 {
     if (esegui)
-        registro().comandi.insert(nomeAzione, std::move(esegui));
+        registroFrmPrincipale().comandi.insert(nomeAzione, std::move(esegui));
     else
-        registro().comandi.remove(nomeAzione);
+        registroFrmPrincipale().comandi.remove(nomeAzione);
 }
 
 void RegistraFinestra(const QString &nomeFinestra, FinestraRegistrata finestra)
 {
     if (finestra.crea)
-        registro().finestre.insert(nomeFinestra, std::move(finestra));
+        registroFrmPrincipale().finestre.insert(nomeFinestra, std::move(finestra));
     else
-        registro().finestre.remove(nomeFinestra);
+        registroFrmPrincipale().finestre.remove(nomeFinestra);
 }
 
 void RegistraControlloPromemoria(std::function<void(QWidget *genitore)> controlla)
 {
-    registro().promemoria = std::move(controlla);
+    registroFrmPrincipale().promemoria = std::move(controlla);
 }
 
 void RegistraSegnalazioneScadenze(std::function<void()> segnala)
 {
-    registro().scadenze = std::move(segnala);
+    registroFrmPrincipale().scadenze = std::move(segnala);
 }
 
 void AnnullaRegistrazioni()
 {
-    registro() = Registro();
+    registroFrmPrincipale() = Registro();
 }
 
 bool ComandoRegistrato(const QString &nomeAzione)
 {
-    return registro().comandi.contains(nomeAzione);
+    return registroFrmPrincipale().comandi.contains(nomeAzione);
 }
 
 bool FinestraRegistrataPresente(const QString &nomeFinestra)
 {
-    return registro().finestre.contains(nomeFinestra);
+    return registroFrmPrincipale().finestre.contains(nomeFinestra);
 }
 
 IndirizziProduttore &Produttore()
@@ -873,8 +873,8 @@ QWidget *TfrmPrincipale::ApriFinestraUnica(const QString &nome, const std::funct
 
 void TfrmPrincipale::apriFinestraRegistrata(const QString &nome, const QString &titolo, int id, bool esito)
 {
-    const auto trovata = registro().finestre.constFind(nome);
-    if (trovata == registro().finestre.constEnd()) {
+    const auto trovata = registroFrmPrincipale().finestre.constFind(nome);
+    if (trovata == registroFrmPrincipale().finestre.constEnd()) {
         // A window of that name opened by its own unit still counts.
         if (!ApriFinestraUnica(nome, {}))
             nonDisponibile(titolo);
@@ -908,7 +908,7 @@ void TfrmPrincipale::TimerAppuntamentiTimer()
     // Off while the check and its window run: the next check comes 30
     // seconds after the reminders window has closed, never inside it.
     TimerAppuntamenti->stop();
-    const std::function<void(QWidget *)> controlla = registro().promemoria;
+    const std::function<void(QWidget *)> controlla = registroFrmPrincipale().promemoria;
     QPointer<TfrmPrincipale> vivo(this);
     // Not while the windows are being closed for the program to end: the
     // reminders wait for the next check, should the user stay.
@@ -921,14 +921,14 @@ void TfrmPrincipale::TimerAppuntamentiTimer()
 void TfrmPrincipale::TimerScadenzeTimer()
 {
     TimerScadenze->stop();
-    const std::function<void()> segnala = registro().scadenze;
+    const std::function<void()> segnala = registroFrmPrincipale().scadenze;
     if (segnala && !g_uscitaInCorso)
         segnala();
 }
 
 void TfrmPrincipale::eseguiComando(QAction *azione)
 {
-    const std::function<void()> esegui = registro().comandi.value(azione->objectName());
+    const std::function<void()> esegui = registroFrmPrincipale().comandi.value(azione->objectName());
     if (esegui)
         esegui();
     else

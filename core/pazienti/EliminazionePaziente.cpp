@@ -10,15 +10,15 @@
 #include <limits>
 
 namespace {
-QList<TabellaPaziente> &registro()
+QList<TabellaPaziente> &registroEliminazionePaziente()
 {
     static QList<TabellaPaziente> r;
     return r;
 }
 
-void registra(const TabellaPaziente &voce)
+void registraEliminazionePaziente(const TabellaPaziente &voce)
 {
-    auto &r = registro();
+    auto &r = registroEliminazionePaziente();
     // Registering again (a second start-up in the same process, the tests)
     // replaces the declaration.
     for (auto &v : r)
@@ -31,7 +31,7 @@ void registra(const TabellaPaziente &voce)
 
 // The core's own areas declare their tables whoever asks first, as their
 // table definitions are registered by themselves.
-void registraNucleo()
+void registraNucleoEliminazionePaziente()
 {
     static const bool fatto = [] {
         RegistraRighePazienteDiario();
@@ -77,24 +77,24 @@ QString condizione(const QList<TabellaPaziente> &tabelle, const TabellaPaziente 
 
 void RegistraTabellaPaziente(const QString &tabella, const QString &colonna)
 {
-    registra({tabella, colonna, {}, {}, false});
+    registraEliminazionePaziente({tabella, colonna, {}, {}, false});
 }
 
 void RegistraTabellaDipendente(const QString &tabella, const QString &colonna, const QString &tabellaMadre,
                                const QString &colonnaMadre)
 {
-    registra({tabella, colonna, tabellaMadre, colonnaMadre, false});
+    registraEliminazionePaziente({tabella, colonna, tabellaMadre, colonnaMadre, false});
 }
 
 void RegistraAnagraficaPazienti(const QString &tabella, const QString &colonna)
 {
-    registra({tabella, colonna, {}, {}, true});
+    registraEliminazionePaziente({tabella, colonna, {}, {}, true});
 }
 
 QList<TabellaPaziente> TabellePaziente()
 {
-    registraNucleo();
-    const QList<TabellaPaziente> &tutte = registro();
+    registraNucleoEliminazionePaziente();
+    const QList<TabellaPaziente> &tutte = registroEliminazionePaziente();
     QList<TabellaPaziente> ordinate = tutte;
     const auto rango = [&](const TabellaPaziente &t) {
         if (t.anagrafica)

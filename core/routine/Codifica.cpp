@@ -27,7 +27,7 @@ void applica(QByteArray &testo, Operazione op)
         p[i] = op(p[i], chiave[k]);
 }
 
-void imposta(QString *errore, const QString &testo)
+void impostaCodifica(QString *errore, const QString &testo)
 {
     if (errore)
         *errore = testo;
@@ -50,17 +50,17 @@ bool CodificaFile(const QString &sorgente, const QString &destinazione, bool cod
     const QFileInfo infoDestinazione(destinazione);
     if (infoSorgente.absoluteFilePath() == infoDestinazione.absoluteFilePath()
         || (infoDestinazione.exists() && infoSorgente.canonicalFilePath() == infoDestinazione.canonicalFilePath())) {
-        imposta(errore, QStringLiteral("Il file di origine e quello di destinazione coincidono.\n%1").arg(sorgente));
+        impostaCodifica(errore, QStringLiteral("Il file di origine e quello di destinazione coincidono.\n%1").arg(sorgente));
         return false;
     }
     QFile in(sorgente);
     if (!in.open(QIODevice::ReadOnly)) {
-        imposta(errore, QStringLiteral("Impossibile leggere il file.\n%1: %2").arg(sorgente, in.errorString()));
+        impostaCodifica(errore, QStringLiteral("Impossibile leggere il file.\n%1: %2").arg(sorgente, in.errorString()));
         return false;
     }
     QByteArray dati = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        imposta(errore, QStringLiteral("Impossibile leggere il file.\n%1: %2").arg(sorgente, in.errorString()));
+        impostaCodifica(errore, QStringLiteral("Impossibile leggere il file.\n%1: %2").arg(sorgente, in.errorString()));
         return false;
     }
     in.close();
@@ -70,7 +70,7 @@ bool CodificaFile(const QString &sorgente, const QString &destinazione, bool cod
         DecodificaTesto(dati);
     QSaveFile out(destinazione);
     if (!out.open(QIODevice::WriteOnly) || out.write(dati) != dati.size() || !out.commit()) {
-        imposta(errore, QStringLiteral("Impossibile scrivere il file.\n%1: %2").arg(destinazione, out.errorString()));
+        impostaCodifica(errore, QStringLiteral("Impossibile scrivere il file.\n%1: %2").arg(destinazione, out.errorString()));
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ QString senzaParentesi(const QString &nome)
     return n;
 }
 
-QString identificatore(const QString &nome)
+QString identificatorePersTabelle(const QString &nome)
 {
     QString n = senzaParentesi(nome);
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -333,16 +333,16 @@ void TTabValori::Imposta(const TInfoTabella &info, const QSqlDatabase &db)
 bool TTabValori::Apri(QString *errore)
 {
     m_righe.clear();
-    QStringList colonne{identificatore(m_info.CampoChiave)};
+    QStringList colonne{identificatorePersTabelle(m_info.CampoChiave)};
     for (int i = 0; i < m_info.NumeroCampi; ++i)
-        colonne << identificatore(m_info.Campi[i].NomeCampo);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(colonne.join(QStringLiteral(", ")), identificatore(m_info.Tabella));
+        colonne << identificatorePersTabelle(m_info.Campi[i].NomeCampo);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(colonne.join(QStringLiteral(", ")), identificatorePersTabelle(m_info.Tabella));
     QString campoFiltro;
     QVariant valoreFiltro;
     const bool filtrata = parteFiltro(m_info.Filtro, campoFiltro, valoreFiltro);
     if (filtrata)
-        sql += QStringLiteral(" WHERE %1 = ?").arg(identificatore(campoFiltro));
-    sql += QStringLiteral(" ORDER BY %1").arg(identificatore(m_info.CampoChiave));
+        sql += QStringLiteral(" WHERE %1 = ?").arg(identificatorePersTabelle(campoFiltro));
+    sql += QStringLiteral(" ORDER BY %1").arg(identificatorePersTabelle(m_info.CampoChiave));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);
@@ -398,7 +398,7 @@ EsitoTabella TTabValori::PuoAggiungere() const
         return {};
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(%1), 0) FROM %2")
-                    .arg(identificatore(m_info.CampoChiave), identificatore(m_info.Tabella)))
+                    .arg(identificatorePersTabelle(m_info.CampoChiave), identificatorePersTabelle(m_info.Tabella)))
         || !q.next())
         return erroreDb(QStringLiteral("Impossibile leggere la tabella"), q.lastError().text());
     // The highest id counts too: bit 31 is the last one an integer field holds.
@@ -431,21 +431,21 @@ EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
         // to its bit.
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                        .arg(identificatore(m_info.CampoChiave), identificatore(m_info.Tabella)))
+                        .arg(identificatorePersTabelle(m_info.CampoChiave), identificatorePersTabelle(m_info.Tabella)))
             || !q.next())
             return annulla(erroreDb(azione, q.lastError().text()));
         nuovaChiave = q.value(0).toLongLong();
-        colonne << identificatore(m_info.CampoChiave);
+        colonne << identificatorePersTabelle(m_info.CampoChiave);
         parametri << nuovaChiave;
     }
     for (int i = 0; i < m_info.NumeroCampi; ++i) {
-        colonne << identificatore(m_info.Campi[i].NomeCampo);
+        colonne << identificatorePersTabelle(m_info.Campi[i].NomeCampo);
         parametri << valori.value(i);
     }
     QString campoFiltro;
     QVariant valoreFiltro;
     if (parteFiltro(m_info.Filtro, campoFiltro, valoreFiltro)) {
-        colonne << identificatore(campoFiltro);
+        colonne << identificatorePersTabelle(campoFiltro);
         parametri << valoreFiltro;
     }
     QStringList segnaposto;
@@ -453,7 +453,7 @@ EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
         segnaposto << QStringLiteral("?");
     QSqlQuery q(m_db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(identificatore(m_info.Tabella), colonne.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")))))
+                       .arg(identificatorePersTabelle(m_info.Tabella), colonne.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")))))
         return annulla(erroreDb(azione, q.lastError().text()));
     for (const QVariant &p : std::as_const(parametri))
         q.addBindValue(p);

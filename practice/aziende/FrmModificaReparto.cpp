@@ -17,7 +17,7 @@
 
 namespace {
 const QString kNessunaMansione = QStringLiteral("Nessuna Mansione selezionata !");
-const QString kConfermaElimina = QStringLiteral("Vuoi eliminare la mansione selezionata ?");
+const QString kConfermaEliminaFrmModificaReparto = QStringLiteral("Vuoi eliminare la mansione selezionata ?");
 } // namespace
 
 TfrmModificaReparto::TfrmModificaReparto(const QSqlDatabase &db, int idAzienda, bool inModifica, int idReparto,
@@ -144,7 +144,7 @@ void TfrmModificaReparto::SBDelClick()
     const int id = IDMansioneCorrente();
     if (id <= 0)
         return;
-    if (MessaggioDlg(kConfermaElimina, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+    if (MessaggioDlg(kConfermaEliminaFrmModificaReparto, mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     RigaLetta riga;
     bool trovata = false;

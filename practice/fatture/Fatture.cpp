@@ -12,7 +12,7 @@
 
 namespace {
 
-bool falliscoCon(const QString &motivo, QString *errore)
+bool falliscoConFatture(const QString &motivo, QString *errore)
 {
     if (errore)
         *errore = motivo;
@@ -52,7 +52,7 @@ bool LeggiVociFattura(const QSqlDatabase &db, qint64 idFattura, QList<VoceFattur
         " WHERE V.IDFattura = ? ORDER BY V.IDVoceFattura"));
     q.addBindValue(idFattura);
     if (!q.exec())
-        return falliscoCon(QStringLiteral("Impossibile leggere le voci della fattura.\n") + q.lastError().text(), errore);
+        return falliscoConFatture(QStringLiteral("Impossibile leggere le voci della fattura.\n") + q.lastError().text(), errore);
     while (q.next()) {
         VoceFattura v;
         v.id = q.value(0).toLongLong();
@@ -154,9 +154,9 @@ bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *f, QStr
     QString motivo;
     if (!LeggiRiga(db, QStringLiteral("Fatture"), QStringLiteral("IDFattura"), idFattura, kColonneFattura, &riga, &trovata,
                    &motivo))
-        return falliscoCon(QStringLiteral("Impossibile leggere la fattura.\n") + motivo, errore);
+        return falliscoConFatture(QStringLiteral("Impossibile leggere la fattura.\n") + motivo, errore);
     if (!trovata)
-        return falliscoCon(kFatturaEliminata, errore);
+        return falliscoConFatture(kFatturaEliminata, errore);
     *f = DatiFattura();
     f->id = idFattura;
     f->numero = riga.valore(QStringLiteral("Numero")).toInt();
@@ -193,11 +193,11 @@ int ProssimoNumeroFattura(const QSqlDatabase &db, int idMedico, int anno, QStrin
 bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *voci, QString *errore, RigaLetta *letta)
 {
     if (!f->data.isValid())
-        return falliscoCon(QStringLiteral("E' necessario inserire la data della fattura."), errore);
+        return falliscoConFatture(QStringLiteral("E' necessario inserire la data della fattura."), errore);
     Transazione t(db);
     QString motivo;
     if (!t.iniziaScrittura(&motivo))
-        return falliscoCon(kErroreSalvataggio + motivo, errore);
+        return falliscoConFatture(kErroreSalvataggio + motivo, errore);
     const int anno = f->data.year();
     int numero = f->numero;
     if (numero <= 0) {
@@ -225,7 +225,7 @@ bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *vo
     const QList<QPair<QString, QVariant>> nuovi = valoriFattura(*f, numero);
     if (id > 0 && letta) {
         if (!t.aggiornaRiga(*letta, nuovi, &motivo))
-            return falliscoCon(t.modificataAltrove() ? motivo : kErroreSalvataggio + motivo, errore);
+            return falliscoConFatture(t.modificataAltrove() ? motivo : kErroreSalvataggio + motivo, errore);
     } else {
         QStringList segnaposto, assegnazioni;
         for (const QString &c : kColonneFattura) {
@@ -299,7 +299,7 @@ bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *vo
         idVoci << (v.id > 0 ? v.id : q.lastInsertId().toLongLong());
     }
     if (!t.conferma(&motivo))
-        return falliscoCon(kErroreSalvataggio + motivo, errore);
+        return falliscoConFatture(kErroreSalvataggio + motivo, errore);
     f->id = id;
     f->numero = numero;
     if (letta) {
@@ -323,7 +323,7 @@ bool EliminaFattura(const QSqlDatabase &db, qint64 idFattura, QString *errore)
     Transazione t(db);
     QString motivo;
     if (!t.inizia(&motivo))
-        return falliscoCon(QStringLiteral("Impossibile eliminare la fattura.\n") + motivo, errore);
+        return falliscoConFatture(QStringLiteral("Impossibile eliminare la fattura.\n") + motivo, errore);
     for (const QString &sql : {QStringLiteral("DELETE FROM \"Voci in Fattura\" WHERE IDFattura = ?"),
                                QStringLiteral("DELETE FROM Fatture WHERE IDFattura = ?")}) {
         QSqlQuery q(db);
@@ -333,6 +333,6 @@ bool EliminaFattura(const QSqlDatabase &db, qint64 idFattura, QString *errore)
             return t.fallisci(QStringLiteral("Impossibile eliminare la fattura.\n") + q.lastError().text(), errore);
     }
     if (!t.conferma(&motivo))
-        return falliscoCon(QStringLiteral("Impossibile eliminare la fattura.\n") + motivo, errore);
+        return falliscoConFatture(QStringLiteral("Impossibile eliminare la fattura.\n") + motivo, errore);
     return true;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kSalvareModificheFrmModificaVoceFattura = QStringLiteral("Voui Salvare le modifiche ?");
 const int kLunghezzaDescrizioneLibera = 100;
 
 } // namespace
@@ -280,7 +280,7 @@ void TfrmModificaVoceFattura::reject()
         QDialog::done(QDialog::Rejected);
         return;
     }
-    switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+    switch (MessaggioDlg(kSalvareModificheFrmModificaVoceFattura, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
     case mrYes:
         btConfermaClick();
         return;

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool eseguita(QSqlQuery &q, QString *errore)
+bool eseguitaArchivioAppuntamento(QSqlQuery &q, QString *errore)
 {
     if (q.exec())
         return true;
@@ -15,15 +15,15 @@ bool eseguita(QSqlQuery &q, QString *errore)
     return false;
 }
 
-QVariant dataOra(const QDateTime &d)
+QVariant dataOraArchivioAppuntamento(const QDateTime &d)
 {
     return d.isValid() ? QVariant(TestoDataOraSql(d)) : QVariant();
 }
 
 void vincola(QSqlQuery &q, const Appuntamento &a)
 {
-    q.bindValue(QStringLiteral(":inizio"), dataOra(a.Inizio));
-    q.bindValue(QStringLiteral(":fine"), dataOra(a.Fine));
+    q.bindValue(QStringLiteral(":inizio"), dataOraArchivioAppuntamento(a.Inizio));
+    q.bindValue(QStringLiteral(":fine"), dataOraArchivioAppuntamento(a.Fine));
     q.bindValue(QStringLiteral(":titolo"), a.Titolo);
     q.bindValue(QStringLiteral(":testo"), a.Testo);
     q.bindValue(QStringLiteral(":risorsa"), a.IDRisorsa);
@@ -32,7 +32,7 @@ void vincola(QSqlQuery &q, const Appuntamento &a)
     q.bindValue(QStringLiteral(":paziente"), a.IDPaziente);
     q.bindValue(QStringLiteral(":flash"), a.Flash ? 1 : 0);
     q.bindValue(QStringLiteral(":promemoria"), a.Promemoria ? 1 : 0);
-    q.bindValue(QStringLiteral(":avverti"), dataOra(a.AvvertiInData));
+    q.bindValue(QStringLiteral(":avverti"), dataOraArchivioAppuntamento(a.AvvertiInData));
 }
 
 QList<VoceElenco> elenco(const QSqlDatabase &db, const QString &sql)
@@ -55,7 +55,7 @@ bool ArchivioAppuntamento::Leggi(qint64 id, Appuntamento *a, bool *trovato, QStr
     q.prepare(QStringLiteral("SELECT IDAppuntamento, Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico, IDTipoAppuntamento,"
                              " IDPaziente, Flash, Promemoria, AvvertiInData FROM Appuntamenti WHERE IDAppuntamento = :id"));
     q.bindValue(QStringLiteral(":id"), id);
-    if (!eseguita(q, errore))
+    if (!eseguitaArchivioAppuntamento(q, errore))
         return false;
     if (!q.next())
         return true;
@@ -82,7 +82,7 @@ bool ArchivioAppuntamento::Inserisci(Appuntamento *a, QString *errore) const
                              " IDPaziente, Flash, Promemoria, AvvertiInData) VALUES (:inizio, :fine, :titolo, :testo,"
                              " :risorsa, :medico, :tipo, :paziente, :flash, :promemoria, :avverti)"));
     vincola(q, *a);
-    if (!eseguita(q, errore))
+    if (!eseguitaArchivioAppuntamento(q, errore))
         return false;
     a->IDAppuntamento = q.lastInsertId().toLongLong();
     return true;
@@ -97,7 +97,7 @@ bool ArchivioAppuntamento::Salva(const Appuntamento &a, bool *trovato, QString *
                              " WHERE IDAppuntamento = :id"));
     vincola(q, a);
     q.bindValue(QStringLiteral(":id"), a.IDAppuntamento);
-    if (!eseguita(q, errore))
+    if (!eseguitaArchivioAppuntamento(q, errore))
         return false;
     *trovato = q.numRowsAffected() > 0;
     return true;
@@ -108,7 +108,7 @@ bool ArchivioAppuntamento::Elimina(qint64 id, QString *errore) const
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDAppuntamento = :id"));
     q.bindValue(QStringLiteral(":id"), id);
-    return eseguita(q, errore);
+    return eseguitaArchivioAppuntamento(q, errore);
 }
 
 bool ArchivioAppuntamento::MedicoDellaRisorsa(int idRisorsa, int *idMedico, bool *trovata, QString *errore) const
@@ -117,7 +117,7 @@ bool ArchivioAppuntamento::MedicoDellaRisorsa(int idRisorsa, int *idMedico, bool
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT IDMedicoAssociato FROM RisorseAppuntamenti WHERE IDRisorsa = :id"));
     q.bindValue(QStringLiteral(":id"), idRisorsa);
-    if (!eseguita(q, errore))
+    if (!eseguitaArchivioAppuntamento(q, errore))
         return false;
     if (q.next()) {
         *trovata = true;

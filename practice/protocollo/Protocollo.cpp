@@ -8,7 +8,7 @@
 
 namespace {
 
-bool fallita(const QSqlQuery &q, QString *errore)
+bool fallitaProtocollo(const QSqlQuery &q, QString *errore)
 {
     if (errore)
         *errore = q.lastError().text();
@@ -57,11 +57,11 @@ bool CaricaProtocollo(const QSqlDatabase &db, int idAzienda, QList<RigaProtocoll
         " AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita"
         " ORDER BY 2 COLLATE ITALIANO, 1, 4 COLLATE ITALIANO, 3, 6 COLLATE ITALIANO, 7 COLLATE ITALIANO, 5, 8, 9");
     if (!q.prepare(sql))
-        return fallita(q, errore);
+        return fallitaProtocollo(q, errore);
     q.bindValue(QStringLiteral(":azienda"), idAzienda);
     q.bindValue(QStringLiteral(":azienda2"), idAzienda);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaProtocollo(q, errore);
 
     // The job role's periodicity once per job role, not once per line.
     QHash<int, QString> titoli;
@@ -93,7 +93,7 @@ bool CaricaProtocollo(const QSqlDatabase &db, int idAzienda, QList<RigaProtocoll
         righe->append(r);
     }
     if (q.lastError().isValid())
-        return fallita(q, errore);
+        return fallitaProtocollo(q, errore);
     return true;
 }
 
@@ -105,7 +105,7 @@ bool CaricaAziendaProtocollo(const QSqlDatabase &db, int idAzienda, AziendaProto
                              " FROM Aziende WHERE IDAzienda = ?"));
     q.addBindValue(idAzienda);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaProtocollo(q, errore);
     if (q.next()) {
         azienda->ragioneSociale = q.value(0).toString();
         azienda->indirizzo = q.value(1).toString();
@@ -142,7 +142,7 @@ struct ColonnaProtocollo {
     qreal x;
     qreal larghezza;
 };
-const ColonnaProtocollo kColonne[] = {
+const ColonnaProtocollo kColonneProtocollo[] = {
     {"Rischio", 2.3, 7.6},
     {"Esame", 10.1, 6.6},
     {"Periodicità", 16.9, 3.1},
@@ -168,7 +168,7 @@ void DisegnaProtocollo(const QString &titolo, const QString &ditta, const QList<
     const auto testataColonne = [&] {
         writer.ImpostaCarattere(colonne);
         y += writer.Ascendente();
-        for (const ColonnaProtocollo &c : kColonne)
+        for (const ColonnaProtocollo &c : kColonneProtocollo)
             writer.Testo(c.x, y, QString::fromUtf8(c.titolo));
         writer.ImpostaPenna(Qt::black, 0);
         const qreal sotto = y + writer.Discendente() + 0.05;
@@ -219,14 +219,14 @@ void DisegnaProtocollo(const QString &titolo, const QString &ditta, const QList<
         const QString testi[] = {r.rischio, r.esame, r.periodicita};
         qreal altezza = writer.AltezzaRiga();
         for (int c = 0; c < 3; ++c)
-            altezza = qMax(altezza, writer.SpezzaInRighe(testi[c], kColonne[c].larghezza).size() * writer.AltezzaRiga());
+            altezza = qMax(altezza, writer.SpezzaInRighe(testi[c], kColonneProtocollo[c].larghezza).size() * writer.AltezzaRiga());
         spazio(altezza);
         if (!r.rischio.isEmpty()) {
             writer.ImpostaPenna(Qt::gray, 0);
-            writer.Linea(kColonne[0].x, y, writer.BordoDestro(), y);
+            writer.Linea(kColonneProtocollo[0].x, y, writer.BordoDestro(), y);
         }
         for (int c = 0; c < 3; ++c)
-            writer.TestoInRiquadro(QRectF(kColonne[c].x, y, kColonne[c].larghezza, 0), testi[c]);
+            writer.TestoInRiquadro(QRectF(kColonneProtocollo[c].x, y, kColonneProtocollo[c].larghezza, 0), testi[c]);
         y += altezza;
     }
     writer.Termina();

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool fallita(const QSqlQuery &q, QString *errore)
+bool fallitaSituazioneDipendenti(const QSqlQuery &q, QString *errore)
 {
     if (errore)
         *errore = q.lastError().text();
@@ -82,10 +82,10 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
                 " AND Pazienti.IDReparto = Reparti.IDReparto AND Pazienti.IDMansione = MansioniReparti.IDMansione"
                 " AND MansioniReparti.IDReparto = Reparti.IDReparto"
                 " ORDER BY Pazienti.DataUltimaVisita, Pazienti.IDPaziente")))
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
         q.bindValue(QStringLiteral(":azienda"), idAzienda);
         if (!q.exec())
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
         while (q.next()) {
             DipendenteSituazione d;
             d.idPaziente = q.value(0).toInt();
@@ -98,7 +98,7 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             dipendenti.append(d);
         }
         if (q.lastError().isValid())
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
     }
 
     // The visits of all the company's patients that have a periodicity row,
@@ -113,10 +113,10 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
                 " WHERE Pazienti.IDAzienda = :azienda AND Visite.IDPaziente = Pazienti.IDPaziente"
                 " AND PeriodicitaEsami.IDPeriodicita = Visite.IDPeriodicitaVisita"
                 " ORDER BY Visite.IDPaziente, Visite.DataVisita DESC, Visite.IDVisita DESC")))
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
         q.bindValue(QStringLiteral(":azienda"), idAzienda);
         if (!q.exec())
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
         int ultimo = 0;
         bool primo = true;
         while (q.next()) {
@@ -133,7 +133,7 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             d.giudizio = Giudizio(q.value(1), q.value(2).toString());
         }
         if (q.lastError().isValid())
-            return fallita(q, errore);
+            return fallitaSituazioneDipendenti(q, errore);
     }
 
     QHash<int, PeriodicitaLetta> periodicita;

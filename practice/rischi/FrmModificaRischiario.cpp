@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kSalvareModificheFrmModificaRischiario = QStringLiteral("Voui Salvare le modifiche ?");
 
 // The periodicity column is a fixed drop-down list of the periodicities.
 class DelegatoPeriodicita : public QStyledItemDelegate
@@ -341,7 +341,7 @@ void TfrmModificaRischiario::btAnnullaClick()
 void TfrmModificaRischiario::reject()
 {
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModificheFrmModificaRischiario, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             if (salva())
                 accept();

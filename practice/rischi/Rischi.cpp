@@ -10,7 +10,7 @@
 
 namespace {
 
-bool esegui(QSqlQuery &q, QString *errore)
+bool eseguiRischi(QSqlQuery &q, QString *errore)
 {
     if (q.exec())
         return true;
@@ -19,7 +19,7 @@ bool esegui(QSqlQuery &q, QString *errore)
     return false;
 }
 
-bool prepara(QSqlQuery &q, const QString &sql, QString *errore)
+bool preparaRischi(QSqlQuery &q, const QString &sql, QString *errore)
 {
     if (q.prepare(sql))
         return true;
@@ -56,10 +56,10 @@ bool eliminaDipendentiRischio(QSqlQuery &q, int idRischio, QString *errore)
         QStringLiteral("DELETE FROM EsamiRischi WHERE IDRischio = ?"),
     };
     for (const QString &sql : istruzioni) {
-        if (!prepara(q, sql, errore))
+        if (!preparaRischi(q, sql, errore))
             return false;
         q.addBindValue(idRischio);
-        if (!esegui(q, errore))
+        if (!eseguiRischi(q, errore))
             return false;
     }
     return true;
@@ -78,8 +78,8 @@ bool CaricaRischi(const QSqlDatabase &db, QList<VoceRischio> *rischi, QString *e
     rischi->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q, QStringLiteral("SELECT IDRischio, Codice, Descrizione FROM Rischi ORDER BY IDRischio"), errore)
-        || !esegui(q, errore))
+    if (!preparaRischi(q, QStringLiteral("SELECT IDRischio, Codice, Descrizione FROM Rischi ORDER BY IDRischio"), errore)
+        || !eseguiRischi(q, errore))
         return false;
     while (q.next())
         rischi->append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
@@ -101,7 +101,7 @@ bool CaricaEsamiRischio(const QSqlDatabase &db, int idRischio, QList<EsameRischi
     esami->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q,
+    if (!preparaRischi(q,
                  QStringLiteral("SELECT EsamiRischi.IDEsameRischio, EsamiRischi.CodicePrestazione, EsamiRischi.IDPeriodicita,"
                                 " Prestazioni.Descrizione FROM EsamiRischi LEFT JOIN Prestazioni"
                                 " ON Prestazioni.CodicePrestazione = EsamiRischi.CodicePrestazione"
@@ -109,7 +109,7 @@ bool CaricaEsamiRischio(const QSqlDatabase &db, int idRischio, QList<EsameRischi
                  errore))
         return false;
     q.addBindValue(idRischio);
-    if (!esegui(q, errore))
+    if (!eseguiRischi(q, errore))
         return false;
     while (q.next()) {
         EsameRischio e;
@@ -127,11 +127,11 @@ bool LeggiRigheEsami(const QSqlDatabase &db, int idRischio, QList<RigaLetta> *ri
     righe->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q, QStringLiteral("SELECT IDEsameRischio FROM EsamiRischi WHERE IDRischio = ? ORDER BY IDEsameRischio"),
+    if (!preparaRischi(q, QStringLiteral("SELECT IDEsameRischio FROM EsamiRischi WHERE IDRischio = ? ORDER BY IDEsameRischio"),
                  errore))
         return false;
     q.addBindValue(idRischio);
-    if (!esegui(q, errore))
+    if (!eseguiRischi(q, errore))
         return false;
     QList<int> id;
     while (q.next())
@@ -163,8 +163,8 @@ bool CaricaPeriodicita(const QSqlDatabase &db, QList<QPair<int, QString>> *perio
     periodicita->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q, QStringLiteral("SELECT IDPeriodicita, Descrizione FROM PeriodicitaEsami ORDER BY IDPeriodicita"), errore)
-        || !esegui(q, errore))
+    if (!preparaRischi(q, QStringLiteral("SELECT IDPeriodicita, Descrizione FROM PeriodicitaEsami ORDER BY IDPeriodicita"), errore)
+        || !eseguiRischi(q, errore))
         return false;
     while (q.next())
         periodicita->append({q.value(0).toInt(), q.value(1).toString()});
@@ -183,11 +183,11 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
                                                  {QStringLiteral("Descrizione"), modifica.descrizione}};
     int id = 0;
     if (modifica.nuovo) {
-        if (!prepara(q, QStringLiteral("INSERT INTO Rischi (Codice, Descrizione) VALUES (?, ?)"), errore))
+        if (!preparaRischi(q, QStringLiteral("INSERT INTO Rischi (Codice, Descrizione) VALUES (?, ?)"), errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(modifica.codice);
         q.addBindValue(modifica.descrizione);
-        if (!esegui(q, errore))
+        if (!eseguiRischi(q, errore))
             return t.fallisci(*errore, errore);
         id = q.lastInsertId().toInt();
     } else {
@@ -200,10 +200,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
         } else {
             // Exams must not be attached to a risk another workstation
             // deleted meanwhile.
-            if (!prepara(q, QStringLiteral("SELECT COUNT(*) FROM Rischi WHERE IDRischio = ?"), errore))
+            if (!preparaRischi(q, QStringLiteral("SELECT COUNT(*) FROM Rischi WHERE IDRischio = ?"), errore))
                 return t.fallisci(*errore, errore);
             q.addBindValue(id);
-            if (!esegui(q, errore))
+            if (!eseguiRischi(q, errore))
                 return t.fallisci(*errore, errore);
             if (!q.next() || q.value(0).toInt() != 1) {
                 t.rifiutaRigaCambiata(modifica.rischio, errore);
@@ -227,10 +227,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
         if (tenuti.contains(idEsame))
             continue;
         // The job roles' enablings of a removed exam go with it.
-        if (!prepara(q, QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDEsameRischio = ?"), errore))
+        if (!preparaRischi(q, QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDEsameRischio = ?"), errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(idEsame);
-        if (!esegui(q, errore))
+        if (!eseguiRischi(q, errore))
             return t.fallisci(*errore, errore);
         if (!t.cancellaRiga(letta, errore)) {
             *modificataAltrove = t.modificataAltrove();
@@ -257,13 +257,13 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
             }
             continue;
         }
-        if (!prepara(q, QStringLiteral("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)"),
+        if (!preparaRischi(q, QStringLiteral("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)"),
                      errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(id);
         q.addBindValue(codice);
         q.addBindValue(periodicita);
-        if (!esegui(q, errore))
+        if (!eseguiRischi(q, errore))
             return t.fallisci(*errore, errore);
     }
     if (!t.conferma(errore))
@@ -283,10 +283,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
 int MansioniConRischio(const QSqlDatabase &db, int idRischio, QString *errore)
 {
     QSqlQuery q(db);
-    if (!prepara(q, QStringLiteral("SELECT COUNT(DISTINCT IDMansione) FROM RischiMansioni WHERE IDRischio = ?"), errore))
+    if (!preparaRischi(q, QStringLiteral("SELECT COUNT(DISTINCT IDMansione) FROM RischiMansioni WHERE IDRischio = ?"), errore))
         return -1;
     q.addBindValue(idRischio);
-    if (!esegui(q, errore) || !q.next())
+    if (!eseguiRischi(q, errore) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
@@ -314,7 +314,7 @@ bool CaricaReportRischi(const QSqlDatabase &db, QList<RigaReportRischi> *righe, 
     q.setForwardOnly(true);
     // A risk's rows stay together even when two risks share code and
     // description; its exams come in the order they were entered.
-    if (!prepara(q,
+    if (!preparaRischi(q,
                  QStringLiteral("SELECT Rischi.Codice, Rischi.Descrizione, Prestazioni.Descrizione, PeriodicitaEsami.Descrizione"
                                 " FROM EsamiRischi, Rischi, Prestazioni, PeriodicitaEsami"
                                 " WHERE EsamiRischi.IDRischio = Rischi.IDRischio"
@@ -323,7 +323,7 @@ bool CaricaReportRischi(const QSqlDatabase &db, QList<RigaReportRischi> *righe, 
                                 " ORDER BY Rischi.Codice COLLATE ITALIANO, Rischi.Descrizione COLLATE ITALIANO,"
                                 " Rischi.IDRischio, EsamiRischi.IDEsameRischio"),
                  errore)
-        || !esegui(q, errore))
+        || !eseguiRischi(q, errore))
         return false;
     QString ricordata;
     bool prima = true;
@@ -360,7 +360,7 @@ const ColonnaReport kColonneReport[] = {
     {"Periodicità", 16.5, 3.0},
 };
 
-QString adatta(const TReportWriter &w, QString testo, qreal larghezza)
+QString adattaRischi(const TReportWriter &w, QString testo, qreal larghezza)
 {
     testo = testo.simplified();
     if (w.LarghezzaTesto(testo) <= larghezza)
@@ -428,7 +428,7 @@ void DisegnaReportRischi(const QList<RigaReportRischi> &righe, TReportWriter &wr
             }
             const QString testi[] = {riga.codice, riga.descrizioneRischio, riga.esame, riga.periodicita};
             for (int c = 0; c < 4; ++c)
-                writer.Testo(kColonneReport[c].x, y, adatta(writer, testi[c], kColonneReport[c].larghezza));
+                writer.Testo(kColonneReport[c].x, y, adattaRischi(writer, testi[c], kColonneReport[c].larghezza));
             y += altezzaRiga;
         }
 

@@ -22,12 +22,12 @@
 
 namespace {
 constexpr int kContestoAiutoScadenza = 49;
-constexpr int kLatoImmagine = 48;
+constexpr int kLatoImmagineFrmModificaScadenza = 48;
 }
 
 QPixmap ImmagineScadenza(bool squilla)
 {
-    QPixmap pm(kLatoImmagine, kLatoImmagine);
+    QPixmap pm(kLatoImmagineFrmModificaScadenza, kLatoImmagineFrmModificaScadenza);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

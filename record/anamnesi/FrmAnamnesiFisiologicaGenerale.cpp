@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kContestoAiuto = 7;
-const QString kTabella = QStringLiteral("AnamnesiFisiologicaGenerale");
+constexpr int kContestoAiutoFrmAnamnesiFisiologicaGenerale = 7;
+const QString kTabellaFrmAnamnesiFisiologicaGenerale = QStringLiteral("AnamnesiFisiologicaGenerale");
 
 struct Sezione {
     const char *linguetta;
@@ -82,8 +82,8 @@ TfrmAnamnesiFisiologicaGenerale *TfrmAnamnesiFisiologicaGenerale::Crea(QWidget *
 }
 
 TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent)
-    : TFinestraAnamnesi(kFrmAnamnesiFisiologicaGenerale, QStringLiteral("Anamnesi fisiologica generale"), kContestoAiuto, parent)
-    , Riga(kTabella, colonne())
+    : TFinestraAnamnesi(kFrmAnamnesiFisiologicaGenerale, QStringLiteral("Anamnesi fisiologica generale"), kContestoAiutoFrmAnamnesiFisiologicaGenerale, parent)
+    , Riga(kTabellaFrmAnamnesiFisiologicaGenerale, colonne())
     , m_db(ArchivioAnamnesi())
 {
     Riga.ImpostaDescrizione([](const ValoriRiga &) { return QStringLiteral("l'anamnesi fisiologica generale"); });

@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kContestoAiuto = 8;
-const QString kTabella = QStringLiteral("AnamnesiGinecologicaOstetrica");
+constexpr int kContestoAiutoFrmAnamnesiOstetricaGinecologica = 8;
+const QString kTabellaFrmAnamnesiOstetricaGinecologica = QStringLiteral("AnamnesiGinecologicaOstetrica");
 
-QPlainTextEdit *memo(QWidget *genitore, const char *nome)
+QPlainTextEdit *memoFrmAnamnesiOstetricaGinecologica(QWidget *genitore, const char *nome)
 {
     auto *m = new QPlainTextEdit(genitore);
     m->setObjectName(QString::fromLatin1(nome));
@@ -47,7 +47,7 @@ QLineEdit *numero(QWidget *genitore, const char *nome)
     return e;
 }
 
-QComboBox *combo(QWidget *genitore, const char *nome)
+QComboBox *comboFrmAnamnesiOstetricaGinecologica(QWidget *genitore, const char *nome)
 {
     auto *c = new QComboBox(genitore);
     c->setObjectName(QString::fromLatin1(nome));
@@ -69,9 +69,9 @@ QString testoNumero(const QVariant &v)
 } // namespace
 
 TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *parent)
-    : TFinestraAnamnesi(kFrmAnamnesiOstetricaGinecologica, QStringLiteral("Anamnesi Ginecologica-Ostetrica"), kContestoAiuto,
+    : TFinestraAnamnesi(kFrmAnamnesiOstetricaGinecologica, QStringLiteral("Anamnesi Ginecologica-Ostetrica"), kContestoAiutoFrmAnamnesiOstetricaGinecologica,
                         parent)
-    , Riga(kTabella, QStringList{"EtaMenarca", "durataciclo", "IDContraccettivo", "IDCicloMestruale", "NoteGinecologia",
+    , Riga(kTabellaFrmAnamnesiOstetricaGinecologica, QStringList{"EtaMenarca", "durataciclo", "IDContraccettivo", "IDCicloMestruale", "NoteGinecologia",
                                  "EtaMenopausa", "IDTipoMenopausa", "NoteMenopausa", "Gravidanzeatermine",
                                  "NumeroFigliMaschi", "NumeroFigliFemmine", "Gemellarita", "NumeroPrematurita",
                                  "NumeroAbortiSpontanei", "NumeroAbortiProvocati", "NoteGravidanza"})
@@ -88,11 +88,11 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     auto *gbGenerale = new QGroupBox(QStringLiteral("Generale"), ginecologica);
     edEtaMenarca = numero(gbGenerale, "edEtaMenarca");
     edDurataCiclo = numero(gbGenerale, "edDurataCiclo");
-    cbContraccettivi = combo(gbGenerale, "cbContraccettivi");
+    cbContraccettivi = comboFrmAnamnesiOstetricaGinecologica(gbGenerale, "cbContraccettivi");
     auto *lista = new QListWidget(gbGenerale);
     lista->setObjectName(QStringLiteral("lstCicloMestruale"));
     lstCicloMestruale = new TCheckListBit(lista, LookupsAnamnesi(), QStringLiteral("ListaCicloMestruale"), this);
-    mmNoteGinecologia = memo(gbGenerale, "mmNoteGinecologia");
+    mmNoteGinecologia = memoFrmAnamnesiOstetricaGinecologica(gbGenerale, "mmNoteGinecologia");
     auto *campiGenerale = new QFormLayout(gbGenerale);
     campiGenerale->addRow(QStringLiteral("Età del menarca"), edEtaMenarca);
     campiGenerale->addRow(QStringLiteral("Durata del ciclo"), edDurataCiclo);
@@ -101,8 +101,8 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     campiGenerale->addRow(QStringLiteral("Note"), mmNoteGinecologia);
     auto *gbMenopausa = new QGroupBox(QStringLiteral("Menopausa"), ginecologica);
     edEtaMenopausa = numero(gbMenopausa, "edEtaMenopausa");
-    cbTipoMenopausa = combo(gbMenopausa, "cbTipoMenopausa");
-    mmNoteMenopausa = memo(gbMenopausa, "mmNoteMenopausa");
+    cbTipoMenopausa = comboFrmAnamnesiOstetricaGinecologica(gbMenopausa, "cbTipoMenopausa");
+    mmNoteMenopausa = memoFrmAnamnesiOstetricaGinecologica(gbMenopausa, "mmNoteMenopausa");
     auto *campiMenopausa = new QFormLayout(gbMenopausa);
     campiMenopausa->addRow(QStringLiteral("Età"), edEtaMenopausa);
     campiMenopausa->addRow(QStringLiteral("Tipo"), cbTipoMenopausa);
@@ -123,7 +123,7 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     edPrematurita = numero(gbGravidanze, "edPrematurita");
     edAbortiSpontanei = numero(gbGravidanze, "edAbortiSpontanei");
     edAbortiProvocati = numero(gbGravidanze, "edAbortiProvocati");
-    mmNoteGravidanza = memo(gbGravidanze, "mmNoteGravidanza");
+    mmNoteGravidanza = memoFrmAnamnesiOstetricaGinecologica(gbGravidanze, "mmNoteGravidanza");
     auto *campiGravidanze = new QFormLayout(gbGravidanze);
     campiGravidanze->addRow(QStringLiteral("Portate a termine"), edGravidanzeATermine);
     campiGravidanze->addRow(QStringLiteral("Numero figli maschi"), edFigliMaschi);

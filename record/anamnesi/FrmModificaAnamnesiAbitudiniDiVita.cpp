@@ -12,11 +12,11 @@
 using namespace CampiAnamnesiVita;
 
 namespace {
-constexpr int kContestoAiuto = 5;
+constexpr int kContestoAiutoFrmModificaAnamnesiAbitudiniDiVita = 5;
 } // namespace
 
 TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(QWidget *parent)
-    : TEditorAnamnesi(QStringLiteral("Dati Stupefacente"), kContestoAiuto, parent)
+    : TEditorAnamnesi(QStringLiteral("Dati Stupefacente"), kContestoAiutoFrmModificaAnamnesiAbitudiniDiVita, parent)
 {
     setObjectName(QStringLiteral("frmModificaAnamnesiAbitudiniDiVita"));
     cbTipo = creaCombo(this, "cbTipo", QStringLiteral("ListaStupefacenti"));

@@ -50,7 +50,7 @@ QLineEdit *campoTesto(QWidget *genitore, const char *nome)
     return e;
 }
 
-QPlainTextEdit *memo(QWidget *genitore, const char *nome)
+QPlainTextEdit *memoFrmModificaAnamnesiRemota(QWidget *genitore, const char *nome)
 {
     auto *m = new QPlainTextEdit(genitore);
     m->setObjectName(QString::fromLatin1(nome));
@@ -82,7 +82,7 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     edMesi = campoNumero(this, "edMesi");
     cbStato = new QComboBox(this);
     cbStato->setObjectName(QStringLiteral("cbStato"));
-    mmNote = memo(this, "mmNote");
+    mmNote = memoFrmModificaAnamnesiRemota(this, "mmNote");
     edDataIngresso = CreaEditData(this);
     edDataIngresso->setObjectName(QStringLiteral("edDataIngresso"));
     edDataDimissione = CreaEditData(this);
@@ -96,8 +96,8 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     lbProv->setMinimumWidth(lbProv->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
     cbReparto = new QComboBox(this);
     cbReparto->setObjectName(QStringLiteral("cbReparto"));
-    mmDiagnosi = memo(this, "mmDiagnosi");
-    mmLettera = memo(this, "mmLettera");
+    mmDiagnosi = memoFrmModificaAnamnesiRemota(this, "mmDiagnosi");
+    mmLettera = memoFrmModificaAnamnesiRemota(this, "mmLettera");
     edNome = campoTesto(this, "edNome");
     edCognome = campoTesto(this, "edCognome");
     edTelefono = campoTesto(this, "edTelefono");

@@ -23,7 +23,7 @@ LettoreMM &lettore()
     return f;
 }
 
-void nonDisponibile()
+void nonDisponibileAperturaMultimedia()
 {
     MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
 }
@@ -37,7 +37,7 @@ void RegistraAcquisizioneMM(AcquisizioneMM f)
 void AcquisisciMM(QWidget *genitore, const std::function<qint64()> &prossimoID, QList<NuovoElementoMM> &nuovi)
 {
     if (!acquisizione()) {
-        nonDisponibile();
+        nonDisponibileAperturaMultimedia();
         return;
     }
     acquisizione()(genitore, prossimoID, nuovi);
@@ -51,7 +51,7 @@ void RegistraEditorImmagineMM(EditorImmagineMM f)
 bool ModificaImmagineMM(QWidget *genitore, const QString &file, QString *descrizione)
 {
     if (!editorImmagine()) {
-        nonDisponibile();
+        nonDisponibileAperturaMultimedia();
         return false;
     }
     return editorImmagine()(genitore, file, descrizione);
@@ -65,7 +65,7 @@ void RegistraLettoreMM(LettoreMM f)
 void RiproduciMM(QWidget *genitore, const QString &file)
 {
     if (!lettore()) {
-        nonDisponibile();
+        nonDisponibileAperturaMultimedia();
         return;
     }
     lettore()(genitore, file);

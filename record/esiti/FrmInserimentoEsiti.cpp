@@ -31,7 +31,7 @@
 
 namespace {
 const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
-constexpr int kContestoAiuto = 31;
+constexpr int kContestoAiutoFrmInserimentoEsiti = 31;
 constexpr int kAltezzaRiga = 20;
 
 QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)
@@ -62,7 +62,7 @@ TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGe
 {
     setObjectName(QStringLiteral("frmInserimentoEsiti"));
     setWindowTitle(QStringLiteral("Inserimento esiti"));
-    CollegaAiuto(this, kContestoAiuto);
+    CollegaAiuto(this, kContestoAiutoFrmInserimentoEsiti);
 
     bool trovato = false;
     QString errore;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kContestoAiutoEsami = 24;
 
-QSqlDatabase archivio()
+QSqlDatabase archivioFrmRichiesteAccertamenti()
 {
     return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
 }
@@ -41,7 +41,7 @@ QString testoData(const QDate &data)
 } // namespace
 
 TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
-    : QWidget(parent), m_dati(archivio())
+    : QWidget(parent), m_dati(archivioFrmRichiesteAccertamenti())
 {
     setObjectName(QLatin1String(kFrmRichiesteAccertamenti));
     setWindowTitle(QStringLiteral("Esami"));
@@ -121,7 +121,7 @@ void TfrmRichiesteAccertamenti::showEvent(QShowEvent *evento)
 bool TfrmRichiesteAccertamenti::leggiRighe()
 {
     QString errore;
-    if (LeggiEsitiGenerici(archivio(), IDPazienteCorrente(), cbCategoria->currentIndex(), m_righe, &errore))
+    if (LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), cbCategoria->currentIndex(), m_righe, &errore))
         return true;
     // An empty list must not pass for a patient without outcomes.
     m_righe.clear();
@@ -246,7 +246,7 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     const qint64 id = IDEsitoCorrente();
     if (id <= 0)
         return;
-    ApriEditorEsito(this, archivio(), int(id));
+    ApriEditorEsito(this, archivioFrmRichiesteAccertamenti(), int(id));
     // The editor may have changed dates, values or media of this outcome
     // only: the others keep their summaries.
     const QList<RigaEsito> prima = m_righe;
@@ -298,7 +298,7 @@ void TfrmRichiesteAccertamenti::sbMonitoraggioClick()
 void TfrmRichiesteAccertamenti::sbNuovoEsitoClick()
 {
     QString errore;
-    if (!AggiungiEsitiDaSelezione(this, archivio(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
+    if (!AggiungiEsitiDaSelezione(this, archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere gli esami scelti:\n") + errore, mtError, mbOK, 0);
     m_riassunti.clear();
     ApriEsiti();
@@ -313,7 +313,7 @@ void TfrmRichiesteAccertamenti::sbEliminaEsitoClick()
         return;
     QString errore;
     QString erroreFile;
-    if (!EliminaEsito(archivio(), IDPazienteCorrente(), id, &errore, &erroreFile))
+    if (!EliminaEsito(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), id, &errore, &erroreFile))
         MessaggioDlg(QStringLiteral("Impossibile eliminare l'esito:\n") + errore, mtError, mbOK, 0);
     else if (!erroreFile.isEmpty())
         MessaggioDlg(QStringLiteral("L'esito è stato eliminato, ma non è stato possibile cancellare i file:\n")
@@ -331,7 +331,7 @@ void TfrmRichiesteAccertamenti::closeEvent(QCloseEvent *evento)
     QList<RigaEsito> tutte = m_righe;
     QString errore;
     if (cbCategoria->currentIndex() != catTutte
-        && !LeggiEsitiGenerici(archivio(), IDPazienteCorrente(), catTutte, tutte, &errore)) {
+        && !LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), catTutte, tutte, &errore)) {
         MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico con gli esiti del paziente:\n") + errore,
                      mtError, mbOK, 0);
         QWidget::closeEvent(evento);

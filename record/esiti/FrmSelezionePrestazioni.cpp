@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kContestoAiuto = 50;
+constexpr int kContestoAiutoFrmSelezionePrestazioni = 50;
 
-QTableView *griglia(const char *nome, QWidget *genitore)
+QTableView *grigliaFrmSelezionePrestazioni(const char *nome, QWidget *genitore)
 {
     auto *g = new QTableView(genitore);
     MostraTestoElencoVuoto(g);
@@ -53,7 +53,7 @@ void TfrmSelezionePrestazioni::costruisci()
     setWindowTitle(QStringLiteral("Selezione prestazioni"));
     setModal(true);
     auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmSelezionePrestazioni); });
 
     m_prestBranca = new ModelloSelezionabili(m_scelta, this);
     m_prestGruppo = new ModelloSelezionabili(m_scelta, this);
@@ -63,13 +63,13 @@ void TfrmSelezionePrestazioni::costruisci()
 
     // Branches page.
     auto *pagBranche = new QWidget(pcPagine);
-    gBranche = griglia("gBranche", pagBranche);
+    gBranche = grigliaFrmSelezionePrestazioni("gBranche", pagBranche);
     m_modBranche = new QStandardItemModel(0, 1, this);
     m_modBranche->setHorizontalHeaderLabels({QStringLiteral("Branca")});
     gBranche->setModel(m_modBranche);
     txtCercaPrestazione = new QLineEdit(pagBranche);
     txtCercaPrestazione->setObjectName(QStringLiteral("txtCercaPrestazione"));
-    BandedTablePrest = griglia("BandedTablePrest", pagBranche);
+    BandedTablePrest = grigliaFrmSelezionePrestazioni("BandedTablePrest", pagBranche);
     BandedTablePrest->setModel(m_prestBranca);
     BandedTablePrest->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     auto *cercaBranche = new QHBoxLayout;
@@ -91,13 +91,13 @@ void TfrmSelezionePrestazioni::costruisci()
                       QStringLiteral("Gruppi per sintomo")});
     txtCercaGruppo = new QLineEdit(pagGruppi);
     txtCercaGruppo->setObjectName(QStringLiteral("txtCercaGruppo"));
-    gGruppi = griglia("gGruppi", pagGruppi);
+    gGruppi = grigliaFrmSelezionePrestazioni("gGruppi", pagGruppi);
     m_modGruppi = new QStandardItemModel(0, 2, this);
     m_modGruppi->setHorizontalHeaderLabels({QStringLiteral("Gruppo"), QStringLiteral("Tipo")});
     gGruppi->setModel(m_modGruppi);
     btnTutte = new QPushButton(QStringLiteral("Tutte"), pagGruppi);
     btnTutte->setObjectName(QStringLiteral("btnTutte"));
-    cxGridDBBandedTablePrestGruppi = griglia("cxGridDBBandedTablePrestGruppi", pagGruppi);
+    cxGridDBBandedTablePrestGruppi = grigliaFrmSelezionePrestazioni("cxGridDBBandedTablePrestGruppi", pagGruppi);
     cxGridDBBandedTablePrestGruppi->setModel(m_prestGruppo);
     cxGridDBBandedTablePrestGruppi->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     auto *filtri = new QHBoxLayout;

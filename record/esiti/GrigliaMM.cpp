@@ -5,8 +5,8 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int kColonne = 4;
-constexpr int kLarghezza = 150;
+constexpr int kColonneGrigliaMM = 4;
+constexpr int kLarghezzaGrigliaMM = 150;
 constexpr int kAltezza = 163;
 constexpr int kRuoloMiniatura = Qt::UserRole + 1;
 
@@ -46,14 +46,14 @@ public:
 } // namespace
 
 TGrigliaMM::TGrigliaMM(QWidget *parent)
-    : QTableWidget(1, kColonne, parent)
+    : QTableWidget(1, kColonneGrigliaMM, parent)
 {
     setObjectName(QStringLiteral("DrawGridMM"));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setDefaultSectionSize(kLarghezza);
+    horizontalHeader()->setDefaultSectionSize(kLarghezzaGrigliaMM);
     verticalHeader()->setDefaultSectionSize(kAltezza);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -76,10 +76,10 @@ void TGrigliaMM::Imposta(const QList<ElementoMM> &elenco, const QList<QImage> &m
     const int prima = ElementoCorrente();
     clearContents();
     m_numero = int(elenco.size());
-    setRowCount(std::max(1, (m_numero + kColonne - 1) / kColonne));
+    setRowCount(std::max(1, (m_numero + kColonneGrigliaMM - 1) / kColonneGrigliaMM));
     for (int riga = 0; riga < rowCount(); ++riga) {
-        for (int colonna = 0; colonna < kColonne; ++colonna) {
-            const int k = riga * kColonne + colonna;
+        for (int colonna = 0; colonna < kColonneGrigliaMM; ++colonna) {
+            const int k = riga * kColonneGrigliaMM + colonna;
             auto *item = new QTableWidgetItem;
             if (k < m_numero) {
                 item->setData(Qt::UserRole, k);
@@ -95,15 +95,15 @@ void TGrigliaMM::Imposta(const QList<ElementoMM> &elenco, const QList<QImage> &m
     }
     if (m_numero > 0) {
         const int k = std::clamp(prima, 0, m_numero - 1);
-        setCurrentCell(k / kColonne, k % kColonne);
+        setCurrentCell(k / kColonneGrigliaMM, k % kColonneGrigliaMM);
     }
 }
 
 int TGrigliaMM::ElementoIn(int riga, int colonna) const
 {
-    if (riga < 0 || colonna < 0 || colonna >= kColonne)
+    if (riga < 0 || colonna < 0 || colonna >= kColonneGrigliaMM)
         return -1;
-    const int k = riga * kColonne + colonna;
+    const int k = riga * kColonneGrigliaMM + colonna;
     return k < m_numero ? k : -1;
 }
 

@@ -42,7 +42,7 @@
 namespace {
 
 const char kVoui[] = "Voui Salvare le modifiche ?";
-const int kContestoAiuto = 23;
+const int kContestoAiutoFrmModificaImmagine = 23;
 
 QFont fontDi(const CarattereAnnotazione &c)
 {
@@ -196,7 +196,7 @@ private:
 TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore)
 {
     setWindowTitle(QStringLiteral("Editor di Immagini"));
-    CollegaAiuto(this, kContestoAiuto);
+    CollegaAiuto(this, kContestoAiutoFrmModificaImmagine);
     m_scena = new QGraphicsScene(this);
     m_vista = new QGraphicsView(m_scena, this);
     m_vista->setBackgroundBrush(Qt::darkGray);

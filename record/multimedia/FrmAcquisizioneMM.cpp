@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kContestoAiuto = 1;
+constexpr int kContestoAiutoFrmAcquisizioneMM = 1;
 }
 
 TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidget *parent)
@@ -32,7 +32,7 @@ TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidg
     setWindowTitle(QStringLiteral("Selezionare la modalità di acquisizione"));
     setModal(true);
     auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmAcquisizioneMM); });
 
     auto *gbTipo = new QGroupBox(QStringLiteral("Tipo di elemento"), this);
     rbImmagine = new QRadioButton(QStringLiteral("Immagine"), gbTipo);

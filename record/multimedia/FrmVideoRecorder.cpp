@@ -15,7 +15,7 @@
 #include <QVideoWidget>
 
 namespace {
-constexpr int kContestoAiuto = 2;
+constexpr int kContestoAiutoFrmVideoRecorder = 2;
 }
 
 int ScegliDaElenco(QWidget *genitore, const QString &titolo, const QStringList &voci, int scelta)
@@ -52,7 +52,7 @@ TfrmVideoRecorder::TfrmVideoRecorder(QWidget *parent)
     setWindowTitle(QStringLiteral("Acquisizione Video"));
     setModal(true);
     auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmVideoRecorder); });
 
     auto *video = new QVideoWidget(this);
     video->setObjectName(QStringLiteral("pnlVideo"));

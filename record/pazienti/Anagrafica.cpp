@@ -27,7 +27,7 @@ QString messaggioData(const QString &nome)
     return QStringLiteral("La ") + nome + QStringLiteral(" immessa non è valida, inserire una data valida!");
 }
 
-bool leggiVoci(const QSqlDatabase &db, const QString &sql, const QVariant &parametro, QList<VoceAnagrafica> *voci,
+bool leggiVociAnagrafica(const QSqlDatabase &db, const QString &sql, const QVariant &parametro, QList<VoceAnagrafica> *voci,
                QString *errore)
 {
     voci->clear();
@@ -176,7 +176,7 @@ QString ControllaCalcoloCodiceFiscale(TfrmDatiStile &dati, const QString &cognom
 
 bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString *errore)
 {
-    return leggiVoci(db,
+    return leggiVociAnagrafica(db,
                      QStringLiteral("SELECT IDMedico, COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '') FROM Medici"
                                     " ORDER BY Cognome, Nome, IDMedico"),
                      QVariant(), medici, errore);
@@ -184,7 +184,7 @@ bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString 
 
 bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *reparti, QString *errore)
 {
-    return leggiVoci(db,
+    return leggiVociAnagrafica(db,
                      QStringLiteral("SELECT IDReparto, Descrizione FROM Reparti WHERE IDAzienda = ?"
                                     " ORDER BY Descrizione, IDReparto"),
                      idAzienda, reparti, errore);
@@ -192,7 +192,7 @@ bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *
 
 bool LeggiMansioni(const QSqlDatabase &db, int idReparto, QList<VoceAnagrafica> *mansioni, QString *errore)
 {
-    return leggiVoci(db,
+    return leggiVociAnagrafica(db,
                      QStringLiteral("SELECT IDMansione, Descrizione FROM MansioniReparti WHERE IDReparto = ?"
                                     " ORDER BY Descrizione, IDMansione"),
                      idReparto, mansioni, errore);
@@ -210,13 +210,13 @@ QString RagioneSocialeAzienda(const QSqlDatabase &db, int idAzienda)
 
 bool LeggiTipiTelefonoPaziente(const QSqlDatabase &db, QList<VoceAnagrafica> *tipi, QString *errore)
 {
-    return leggiVoci(db, QStringLiteral("SELECT IdTipo, Descrizione FROM Lookups.ListaDescrizioniTelefono ORDER BY IdTipo"),
+    return leggiVociAnagrafica(db, QStringLiteral("SELECT IdTipo, Descrizione FROM Lookups.ListaDescrizioniTelefono ORDER BY IdTipo"),
                      QVariant(), tipi, errore);
 }
 
 bool LeggiStati(const QSqlDatabase &db, QList<VoceAnagrafica> *stati, QString *errore)
 {
-    return leggiVoci(db, QStringLiteral("SELECT ID, Descrizione FROM Standards.Stati WHERE Descrizione IS NOT NULL ORDER BY ID"),
+    return leggiVociAnagrafica(db, QStringLiteral("SELECT ID, Descrizione FROM Standards.Stati WHERE Descrizione IS NOT NULL ORDER BY ID"),
                      QVariant(), stati, errore);
 }
 

@@ -2,19 +2,19 @@
 #include "platform/Messaggi.h"
 
 namespace {
-AcquisizioneFoto &acquisizione()
+AcquisizioneFoto &acquisizioneAperturaFoto()
 {
     static AcquisizioneFoto fn;
     return fn;
 }
 
-ModificaFoto &modifica()
+ModificaFoto &modificaAperturaFoto()
 {
     static ModificaFoto fn;
     return fn;
 }
 
-void nonDisponibile()
+void nonDisponibileAperturaFoto()
 {
     MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
 }
@@ -22,30 +22,30 @@ void nonDisponibile()
 
 void RegistraAcquisizioneFoto(AcquisizioneFoto fn)
 {
-    acquisizione() = std::move(fn);
+    acquisizioneAperturaFoto() = std::move(fn);
 }
 
 void RegistraModificaFoto(ModificaFoto fn)
 {
-    modifica() = std::move(fn);
+    modificaAperturaFoto() = std::move(fn);
 }
 
 bool AcquisisciFoto(const QString &fileDestinazione, QWidget *genitore)
 {
-    if (!acquisizione()) {
-        nonDisponibile();
+    if (!acquisizioneAperturaFoto()) {
+        nonDisponibileAperturaFoto();
         return false;
     }
-    acquisizione()(fileDestinazione, genitore);
+    acquisizioneAperturaFoto()(fileDestinazione, genitore);
     return true;
 }
 
 bool ModificaFotoEsistente(const QString &file, QWidget *genitore)
 {
-    if (!modifica()) {
-        nonDisponibile();
+    if (!modificaAperturaFoto()) {
+        nonDisponibileAperturaFoto();
         return false;
     }
-    modifica()(file, genitore);
+    modificaAperturaFoto()(file, genitore);
     return true;
 }

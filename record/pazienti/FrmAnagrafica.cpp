@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kSalvareModificheFrmAnagrafica = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
 
 QLineEdit *creaData(QWidget *genitore, const char *nome)
@@ -745,7 +745,7 @@ void TfrmAnagrafica::reject()
         QDialog::done(QDialog::Rejected);
         return;
     }
-    switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+    switch (MessaggioDlg(kSalvareModificheFrmAnagrafica, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
     case mrYes:
         btConfermaClick();
         return;

@@ -28,11 +28,11 @@
 
 namespace {
 
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kSalvareModificheFrmModificaPrestazione = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kEliminaValori = QStringLiteral("Vuoi eliminare i valori selezionati ?");
 const QString kTariffaNonValida = QStringLiteral("La tariffa inserita non è valida !");
 
-QTableView *griglia(QWidget *genitore, const char *nome)
+QTableView *grigliaFrmModificaPrestazione(QWidget *genitore, const char *nome)
 {
     auto *g = new QTableView(genitore);
     MostraTestoElencoVuoto(g);
@@ -45,7 +45,7 @@ QTableView *griglia(QWidget *genitore, const char *nome)
     return g;
 }
 
-QPushButton *pulsante(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
+QPushButton *pulsanteFrmModificaPrestazione(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
 {
     auto *b = new QPushButton(testo, genitore);
     b->setObjectName(QString::fromLatin1(nome));
@@ -54,7 +54,7 @@ QPushButton *pulsante(const QString &testo, const QString &suggerimento, const c
     return b;
 }
 
-QStandardItem *cella(const QString &testo)
+QStandardItem *cellaFrmModificaPrestazione(const QString &testo)
 {
     auto *c = new QStandardItem(testo);
     c->setEditable(false);
@@ -63,7 +63,7 @@ QStandardItem *cella(const QString &testo)
 
 // A drop-down filled from a query of (id, text), with an empty first entry
 // when the value may be missing.
-void riempiCombo(QComboBox *combo, const QSqlDatabase &db, const QString &sql, bool conVuoto)
+void riempiComboFrmModificaPrestazione(QComboBox *combo, const QSqlDatabase &db, const QString &sql, bool conVuoto)
 {
     combo->clear();
     if (conVuoto)
@@ -169,15 +169,15 @@ void TfrmModificaPrestazione::costruisci()
     edCercaSottoesami->setObjectName(QStringLiteral("edCercaSottoesami"));
     m_modDisponibili = new QStandardItemModel(0, 1, this);
     m_modDisponibili->setHorizontalHeaderLabels({QStringLiteral("Sottoesami Disponibili")});
-    gSottoesamiDisponibili = griglia(tsSottoesami, "gSottoesamiDisponibili");
+    gSottoesamiDisponibili = grigliaFrmModificaPrestazione(tsSottoesami, "gSottoesamiDisponibili");
     gSottoesamiDisponibili->setModel(m_modDisponibili);
     m_modComponenti = new QStandardItemModel(0, 1, this);
     m_modComponenti->setHorizontalHeaderLabels({QStringLiteral("Sottoesami Componenti")});
-    gSottoesamiComponenti = griglia(tsSottoesami, "gSottoesamiComponenti");
+    gSottoesamiComponenti = grigliaFrmModificaPrestazione(tsSottoesami, "gSottoesamiComponenti");
     gSottoesamiComponenti->setModel(m_modComponenti);
-    sbAggiungiSottoesame = pulsante(QStringLiteral("<--"), QStringLiteral("Aggiungi il sottoesame"), "sbAggiungiSottoesame",
+    sbAggiungiSottoesame = pulsanteFrmModificaPrestazione(QStringLiteral("<--"), QStringLiteral("Aggiungi il sottoesame"), "sbAggiungiSottoesame",
                                     tsSottoesami);
-    sbTogliSottoesame = pulsante(QStringLiteral("-->"), QStringLiteral("Elimina il sottoesame"), "sbTogliSottoesame",
+    sbTogliSottoesame = pulsanteFrmModificaPrestazione(QStringLiteral("-->"), QStringLiteral("Elimina il sottoesame"), "sbTogliSottoesame",
                                  tsSottoesami);
     auto *frecce = new QVBoxLayout;
     frecce->addStretch();
@@ -225,11 +225,11 @@ void TfrmModificaPrestazione::costruisci()
     m_modValori = new QStandardItemModel(0, 3, this);
     m_modValori->setHorizontalHeaderLabels(
         {QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Valori di Riferimento")});
-    gValori = griglia(tsValori, "gValori");
+    gValori = grigliaFrmModificaPrestazione(tsValori, "gValori");
     gValori->setModel(m_modValori);
-    sbNuovo = pulsante(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Valore"), "sbNuovo", tsValori);
-    sbApri = pulsante(QStringLiteral("Apri"), QStringLiteral("Apri il Valore"), "sbApri", tsValori);
-    sbElimina = pulsante(QStringLiteral("Elimina"), QStringLiteral("Elimina il Valore"), "sbElimina", tsValori);
+    sbNuovo = pulsanteFrmModificaPrestazione(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Valore"), "sbNuovo", tsValori);
+    sbApri = pulsanteFrmModificaPrestazione(QStringLiteral("Apri"), QStringLiteral("Apri il Valore"), "sbApri", tsValori);
+    sbElimina = pulsanteFrmModificaPrestazione(QStringLiteral("Elimina"), QStringLiteral("Elimina il Valore"), "sbElimina", tsValori);
     auto *pulsantiValori = new QHBoxLayout;
     pulsantiValori->addWidget(sbNuovo);
     pulsantiValori->addWidget(sbApri);
@@ -246,8 +246,8 @@ void TfrmModificaPrestazione::costruisci()
     PageControl->addTab(tsValori, QStringLiteral("Valori di Riferimento"));
     PageControl->setCurrentIndex(0);
 
-    btConferma = pulsante(QStringLiteral("Conferma"), QString(), "btConferma", this);
-    btAnnulla = pulsante(QStringLiteral("Annulla"), QString(), "btAnnulla", this);
+    btConferma = pulsanteFrmModificaPrestazione(QStringLiteral("Conferma"), QString(), "btConferma", this);
+    btAnnulla = pulsanteFrmModificaPrestazione(QStringLiteral("Annulla"), QString(), "btAnnulla", this);
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
     pulsanti->addWidget(btConferma);
@@ -347,20 +347,20 @@ void TfrmModificaPrestazione::costruisci()
 
 void TfrmModificaPrestazione::riempiListe()
 {
-    riempiCombo(cbCategoria, m_db,
+    riempiComboFrmModificaPrestazione(cbCategoria, m_db,
                 QStringLiteral("SELECT IDCategoria, Descrizione FROM Lookups.ListaCategoriePrestazioni ORDER BY IDCategoria"),
                 false);
-    riempiCombo(cbNota, m_db, QStringLiteral("SELECT IDNota, DescrizioneBreve FROM \"Note Erogabilita\" ORDER BY IDNota"),
+    riempiComboFrmModificaPrestazione(cbNota, m_db, QStringLiteral("SELECT IDNota, DescrizioneBreve FROM \"Note Erogabilita\" ORDER BY IDNota"),
                 true);
     // No branch is the empty entry; "Tutte le branche" is not a branch.
-    riempiCombo(cbBranca, m_db,
+    riempiComboFrmModificaPrestazione(cbBranca, m_db,
                 QStringLiteral("SELECT CodiceBrancaSiss, Descrizione FROM Branche WHERE CodiceBrancaSiss <> %1 ORDER BY ID")
                     .arg(kBrancaTutte),
                 false);
     cbBranca->insertItem(0, QString(), 0);
-    riempiCombo(cbUDM, m_db, QStringLiteral("SELECT IDUDM, Unita FROM Lookups.ListaUDMLaboratorio ORDER BY Unita COLLATE ITALIANO"),
+    riempiComboFrmModificaPrestazione(cbUDM, m_db, QStringLiteral("SELECT IDUDM, Unita FROM Lookups.ListaUDMLaboratorio ORDER BY Unita COLLATE ITALIANO"),
                 true);
-    riempiCombo(cbGruppo, m_db,
+    riempiComboFrmModificaPrestazione(cbGruppo, m_db,
                 QStringLiteral("SELECT IDGruppo, NomeGruppo FROM Lookups.ListaGruppiEnumerativiLaboratorio"
                                " ORDER BY NomeGruppo COLLATE ITALIANO"),
                 true);
@@ -453,7 +453,7 @@ void TfrmModificaPrestazione::AggiornaEsamiDisponibili()
         MessaggioDlg(QStringLiteral("Impossibile leggere i sottoesami disponibili.\n") + errore, mtError, mbOK, 0);
     m_modDisponibili->removeRows(0, m_modDisponibili->rowCount());
     for (const Sottoesame &s : std::as_const(m_disponibili))
-        m_modDisponibili->appendRow(cella(s.Descrizione));
+        m_modDisponibili->appendRow(cellaFrmModificaPrestazione(s.Descrizione));
     if (m_modDisponibili->rowCount() > 0)
         gSottoesamiDisponibili->setCurrentIndex(m_modDisponibili->index(0, 0));
     ColonnaAdattata descrizione;
@@ -466,7 +466,7 @@ void TfrmModificaPrestazione::riempiComponenti()
 {
     m_modComponenti->removeRows(0, m_modComponenti->rowCount());
     for (const Sottoesame &s : std::as_const(Scheda.Sottoesami))
-        m_modComponenti->appendRow(cella(s.Descrizione));
+        m_modComponenti->appendRow(cellaFrmModificaPrestazione(s.Descrizione));
     if (m_modComponenti->rowCount() > 0)
         gSottoesamiComponenti->setCurrentIndex(m_modComponenti->index(0, 0));
     ColonnaAdattata descrizione;
@@ -480,7 +480,7 @@ void TfrmModificaPrestazione::riempiValori()
     const int corrente = gValori->currentIndex().row();
     m_modValori->removeRows(0, m_modValori->rowCount());
     for (const ValoreRiferimento &v : std::as_const(Scheda.Valori))
-        m_modValori->appendRow({cella(SessoStr(v)), cella(EtaStr(v, Liste)), cella(ValoriDiRifStr(v, Scheda.Dati, Liste))});
+        m_modValori->appendRow({cellaFrmModificaPrestazione(SessoStr(v)), cellaFrmModificaPrestazione(EtaStr(v, Liste)), cellaFrmModificaPrestazione(ValoriDiRifStr(v, Scheda.Dati, Liste))});
     if (m_modValori->rowCount() > 0)
         gValori->setCurrentIndex(m_modValori->index(qBound(0, corrente, m_modValori->rowCount() - 1), 0));
     ColonnaAdattata sesso;
@@ -625,7 +625,7 @@ void TfrmModificaPrestazione::btAnnullaClick()
 void TfrmModificaPrestazione::reject()
 {
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModificheFrmModificaPrestazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             salva();
             return;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+const QString kSalvareModificheFrmModificaValoriDiRiferimento = QStringLiteral("Voui Salvare le modifiche ?");
 
 QLineEdit *campo(QWidget *genitore, const char *nome, const QString &schema)
 {
@@ -31,7 +31,7 @@ QLineEdit *campo(QWidget *genitore, const char *nome, const QString &schema)
     return e;
 }
 
-QLineEdit *campoNumero(QWidget *genitore, const char *nome)
+QLineEdit *campoNumeroFrmModificaValoriDiRiferimento(QWidget *genitore, const char *nome)
 {
     QLineEdit *e = campo(genitore, nome, QStringLiteral("-?\\d{0,12}([.,]\\d{0,8})?"));
     e->setAlignment(Qt::AlignRight);
@@ -111,10 +111,10 @@ void TfrmModificaValoriDiRiferimento::costruisci()
     intervallo->addButton(rbMinMax);
     intervallo->addButton(rbSuperiore);
     intervallo->addButton(rbInferiore);
-    edMinMaxDa = campoNumero(gbValoreNumerico, "edMinMaxDa");
-    edMinMaxA = campoNumero(gbValoreNumerico, "edMinMaxA");
-    edSuperiore = campoNumero(gbValoreNumerico, "edSuperiore");
-    edInferiore = campoNumero(gbValoreNumerico, "edInferiore");
+    edMinMaxDa = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edMinMaxDa");
+    edMinMaxA = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edMinMaxA");
+    edSuperiore = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edSuperiore");
+    edInferiore = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edInferiore");
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(gbValoreNumerico);
         l->setObjectName(QStringLiteral("lbUnita%1").arg(i + 1));
@@ -415,7 +415,7 @@ void TfrmModificaValoriDiRiferimento::btAnnullaClick()
 void TfrmModificaValoriDiRiferimento::reject()
 {
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModificheFrmModificaValoriDiRiferimento, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             btConfermaClick();
             return;

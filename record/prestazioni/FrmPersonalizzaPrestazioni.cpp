@@ -27,7 +27,7 @@ namespace {
 const QString kEliminaPrestazione = QStringLiteral("Vuoi eliminare la Prestazione selezionata?");
 const QString kEliminaGruppo = QStringLiteral("Vuoi eliminare il gruppo selezionato ?");
 
-QTableView *griglia(QWidget *genitore, const char *nome)
+QTableView *grigliaFrmPersonalizzaPrestazioni(QWidget *genitore, const char *nome)
 {
     auto *g = new QTableView(genitore);
     MostraTestoElencoVuoto(g);
@@ -40,7 +40,7 @@ QTableView *griglia(QWidget *genitore, const char *nome)
     return g;
 }
 
-QPushButton *pulsante(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
+QPushButton *pulsanteFrmPersonalizzaPrestazioni(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
 {
     auto *b = new QPushButton(testo, genitore);
     b->setObjectName(QString::fromLatin1(nome));
@@ -113,14 +113,14 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     edCerca->setObjectName(QStringLiteral("edCerca"));
     m_modBranche = new QStandardItemModel(0, 1, this);
     m_modBranche->setHorizontalHeaderLabels({QStringLiteral("Branca")});
-    gBranche = griglia(tsPrestazioni, "gBranche");
+    gBranche = grigliaFrmPersonalizzaPrestazioni(tsPrestazioni, "gBranche");
     gBranche->setModel(m_modBranche);
     ModPrestazioni = new ModelloPrestazioni(false, QStringLiteral("Prestazione"), this);
-    gPrestazioni = griglia(tsPrestazioni, "gPrestazioni");
+    gPrestazioni = grigliaFrmPersonalizzaPrestazioni(tsPrestazioni, "gPrestazioni");
     gPrestazioni->setModel(ModPrestazioni);
-    sbNuovo = pulsante(QStringLiteral("Nuovo"), QStringLiteral("Nuova prestazione"), "sbNuovo", tsPrestazioni);
-    sbApri = pulsante(QStringLiteral("Apri"), QStringLiteral("Apri la prestazione"), "sbApri", tsPrestazioni);
-    sbElimina = pulsante(QStringLiteral("Elimina"), QStringLiteral("Elimina la prestazione"), "sbElimina", tsPrestazioni);
+    sbNuovo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuova prestazione"), "sbNuovo", tsPrestazioni);
+    sbApri = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Apri"), QStringLiteral("Apri la prestazione"), "sbApri", tsPrestazioni);
+    sbElimina = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina la prestazione"), "sbElimina", tsPrestazioni);
     auto *cerca = new QHBoxLayout;
     cerca->addWidget(new QLabel(QStringLiteral("Cerca"), tsPrestazioni));
     cerca->addWidget(edCerca, 1);
@@ -142,7 +142,7 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     tsGruppi->setObjectName(QStringLiteral("tsGruppi"));
     m_modGruppi = new QStandardItemModel(0, 2, this);
     m_modGruppi->setHorizontalHeaderLabels({QStringLiteral("Gruppo"), QStringLiteral("Tipo")});
-    gGruppi = griglia(tsGruppi, "gGruppi");
+    gGruppi = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gGruppi");
     gGruppi->setModel(m_modGruppi);
     gGruppi->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
@@ -150,19 +150,19 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     if (!LeggiTipiGruppi(m_db, m_tipi, &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i tipi di gruppo.\n") + errore, mtError, mbOK, 0);
     gGruppi->setItemDelegateForColumn(1, new DelegatoTipoGruppo(m_tipi, gGruppi));
-    sbNuovoGruppo = pulsante(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Gruppo"), "sbNuovoGruppo", tsGruppi);
-    sbEliminaGruppo = pulsante(QStringLiteral("Elimina"), QStringLiteral("Elimina il Gruppo"), "sbEliminaGruppo", tsGruppi);
+    sbNuovoGruppo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Gruppo"), "sbNuovoGruppo", tsGruppi);
+    sbEliminaGruppo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina il Gruppo"), "sbEliminaGruppo", tsGruppi);
     m_modMembri = new QStandardItemModel(0, 1, this);
     m_modMembri->setHorizontalHeaderLabels({QStringLiteral("Esami Contenuti nel Gruppo")});
-    gMembri = griglia(tsGruppi, "gMembri");
+    gMembri = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gMembri");
     gMembri->setModel(m_modMembri);
     edCercaDisponibili = new QLineEdit(tsGruppi);
     edCercaDisponibili->setObjectName(QStringLiteral("edCercaDisponibili"));
     ModDisponibili = new ModelloPrestazioni(true, QStringLiteral("Prestazioni Disponibili"), this);
-    gDisponibili = griglia(tsGruppi, "gDisponibili");
+    gDisponibili = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gDisponibili");
     gDisponibili->setModel(ModDisponibili);
-    sbIncludi = pulsante(QStringLiteral("<--"), QStringLiteral("Aggiungi la prestazione"), "sbIncludi", tsGruppi);
-    sbEscludi = pulsante(QStringLiteral("-->"), QStringLiteral("Elimina la prestazione"), "sbEscludi", tsGruppi);
+    sbIncludi = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("<--"), QStringLiteral("Aggiungi la prestazione"), "sbIncludi", tsGruppi);
+    sbEscludi = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("-->"), QStringLiteral("Elimina la prestazione"), "sbEscludi", tsGruppi);
     auto *pulsantiGruppi = new QHBoxLayout;
     pulsantiGruppi->addWidget(sbNuovoGruppo);
     pulsantiGruppi->addWidget(sbEliminaGruppo);

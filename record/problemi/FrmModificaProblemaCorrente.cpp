@@ -25,7 +25,7 @@ namespace {
 
 const QString kConfermaRisolto = QStringLiteral(
     "L'impostazione dello stato a \"Risolto\" implicherà lo spostamento del problema nell'anamnesi remota. Continuare ?");
-const QString kCodiceNonValido = QStringLiteral("Il codice CIM inserito non è valido!");
+const QString kCodiceNonValidoFrmModificaProblemaCorrente = QStringLiteral("Il codice CIM inserito non è valido!");
 
 } // namespace
 
@@ -194,7 +194,7 @@ bool TfrmModificaProblemaCorrente::controllaCodice()
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
         cancellaCodice();
         BECodiceCIM->setFocus();
-        MessaggioDlg(kCodiceNonValido, mtWarning, mbOK, 0);
+        MessaggioDlg(kCodiceNonValidoFrmModificaProblemaCorrente, mtWarning, mbOK, 0);
         return false;
     }
     mostraCodice(codice);

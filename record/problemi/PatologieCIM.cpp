@@ -8,9 +8,9 @@
 #include <QStyle>
 
 namespace {
-const QString kColonne = QStringLiteral("ID, Cod_CIM, Descrizione, Liv1, Liv2, Liv3, Note, hafigli");
+const QString kColonnePatologieCIM = QStringLiteral("ID, Cod_CIM, Descrizione, Liv1, Liv2, Liv3, Note, hafigli");
 
-RigaCIM leggiRiga(const QSqlQuery &q)
+RigaCIM leggiRigaPatologieCIM(const QSqlQuery &q)
 {
     RigaCIM r;
     r.ID = q.value(0).toInt();
@@ -24,12 +24,12 @@ RigaCIM leggiRiga(const QSqlQuery &q)
     return r;
 }
 
-QIcon iconaAperta()
+QIcon iconaApertaPatologieCIM()
 {
     return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
 }
 
-QIcon iconaFoglia()
+QIcon iconaFogliaPatologieCIM()
 {
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
@@ -90,14 +90,14 @@ bool ArchivioCIM::elenca(const QString &sql, const QList<QVariant> &valori, QLis
         return false;
     }
     while (q.next())
-        righe->append(leggiRiga(q));
+        righe->append(leggiRigaPatologieCIM(q));
     return true;
 }
 
 bool ArchivioCIM::Leggi(int id, RigaCIM *riga)
 {
     QList<RigaCIM> righe;
-    if (!elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE ID = ?").arg(kColonne), {id}, &righe))
+    if (!elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE ID = ?").arg(kColonnePatologieCIM), {id}, &righe))
         return false;
     if (righe.isEmpty()) {
         m_errore = QStringLiteral("Il codice %1 non è presente nella classificazione.").arg(id);
@@ -109,14 +109,14 @@ bool ArchivioCIM::Leggi(int id, RigaCIM *riga)
 
 bool ArchivioCIM::Radici(QList<RigaCIM> *righe)
 {
-    return elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE Liv1 = 0 ORDER BY ID").arg(kColonne), {}, righe);
+    return elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE Liv1 = 0 ORDER BY ID").arg(kColonnePatologieCIM), {}, righe);
 }
 
 bool ArchivioCIM::Figli(const RigaCIM &padre, QList<RigaCIM> *righe)
 {
     const LivelliFigliCIM l = LivelliFigli(padre);
     return elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE Liv1 = ? AND Liv2 = ? AND Liv3 = ? ORDER BY ID")
-                      .arg(kColonne),
+                      .arg(kColonnePatologieCIM),
                   {l.Liv1, l.Liv2, l.Liv3}, righe);
 }
 
@@ -124,7 +124,7 @@ bool ArchivioCIM::Selezionabili(QList<RigaCIM> *righe)
 {
     return elenca(QStringLiteral("SELECT %1 FROM PatologieCIM WHERE Liv1 > 0 AND Liv2 > 0"
                                  " ORDER BY Descrizione COLLATE ITALIANO, ID")
-                      .arg(kColonne),
+                      .arg(kColonnePatologieCIM),
                   {}, righe);
 }
 
@@ -153,8 +153,8 @@ QList<int> ArchivioCIM::Percorso(int id)
 
 TModelloListaCIM::TModelloListaCIM(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_conFigli(iconaAperta())
-    , m_foglia(iconaFoglia())
+    , m_conFigli(iconaApertaPatologieCIM())
+    , m_foglia(iconaFogliaPatologieCIM())
 {
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QVariant dataSql(const QDate &data)
+QVariant dataSqlProblemiPaziente(const QDate &data)
 {
     return data.isValid() ? QVariant(data.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
 }
@@ -101,7 +101,7 @@ ProblemaCorrente problemaDaRiga(const TRigheAnamnesi &righe, int i)
 ValoriRiga rigaDaProblema(const ProblemaCorrente &p)
 {
     return {{kIDCodiceCIM, p.IDCodiceCIM},
-            {kDataInsorgenza, dataSql(p.DataInsorgenza)},
+            {kDataInsorgenza, dataSqlProblemiPaziente(p.DataInsorgenza)},
             {kIDStato, p.IDStato},
             {kNote, p.Note}};
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kContestoAiuto = 21;
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+constexpr int kContestoAiutoFrmModificaSomministrazione = 21;
+const QString kSalvareModificheFrmModificaSomministrazione = QStringLiteral("Voui Salvare le modifiche ?");
 
 QLineEdit *editData(QWidget *genitore, const char *nome)
 {
@@ -49,7 +49,7 @@ TfrmModificaSomministrazione::TfrmModificaSomministrazione(const Somministrazion
 {
     setObjectName(QStringLiteral("frmModificaSomministrazione"));
     setWindowTitle(QStringLiteral("Dati sulla Somministrazione"));
-    CollegaAiuto(this, kContestoAiuto);
+    CollegaAiuto(this, kContestoAiutoFrmModificaSomministrazione);
     costruisci(dosi, reazioni);
     ImpostaControlli();
     // A new dose is a change until it is confirmed or cancelled.
@@ -267,7 +267,7 @@ void TfrmModificaSomministrazione::reject()
     if (m_chiusa)
         return QDialog::reject();
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModificheFrmModificaSomministrazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             btConfermaClick();
             return;

@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr int kContestoAiuto = 21;
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
+constexpr int kContestoAiutoFrmModificaVaccinazione = 21;
+const QString kSalvareModificheFrmModificaVaccinazione = QStringLiteral("Voui Salvare le modifiche ?");
 
-QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)
+QPushButton *pulsanteFrmModificaVaccinazione(const QString &testo, const char *nome, QWidget *genitore)
 {
     auto *b = new QPushButton(testo, genitore);
     b->setObjectName(QLatin1String(nome));
@@ -52,7 +52,7 @@ TfrmModificaVaccinazione::TfrmModificaVaccinazione(const QSqlDatabase &db, qint6
 {
     setObjectName(QStringLiteral("frmModificaVaccinazione"));
     setWindowTitle(QStringLiteral("Dati sulla Vaccinazione"));
-    CollegaAiuto(this, kContestoAiuto);
+    CollegaAiuto(this, kContestoAiutoFrmModificaVaccinazione);
     costruisci();
 
     QString errore;
@@ -127,9 +127,9 @@ void TfrmModificaVaccinazione::costruisci()
     grSomministrazioni->setSelectionMode(QAbstractItemView::SingleSelection);
     grSomministrazioni->verticalHeader()->setVisible(false);
     grSomministrazioni->horizontalHeader()->setStretchLastSection(true);
-    SBNuovo = pulsante(QStringLiteral("Nuovo"), "SBNuovo", tsSomministrazioni);
-    SBApri = pulsante(QStringLiteral("Apri"), "SBApri", tsSomministrazioni);
-    SBElimina = pulsante(QStringLiteral("Elimina"), "SBElimina", tsSomministrazioni);
+    SBNuovo = pulsanteFrmModificaVaccinazione(QStringLiteral("Nuovo"), "SBNuovo", tsSomministrazioni);
+    SBApri = pulsanteFrmModificaVaccinazione(QStringLiteral("Apri"), "SBApri", tsSomministrazioni);
+    SBElimina = pulsanteFrmModificaVaccinazione(QStringLiteral("Elimina"), "SBElimina", tsSomministrazioni);
     auto *comandi = new QVBoxLayout;
     comandi->addWidget(SBNuovo);
     comandi->addWidget(SBApri);
@@ -140,8 +140,8 @@ void TfrmModificaVaccinazione::costruisci()
     lsomm->addLayout(comandi);
     pcPagine->addTab(tsSomministrazioni, QStringLiteral("Somministrazioni"));
 
-    btConferma = pulsante(QStringLiteral("Conferma"), "btConferma", this);
-    btAnnulla = pulsante(QStringLiteral("Annulla"), "btAnnulla", this);
+    btConferma = pulsanteFrmModificaVaccinazione(QStringLiteral("Conferma"), "btConferma", this);
+    btAnnulla = pulsanteFrmModificaVaccinazione(QStringLiteral("Annulla"), "btAnnulla", this);
     auto *piede = new QHBoxLayout;
     piede->addStretch();
     piede->addWidget(btConferma);
@@ -369,7 +369,7 @@ void TfrmModificaVaccinazione::reject()
     if (m_chiusa)
         return QDialog::reject();
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModificheFrmModificaVaccinazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             btConfermaClick();
             return;

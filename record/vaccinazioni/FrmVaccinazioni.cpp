@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kContestoAiutoVaccinazioni = 56;
 
-QSqlDatabase archivio()
+QSqlDatabase archivioFrmVaccinazioni()
 {
     return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
 }
@@ -81,7 +81,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
     m_idPaziente = IDPazienteCorrente();
     int aggiunte = 0;
     QString errore;
-    if (!CreaVaccinazioniMancanti(archivio(), m_idPaziente, &aggiunte, &errore))
+    if (!CreaVaccinazioniMancanti(archivioFrmVaccinazioni(), m_idPaziente, &aggiunte, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere le vaccinazioni del paziente:\n") + errore, mtError, mbOK,
                      0);
     if (aggiunte > 0)
@@ -106,7 +106,7 @@ void TfrmVaccinazioni::ImpostaControlli()
 void TfrmVaccinazioni::riempiGriglia(qint64 daSelezionare)
 {
     QString errore;
-    if (!LeggiVaccinazioni(archivio(), m_idPaziente, m_vaccinazioni, &errore)) {
+    if (!LeggiVaccinazioni(archivioFrmVaccinazioni(), m_idPaziente, m_vaccinazioni, &errore)) {
         m_vaccinazioni.clear();
         MessaggioDlg(QStringLiteral("Impossibile leggere le vaccinazioni del paziente:\n") + errore, mtError, mbOK, 0);
     }
@@ -157,7 +157,7 @@ bool TfrmVaccinazioni::SelezionaVaccinazione(qint64 idVaccinazione)
 
 qint64 TfrmVaccinazioni::IDSomm2IDVacc(qint64 idSomministrazione) const
 {
-    return ::IDSomm2IDVacc(archivio(), idSomministrazione);
+    return ::IDSomm2IDVacc(archivioFrmVaccinazioni(), idSomministrazione);
 }
 
 void TfrmVaccinazioni::ApriSomministrazione(qint64 idSomministrazione)
@@ -179,7 +179,7 @@ void TfrmVaccinazioni::SBApriClick()
 void TfrmVaccinazioni::apriVaccinazione(qint64 idSomministrazione)
 {
     const qint64 id = IDVaccinazioneCorrente();
-    TfrmModificaVaccinazione finestra(archivio(), id, this);
+    TfrmModificaVaccinazione finestra(archivioFrmVaccinazioni(), id, this);
     if (!finestra.Pronta()) {
         riempiGriglia(id);
         return;
@@ -205,7 +205,7 @@ void TfrmVaccinazioni::closeEvent(QCloseEvent *evento)
         QString errore;
         // The doses are committed already: the diary is written after them,
         // in a transaction of its own.
-        if (!AggiornaDiarioVaccinazioni(archivio(), m_idPaziente, &errore))
+        if (!AggiornaDiarioVaccinazioni(archivioFrmVaccinazioni(), m_idPaziente, &errore))
             MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico:\n") + errore, mtError, mbOK, 0);
     }
     QWidget::closeEvent(evento);

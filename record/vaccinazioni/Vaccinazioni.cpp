@@ -24,14 +24,14 @@ const QStringList kColonneSomministrazione = {
     QStringLiteral("IDReazioneVaccinazione"), QStringLiteral("DataSuccessivaSomministrazione"),
     QStringLiteral("InserisciInScadenze"),  QStringLiteral("Note")};
 
-bool fallita(const QSqlQuery &q, QString *errore)
+bool fallitaVaccinazioni(const QSqlQuery &q, QString *errore)
 {
     if (errore)
         *errore = q.lastError().text();
     return false;
 }
 
-QVariant dataSql(const QDate &data)
+QVariant dataSqlVaccinazioni(const QDate &data)
 {
     return data.isValid() ? QVariant(data.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType::fromType<QString>());
 }
@@ -51,7 +51,7 @@ QList<QPair<QString, QVariant>> valoriVaccinazione(int idPaziente, const Vaccina
     return {{QStringLiteral("IDPaziente"), idPaziente},
             {QStringLiteral("IDVaccino"), v.IDVaccino},
             {QStringLiteral("Stato"), v.Stato},
-            {QStringLiteral("DataEffettuata"), dataSql(v.DataEffettuata)},
+            {QStringLiteral("DataEffettuata"), dataSqlVaccinazioni(v.DataEffettuata)},
             {QStringLiteral("Note"), TestoONullo(v.Note)}};
 }
 
@@ -60,13 +60,13 @@ QList<QPair<QString, QVariant>> valoriSomministrazione(qint64 idVaccinazione, co
     return {{QStringLiteral("IDVaccinazione"), idVaccinazione},
             {QStringLiteral("IDNumeroDose"), interoONullo(s.IDNumeroDose)},
             {QStringLiteral("NomeVaccino"), TestoONullo(s.NomeVaccino)},
-            {QStringLiteral("DataSomministrazione"), dataSql(s.DataSomministrazione)},
-            {QStringLiteral("DataPreparazione"), dataSql(s.DataPreparazione)},
-            {QStringLiteral("DataScadenza"), dataSql(s.DataScadenza)},
+            {QStringLiteral("DataSomministrazione"), dataSqlVaccinazioni(s.DataSomministrazione)},
+            {QStringLiteral("DataPreparazione"), dataSqlVaccinazioni(s.DataPreparazione)},
+            {QStringLiteral("DataScadenza"), dataSqlVaccinazioni(s.DataScadenza)},
             {QStringLiteral("NumeroLotto"), TestoONullo(s.NumeroLotto)},
             {QStringLiteral("ReazioneLocale"), s.ReazioneLocale ? 1 : 0},
             {QStringLiteral("IDReazioneVaccinazione"), interoONullo(s.IDReazioneVaccinazione)},
-            {QStringLiteral("DataSuccessivaSomministrazione"), dataSql(s.DataSuccessivaSomministrazione)},
+            {QStringLiteral("DataSuccessivaSomministrazione"), dataSqlVaccinazioni(s.DataSuccessivaSomministrazione)},
             {QStringLiteral("InserisciInScadenze"), s.InserisciInScadenze ? 1 : 0},
             {QStringLiteral("Note"), TestoONullo(s.Note)}};
 }
@@ -152,7 +152,7 @@ bool leggiVaccinazioni(const QSqlDatabase &db, const QString &filtro, const QVar
                   .arg(filtro));
     q.addBindValue(valore);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVaccinazioni(q, errore);
     while (q.next()) {
         Vaccinazione v;
         v.IDVaccinazione = q.value(0).toLongLong();
@@ -204,7 +204,7 @@ bool LeggiSomministrazioni(const QSqlDatabase &db, qint64 idVaccinazione, QList<
                   .arg(kColonneSomministrazione.join(QStringLiteral(", "))));
     q.addBindValue(idVaccinazione);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVaccinazioni(q, errore);
     while (q.next()) {
         Somministrazione s;
         s.IDSomministrazione = q.value(0).toLongLong();
@@ -350,7 +350,7 @@ bool SalvaVaccinazione(const QSqlDatabase &db, int idPaziente, Vaccinazione &vac
                                      " TipoRecordCollegato) VALUES (?, ?, ?, 1, ?, ?)"));
         }
         q.addBindValue(idPaziente);
-        q.addBindValue(dataSql(s.DataSuccessivaSomministrazione));
+        q.addBindValue(dataSqlVaccinazioni(s.DataSuccessivaSomministrazione));
         q.addBindValue(QStringLiteral("Vaccinazione ") + nome);
         if (esiste) {
             q.addBindValue(cerca.value(0));
@@ -390,7 +390,7 @@ bool SomministrazioniPerDiario(const QSqlDatabase &db, int idPaziente, QList<QSq
                              " WHERE V.IDPaziente = ? ORDER BY S.IDSomministrazione"));
     q.addBindValue(idPaziente);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVaccinazioni(q, errore);
     while (q.next())
         righe.append(q.record());
     return true;

@@ -7,7 +7,7 @@ ApriGraficoVisite &grafici()
     static ApriGraficoVisite f;
     return f;
 }
-void nonDisponibile()
+void nonDisponibileAperturaVisite()
 {
     MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
 }
@@ -23,5 +23,5 @@ void ApriGraficoVisita(QWidget *listaVisite, GraficoVisite grafico)
     if (grafici())
         grafici()(listaVisite, grafico);
     else
-        nonDisponibile();
+        nonDisponibileAperturaVisite();
 }

@@ -72,7 +72,7 @@ QLineEdit *editNumero(QWidget *genitore, const char *nome, bool decimali)
     return e;
 }
 
-QPlainTextEdit *memo(QWidget *genitore, const char *nome)
+QPlainTextEdit *memoFrmModificaVisita(QWidget *genitore, const char *nome)
 {
     auto *m = new QPlainTextEdit(genitore);
     m->setObjectName(QLatin1String(nome));
@@ -123,8 +123,8 @@ void TfrmModificaVisita::costruisci()
     MEData->setMaximumWidth(100);
     DBPeriodicita = new QComboBox(this);
     DBPeriodicita->setObjectName(QStringLiteral("DBPeriodicita"));
-    DBSintomi = memo(this, "DBSintomi");
-    DBConclusioni = memo(this, "DBConclusioni");
+    DBSintomi = memoFrmModificaVisita(this, "DBSintomi");
+    DBConclusioni = memoFrmModificaVisita(this, "DBConclusioni");
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
     BECodiceCIM->setReadOnly(true);
@@ -194,7 +194,7 @@ void TfrmModificaVisita::costruisci()
     pcPagine->addTab(tsAntropometria, QStringLiteral("Antropometria / Pressione"));
 
     tsEsameObiettivo = new QWidget(pcPagine);
-    DBEsameObiettivo = memo(tsEsameObiettivo, "DBEsameObiettivo");
+    DBEsameObiettivo = memoFrmModificaVisita(tsEsameObiettivo, "DBEsameObiettivo");
     auto *lo = new QVBoxLayout(tsEsameObiettivo);
     lo->addWidget(new QLabel(QStringLiteral("Note esame obiettivo"), tsEsameObiettivo));
     lo->addWidget(DBEsameObiettivo);
@@ -205,7 +205,7 @@ void TfrmModificaVisita::costruisci()
     DBIdoneita->setObjectName(QStringLiteral("DBIdoneita"));
     lbPrescrizioni = new QLabel(QStringLiteral("Prescrizioni"), tsIdoneita);
     lbPrescrizioni->setObjectName(QStringLiteral("lbPrescrizioni"));
-    DBPrescrizioni = memo(tsIdoneita, "DBPrescrizioni");
+    DBPrescrizioni = memoFrmModificaVisita(tsIdoneita, "DBPrescrizioni");
     auto *li = new QVBoxLayout(tsIdoneita);
     li->addWidget(DBIdoneita);
     li->addWidget(lbPrescrizioni);

@@ -25,12 +25,12 @@ namespace {
 
 constexpr int kContestoAiutoVisite = 57;
 
-QSqlDatabase archivio()
+QSqlDatabase archivioFrmVisite()
 {
     return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
 }
 
-QString testoNumero(const QVariant &valore)
+QString testoNumeroFrmVisite(const QVariant &valore)
 {
     return valore.isNull() ? QString() : QString::number(valore.toLongLong());
 }
@@ -115,7 +115,7 @@ void TfrmVisite::ImpostaControlli()
 void TfrmVisite::riempiGriglia(qint64 daSelezionare)
 {
     QString errore;
-    if (!LeggiVisite(archivio(), IDPazienteCorrente(), m_visite, &errore)) {
+    if (!LeggiVisite(archivioFrmVisite(), IDPazienteCorrente(), m_visite, &errore)) {
         m_visite.clear();
         MessaggioDlg(QStringLiteral("Impossibile leggere le visite del paziente:\n") + errore, mtError, mbOK, 0);
     }
@@ -126,9 +126,9 @@ void TfrmVisite::riempiGriglia(qint64 daSelezionare)
         const QStringList testi = {data.isValid() ? FormattaData(data) : QString(),
                                    v.value(QStringLiteral("DescrizionePeriodicita")).toString(),
                                    v.value(QStringLiteral("DescrizioneIdoneita")).toString(),
-                                   testoNumero(v.value(QStringLiteral("PressioneArteriosaMin"))),
-                                   testoNumero(v.value(QStringLiteral("PressioneArteriosaMax"))),
-                                   testoNumero(v.value(QStringLiteral("FrequenzaCardiaca")))};
+                                   testoNumeroFrmVisite(v.value(QStringLiteral("PressioneArteriosaMin"))),
+                                   testoNumeroFrmVisite(v.value(QStringLiteral("PressioneArteriosaMax"))),
+                                   testoNumeroFrmVisite(v.value(QStringLiteral("FrequenzaCardiaca")))};
         for (int c = 0; c < testi.size(); ++c) {
             auto *cella = new QTableWidgetItem(testi.at(c));
             if (c >= colPressioneMin)
@@ -186,7 +186,7 @@ void TfrmVisite::SBApriClick()
 
 void TfrmVisite::apriEditor(qint64 idVisita)
 {
-    TfrmModificaVisita editor(archivio(), idVisita, this);
+    TfrmModificaVisita editor(archivioFrmVisite(), idVisita, this);
     qint64 id = idVisita;
     if (editor.Pronta()) {
         editor.exec();
@@ -207,7 +207,7 @@ void TfrmVisite::SBDelClick()
     bool trovata = false;
     bool altrove = false;
     QString errore;
-    if (!LeggiVisita(archivio(), id, &visita, &trovata, &errore)) {
+    if (!LeggiVisita(archivioFrmVisite(), id, &visita, &trovata, &errore)) {
         MessaggioDlg(QStringLiteral("Impossibile eliminare la visita:\n") + errore, mtError, mbOK, 0);
     } else if (!trovata) {
         // Another workstation deleted it already: only the list was behind.
@@ -221,7 +221,7 @@ void TfrmVisite::SBDelClick()
                 cambiata = true;
         if (cambiata) {
             MessaggioDlg(MessaggioEliminazioneAltrove(visita), mtWarning, mbOK, 0);
-        } else if (!EliminaVisita(archivio(), IDPazienteCorrente(), visita, &altrove, &errore)) {
+        } else if (!EliminaVisita(archivioFrmVisite(), IDPazienteCorrente(), visita, &altrove, &errore)) {
             MessaggioDlg(altrove ? MessaggioEliminazioneAltrove(visita)
                                  : QStringLiteral("Impossibile eliminare la visita:\n") + errore,
                          altrove ? mtWarning : mtError, mbOK, 0);
@@ -233,7 +233,7 @@ void TfrmVisite::SBDelClick()
 void TfrmVisite::AggiornaDati()
 {
     QString errore;
-    if (!AggiornaDatiVisite(archivio(), IDPazienteCorrente(), &errore) && !errore.isEmpty())
+    if (!AggiornaDatiVisite(archivioFrmVisite(), IDPazienteCorrente(), &errore) && !errore.isEmpty())
         MessaggioDlg(QStringLiteral("Impossibile aggiornare la data dell'ultima visita:\n") + errore, mtError, mbOK, 0);
 }
 

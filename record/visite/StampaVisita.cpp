@@ -13,7 +13,7 @@
 
 namespace {
 
-QString testo(const QVariant &v)
+QString testoStampaVisita(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -38,7 +38,7 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
     case 2:
         // The prescriptions go to the paragraph after the sentence.
         idoneita = QStringLiteral("Il lavoratore è risultato idoneo con le seguenti prescrizioni / controindicazioni :")
-            + QLatin1Char('\r') + testo(dati.Prescrizioni);
+            + QLatin1Char('\r') + testoStampaVisita(dati.Prescrizioni);
         break;
     case 3:
         idoneita = QStringLiteral("Il giudizio di idoneità è sospeso, fino ad esecuzione degli accertamenti richiesti");
@@ -48,8 +48,8 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
     }
     campi.append(campo(QStringLiteral("Idoneità"), idoneita));
     campi.append(campo(QStringLiteral("Data Visita"), dati.DataVisita));
-    campi.append(campo(QStringLiteral("Esame obiettivo"), testo(dati.EsameObiettivo)));
-    campi.append(campo(QStringLiteral("Sintomatologia soggettiva"), testo(dati.Sintomi)));
+    campi.append(campo(QStringLiteral("Esame obiettivo"), testoStampaVisita(dati.EsameObiettivo)));
+    campi.append(campo(QStringLiteral("Sintomatologia soggettiva"), testoStampaVisita(dati.Sintomi)));
     QString pressione;
     if (!dati.PressioneMax.isNull() && !dati.PressioneMin.isNull())
         pressione = dati.PressioneMin.toString() + QLatin1Char('-') + dati.PressioneMax.toString();

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool fallita(const QSqlQuery &q, QString *errore)
+bool fallitaVisite(const QSqlQuery &q, QString *errore)
 {
     if (errore)
         *errore = q.lastError().text();
@@ -83,7 +83,7 @@ bool LeggiVisite(const QSqlDatabase &db, int idPaziente, QList<QSqlRecord> &righ
                              " WHERE V.IDPaziente = ? ORDER BY V.DataVisita DESC, V.IDVisita DESC"));
     q.addBindValue(idPaziente);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVisite(q, errore);
     while (q.next())
         righe.append(q.record());
     return true;
@@ -97,7 +97,7 @@ bool NuovaVisita(const QSqlDatabase &db, int idPaziente, const QDate &giorno, qi
     q.addBindValue(idPaziente);
     q.addBindValue(giorno.toString(QStringLiteral("yyyy-MM-dd")));
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVisite(q, errore);
     *idVisita = q.lastInsertId().toLongLong();
     return true;
 }
@@ -176,7 +176,7 @@ bool AggiornaDatiVisite(const QSqlDatabase &db, int idPaziente, QString *errore)
         q.addBindValue(visite.first().value(QStringLiteral("DataVisita")).toString());
         q.addBindValue(idPaziente);
         if (!q.exec())
-            return fallita(q, errore);
+            return fallitaVisite(q, errore);
     }
     if (frmDatiStile && idPaziente == IDPazienteCorrente())
         frmDatiStile->RiapriAnagrafica();
@@ -193,7 +193,7 @@ bool LeggiEsamiVisita(const QSqlDatabase &db, qint64 idVisita, QList<EsameVisita
                              " WHERE EG.IDVisita = ? ORDER BY EG.IDEsitoGen"));
     q.addBindValue(idVisita);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVisite(q, errore);
     while (q.next())
         esami.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
                       LeggiDataSql(q.value(3))});
@@ -213,7 +213,7 @@ bool ListaPeriodicitaMansione(const QSqlDatabase &db, int idMansione, QList<Voce
                              " WHERE RM.IDMansione = ? AND A.Abilitato <> 0 ORDER BY E.IDPeriodicita"));
     q.addBindValue(idMansione);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVisite(q, errore);
     while (q.next())
         voci.append({q.value(0).toInt(), q.value(1).toString()});
     return true;
@@ -233,7 +233,7 @@ bool EsamiDaMansione(const QSqlDatabase &db, int idMansione, int idPeriodicita, 
     q.addBindValue(idMansione);
     q.addBindValue(idPeriodicita);
     if (!q.exec())
-        return fallita(q, errore);
+        return fallitaVisite(q, errore);
     QSet<qint64> visti;
     while (q.next()) {
         const qint64 codice = q.value(0).toLongLong();
