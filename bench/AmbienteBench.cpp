@@ -1,6 +1,7 @@
 #include "AmbienteBench.h"
 
 #include "NomiItaliani.h"
+#include "RumorePiattaforma.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
@@ -41,6 +42,7 @@ void PreparaAmbiente(const QString &radice)
 AmbienteBench::AmbienteBench(int &argc, char **argv)
 {
     PreparaAmbiente(m_radice.path());
+    IgnoraRumorePiattaforma();
     m_app = std::make_unique<QApplication>(argc, argv);
     ImpostaCartellaProgramma(m_radice.path());
     ImpostaPercorsoEseguibile(m_radice.path() + QStringLiteral("/Ocupra"));

@@ -1,8 +1,9 @@
 #pragma once
 // What every benchmark on a real archive sets up before it measures, kept in
 // one place so that they all run in the same conditions: the offscreen
-// platform, a throw-away home (settings and documents never touch the
-// user's), the program folder inside it and a new, empty archive.
+// platform (without its warnings about what it leaves out), a throw-away
+// home (settings and documents never touch the user's), the program folder
+// inside it and a new, empty archive.
 
 #include <QApplication>
 #include <QSqlDatabase>

@@ -10,6 +10,7 @@
 // Usage: bench_anagrafica [number of patients]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/avvio/Avvio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -96,5 +97,7 @@ int main(int argc, char *argv[])
     const double m = mediana(tempi);
     std::printf("\nApertura della scheda anagrafica (mediana di %d aperture su %d pazienti): %.1f ms (obiettivo < %.0f ms) %s\n",
                 kAperture, quanti, m, kObiettivoMs, m < kObiettivoMs ? "OK" : "NON RAGGIUNTO");
+    RegistraMisura("apertura della scheda anagrafica (mediana)", Formatta("%.1f ms", m),
+                   Formatta("< %.0f ms", kObiettivoMs), m < kObiettivoMs);
     return m < kObiettivoMs ? 0 : 1;
 }

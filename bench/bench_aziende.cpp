@@ -9,6 +9,7 @@
 // Usage: bench_aziende [number of companies]   (default 10000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -145,9 +146,14 @@ int main(int argc, char *argv[])
     std::printf("\nRicerca per inizio del nome (mediana di %d battute per lunghezza, %d prefissi x %d ripetizioni)\n",
                 kRipetizioni * int(prefissi.size()), int(prefissi.size()), kRipetizioni);
     std::printf("%8s %14s %14s %14s\n", "lettere", "mediana (ms)", "massimo (ms)", "obiettivo (ms)");
-    for (const Misura &m : std::as_const(misure))
+    for (const Misura &m : std::as_const(misure)) {
         std::printf("%8d %14.2f %14.2f %14s\n", m.lettere, m.medianaMs, m.massimoMs,
                     qPrintable(QStringLiteral("< %1").arg(kObiettivoMs)));
+        RegistraMisura(Formatta("ricerca per inizio del nome, %d %s (mediana)", m.lettere,
+                                m.lettere == 1 ? "lettera" : "lettere"),
+                       Formatta("%.2f ms", m.medianaMs), Formatta("< %.0f ms", kObiettivoMs),
+                       m.medianaMs < kObiettivoMs);
+    }
     std::printf("Obiettivo: ricerca < %.0f ms %s\n", kObiettivoMs, entroObiettivo ? "rispettato" : "NON rispettato");
 
     delete lista;

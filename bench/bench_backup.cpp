@@ -11,6 +11,7 @@
 // Usage: bench_backup [number of workers]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/backup/FileBackup.h"
@@ -283,5 +284,7 @@ int main(int argc, char *argv[])
     std::printf("zip -r -q della stessa cartella (mediana di %d): %.2f s, %.0f MB\n", kRipetizioni, mZip, byteZip / 1e6);
     std::printf("Obiettivo: backup <= %.1fx zip -r -q; rapporto %.2fx %s\n", kRapportoMassimo, rapporto,
                 entroObiettivo ? "rispettato" : "NON rispettato");
+    RegistraMisura("backup rispetto a zip -r -q (rapporto delle mediane)", Formatta("%.2fx", rapporto),
+                   Formatta("<= %.1fx", kRapportoMassimo), entroObiettivo);
     return entroObiettivo ? 0 : 1;
 }

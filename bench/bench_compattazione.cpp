@@ -11,6 +11,7 @@
 // Usage: bench_compattazione [number of workers]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/backup/Compattazione.h"
@@ -212,5 +213,7 @@ int main(int argc, char *argv[])
     const double rapporto = noi / loro;
     std::printf("Rapporto: %.2fx (obiettivo: entro %.1fx) %s\n", rapporto, kObiettivoRapporto,
                 rapporto <= kObiettivoRapporto ? "OK" : "FUORI OBIETTIVO");
+    RegistraMisura("compattazione rispetto a sqlite3 VACUUM (rapporto delle mediane)", Formatta("%.2fx", rapporto),
+                   Formatta("<= %.1fx", kObiettivoRapporto), rapporto <= kObiettivoRapporto);
     return rapporto <= kObiettivoRapporto ? 0 : 3;
 }

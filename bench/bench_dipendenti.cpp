@@ -12,6 +12,7 @@
 // Usage: bench_dipendenti [number of other patients]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -197,6 +198,7 @@ bool stampa(const char *cosa, double ms, double obiettivo)
     const bool ok = ms < obiettivo;
     std::printf("%-44s %10.1f %14s  %s\n", cosa, ms, qPrintable(QStringLiteral("< %1").arg(obiettivo)),
                 ok ? "rispettato" : "NON rispettato");
+    RegistraMisura(cosa, Formatta("%.1f ms", ms), Formatta("< %.0f ms", obiettivo), ok);
     return ok;
 }
 

@@ -9,6 +9,8 @@
 //
 // Usage: bench_documento [runs]   (default 5)
 
+#include "Riepilogo.h"
+#include "RumorePiattaforma.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 
@@ -110,12 +112,19 @@ void Stampa(const char *cosa, double ms, double obiettivo, const char *altro = n
         std::printf(", e non oltre %s: %.1f ms", altro, msAltro);
     const bool ok = ms < obiettivo && (!altro || ms <= msAltro);
     std::printf(")%s\n", ok ? "" : "  NON RAGGIUNTO");
+    // What it is compared with is named with the measure, so that the target
+    // stays short in the table.
+    RegistraMisura(altro ? Formatta("%s (mediana; non oltre %s)", cosa, altro) : Formatta("%s (mediana)", cosa),
+                   Formatta("%.1f ms", ms),
+                   altro ? Formatta("< %.0f ms e <= %.1f ms", obiettivo, msAltro) : Formatta("< %.0f ms", obiettivo),
+                   ok);
 }
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
+    IgnoraRumorePiattaforma();
     QApplication app(argc, argv);
     const int giri = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir cartella;

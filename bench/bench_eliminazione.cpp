@@ -9,6 +9,7 @@
 // Usage: bench_eliminazione [number of patients]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "record/pazienti/Pazienti.h"
@@ -178,6 +179,8 @@ int main(int argc, char *argv[])
                 kEliminazioni, m);
     std::printf("Obiettivo: eliminazione < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
+    RegistraMisura("eliminazione di un paziente (mediana)", Formatta("%.2f ms", m), Formatta("< %.0f ms", kObiettivoMs),
+                   entroObiettivo);
 
     return entroObiettivo ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 // Usage: bench_esamiarchivio [number of workers]   (default 10000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -323,6 +324,7 @@ void stampa(const char *cosa, double ms, double obiettivo)
 {
     std::printf("%-62s %8.1f ms  (obiettivo < %.0f ms)%s\n", cosa, ms, obiettivo,
                 ms < obiettivo ? "" : "  NON RAGGIUNTO");
+    RegistraMisura(cosa, Formatta("%.1f ms", ms), Formatta("< %.0f ms", obiettivo), ms < obiettivo);
 }
 
 // sqlite3's own "Run Time" line for the list query of the big worker.
@@ -456,9 +458,12 @@ int main(int argc, char *argv[])
     const double msApri = mediana(apri);
     stampa("Apertura di \"Esami\" con tutti gli esiti riassunti", msApertura, kObiettivoAperturaMs);
     stampa("Cambio del filtro (Tutti <-> Laboratorio)", msFiltro, kObiettivoFiltroMs);
-    if (apri.isEmpty())
+    if (apri.isEmpty()) {
         std::printf("\"Apri\" + \"Conferma\": nessuna misura (nessun esame singolo adatto)\n");
-    else
+        // A figure that could not be taken is no target met.
+        RegistraMisura("\"Apri\" + \"Conferma\" senza modifiche, di nuovo sulla riga", "nessuna misura",
+                       Formatta("< %.0f ms", kObiettivoApriMs), false);
+    } else
         stampa("\"Apri\" + \"Conferma\" senza modifiche, di nuovo sulla riga", msApri, kObiettivoApriMs);
     std::printf("sqlite3 (.timer on), query della lista per il lavoratore grande: %s\n",
                 qPrintable(tempoSqlite(ambiente.archivi(), grande)));

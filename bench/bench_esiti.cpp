@@ -11,6 +11,7 @@
 // Usage: bench_esiti
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/esiti/FuoriNorma.h"
@@ -148,6 +149,8 @@ int main(int argc, char *argv[])
     std::printf("Valore formattato con controllo dei limiti (%d valori, %d fuori norma): %6.2f µs a valore"
                 "  (obiettivo < %.0f µs)%s\n",
                 kValori, fuori, us, kObiettivoUs, us < kObiettivoUs ? "" : "  NON RAGGIUNTO");
+    RegistraMisura("valore formattato con controllo dei limiti (mediana)", Formatta("%.2f µs", us),
+                   Formatta("< %.0f µs", kObiettivoUs), us < kObiettivoUs);
     }
 
     return us < kObiettivoUs ? 0 : 1;

@@ -12,6 +12,7 @@
 // Usage: bench_farmaci [number of products] (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/farmaci/ArchivioFarmaci.h"
 #include "platform/SqliteItaliano.h"
@@ -200,6 +201,7 @@ void riga(const char *misura, double ms, double obiettivo, bool *tutti)
     const bool ok = ms < obiettivo;
     *tutti = *tutti && ok;
     std::printf("%-46s %10.3f   < %5.0f ms  %s\n", misura, ms, obiettivo, ok ? "OK" : "SUPERATO");
+    RegistraMisura(Formatta("%s (mediana)", misura), Formatta("%.3f ms", ms), Formatta("< %.0f ms", obiettivo), ok);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "core/archivi/Archivio.h"
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
@@ -188,6 +189,9 @@ bool stampa(const char *nome, const Misura &m, double obiettivo)
     const bool ok = m.mediana >= 0 && m.mediana < obiettivo;
     std::printf("%-44s %8.2f ms (più lenta %.2f)   obiettivo < %.0f ms %s\n", nome, m.mediana, m.massimo, obiettivo,
                 ok ? "rispettato" : "NON rispettato");
+    // A negative median is a step that failed: its error is printed after the figures.
+    RegistraMisura(nome, m.mediana < 0 ? std::string("errore") : Formatta("%.2f ms", m.mediana),
+                   Formatta("< %.0f ms", obiettivo), ok);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 // Usage: bench_gestionepazienti [number of patients]   (default 100000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "record/pazienti/FrmGestionePazienti.h"
@@ -116,14 +117,21 @@ int main(int argc, char *argv[])
     std::printf("\nRicerca per prefisso (mediana di %d battute per lunghezza, %d prefissi x %d ripetizioni)\n",
                 kRipetizioni * int(prefissiNome.size()), int(prefissiNome.size()), kRipetizioni);
     std::printf("%-16s %8s %14s\n", "campo", "lettere", "mediana (ms)");
-    for (const Misura &m : std::as_const(misure))
+    for (const Misura &m : std::as_const(misure)) {
         std::printf("%-16s %8d %14.2f\n", qPrintable(m.campo), m.lettere, m.medianaMs);
+        RegistraMisura(Formatta("ricerca per %s, %d %s (mediana)", qPrintable(m.campo.toLower()), m.lettere,
+                                m.lettere == 1 ? "lettera" : "lettere"),
+                       Formatta("%.2f ms", m.medianaMs), Formatta("< %.0f ms", kObiettivoMs),
+                       m.medianaMs < kObiettivoMs);
+    }
     std::printf("\nMemoria residente (VmRSS) con l'elenco aperto: %.1f MB (prima dell'apertura %.1f MB)\n", memoria,
                 memoriaPrima);
     const bool memoriaOk = memoria > 0 && memoria < kObiettivoMB;
     std::printf("Obiettivi: ricerca < %.0f ms %s, memoria < %.0f MB %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato", kObiettivoMB,
                 memoriaOk ? "rispettato" : "NON rispettato");
+    RegistraMisura("memoria residente con l'elenco aperto", Formatta("%.1f MB", memoria),
+                   Formatta("< %.0f MB", kObiettivoMB), memoriaOk);
 
     delete lista;
     return entroObiettivo && memoriaOk ? 0 : 1;

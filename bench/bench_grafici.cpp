@@ -10,6 +10,7 @@
 // Usage: bench_grafici [runs]
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -137,6 +138,13 @@ template <class F> double misura(int prove, F &&f)
     return mediana(tempi);
 }
 
+void riga(const std::string &cosa, double ms, double obiettivo)
+{
+    std::printf("%s: %.0f ms (obiettivo < %.0f ms)%s\n", cosa.c_str(), ms, obiettivo,
+                ms < obiettivo ? "" : "  NON RAGGIUNTO");
+    RegistraMisura(cosa, Formatta("%.0f ms", ms), Formatta("< %.0f ms", obiettivo), ms < obiettivo);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -177,9 +185,9 @@ int main(int argc, char *argv[])
     const double peso = grafico(lista->SBPeso);
     const double pressione = grafico(lista->SBPressione);
     const double frequenza = grafico(lista->SBFrequenza);
-    std::printf("Grafico del peso, %d visite: %.0f ms (obiettivo < 150 ms)\n", kVisite, peso);
-    std::printf("Grafico della pressione, %d visite: %.0f ms (obiettivo < 150 ms)\n", kVisite, pressione);
-    std::printf("Grafico della frequenza cardiaca, %d visite: %.0f ms (obiettivo < 150 ms)\n", kVisite, frequenza);
+    riga(Formatta("Grafico del peso, %d visite", kVisite), peso, 150);
+    riga(Formatta("Grafico della pressione, %d visite", kVisite), pressione, 150);
+    riga(Formatta("Grafico della frequenza cardiaca, %d visite", kVisite), frequenza, 150);
 
     qint64 ultimo = 0;
     {
@@ -200,8 +208,8 @@ int main(int argc, char *argv[])
         f.grab();
         righe = f.modello()->rowCount();
     });
-    std::printf("Monitoraggio di %d esiti con %d sottoesami (%d valori): %.0f ms (obiettivo < 500 ms)\n", righe,
-                kSottoesami, righe * kSottoesami, monitoraggio);
+    riga(Formatta("Monitoraggio di %d esiti con %d sottoesami (%d valori)", righe, kSottoesami, righe * kSottoesami),
+         monitoraggio, 500);
 
     // A chart to a PDF file through the printer.
     const QString pdf = ambiente.radice() + QStringLiteral("/grafico.pdf");
@@ -218,6 +226,6 @@ int main(int argc, char *argv[])
     const double stampa = misura(prove, [&] {
         riuscita = riuscita && StampaGrafico(finestra->grafico, finestra->TitoloStampa(), QString());
     });
-    std::printf("Grafico del peso in PDF: %.0f ms (obiettivo < 300 ms)\n", stampa);
+    riga("Grafico del peso in PDF", stampa, 300);
     return riuscita && righe == kEsiti ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 //
 // Usage: bench_immagini [runs]   (default 5)
 
+#include "Riepilogo.h"
+#include "RumorePiattaforma.h"
 #include "record/immagini/ElaborazioneImmagine.h"
 #include "record/immagini/FrmModificaImmagine.h"
 
@@ -44,6 +46,7 @@ double Mediana(std::vector<double> v)
 void Riga(const char *cosa, double ms, double obiettivo)
 {
     std::printf("%-42s %8.1f ms   (obiettivo < %.0f ms)%s\n", cosa, ms, obiettivo, ms < obiettivo ? "" : "  OLTRE");
+    RegistraMisura(cosa, Formatta("%.1f ms", ms), Formatta("< %.0f ms", obiettivo), ms < obiettivo);
 }
 
 } // namespace
@@ -52,6 +55,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    IgnoraRumorePiattaforma();
     QApplication app(argc, argv);
     const int prove = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 // Usage: bench_planner [number of appointments]   (default 50000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "NomiItaliani.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
@@ -47,6 +48,7 @@ const int kGiorni = 5 * 365;
 void riga(const char *cosa, double ms, double obiettivo)
 {
     std::printf("%-36s %8.2f ms   (obiettivo < %.0f ms)%s\n", cosa, ms, obiettivo, ms < obiettivo ? "" : "   NON RAGGIUNTO");
+    RegistraMisura(cosa, Formatta("%.2f ms", ms), Formatta("< %.0f ms", obiettivo), ms < obiettivo);
 }
 
 bool riempiArchivio(int appuntamenti, QString *errore)

@@ -11,6 +11,7 @@
 // Usage: bench_prestazioni
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
@@ -163,6 +164,8 @@ int main(int argc, char *argv[])
             falliti += ms >= kObiettivoMs;
             std::printf("Elenco prestazioni, \"%s\" (%d righe): %6.2f ms  (obiettivo < %.0f ms)%s\n", qPrintable(testo),
                         int(finestra.ModPrestazioni->rowCount()), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
+            RegistraMisura(Formatta("Elenco prestazioni, \"%s\" (mediana)", qPrintable(testo)), Formatta("%.2f ms", ms),
+                           Formatta("< %.0f ms", kObiettivoMs), ms < kObiettivoMs);
         }
         finestra.PageControl->setCurrentWidget(finestra.tsGruppi);
         finestra.SelezionaGruppo(kGruppi / 2);
@@ -171,6 +174,8 @@ int main(int argc, char *argv[])
             falliti += ms >= kObiettivoMs;
             std::printf("Prestazioni disponibili, \"%s\" (%d righe): %6.2f ms  (obiettivo < %.0f ms)%s\n", qPrintable(testo),
                         int(finestra.ModDisponibili->rowCount()), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
+            RegistraMisura(Formatta("Prestazioni disponibili, \"%s\" (mediana)", qPrintable(testo)),
+                           Formatta("%.2f ms", ms), Formatta("< %.0f ms", kObiettivoMs), ms < kObiettivoMs);
         }
     }
     return falliti == 0 ? 0 : 1;

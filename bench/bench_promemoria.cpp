@@ -9,6 +9,7 @@
 // Usage: bench_promemoria [number of appointments] (default 50000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
@@ -138,6 +139,8 @@ int main(int argc, char *argv[])
     const bool entroObiettivo = m < kObiettivoMs;
     std::printf("Obiettivo: controllo dei promemoria < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
+    RegistraMisura("controllo dei promemoria dovuti (mediana)", Formatta("%.3f ms", m),
+                   Formatta("< %.0f ms", kObiettivoMs), entroObiettivo);
 
     return entroObiettivo ? 0 : 1;
 }

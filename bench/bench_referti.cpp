@@ -10,6 +10,7 @@
 // Usage: bench_referti [runs]   (default 5)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
@@ -124,7 +125,10 @@ int main(int argc, char *argv[])
     const double griglia_ms = mediana(prove, [&] {
         griglia.Imposta(elenco, MiniatureElementiMM(elenco));
     });
-    std::printf("Griglia di 40 foto da 12 MP e 10 clip: %.0f ms (obiettivo < 1000 ms)\n", griglia_ms);
+    std::printf("Griglia di 40 foto da 12 MP e 10 clip: %.0f ms (obiettivo < 1000 ms)%s\n", griglia_ms,
+                griglia_ms < 1000 ? "" : "  NON RAGGIUNTO");
+    RegistraMisura("Griglia di 40 foto da 12 MP e 10 clip (mediana)", Formatta("%.0f ms", griglia_ms), "< 1000 ms",
+                   griglia_ms < 1000);
 
     // The reports, written scrambled, and the same bytes unscrambled.
     // The plain copies go to a folder of their own, read from disk as the
@@ -161,8 +165,14 @@ int main(int argc, char *argv[])
         for (int n = 1; n <= 500; ++n)
             totale += TestoRefertoEsito(n).size();
     });
-    std::printf("Testo di 500 referti di due pagine: %.0f ms (obiettivo < 500 ms)\n", codificato_ms);
-    std::printf("  gli stessi non codificati: %.0f ms; rapporto %.2f (obiettivo <= 1.10)\n", chiaro_ms,
-                codificato_ms / chiaro_ms);
+    const double rapporto = codificato_ms / chiaro_ms;
+    std::printf("Testo di 500 referti di due pagine: %.0f ms (obiettivo < 500 ms)%s\n", codificato_ms,
+                codificato_ms < 500 ? "" : "  NON RAGGIUNTO");
+    std::printf("  gli stessi non codificati: %.0f ms; rapporto %.2f (obiettivo <= 1.10)%s\n", chiaro_ms, rapporto,
+                rapporto <= 1.10 ? "" : "  NON RAGGIUNTO");
+    RegistraMisura("Testo di 500 referti di due pagine (mediana)", Formatta("%.0f ms", codificato_ms), "< 500 ms",
+                   codificato_ms < 500);
+    RegistraMisura("Testo dei referti rispetto ai non codificati (rapporto)", Formatta("%.2fx", rapporto), "<= 1.10x",
+                   rapporto <= 1.10);
     return totale > 0 ? 0 : 1;
 }

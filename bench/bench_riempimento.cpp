@@ -10,6 +10,7 @@
 // Usage: bench_riempimento
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/documenti/StampaTesti.h"
@@ -152,6 +153,8 @@ int main(int argc, char *argv[])
         ms = mediana(tempi);
         std::printf("Raccolta e applicazione (%lld voci chieste): %6.2f ms  (obiettivo < %.0f ms)%s\n",
                     static_cast<long long>(chiesti), ms, kObiettivoMs, ms < kObiettivoMs ? "" : "  NON RAGGIUNTO");
+        RegistraMisura(Formatta("raccolta e applicazione di %lld voci (mediana)", static_cast<long long>(chiesti)),
+                       Formatta("%.2f ms", ms), Formatta("< %.0f ms", kObiettivoMs), ms < kObiettivoMs);
     }
 
     return ms < kObiettivoMs ? 0 : 1;

@@ -9,6 +9,7 @@
 // Usage: bench_rischi [number of risks] [exams per risk]   (default 500 6)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -107,6 +108,8 @@ int main(int argc, char *argv[])
     std::printf("Report Rischi: %d rischi x %d esami = %d righe, %d pagine\n", rischi, esami, righe, pagine);
     std::printf("%-34s %10.1f ms   obiettivo < %.0f ms %s\n", "apertura + stampa in PDF (mediana)", mediana, kObiettivoMs,
                 mediana < kObiettivoMs ? "rispettato" : "NON rispettato");
+    RegistraMisura("Report Rischi: apertura + stampa in PDF (mediana)", Formatta("%.1f ms", mediana),
+                   Formatta("< %.0f ms", kObiettivoMs), mediana < kObiettivoMs);
     std::printf("%-34s %10.1f ms\n", "la più lenta", tempi.back());
 
     return mediana < kObiettivoMs ? 0 : 1;

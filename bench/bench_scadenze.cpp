@@ -11,6 +11,7 @@
 //        (default 100000 and 50000)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "NomiItaliani.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -164,6 +165,8 @@ int main(int argc, char *argv[])
     const bool entroObiettivo = medianaTutti < kObiettivoMs;
     std::printf("Obiettivo: prime righe di tutti i pazienti < %.0f ms %s\n", kObiettivoMs,
                 entroObiettivo ? "rispettato" : "NON rispettato");
+    RegistraMisura("\"Mostra tutti i pazienti\": prime righe (mediana)", Formatta("%.2f ms", medianaTutti),
+                   Formatta("< %.0f ms", kObiettivoMs), entroObiettivo);
 
     return entroObiettivo ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 // written is copied where the second argument says, to be looked at)
 
 #include "AmbienteBench.h"
+#include "Riepilogo.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
@@ -278,6 +279,8 @@ void riga(const char *cosa, double valore, double obiettivo, const char *unita)
 {
     std::printf("%-48s %9.1f %s   (obiettivo < %.0f %s) %s\n", cosa, valore, unita, obiettivo, unita,
                 valore < obiettivo ? "OK" : "FUORI OBIETTIVO");
+    RegistraMisura(cosa, Formatta("%.1f %s", valore, unita), Formatta("< %.0f %s", obiettivo, unita),
+                   valore < obiettivo);
 }
 
 } // namespace
