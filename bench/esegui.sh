@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/pacchetti.sh
 BUILD_DIR="${BUILD_DIR:-build}"
+source tools/cache_compilatore.sh
 tutti=($(sed -n 's/^add_executable(bench_\([a-z_]*\) .*/\1/p' bench/CMakeLists.txt))
 scelti=("${tutti[@]}")
 argomenti=()
