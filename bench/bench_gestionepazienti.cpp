@@ -73,8 +73,11 @@ int main(int argc, char *argv[])
     auto *lista = new TfrmGestionePazienti;
     lista->show();
     QCoreApplication::processEvents();
-    std::printf("Apertura dell'elenco (tutti i pazienti): %.1f ms, %d righe lette\n", t.nsecsElapsed() / 1e6,
-                lista->modello()->rowCount());
+    const double apertura = t.nsecsElapsed() / 1e6;
+    std::printf("Apertura dell'elenco (tutti i pazienti): %.1f ms, %d righe lette  (obiettivo < %.0f ms)%s\n", apertura,
+                lista->modello()->rowCount(), kObiettivoMs, apertura < kObiettivoMs ? "" : "  NON RAGGIUNTO");
+    RegistraMisura("Apertura dell'elenco (tutti i pazienti)", Formatta("%.1f ms", apertura),
+                   Formatta("< %.0f ms", kObiettivoMs), apertura < kObiettivoMs);
 
     // Prefixes as users type them: the start of common surnames and of
     // their tax codes.

@@ -5,6 +5,19 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+QString TestoErroreScrittura(const QString &motivo)
+{
+    static const QString kArchivioOccupato = QStringLiteral(
+        "L'archivio è in uso da un'altra postazione: attendere qualche istante e riprovare.");
+    // SQLite's words for SQLITE_BUSY and SQLITE_LOCKED, the two ways a wait
+    // for another connection's lock ends.
+    const bool occupato = motivo.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+                          || motivo.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+    if (!occupato || motivo.startsWith(kArchivioOccupato))
+        return motivo;
+    return kArchivioOccupato + QLatin1Char('\n') + motivo;
+}
+
 Transazione::~Transazione()
 {
     if (m_aperta)
@@ -15,7 +28,7 @@ bool Transazione::inizia(QString *errore)
 {
     m_aperta = m_db.transaction();
     if (!m_aperta && errore)
-        *errore = m_db.lastError().text();
+        *errore = TestoErroreScrittura(m_db.lastError().text());
     return m_aperta;
 }
 
@@ -27,7 +40,7 @@ bool Transazione::iniziaScrittura(QString *errore)
     QSqlQuery q(m_db);
     m_aperta = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_aperta && errore)
-        *errore = q.lastError().text();
+        *errore = TestoErroreScrittura(q.lastError().text());
     return m_aperta;
 }
 
@@ -47,7 +60,7 @@ bool Transazione::fallisci(const QString &motivo, QString *errore)
         m_aperta = false;
     }
     if (errore)
-        *errore = motivo;
+        *errore = TestoErroreScrittura(motivo);
     return false;
 }
 

@@ -4,6 +4,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// The text of a failure to write, with a lock held by another workstation
+// longer than the connection waits told in Italian first: what happened and
+// what to do, the driver's own words on the line below.
+QString TestoErroreScrittura(const QString &motivo);
+
 // A transaction that is rolled back unless it is confirmed: whichever way a
 // writer leaves early, the archive stays as it was. The texts of failures
 // go to the caller's errore, as every writer of the program reports them.

@@ -16,7 +16,8 @@ const QString kNominativo = EspressioneNominativoPaziente();
 const QString kBase = QStringLiteral(
     "SELECT IDPaziente, %1 AS Nominativo, data_nascita AS eta, ASL_codice_fiscale, IDTipoAssistenza, IDMedico,"
     " deceduto, ASL_Revoca,"
-    " TRIM(COALESCE(Residenza_indirizzo, '') || ' ' || COALESCE(Residenza_numero, '')) AS Indirizzo"
+    " TRIM(COALESCE(Residenza_indirizzo, '') || ' ' || COALESCE(Residenza_numero, '')) AS Indirizzo,"
+    " ChiaveCognome, ChiaveNome, IDPaziente"
     " FROM Anagrafica").arg(kNominativo);
 
 // By surname, then first name, in Italian order: the folded keys sort as
@@ -24,7 +25,7 @@ const QString kBase = QStringLiteral(
 // stable order. This is the order of the index on the keys, so the first
 // rows come without sorting the archive, and a search by tax code sorts only
 // the few rows its own index finds.
-const QString kOrdine = QStringLiteral(" ORDER BY ChiaveCognome, ChiaveNome, IDPaziente");
+const QStringList kOrdine = {QStringLiteral("ChiaveCognome"), QStringLiteral("ChiaveNome"), QStringLiteral("IDPaziente")};
 
 // The birth date as compared: the day only, whatever time may follow it.
 const QString kNascita = QStringLiteral("substr(data_nascita, 1, 10)");
@@ -67,8 +68,10 @@ int LimiteEta(const QString &testo)
 QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico, const QDate &oggi)
 {
     QueryPazienti q;
-    QStringList condizioni;
-    const auto valore = [&q](const QString &nome, const QVariant &v) { q.valori.append({nome, v}); };
+    q.elenco.selezione = kBase;
+    q.elenco.ordine = kOrdine;
+    QStringList &condizioni = q.elenco.condizioni;
+    const auto valore = [&q](const QString &nome, const QVariant &v) { q.elenco.valori.append({nome, v}); };
 
     if (filtro.seleziona) {
         QStringList caratteristiche;
@@ -108,8 +111,8 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
         // is searched.
         if (caratteristiche.isEmpty()) {
             q.vuota = true;
-            q.valori.clear();
-            q.sql = kBase + QStringLiteral(" WHERE 1 = 0") + kOrdine;
+            q.elenco.valori.clear();
+            q.elenco.condizioni = {QStringLiteral("1 = 0")};
             return q;
         }
         condizioni << caratteristiche;
@@ -143,21 +146,7 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
         }
     }
 
-    q.sql = kBase;
-    if (!condizioni.isEmpty())
-        q.sql += QStringLiteral(" WHERE ") + condizioni.join(QStringLiteral(" AND "));
-    q.sql += kOrdine;
     return q;
-}
-
-bool QueryPazienti::esegui(QSqlQuery &query) const
-{
-    query.setForwardOnly(false);
-    if (!query.prepare(sql))
-        return false;
-    for (const auto &[nome, v] : valori)
-        query.bindValue(nome, v);
-    return query.exec();
 }
 
 QString ModelloPazienti::TestoEta(const QVariant &nascita, const QDate &oggi)
@@ -169,8 +158,8 @@ QString ModelloPazienti::TestoEta(const QVariant &nascita, const QDate &oggi)
 QVariant ModelloPazienti::data(const QModelIndex &indice, int ruolo) const
 {
     if (indice.column() == colEta && (ruolo == Qt::DisplayRole || ruolo == Qt::EditRole))
-        return TestoEta(QSqlQueryModel::data(indice, Qt::DisplayRole), Oggi());
+        return TestoEta(ModelloPaginato::data(indice, Qt::DisplayRole), Oggi());
     if (indice.column() == colEta && ruolo == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    return QSqlQueryModel::data(indice, ruolo);
+    return ModelloPaginato::data(indice, ruolo);
 }

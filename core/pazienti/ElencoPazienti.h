@@ -1,12 +1,10 @@
 #pragma once
 #include <QDate>
 #include <QList>
-#include <QSqlQueryModel>
+#include "core/archivi/ElencoPaginato.h"
 #include <QString>
 #include <QVariant>
 #include <utility>
-
-class QSqlQuery;
 
 // The list of the archive's patients as both the patient list and the
 // patient picker show it: what their controls ask for, the statement that
@@ -31,14 +29,11 @@ struct FiltroPazienti {
     QString etaA;
 };
 
-// The statement of the list: text with named placeholders and their values.
+// The statement of the list, in name order.
 struct QueryPazienti {
-    QString sql;
-    QList<std::pair<QString, QVariant>> valori;
+    InterrogazioneElenco elenco;
     // True when no row can match (characteristics chosen, none ticked).
     bool vuota = false;
-    // Prepares and runs the statement on the connection.
-    bool esegui(QSqlQuery &query) const;
 };
 
 // The name as the list composes it from surname and first name (SQL).
@@ -53,8 +48,8 @@ QueryPazienti CostruisciQueryPazienti(const FiltroPazienti &filtro, int idMedico
 int LimiteEta(const QString &testo);
 
 // The rows of the list, with the age in completed years in place of the birth
-// date. Read-only; rows are fetched as the view scrolls to them.
-class ModelloPazienti : public QSqlQueryModel
+// date. Read-only; rows are read a page at a time as the view scrolls to them.
+class ModelloPazienti : public ModelloPaginato
 {
     Q_OBJECT
 public:
@@ -69,7 +64,7 @@ public:
         colASLRevoca,
         colIndirizzo,
     };
-    using QSqlQueryModel::QSqlQueryModel;
+    using ModelloPaginato::ModelloPaginato;
     QVariant data(const QModelIndex &indice, int ruolo = Qt::DisplayRole) const override;
     // The age shown for a birth date as the archive keeps it ('' when none).
     static QString TestoEta(const QVariant &nascita, const QDate &oggi);

@@ -185,14 +185,10 @@ void PannelloElencoPazienti::ImpostaFiltro()
         return;
     }
     const QueryPazienti q = CostruisciQueryPazienti(Filtro(), IDMedicoCorrente, Oggi());
-    QSqlQuery query(frmDatiStile->cnCartellaClinica());
-    if (!q.esegui(query)) {
-        m_errore = query.lastError().text();
-        m_modello->clear();
+    if (!m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &m_errore)) {
         MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco dei pazienti:\n%1").arg(m_errore), mtError, mbOK, 0);
         return;
     }
-    m_modello->setQuery(std::move(query));
     if (m_modello->rowCount() > 0)
         GridPazienti->setCurrentIndex(m_modello->index(0, ModelloPazienti::colNominativo));
 }

@@ -18,14 +18,15 @@ const QString kBase = QStringLiteral(
     "SELECT a.IDAzienda, a.RagioneSociale, a.IndirizzoSede, a.NumeroCivicoSede, a.CAPSede, a.IDComuneSede,"
     " CASE WHEN c.IDComune IS NULL THEN ''"
     " WHEN COALESCE(p.SiglaProvincia, '') = '' THEN c.Descrizione"
-    " ELSE c.Descrizione || ' (' || p.SiglaProvincia || ')' END AS Comune"
+    " ELSE c.Descrizione || ' (' || p.SiglaProvincia || ')' END AS Comune,"
+    " a.ChiaveRagioneSociale, a.IDAzienda"
     " FROM Aziende a"
     " LEFT JOIN Standards.Comuni c ON c.IDComune = a.IDComuneSede"
     " LEFT JOIN Standards.Provincie p ON p.IDProvincia = c.IDProvincia");
 
 // The order of the index on the key: the first rows come without sorting
 // the archive; the id keeps companies of the same name in a stable order.
-const QString kOrdine = QStringLiteral(" ORDER BY a.ChiaveRagioneSociale, a.IDAzienda");
+const QStringList kOrdine = {QStringLiteral("a.ChiaveRagioneSociale"), QStringLiteral("a.IDAzienda")};
 
 // The columns of a list row that say which company the user saw.
 const char *const kColonneMostrate[] = {"RagioneSociale", "IndirizzoSede", "NumeroCivicoSede", "CAPSede",
@@ -121,44 +122,25 @@ bool ScriviChiaveAzienda(const QSqlDatabase &db, int idAzienda, QString *errore)
 
 bool ModelloAziende::Cerca(const QSqlDatabase &db, const QString &testo, QString *errore)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(false);
     // A prefix of the key is a range of the indexed key: the names that
     // begin with "ros" lie from "ros" to "rot". No pattern is involved, so
     // whatever the user typed is taken literally.
     const QString chiave = testo.trimmed().isEmpty() ? QString() : ChiaveAzienda(testo);
-    const bool filtro = !chiave.isEmpty();
-    QString sql = kBase;
-    if (filtro)
-        sql += QStringLiteral(" WHERE a.ChiaveRagioneSociale >= :da AND a.ChiaveRagioneSociale < :a");
-    sql += kOrdine;
-    bool ok = q.prepare(sql);
-    if (ok && filtro) {
-        q.bindValue(QStringLiteral(":da"), chiave);
-        q.bindValue(QStringLiteral(":a"), finePrefisso(chiave));
+    InterrogazioneElenco elenco;
+    elenco.selezione = kBase;
+    elenco.ordine = kOrdine;
+    if (!chiave.isEmpty()) {
+        elenco.condizioni << QStringLiteral("a.ChiaveRagioneSociale >= :da AND a.ChiaveRagioneSociale < :a");
+        elenco.valori = {{QStringLiteral(":da"), chiave}, {QStringLiteral(":a"), finePrefisso(chiave)}};
     }
-    ok = ok && q.exec();
-    if (!ok) {
-        if (errore)
-            *errore = q.lastError().text();
-        clear();
-        return false;
-    }
-    setQuery(std::move(q));
-    if (lastError().isValid()) {
-        if (errore)
-            *errore = lastError().text();
-        clear();
-        return false;
-    }
-    return true;
+    return Leggi(db, elenco, errore);
 }
 
 int ModelloAziende::IDAzienda(int riga) const
 {
     if (riga < 0 || riga >= rowCount())
         return 0;
-    return QSqlQueryModel::data(index(riga, colIDAzienda), Qt::EditRole).toInt();
+    return ModelloPaginato::data(index(riga, colIDAzienda), Qt::EditRole).toInt();
 }
 
 RigaLetta ModelloAziende::AziendaMostrata(int riga) const
@@ -239,7 +221,7 @@ QString adatta(const TReportWriter &w, QString testo, qreal larghezza)
     return testo + puntini;
 }
 
-QStringList testiRiga(const QSqlQueryModel &m, int r)
+QStringList testiRiga(const ModelloPaginato &m, int r)
 {
     const auto v = [&](int c) { return m.data(m.index(r, c), Qt::EditRole).toString().trimmed(); };
     QString indirizzo = v(ModelloAziende::colIndirizzoSede);
@@ -254,7 +236,7 @@ QStringList testiRiga(const QSqlQueryModel &m, int r)
 }
 } // namespace
 
-void DisegnaElencoAziende(QSqlQueryModel &modello, TReportWriter &writer)
+void DisegnaElencoAziende(ModelloPaginato &modello, TReportWriter &writer)
 {
     while (modello.canFetchMore())
         modello.fetchMore();

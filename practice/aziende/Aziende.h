@@ -5,7 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
+#include "core/archivi/ElencoPaginato.h"
 #include <QString>
 #include <QVariant>
 
@@ -28,8 +28,8 @@ bool ScriviChiaveAzienda(const QSqlDatabase &db, int idAzienda, QString *errore 
 // The companies whose name begins with the text searched (case and accents
 // aside, every other character literal: "%", "_" and apostrophes too), in
 // name order; a text of blanks only finds them all. Read-only; rows are
-// fetched as the view scrolls to them.
-class ModelloAziende : public QSqlQueryModel
+// read a page at a time as the view scrolls to them.
+class ModelloAziende : public ModelloPaginato
 {
     Q_OBJECT
 public:
@@ -42,7 +42,7 @@ public:
         colIDComuneSede,
         colComune,  // the municipality's name and province abbreviation, "Forlì (FC)"
     };
-    using QSqlQueryModel::QSqlQueryModel;
+    using ModelloPaginato::ModelloPaginato;
 
     // Runs the search on the patient archive connection (the standard tables
     // attached to it). False, with the driver's text, when the archive
@@ -69,7 +69,7 @@ bool EliminaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, QString *e
 // Draws the rows of the model (every one, not only those fetched so far) as
 // the printed companies list: title, columns Azienda / Indirizzo / Comune,
 // page numbers.
-void DisegnaElencoAziende(QSqlQueryModel &modello, TReportWriter &writer);
+void DisegnaElencoAziende(ModelloPaginato &modello, TReportWriter &writer);
 
 // ---- The company editor -----------------------------------------------------------
 

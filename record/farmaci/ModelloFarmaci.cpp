@@ -4,6 +4,8 @@
 #include "platform/SqliteItaliano.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 TModelloFarmaci::TModelloFarmaci(bool colonnaATC, const QString &titoloClasse, QObject *parent)
     : QAbstractTableModel(parent)
@@ -16,16 +18,14 @@ bool TModelloFarmaci::Cerca(QSqlDatabase db, const RicercaFarmaci &ricerca, cons
 {
     beginResetModel();
     m_righe.clear();
-    m_query = QSqlQuery(db);
+    m_db = db;
+    m_ricerca = ricerca;
     m_tipi = tipiRicetta;
     m_errore.clear();
-    m_aperto = PreparaRicercaFarmaci(m_query, ricerca) && m_query.exec();
-    if (!m_aperto)
-        m_errore = m_query.lastError().text();
-    m_fine = !m_aperto;
+    m_aperto = true;
+    m_fine = false;
     endResetModel();
-    if (m_aperto)
-        fetchMore(QModelIndex());
+    fetchMore(QModelIndex());
     return m_aperto;
 }
 
@@ -33,7 +33,7 @@ void TModelloFarmaci::Chiudi()
 {
     beginResetModel();
     m_righe.clear();
-    m_query = QSqlQuery();
+    m_db = QSqlDatabase();
     m_aperto = false;
     m_fine = true;
     endResetModel();
@@ -110,23 +110,33 @@ void TModelloFarmaci::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || m_fine)
         return;
     QList<Riga> nuove;
-    while (nuove.size() < kBlocco) {
-        if (!m_query.next()) {
+    {
+        QSqlQuery q(m_db);
+        const QVariantList dopo = m_righe.isEmpty() ? QVariantList() : m_righe.constLast().ordine;
+        if (!PreparaRicercaFarmaci(q, m_ricerca, dopo, kBlocco) || !q.exec()) {
+            // The list ends where it is; the first block failing is told.
+            m_errore = q.lastError().text();
+            m_aperto = !m_righe.isEmpty();
             m_fine = true;
-            break;
+            return;
         }
-        Riga r;
-        r.codice = m_query.value(0).toLongLong();
-        r.descrizione = m_query.value(1).toString();
-        r.formattato = FormattaDescrizioneFarmaco(r.descrizione);
-        r.ricetta = RicettaRichiesta(m_tipi, m_query.value(2).toString());
-        r.prezzo = m_query.value(3);
-        r.classe = m_query.value(4).toString();
-        r.atc = m_query.value(5).toString();
-        nuove.append(r);
+        const int primaOrdine = 6;
+        while (q.next()) {
+            Riga r;
+            r.codice = q.value(0).toLongLong();
+            r.descrizione = q.value(1).toString();
+            r.formattato = FormattaDescrizioneFarmaco(r.descrizione);
+            r.ricetta = RicettaRichiesta(m_tipi, q.value(2).toString());
+            r.prezzo = q.value(3);
+            r.classe = q.value(4).toString();
+            r.atc = q.value(5).toString();
+            for (int c = primaOrdine; c < q.record().count(); ++c)
+                r.ordine.append(q.value(c));
+            nuove.append(r);
+        }
+        q.finish();
     }
-    if (m_fine)
-        m_query.finish();
+    m_fine = nuove.size() < kBlocco;
     if (nuove.isEmpty())
         return;
     beginInsertRows(QModelIndex(), int(m_righe.size()), int(m_righe.size() + nuove.size() - 1));

@@ -45,8 +45,12 @@ private:
         QString descrizione, formattato, classe, atc;
         QVariant prezzo;
         bool ricetta = false;
+        QVariantList ordine;  // where the next block starts
     };
-    QSqlQuery m_query;
+    // Each block is read by a statement finished at once: an open one would
+    // keep the catalogue locked against another workstation's import.
+    QSqlDatabase m_db;
+    RicercaFarmaci m_ricerca;
     QList<Riga> m_righe;
     QHash<QString, QString> m_tipi;
     bool m_colonnaATC;

@@ -43,17 +43,21 @@ bool leggiVoci(QSqlQuery &q, QList<VoceATC> &voci, QString *errore)
 }
 } // namespace
 
-bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r)
+bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariantList &dopo, int limite)
 {
     QString dove;
-    QString ordine = QStringLiteral(" ORDER BY DescrizioneRicerca, CodiceProdotto");
+    // The order, unique with the product code last. The lists by name and by
+    // class read only rows whose keys fall in a range, never NULL; the others
+    // may meet a product without a search key, which sorts first as ''.
+    QStringList ordine{QStringLiteral("COALESCE(DescrizioneRicerca, '')"), QStringLiteral("CodiceProdotto")};
     switch (r.lista) {
     case ListaFarmaci::Nome:
         dove = QStringLiteral("TipoFarmaco = :tipo AND DescrizioneRicerca >= :da AND DescrizioneRicerca < :a");
+        ordine.first() = QStringLiteral("DescrizioneRicerca");
         break;
     case ListaFarmaci::ATC:
         dove = QStringLiteral("ATCGMP >= :atcda AND ATCGMP < :atca AND DescrizioneRicerca >= :da AND DescrizioneRicerca < :a");
-        ordine = QStringLiteral(" ORDER BY ATCGMP, DescrizioneRicerca, CodiceProdotto");
+        ordine = QStringList{QStringLiteral("ATCGMP"), QStringLiteral("DescrizioneRicerca"), QStringLiteral("CodiceProdotto")};
         break;
     case ListaFarmaci::Principio:
         dove = QStringLiteral("PrincipioAttivo = :chiave");
@@ -67,10 +71,22 @@ bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r)
     }
     if (r.soloInCommercio)
         dove += QStringLiteral(" AND InCommercio = :commercio");
+    QStringList dopoSegnaposti;
+    if (!dopo.isEmpty()) {
+        for (int i = 0; i < ordine.size(); ++i)
+            dopoSegnaposti << QStringLiteral(":dopo%1").arg(i);
+        dove += QStringLiteral(" AND (%1) > (%2)").arg(ordine.join(QStringLiteral(", ")), dopoSegnaposti.join(QStringLiteral(", ")));
+    }
+    QString sql = QStringLiteral("SELECT CodiceProdotto, Descrizione, TipoRicetta, Prezzo, Classe, ATCGMP, %1 FROM Farmaci WHERE ")
+                      .arg(ordine.join(QStringLiteral(", ")))
+                  + dove + QStringLiteral(" ORDER BY ") + ordine.join(QStringLiteral(", "));
+    if (limite > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limite);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT CodiceProdotto, Descrizione, TipoRicetta, Prezzo, Classe, ATCGMP FROM Farmaci WHERE ")
-                   + dove + ordine))
+    if (!q.prepare(sql))
         return false;
+    for (int i = 0; i < dopoSegnaposti.size() && i < dopo.size(); ++i)
+        q.bindValue(dopoSegnaposti.at(i), dopo.at(i));
     const IntervalloTesto nome = IntervalloPrefisso(ChiaveConfrontoItaliana(r.testo));
     switch (r.lista) {
     case ListaFarmaci::Nome:

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSqlQuery;
 
@@ -27,10 +28,13 @@ struct RicercaFarmaci {
     QString nota;       // Nota: the note's CodiceElemento
     bool soloInCommercio = true;
 };
-// Columns: CodiceProdotto, Descrizione, TipoRicetta, Prezzo, Classe, ATCGMP;
-// in name order (on the tree page by class, then name), so that the first
-// rows come straight from an index.
-bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r);
+// Columns 0-5: CodiceProdotto, Descrizione, TipoRicetta, Prezzo, Classe,
+// ATCGMP; the columns of the list's order follow them. In name order (on
+// the tree page by class, then name), so that the first rows come straight
+// from an index. `dopo` (those values of the
+// last row read) continues the list after that row; `limite` > 0 reads at
+// most so many rows.
+bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariantList &dopo = {}, int limite = 0);
 
 // "1" for the first radio button of the name page ("Farmaci"), "3" for the
 // third ("Omeopatici"), "2" otherwise.

@@ -132,7 +132,7 @@ void TfrmGestionePazienti::SBDelClick()
     // birth date, which the model's own data() turns into the age.
     const ModelloPazienti *m = modello();
     const auto letto = [m, riga](int colonna) {
-        return m->QSqlQueryModel::data(m->index(riga, colonna), Qt::EditRole);
+        return m->ModelloPaginato::data(m->index(riga, colonna), Qt::EditRole);
     };
     PazienteMostrato paziente;
     paziente.IDPaziente = id;

@@ -97,7 +97,7 @@ QString adatta(const TReportWriter &w, QString testo, qreal larghezza)
 }
 } // namespace
 
-void DisegnaElencoPazienti(QSqlQueryModel &modello, TReportWriter &writer)
+void DisegnaElencoPazienti(ModelloPaginato &modello, TReportWriter &writer)
 {
     while (modello.canFetchMore())
         modello.fetchMore();

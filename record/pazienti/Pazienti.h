@@ -1,7 +1,7 @@
 #pragma once
 #include "core/pazienti/ElencoPazienti.h"
 
-#include <QSqlQueryModel>
+#include "core/archivi/ElencoPaginato.h"
 #include <QString>
 #include <QVariant>
 
@@ -28,4 +28,4 @@ bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString 
 
 // Draws the rows of the model (every one, not only those fetched so far) as
 // the printed list: title, columns, page numbers.
-void DisegnaElencoPazienti(QSqlQueryModel &modello, TReportWriter &writer);
+void DisegnaElencoPazienti(ModelloPaginato &modello, TReportWriter &writer);

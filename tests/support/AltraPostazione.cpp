@@ -34,3 +34,8 @@ bool AltraPostazione::esegui(const QString &sql)
     m_errore = q.lastError().text() + QStringLiteral(" (") + sql + QLatin1Char(')');
     return false;
 }
+
+QSqlDatabase AltraPostazione::connessione() const
+{
+    return QSqlDatabase::database(m_nome, false);
+}

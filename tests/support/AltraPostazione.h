@@ -18,6 +18,8 @@ public:
     // Runs one statement; false, with the driver's text in errore(), when
     // it fails (a lock held too long by the program's connection included).
     bool esegui(const QString &sql);
+    // Its connection, for writing through the program's own routines.
+    QSqlDatabase connessione() const;
 
 private:
     QString m_nome;

@@ -231,13 +231,15 @@ void TestStruttura::archivioDellaVersionePrecedente()
     {
         TfrmDatiStile dati;
         QVERIFY2(dati.ApriConnessioni(), qPrintable(dati.ultimoErrore()));
-        QSqlQuery q(dati.cnCartellaClinica());
         FiltroPazienti filtro;
         filtro.testo = QStringLiteral("d'a");
-        QVERIFY(CostruisciQueryPazienti(filtro, 1, QDate(2026, 1, 1)).esegui(q));
+        ModelloPazienti elenco;
+        QString errore;
+        QVERIFY2(elenco.Leggi(dati.cnCartellaClinica(), CostruisciQueryPazienti(filtro, 1, QDate(2026, 1, 1)).elenco, &errore),
+                 qPrintable(errore));
         QStringList trovati;
-        while (q.next())
-            trovati << q.value(ModelloPazienti::colNominativo).toString();
+        for (int r = 0; r < elenco.rowCount(); ++r)
+            trovati << elenco.index(r, ModelloPazienti::colNominativo).data().toString();
         QCOMPARE(trovati, (QStringList{QStringLiteral("D'Amico Bruno"), QStringLiteral("d'amico Lia")}));
     }
 

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,6 +52,7 @@ private slots:
     void prontuarioVuoto();
     void importa();
     void importaListaRotta();
+    void elencoLungoNonBloccaAltrePostazioni();
 
 private:
     std::unique_ptr<TfrmSelezionaFarmaco> apri(bool selezione = false);
@@ -504,4 +508,57 @@ void TestFrmSelezionaFarmaco::importaListaRotta()
 }
 
 QTEST_MAIN(TestFrmSelezionaFarmaco)
+// A list of more than one block read as the user scrolls: between blocks no
+// statement stays open, so another workstation importing the catalogue
+// commits at once (it does not even wait), and every product shows once.
+void TestFrmSelezionaFarmaco::elencoLungoNonBloccaAltrePostazioni()
+{
+    const QString file = gConfig->Archivi + QStringLiteral("/Farmaci.mdb");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("farmaci-riempimento"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                        " INSERT INTO Farmaci (CodiceProdotto, Descrizione, DescrizioneRicerca, TipoFarmaco, InCommercio)"
+                        " SELECT 5000 + i, printf('LUNGO%03d', i), printf('lungo%03d', i), '1', 'S' FROM n"),
+                 qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("farmaci-riempimento"));
+
+    auto f = apri();
+    f->findChild<QRadioButton *>(QStringLiteral("rbFarmaci"))->click();
+    f->txtCerca->setText(QStringLiteral("lungo"));
+    QCoreApplication::processEvents();
+    QCOMPARE(f->qFarmaci->rowCount(), int(TModelloFarmaci::kBlocco));
+
+    QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("farmaci-altra"));
+    altra.setDatabaseName(file);
+    QVERIFY(altra.open());
+    const auto scriveSubito = [&altra](int codice) {
+        QSqlQuery q(altra);
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+        const bool ok = q.exec(QStringLiteral("UPDATE Farmaci SET Prezzo = 100 WHERE CodiceProdotto = %1").arg(codice));
+        if (!ok)
+            qWarning("%s", qPrintable(q.lastError().text()));
+        return ok;
+    };
+    QVERIFY(scriveSubito(5001));
+    // Scrolling to the end reads the other blocks, one statement each.
+    for (int giri = 0; giri < 100 && f->qFarmaci->canFetchMore(QModelIndex()); ++giri) {
+        f->GridFarmaci->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!f->qFarmaci->canFetchMore(QModelIndex()));
+    QVERIFY(scriveSubito(5500));
+    const Codici trovati = codici(f->qFarmaci);
+    QCOMPARE(trovati.size(), 500);
+    QCOMPARE(QSet<qint64>(trovati.begin(), trovati.end()).size(), 500);
+    QCOMPARE(trovati.first(), 5001);
+    QCOMPARE(trovati.last(), 5500);
+    altra.close();
+    altra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("farmaci-altra"));
+}
+
 #include "tst_frmselezionafarmaco.moc"

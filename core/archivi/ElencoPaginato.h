@@ -1,0 +1,71 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
+
+// What a long list reads: its rows in a fixed order, a page at a time.
+// `selezione` is "SELECT <columns shown>, <columns of the order> FROM ..."
+// without WHERE or ORDER BY: the expressions of `ordine`, unique together
+// (the last one is the row's id), are also the last columns it selects, in
+// the same order, so that the next page can start after the last row read.
+struct InterrogazioneElenco {
+    QString selezione;
+    QStringList condizioni;  // joined with AND
+    QList<std::pair<QString, QVariant>> valori;  // the named placeholders of selezione and condizioni
+    QStringList ordine;
+};
+
+// A read-only list model over an InterrogazioneElenco. Every page is read by
+// a statement of its own that is finished before control goes back to the
+// window: an unfinished statement would hold the archive's shared lock, and
+// in rollback-journal mode no other workstation could then commit until the
+// list was closed. The next page starts after the last row read (not at a
+// row count), so rows another workstation adds or deletes meanwhile neither
+// repeat nor vanish at a page's edge.
+class ModelloPaginato : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kRighePerPagina = 256;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Reads the first page. False, with the driver's text, when the archive
+    // cannot be read: the list is then empty.
+    bool Leggi(const QSqlDatabase &db, const InterrogazioneElenco &interrogazione, QString *errore = nullptr);
+    // Empties the list; the headers set stay.
+    void clear();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &indice, int ruolo = Qt::DisplayRole) const override;
+    QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo = Qt::DisplayRole) const override;
+    bool setHeaderData(int sezione, Qt::Orientation orientamento, const QVariant &valore,
+                       int ruolo = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
+    // The shown columns of a row read, by name as the statement gives them.
+    QSqlRecord record(int riga) const;
+    // The text of the last failure to read a page ('' when none).
+    QString ultimoErrore() const { return m_errore; }
+
+private:
+    // The first page is read inside the model's reset, the others are
+    // announced as rows inserted.
+    bool leggiPagina(QString *errore, bool primaPagina);
+
+    QSqlDatabase m_db;
+    InterrogazioneElenco m_interrogazione;
+    QSqlRecord m_campi;  // the shown columns' names
+    QList<QList<QVariant>> m_righe;  // shown columns, then those of the order
+    bool m_fine = true;
+    QString m_errore;
+    QHash<int, QVariant> m_intestazioni;
+};
