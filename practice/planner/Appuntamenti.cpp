@@ -1,6 +1,7 @@
 #include "practice/planner/Appuntamenti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
+#include "practice/planner/ArchivioAppuntamento.h"
 #include "platform/SqliteItaliano.h"
 
 #include <QSqlError>
@@ -95,21 +96,32 @@ bool Appuntamenti::assicuraRisorsa(QString *errore)
 }
 
 namespace {
+// The query's columns are IDAppuntamento and then ColonneAppuntamento(): the
+// item keeps the whole row, for the check when it is moved or deleted.
 AppuntamentoPlanner daRiga(const QSqlQuery &q)
 {
     AppuntamentoPlanner a;
     a.idAppuntamento = q.value(0).toLongLong();
     a.inizio = dataOra(q.value(1));
     a.fine = dataOra(q.value(2));
-    a.idRisorsa = q.value(3).toInt();
-    a.titolo = q.value(4).toString();
-    a.testo = q.value(5).toString();
-    a.idTipo = q.value(6).toInt();
-    a.flash = q.value(7).toInt() != 0;
+    a.titolo = q.value(3).toString();
+    a.testo = q.value(4).toString();
+    a.idRisorsa = q.value(5).toInt();
+    a.idTipo = q.value(7).toInt();
+    a.flash = q.value(9).toInt() != 0;
+    a.letta = RigaAppuntamentoLetta(q, 0);
     return a;
 }
-const QString kColonne = QStringLiteral("IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Testo, IDTipoAppuntamento, Flash");
+const QString kColonne = QStringLiteral("IDAppuntamento, ") + ColonneAppuntamento().join(QStringLiteral(", "));
 } // namespace
+
+QString Appuntamenti::messaggioCambiatoAltrove(const QString &titolo)
+{
+    return QStringLiteral("Impossibile modificare %1: dopo che il planner ne aveva letto i dati, un'altra postazione "
+                          "li ha modificati o cancellati.\nNulla è stato salvato; il planner mostra ora gli appuntamenti "
+                          "come sono nell'archivio.")
+        .arg(NomeAppuntamento(titolo));
+}
 
 QList<AppuntamentoPlanner> Appuntamenti::nelPeriodo(const QDateTime &da, const QDateTime &a, const QList<int> &idRisorse,
                                                     QString *errore) const
@@ -145,43 +157,76 @@ std::optional<AppuntamentoPlanner> Appuntamenti::leggi(qint64 idAppuntamento, QS
     return daRiga(q);
 }
 
-bool Appuntamenti::sposta(const AppuntamentoPlanner &mostrato, const DestinazionePlanner &dove, QString *errore)
+namespace {
+bool rigaMostrataLetta(const AppuntamentoPlanner &mostrato, QString *errore)
 {
-    Transazione t(m_db);
-    if (!t.iniziaScrittura(errore))
+    if (!mostrato.letta.valori.isEmpty())
+        return true;
+    if (errore)
+        *errore = QStringLiteral("L'appuntamento non è stato letto dall'archivio.");
+    return false;
+}
+} // namespace
+
+bool Appuntamenti::sposta(const AppuntamentoPlanner &mostrato, const DestinazionePlanner &dove, QString *errore,
+                          bool *altrove)
+{
+    if (altrove)
+        *altrove = false;
+    if (!rigaMostrataLetta(mostrato, errore))
         return false;
-    RigaLetta riga;
-    bool trovata = false;
-    if (!LeggiRiga(m_db, QStringLiteral("Appuntamenti"), QStringLiteral("IDAppuntamento"), mostrato.idAppuntamento,
-                   {QStringLiteral("Inizio"), QStringLiteral("Fine"), QStringLiteral("IDRisorsa"), QStringLiteral("AvvertiInData")},
-                   &riga, &trovata, errore))
-        return false;
-    riga.descrizione = QStringLiteral("l'appuntamento %1").arg(mostrato.titolo);
-    // Moved or deleted by another workstation since the planner read it:
-    // the user dragged something that is no longer there.
-    const QDateTime vecchioInizio = LeggiDataOraSql(riga.valore(QStringLiteral("Inizio")));
-    if (!trovata || vecchioInizio != mostrato.inizio || riga.valore(QStringLiteral("IDRisorsa")).toInt() != mostrato.idRisorsa)
-        return t.rifiutaRigaCambiata(riga, errore);
-    const QVariant avvisoLetto = riga.valore(QStringLiteral("AvvertiInData"));
+    const RigaLetta &letta = mostrato.letta;
+    // The alarm moves from the time read: the write below happens only while
+    // the row still holds it.
+    const QDateTime vecchioInizio = LeggiDataOraSql(letta.valore(QStringLiteral("Inizio")));
+    const QVariant avvisoLetto = letta.valore(QStringLiteral("AvvertiInData"));
     const QDateTime avviso = LeggiDataOraSql(avvisoLetto);
-    const QVariant nuovoAvviso = avviso.isValid() ? QVariant(TestoDataOraSql(avviso.addSecs(vecchioInizio.secsTo(dove.inizio))))
-                                                  : avvisoLetto;
-    if (!t.aggiornaRiga(riga,
+    const QVariant nuovoAvviso = avviso.isValid() && vecchioInizio.isValid()
+        ? QVariant(TestoDataOraSql(avviso.addSecs(vecchioInizio.secsTo(dove.inizio))))
+        : avvisoLetto;
+    Transazione t(m_db);
+    if (!t.inizia(errore))
+        return false;
+    if (!t.aggiornaRiga(letta,
                         {{QStringLiteral("Inizio"), TestoDataOraSql(dove.inizio)},
                          {QStringLiteral("Fine"), TestoDataOraSql(dove.fine)},
                          {QStringLiteral("IDRisorsa"), dove.idRisorsa},
                          {QStringLiteral("AvvertiInData"), nuovoAvviso}},
-                        errore))
+                        errore)) {
+        // Moved, changed or deleted by another workstation since the planner
+        // read it: the user dragged something that is no longer as shown.
+        if (t.modificataAltrove()) {
+            if (altrove)
+                *altrove = true;
+            if (errore)
+                *errore = messaggioCambiatoAltrove(mostrato.titolo);
+        }
         return false;
+    }
     return t.conferma(errore);
 }
 
-bool Appuntamenti::elimina(qint64 idAppuntamento, QString *errore)
+bool Appuntamenti::elimina(const AppuntamentoPlanner &mostrato, QString *errore, bool *altrove)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDAppuntamento = :id"));
-    q.bindValue(QStringLiteral(":id"), idAppuntamento);
-    return eseguita(q, errore);
+    if (altrove)
+        *altrove = false;
+    if (!rigaMostrataLetta(mostrato, errore))
+        return false;
+    RigaLetta letta = mostrato.letta;
+    letta.descrizione = NomeAppuntamento(mostrato.titolo);
+    Transazione t(m_db);
+    if (!t.inizia(errore))
+        return false;
+    if (!t.cancellaRiga(letta, errore)) {
+        if (t.modificataAltrove()) {
+            if (altrove)
+                *altrove = true;
+            if (errore)
+                *errore = MessaggioEliminazioneAltrove(letta);
+        }
+        return false;
+    }
+    return t.conferma(errore);
 }
 
 QList<RisultatoCerca> Appuntamenti::cerca(const QString &inizioNome, QString *errore) const

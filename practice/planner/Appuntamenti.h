@@ -40,11 +40,16 @@ public:
                                           QString *errore = nullptr) const;
     std::optional<AppuntamentoPlanner> leggi(qint64 idAppuntamento, QString *errore = nullptr) const;
 
-    // Moves the appointment; its alarm moves by as much, so that it keeps
-    // ringing the same time before the appointment. Refused, writing
-    // nothing, when the row no longer is where the planner showed it.
-    bool sposta(const AppuntamentoPlanner &mostrato, const DestinazionePlanner &dove, QString *errore = nullptr);
-    bool elimina(qint64 idAppuntamento, QString *errore = nullptr);
+    // Moves the appointment (or gives it a new end); its alarm moves by as
+    // much as the start, so that it keeps ringing the same time before the
+    // appointment. When the row is no longer as the planner read it
+    // (changed or deleted by another workstation) nothing is written,
+    // *altrove is true and errore holds messaggioCambiatoAltrove.
+    bool sposta(const AppuntamentoPlanner &mostrato, const DestinazionePlanner &dove, QString *errore = nullptr,
+                bool *altrove = nullptr);
+    // Deletes the appointment the same way; errore then holds
+    // MessaggioEliminazioneAltrove.
+    bool elimina(const AppuntamentoPlanner &mostrato, QString *errore = nullptr, bool *altrove = nullptr);
 
     // The appointments whose name begins with the text (any case), newest
     // first; those whose resource no longer exists are left out.
@@ -60,6 +65,9 @@ public:
     QList<QPair<int, QString>> medici(QString *errore = nullptr) const;
 
     static QString messaggioRisorsaConAppuntamenti();
+    // A move refused because the row changed elsewhere; the planner then
+    // shows the archive as it is.
+    static QString messaggioCambiatoAltrove(const QString &titolo);
 
 private:
     QSqlDatabase m_db;

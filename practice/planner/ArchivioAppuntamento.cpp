@@ -1,5 +1,6 @@
 #include "practice/planner/ArchivioAppuntamento.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Transazione.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,67 +49,170 @@ QList<VoceElenco> elenco(const QSqlDatabase &db, const QString &sql)
 
 } // namespace
 
-bool ArchivioAppuntamento::Leggi(qint64 id, Appuntamento *a, bool *trovato, QString *errore) const
+namespace {
+const QString kTabellaAppuntamenti = QStringLiteral("Appuntamenti");
+const QString kChiaveAppuntamenti = QStringLiteral("IDAppuntamento");
+
+void appuntamentoDaRigaLetta(const RigaLetta &r, Appuntamento *a)
+{
+    a->IDAppuntamento = r.chiave.toLongLong();
+    a->Inizio = LeggiDataOraSql(r.valore(QStringLiteral("Inizio")));
+    a->Fine = LeggiDataOraSql(r.valore(QStringLiteral("Fine")));
+    a->Titolo = r.valore(QStringLiteral("Titolo")).toString();
+    a->Testo = r.valore(QStringLiteral("Testo")).toString();
+    a->IDRisorsa = r.valore(QStringLiteral("IDRisorsa")).toInt();
+    a->IDMedico = r.valore(QStringLiteral("IDMedico")).toInt();
+    a->IDTipoAppuntamento = r.valore(QStringLiteral("IDTipoAppuntamento")).toInt();
+    const QVariant paziente = r.valore(QStringLiteral("IDPaziente"));
+    a->IDPaziente = paziente.isNull() ? -1 : paziente.toInt();
+    a->Flash = r.valore(QStringLiteral("Flash")).toInt() != 0;
+    a->Promemoria = r.valore(QStringLiteral("Promemoria")).toInt() != 0;
+    a->AvvertiInData = LeggiDataOraSql(r.valore(QStringLiteral("AvvertiInData")));
+}
+
+// What the editor writes: everything but the postponed alarm, which only
+// the reminders set.
+QList<QPair<QString, QVariant>> valoriAppuntamentoDaScrivere(const Appuntamento &a)
+{
+    return {{QStringLiteral("Inizio"), dataOraArchivioAppuntamento(a.Inizio)},
+            {QStringLiteral("Fine"), dataOraArchivioAppuntamento(a.Fine)},
+            {QStringLiteral("Titolo"), a.Titolo},
+            {QStringLiteral("Testo"), a.Testo},
+            {QStringLiteral("IDRisorsa"), a.IDRisorsa},
+            {QStringLiteral("IDMedico"), a.IDMedico},
+            {QStringLiteral("IDTipoAppuntamento"), a.IDTipoAppuntamento},
+            {QStringLiteral("IDPaziente"), a.IDPaziente},
+            {QStringLiteral("Flash"), a.Flash ? 1 : 0},
+            {QStringLiteral("Promemoria"), a.Promemoria ? 1 : 0},
+            {QStringLiteral("AvvertiInData"), dataOraArchivioAppuntamento(a.AvvertiInData)}};
+}
+
+// The editor's row is named as its data: "Impossibile salvare i dati
+// dell'appuntamento «Rossi Mario»: ... li aveva letti".
+QString descrizioneDatiAppuntamento(const QVariant &titolo)
+{
+    const QString nome = titolo.toString().trimmed();
+    return nome.isEmpty() ? QStringLiteral("i dati dell'appuntamento")
+                          : QStringLiteral("i dati dell'appuntamento «%1»").arg(nome);
+}
+
+bool leggiRigaAppuntamento(const QSqlDatabase &db, const QVariant &id, RigaLetta *letta, bool *trovata, QString *errore)
+{
+    return LeggiRiga(db, kTabellaAppuntamenti, kChiaveAppuntamenti, id, ColonneAppuntamento(), letta, trovata, errore);
+}
+} // namespace
+
+const QStringList &ColonneAppuntamento()
+{
+    static const QStringList colonne{
+        QStringLiteral("Inizio"),     QStringLiteral("Fine"),       QStringLiteral("Titolo"),
+        QStringLiteral("Testo"),      QStringLiteral("IDRisorsa"),  QStringLiteral("IDMedico"),
+        QStringLiteral("IDTipoAppuntamento"), QStringLiteral("IDPaziente"), QStringLiteral("Flash"),
+        QStringLiteral("Promemoria"), QStringLiteral("AvvertiInData"), QStringLiteral("AvvertiInDataPosposta")};
+    return colonne;
+}
+
+RigaLetta RigaAppuntamentoLetta(const QSqlQuery &q, int primaColonna)
+{
+    RigaLetta r;
+    r.tabella = kTabellaAppuntamenti;
+    r.colonnaChiave = kChiaveAppuntamenti;
+    r.chiave = q.value(primaColonna).toLongLong();
+    const QStringList &colonne = ColonneAppuntamento();
+    r.valori.reserve(colonne.size());
+    for (int i = 0; i < colonne.size(); ++i)
+        r.valori.append({colonne.at(i), q.value(primaColonna + 1 + i)});
+    return r;
+}
+
+QString NomeAppuntamento(const QVariant &titolo)
+{
+    const QString nome = titolo.toString().trimmed();
+    return nome.isEmpty() ? QStringLiteral("l'appuntamento") : QStringLiteral("l'appuntamento «%1»").arg(nome);
+}
+
+bool ArchivioAppuntamento::Leggi(qint64 id, Appuntamento *a, RigaLetta *letta, bool *trovato, QString *errore) const
 {
     *trovato = false;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT IDAppuntamento, Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico, IDTipoAppuntamento,"
-                             " IDPaziente, Flash, Promemoria, AvvertiInData FROM Appuntamenti WHERE IDAppuntamento = :id"));
-    q.bindValue(QStringLiteral(":id"), id);
-    if (!eseguitaArchivioAppuntamento(q, errore))
+    if (!leggiRigaAppuntamento(m_db, id, letta, trovato, errore))
         return false;
-    if (!q.next())
+    if (!*trovato)
         return true;
-    *trovato = true;
-    a->IDAppuntamento = q.value(0).toLongLong();
-    a->Inizio = LeggiDataOraSql(q.value(1));
-    a->Fine = LeggiDataOraSql(q.value(2));
-    a->Titolo = q.value(3).toString();
-    a->Testo = q.value(4).toString();
-    a->IDRisorsa = q.value(5).toInt();
-    a->IDMedico = q.value(6).toInt();
-    a->IDTipoAppuntamento = q.value(7).toInt();
-    a->IDPaziente = q.value(8).isNull() ? -1 : q.value(8).toInt();
-    a->Flash = q.value(9).toInt() != 0;
-    a->Promemoria = q.value(10).toInt() != 0;
-    a->AvvertiInData = LeggiDataOraSql(q.value(11));
+    letta->descrizione = descrizioneDatiAppuntamento(letta->valore(QStringLiteral("Titolo")));
+    appuntamentoDaRigaLetta(*letta, a);
     return true;
 }
 
-bool ArchivioAppuntamento::Inserisci(Appuntamento *a, QString *errore) const
+bool ArchivioAppuntamento::Inserisci(Appuntamento *a, RigaLetta *letta, QString *errore) const
 {
+    Transazione t(m_db);
+    if (!t.inizia(errore))
+        return false;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico, IDTipoAppuntamento,"
                              " IDPaziente, Flash, Promemoria, AvvertiInData) VALUES (:inizio, :fine, :titolo, :testo,"
                              " :risorsa, :medico, :tipo, :paziente, :flash, :promemoria, :avverti)"));
     vincola(q, *a);
-    if (!eseguitaArchivioAppuntamento(q, errore))
+    QString causa;
+    if (!eseguitaArchivioAppuntamento(q, &causa))
+        return t.fallisci(causa, errore);
+    const qint64 id = q.lastInsertId().toLongLong();
+    // Read back as stored: the check on saving compares with exactly this.
+    bool trovata = false;
+    if (!leggiRigaAppuntamento(m_db, id, letta, &trovata, &causa))
+        return t.fallisci(causa, errore);
+    if (!trovata)
+        return t.fallisci(QStringLiteral("L'appuntamento appena registrato non si trova nell'archivio."), errore);
+    if (!t.conferma(errore))
         return false;
-    a->IDAppuntamento = q.lastInsertId().toLongLong();
+    letta->descrizione = descrizioneDatiAppuntamento(letta->valore(QStringLiteral("Titolo")));
+    a->IDAppuntamento = id;
     return true;
 }
 
-bool ArchivioAppuntamento::Salva(const Appuntamento &a, bool *trovato, QString *errore) const
+bool ArchivioAppuntamento::Salva(const Appuntamento &a, RigaLetta *letta, bool *altrove, QString *errore) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE Appuntamenti SET Inizio = :inizio, Fine = :fine, Titolo = :titolo, Testo = :testo,"
-                             " IDRisorsa = :risorsa, IDMedico = :medico, IDTipoAppuntamento = :tipo, IDPaziente = :paziente,"
-                             " Flash = :flash, Promemoria = :promemoria, AvvertiInData = :avverti"
-                             " WHERE IDAppuntamento = :id"));
-    vincola(q, a);
-    q.bindValue(QStringLiteral(":id"), a.IDAppuntamento);
-    if (!eseguitaArchivioAppuntamento(q, errore))
+    *altrove = false;
+    const QList<QPair<QString, QVariant>> nuovi = valoriAppuntamentoDaScrivere(a);
+    // Nothing changed: nothing is written, so what another workstation
+    // wrote meanwhile stays.
+    if (letta->contieneGia(nuovi))
+        return true;
+    Transazione t(m_db);
+    if (!t.inizia(errore))
         return false;
-    *trovato = q.numRowsAffected() > 0;
+    if (!t.aggiornaRiga(*letta, nuovi, errore)) {
+        *altrove = t.modificataAltrove();
+        return false;
+    }
+    RigaLetta riletta;
+    bool trovata = false;
+    QString causa;
+    if (!leggiRigaAppuntamento(m_db, letta->chiave, &riletta, &trovata, &causa))
+        return t.fallisci(causa, errore);
+    if (!t.conferma(errore))
+        return false;
+    riletta.descrizione = descrizioneDatiAppuntamento(riletta.valore(QStringLiteral("Titolo")));
+    *letta = riletta;
     return true;
 }
 
-bool ArchivioAppuntamento::Elimina(qint64 id, QString *errore) const
+bool ArchivioAppuntamento::Elimina(const RigaLetta &letta, bool *altrove, QString *errore) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDAppuntamento = :id"));
-    q.bindValue(QStringLiteral(":id"), id);
-    return eseguitaArchivioAppuntamento(q, errore);
+    *altrove = false;
+    Transazione t(m_db);
+    if (!t.inizia(errore))
+        return false;
+    if (!t.cancellaRiga(letta, errore)) {
+        *altrove = t.modificataAltrove();
+        if (*altrove && errore) {
+            RigaLetta nominata = letta;
+            nominata.descrizione = NomeAppuntamento(letta.valore(QStringLiteral("Titolo")));
+            *errore = MessaggioEliminazioneAltrove(nominata);
+        }
+        return false;
+    }
+    return t.conferma(errore);
 }
 
 bool ArchivioAppuntamento::MedicoDellaRisorsa(int idRisorsa, int *idMedico, bool *trovata, QString *errore) const

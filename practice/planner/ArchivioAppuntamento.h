@@ -1,10 +1,15 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <utility>
+
+class QSqlQuery;
 
 // One row of Appuntamenti as the appointment editor reads and writes it.
 struct Appuntamento {
@@ -25,6 +30,18 @@ struct Appuntamento {
 // An entry of the editor's fixed lists: id and the text shown.
 using VoceElenco = std::pair<int, QString>;
 
+// Every column of Appuntamenti but its key. The editor, the planner and the
+// reminders keep a row they read whole (RigaLetta), so that what they write
+// back later finds any change another workstation made to it meanwhile.
+const QStringList &ColonneAppuntamento();
+// The row read by a query whose column primaColonna holds IDAppuntamento
+// and the following ones ColonneAppuntamento(), in that order. Its
+// descrizione is left to the caller that names it in a message.
+RigaLetta RigaAppuntamentoLetta(const QSqlQuery &q, int primaColonna = 0);
+// "l'appuntamento «Rossi Mario»", or "l'appuntamento" for one without a name
+// yet: how the messages name it.
+QString NomeAppuntamento(const QVariant &titolo);
+
 // The appointments of the archive, one at a time: what the editor opens on,
 // what it stores and what it gives up. Every call answers false with the
 // archive's message in errore when the archive fails.
@@ -33,13 +50,19 @@ class ArchivioAppuntamento
 public:
     explicit ArchivioAppuntamento(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    // *trovato false when no row has that id (deleted meanwhile).
-    bool Leggi(qint64 id, Appuntamento *appuntamento, bool *trovato, QString *errore = nullptr) const;
-    // Writes a new row and gives it its id.
-    bool Inserisci(Appuntamento *appuntamento, QString *errore = nullptr) const;
-    // Rewrites the row; *trovato false when it no longer exists.
-    bool Salva(const Appuntamento &appuntamento, bool *trovato, QString *errore = nullptr) const;
-    bool Elimina(qint64 id, QString *errore = nullptr) const;
+    // *trovato false when no row has that id (deleted meanwhile). letta
+    // receives the row as read, for the check on saving.
+    bool Leggi(qint64 id, Appuntamento *appuntamento, RigaLetta *letta, bool *trovato, QString *errore = nullptr) const;
+    // Writes a new row, gives it its id and reads it back into letta.
+    bool Inserisci(Appuntamento *appuntamento, RigaLetta *letta, QString *errore = nullptr) const;
+    // Writes the appointment over the row read as letta, only while the row
+    // still holds what was read: a row another workstation changed or
+    // deleted since is left as it is, *altrove true and errore holding
+    // MessaggioModificaAltrove. Afterwards letta is the row as now stored.
+    bool Salva(const Appuntamento &appuntamento, RigaLetta *letta, bool *altrove, QString *errore = nullptr) const;
+    // Deletes the row read as letta, the same way; errore then holds
+    // MessaggioEliminazioneAltrove, naming the appointment.
+    bool Elimina(const RigaLetta &letta, bool *altrove, QString *errore = nullptr) const;
 
     // The physician associated with a resource; *trovata false when the
     // resource is not in the archive.

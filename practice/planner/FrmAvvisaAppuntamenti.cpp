@@ -51,6 +51,13 @@ TfrmAvvisaAppuntamenti::TfrmAvvisaAppuntamenti(const QSqlDatabase &db, QWidget *
     cbAvvertiMOG = new QComboBox;
     cbAvvertiMOG->addItems({QStringLiteral("Minuti"), QStringLiteral("Ore"), QStringLiteral("Giorni")});
     btnPosponi = new QPushButton(QStringLiteral("Posponi"));
+    GridAvvisi->setObjectName(QStringLiteral("GridAvvisi"));
+    SBDel->setObjectName(QStringLiteral("SBDel"));
+    SBEdit->setObjectName(QStringLiteral("SBEdit"));
+    sbDelAll->setObjectName(QStringLiteral("sbDelAll"));
+    seAvvertiPrima->setObjectName(QStringLiteral("seAvvertiPrima"));
+    cbAvvertiMOG->setObjectName(QStringLiteral("cbAvvertiMOG"));
+    btnPosponi->setObjectName(QStringLiteral("btnPosponi"));
 
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addWidget(SBDel);
@@ -157,10 +164,11 @@ void TfrmAvvisaAppuntamenti::btnPosponiClick()
     if (!avviso)
         return;
     QString errore;
+    bool altrove = false;
     const QDateTime quando = MomentoPosposto(Adesso(), seAvvertiPrima->value(), cbAvvertiMOG->currentText());
-    if (!PosponiAvviso(m_db, avviso->IDAppuntamento, quando, &errore))
-        mostraErrore(errore);
-    Ricarica();
+    if (!PosponiAvviso(m_db, *avviso, quando, &altrove, &errore))
+        segnalaScritturaFallita(errore, altrove);
+    dopoLaScrittura();
 }
 
 void TfrmAvvisaAppuntamenti::SBDelClick()
@@ -171,9 +179,10 @@ void TfrmAvvisaAppuntamenti::SBDelClick()
         return;
     }
     QString errore;
-    if (!EliminaAvvisi(m_db, {avviso->IDAppuntamento}, &errore))
-        mostraErrore(errore);
-    Ricarica();
+    bool altrove = false;
+    if (!EliminaAvvisi(m_db, {*avviso}, &altrove, &errore))
+        segnalaScritturaFallita(errore, altrove);
+    dopoLaScrittura();
 }
 
 void TfrmAvvisaAppuntamenti::sbDelAllClick()
@@ -182,13 +191,30 @@ void TfrmAvvisaAppuntamenti::sbDelAllClick()
         MostraMessaggio(QStringLiteral("Nessuna promemoria da eliminare"));
         return;
     }
-    QList<qint64> id;
-    for (const AvvisoDovuto &a : std::as_const(m_avvisi))
-        id << a.IDAppuntamento;
     QString errore;
-    if (!EliminaAvvisi(m_db, id, &errore))
+    bool altrove = false;
+    if (!EliminaAvvisi(m_db, m_avvisi, &altrove, &errore))
+        segnalaScritturaFallita(errore, altrove);
+    dopoLaScrittura();
+}
+
+void TfrmAvvisaAppuntamenti::segnalaScritturaFallita(const QString &errore, bool altrove)
+{
+    // Another workstation's change is no fault of the archive: the message
+    // names the appointment, and the list is read again below.
+    if (altrove)
+        MessaggioDlg(errore, mtWarning, mbOK, 0);
+    else
         mostraErrore(errore);
+}
+
+void TfrmAvvisaAppuntamenti::dopoLaScrittura()
+{
     Ricarica();
+    // An open planner (the check also runs inside its modal loop) holds the
+    // rows as it read them: it reads them again, so that its next move is
+    // checked against what is stored now.
+    RicaricaPlannerAperto();
 }
 
 void TfrmAvvisaAppuntamenti::SBEditClick()

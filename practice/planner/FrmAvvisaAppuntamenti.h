@@ -44,6 +44,8 @@ private:
     // The reminder on the current row; nullptr when the list is empty.
     const AvvisoDovuto *avvisoCorrente() const;
     void mostraErrore(const QString &errore);
+    void segnalaScritturaFallita(const QString &errore, bool altrove);
+    void dopoLaScrittura();
 
     QSqlDatabase m_db;
     QList<AvvisoDovuto> m_avvisi;

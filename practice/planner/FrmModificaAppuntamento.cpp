@@ -46,8 +46,12 @@ TfrmModificaAppuntamento::~TfrmModificaAppuntamento()
 {
     // A new appointment never confirmed does not outlive its window, however
     // the window went.
-    if (m_aperto && !InModifica && !Salvato && !m_chiusa && m_valori.IDAppuntamento > 0)
-        m_archivio.Elimina(m_valori.IDAppuntamento);
+    // Not when another workstation has changed it meanwhile: the row is then
+    // its work as much as this window's.
+    if (m_aperto && !InModifica && !Salvato && !m_chiusa && m_valori.IDAppuntamento > 0) {
+        bool altrove = false;
+        m_archivio.Elimina(m_letta, &altrove);
+    }
 }
 
 void TfrmModificaAppuntamento::creaControlli()
@@ -198,7 +202,7 @@ void TfrmModificaAppuntamento::ImpostaControlli()
     if (InModifica) {
         setWindowTitle(QStringLiteral("Modifica Appuntamento"));
         bool trovato = false;
-        if (!m_archivio.Leggi(m_richiesta.idAppuntamento, &m_valori, &trovato, &errore)) {
+        if (!m_archivio.Leggi(m_richiesta.idAppuntamento, &m_valori, &m_letta, &trovato, &errore)) {
             MessaggioDlg(QStringLiteral("Impossibile leggere l'appuntamento:\n%1").arg(errore), mtError, mbOK, 0);
             m_impostazione = false;
             return;
@@ -227,7 +231,7 @@ void TfrmModificaAppuntamento::ImpostaControlli()
         m_archivio.MedicoDellaRisorsa(m_richiesta.idRisorsa, &medico, &trovata);
         m_valori.IDMedico = trovata ? medico : IDMedicoCorrente;
         // Stored at once: the slot is taken while the user fills it in.
-        if (!m_archivio.Inserisci(&m_valori, &errore)) {
+        if (!m_archivio.Inserisci(&m_valori, &m_letta, &errore)) {
             MessaggioDlg(QStringLiteral("Impossibile registrare l'appuntamento:\n%1").arg(errore), mtError, mbOK, 0);
             m_impostazione = false;
             return;
@@ -363,24 +367,24 @@ bool TfrmModificaAppuntamento::ValidazioneGenerale()
 bool TfrmModificaAppuntamento::AggiornaDati(bool salva)
 {
     QString errore;
+    bool altrove = false;
     if (salva) {
-        bool trovato = false;
-        if (!m_archivio.Salva(m_valori, &trovato, &errore)) {
-            MessaggioDlg(QStringLiteral("Impossibile salvare l'appuntamento:\n%1").arg(errore), mtError, mbOK, 0);
-            return false;
-        }
-        if (!trovato) {
-            // Deleted elsewhere meanwhile: nothing is written, the edits stay
-            // on screen.
-            MessaggioDlg(QStringLiteral("L'appuntamento non esiste più: è stato eliminato da un'altra postazione.\n"
-                                        "Le modifiche non sono state salvate."),
-                         mtWarning, mbOK, 0);
+        if (!m_archivio.Salva(m_valori, &m_letta, &altrove, &errore)) {
+            // Changed or deleted elsewhere since this window read it: nothing
+            // is written and the edits stay on screen.
+            if (altrove)
+                MessaggioDlg(errore, mtWarning, mbOK, 0);
+            else
+                MessaggioDlg(QStringLiteral("Impossibile salvare l'appuntamento:\n%1").arg(errore), mtError, mbOK, 0);
             return false;
         }
         Salvato = true;
     } else if (!InModifica && m_valori.IDAppuntamento > 0) {
-        if (!m_archivio.Elimina(m_valori.IDAppuntamento, &errore))
-            MessaggioDlg(QStringLiteral("Impossibile eliminare l'appuntamento:\n%1").arg(errore), mtError, mbOK, 0);
+        // The new appointment given up goes, unless another workstation has
+        // changed it meanwhile; the window closes either way.
+        if (!m_archivio.Elimina(m_letta, &altrove, &errore))
+            MessaggioDlg(altrove ? errore : QStringLiteral("Impossibile eliminare l'appuntamento:\n%1").arg(errore),
+                         altrove ? mtWarning : mtError, mbOK, 0);
     }
     Modificato = false;
     return true;

@@ -81,6 +81,9 @@ private:
     ArchivioAppuntamento m_archivio;
     RichiestaAppuntamento m_richiesta;
     Appuntamento m_valori;
+    // The row as this window read (or wrote) it: a save writes only while
+    // the archive still holds exactly this.
+    RigaLetta m_letta;
     bool m_aperto = false;
     bool m_impostazione = false;
     bool m_chiusa = false;

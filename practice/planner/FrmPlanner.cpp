@@ -334,26 +334,33 @@ void TfrmPlanner::nuovoAppuntamento(const QDateTime &inizio, const QDateTime &fi
     r.inizio = inizio;
     r.fine = fine;
     qint64 id = 0;
-    if (ApriEditorAppuntamento(r, this, &id)) {
-        ricarica();
-        if (id)
-            m_vista->selezionaAppuntamento(id);
-    }
+    // Read again whether saved or not: what the planner holds of each row is
+    // what its moves are checked against.
+    const bool salvato = ApriEditorAppuntamento(r, this, &id);
+    ricarica();
+    if (salvato && id)
+        m_vista->selezionaAppuntamento(id);
 }
 
 void TfrmPlanner::apriAppuntamento(qint64 idAppuntamento)
 {
     RichiestaAppuntamento r;
     r.idAppuntamento = idAppuntamento;
-    if (ApriEditorAppuntamento(r, this))
-        ricarica();
+    ApriEditorAppuntamento(r, this);
+    ricarica();
 }
 
 void TfrmPlanner::spostaAppuntamento(const AppuntamentoPlanner &a, const DestinazionePlanner &dove)
 {
     QString errore;
-    if (!Appuntamenti(db()).sposta(a, dove, &errore))
-        MessaggioDlg(errore, mtWarning, mbOK, 0);
+    bool altrove = false;
+    if (!Appuntamenti(db()).sposta(a, dove, &errore, &altrove)) {
+        if (altrove)
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else
+            mostraErrore(QStringLiteral("Impossibile spostare l'appuntamento."), errore);
+    }
+    // Either way the planner shows the rows as they are now.
     ricarica();
 }
 
@@ -364,9 +371,20 @@ void TfrmPlanner::Elimina()
         return;
     if (MessaggioDlg(QStringLiteral("Vuoi eliminare l'appuntamento selezionato ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
-    QString errore;
-    if (!Appuntamenti(db()).elimina(id, &errore))
-        mostraErrore(QStringLiteral("Impossibile eliminare l'appuntamento."), errore);
+    const AppuntamentoPlanner *mostrato = nullptr;
+    for (const AppuntamentoPlanner &a : m_vista->appuntamenti())
+        if (a.idAppuntamento == id)
+            mostrato = &a;
+    if (mostrato) {
+        QString errore;
+        bool altrove = false;
+        if (!Appuntamenti(db()).elimina(*mostrato, &errore, &altrove)) {
+            if (altrove)
+                MessaggioDlg(errore, mtWarning, mbOK, 0);
+            else
+                mostraErrore(QStringLiteral("Impossibile eliminare l'appuntamento."), errore);
+        }
+    }
     ricarica();
 }
 

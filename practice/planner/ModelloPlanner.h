@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -30,6 +32,9 @@ struct AppuntamentoPlanner {
     QString testo;
     int idTipo = 1;
     bool flash = false;
+    // The whole row as read: moving the item or deleting it writes only
+    // while the archive still holds exactly this.
+    RigaLetta letta;
 };
 
 struct ParametriPlanner {

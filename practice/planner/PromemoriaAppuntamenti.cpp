@@ -1,6 +1,7 @@
 #include "practice/planner/PromemoriaAppuntamenti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
+#include "practice/planner/ArchivioAppuntamento.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,14 @@ bool fallita(const QSqlQuery &q, QString *errore)
     if (errore)
         *errore = q.lastError().text();
     return false;
+}
+
+// How the messages name a reminder: "l'avviso dell'appuntamento «Rossi Mario»".
+QString descrizioneAvvisoLetto(const QString &titolo)
+{
+    const QString nome = titolo.trimmed();
+    return nome.isEmpty() ? QStringLiteral("l'avviso dell'appuntamento")
+                          : QStringLiteral("l'avviso dell'appuntamento «%1»").arg(nome);
 }
 
 // "Not postponed" is NULL: SQLite ranks any text above every number and
@@ -34,9 +43,12 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
     // can answer its half without reading the whole table. The few rows are
     // put in order here: an ORDER BY would tempt SQLite to walk the whole
     // table along the index on Inizio.
-    q.prepare(QStringLiteral("SELECT IDAppuntamento, Titolo, Inizio FROM Appuntamenti"
+    // The whole row, kept for the check when the reminder is postponed or
+    // cleared.
+    q.prepare(QStringLiteral("SELECT IDAppuntamento, %1 FROM Appuntamenti"
                              " WHERE (AvvertiInData <= :adesso AND Promemoria <> 0)"
-                             " OR AvvertiInDataPosposta < :adesso2"));
+                             " OR AvvertiInDataPosposta < :adesso2")
+                  .arg(ColonneAppuntamento().join(QStringLiteral(", "))));
     const QString ora = TestoDataOraSql(adesso);
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
@@ -44,10 +56,12 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
         return fallita(q, errore);
     while (q.next()) {
         AvvisoDovuto a;
+        a.Letta = RigaAppuntamentoLetta(q, 0);
         a.IDAppuntamento = q.value(0).toLongLong();
-        a.Titolo = q.value(1).toString();
-        a.Inizio = LeggiDataOraSql(q.value(2));
+        a.Titolo = a.Letta.valore(QStringLiteral("Titolo")).toString();
+        a.Inizio = LeggiDataOraSql(a.Letta.valore(QStringLiteral("Inizio")));
         a.Scadenza = TfrmDatiStile::TestoScadenza(a.Inizio, adesso);
+        a.Letta.descrizione = descrizioneAvvisoLetto(a.Titolo);
         avvisi << a;
     }
     std::sort(avvisi.begin(), avvisi.end(), [](const AvvisoDovuto &x, const AvvisoDovuto &y) {
@@ -56,29 +70,56 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
     return true;
 }
 
-bool PosponiAvviso(const QSqlDatabase &db, qint64 idAppuntamento, const QDateTime &quando, QString *errore)
+namespace {
+// Writes the same two reminder columns into each row read, all of them or
+// none: a row changed elsewhere since refuses the lot, and *cambiato is its
+// index (-1 for any other failure).
+bool scriviAvvisiLetti(const QSqlDatabase &db, const QList<AvvisoDovuto> &avvisi, const QVariant &posposta,
+                       int *cambiato, QString *errore)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Appuntamenti SET Promemoria = 0, AvvertiInDataPosposta = ? WHERE IDAppuntamento = ?"));
-    q.addBindValue(TestoDataOraSql(quando));
-    q.addBindValue(idAppuntamento);
-    return q.exec() || fallita(q, errore);
-}
-
-bool EliminaAvvisi(const QSqlDatabase &db, const QList<qint64> &idAppuntamenti, QString *errore)
-{
+    *cambiato = -1;
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE Appuntamenti SET Promemoria = 0, AvvertiInDataPosposta = ? WHERE IDAppuntamento = ?"));
-    for (const qint64 id : idAppuntamenti) {
-        q.addBindValue(nonPosposto());
-        q.addBindValue(id);
-        if (!q.exec())
-            return t.fallisci(q.lastError().text(), errore);
-    }
+    for (int i = 0; i < avvisi.size(); ++i)
+        if (!t.aggiornaRiga(avvisi.at(i).Letta,
+                            {{QStringLiteral("Promemoria"), 0}, {QStringLiteral("AvvertiInDataPosposta"), posposta}},
+                            errore)) {
+            if (t.modificataAltrove())
+                *cambiato = i;
+            return false;
+        }
     return t.conferma(errore);
+}
+} // namespace
+
+QString MessaggioPosponiAltrove(const AvvisoDovuto &avviso)
+{
+    return QStringLiteral("Impossibile posporre %1: dopo che questa finestra ne aveva letto i dati, un'altra "
+                          "postazione li ha modificati o cancellati.\nNulla è stato salvato; l'elenco mostra ora gli "
+                          "avvisi come sono nell'archivio.")
+        .arg(avviso.Letta.descrizione);
+}
+
+bool PosponiAvviso(const QSqlDatabase &db, const AvvisoDovuto &avviso, const QDateTime &quando, bool *altrove,
+                   QString *errore)
+{
+    int cambiato = -1;
+    const bool scritto = scriviAvvisiLetti(db, {avviso}, TestoDataOraSql(quando), &cambiato, errore);
+    *altrove = cambiato >= 0;
+    if (*altrove && errore)
+        *errore = MessaggioPosponiAltrove(avviso);
+    return scritto;
+}
+
+bool EliminaAvvisi(const QSqlDatabase &db, const QList<AvvisoDovuto> &avvisi, bool *altrove, QString *errore)
+{
+    int cambiato = -1;
+    const bool scritto = scriviAvvisiLetti(db, avvisi, nonPosposto(), &cambiato, errore);
+    *altrove = cambiato >= 0;
+    if (*altrove && errore)
+        *errore = MessaggioEliminazioneAltrove(avvisi.at(cambiato).Letta);
+    return scritto;
 }
 
 QDateTime MomentoPosposto(const QDateTime &adesso, int quanti, const QString &unita)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/archivi/RigaLetta.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -15,6 +17,9 @@ struct AvvisoDovuto {
     // "Scaduto il dd/MM/yyyy alle HH:mm:ss" once the appointment has started,
     // else its start.
     QString Scadenza;
+    // The whole row as read: postponing or clearing writes only while the
+    // archive still holds exactly this.
+    RigaLetta Letta;
 };
 
 // Due: the reminder is on and its moment has come (adesso included), or the
@@ -23,11 +28,19 @@ struct AvvisoDovuto {
 bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<AvvisoDovuto> &avvisi,
                        QString *errore = nullptr);
 
-// Turns the reminder off and has it come back at quando.
-bool PosponiAvviso(const QSqlDatabase &db, qint64 idAppuntamento, const QDateTime &quando, QString *errore = nullptr);
+// Turns the reminder off and has it come back at quando. When another
+// workstation has changed or deleted the appointment since it was read,
+// nothing is written, *altrove is true and errore holds
+// MessaggioPosponiAltrove.
+bool PosponiAvviso(const QSqlDatabase &db, const AvvisoDovuto &avviso, const QDateTime &quando, bool *altrove,
+                   QString *errore = nullptr);
 // Turns the reminders off for good, postponed ones included; all of them or
-// none.
-bool EliminaAvvisi(const QSqlDatabase &db, const QList<qint64> &idAppuntamenti, QString *errore = nullptr);
+// none, the same way (errore then holds MessaggioEliminazioneAltrove for the
+// first one found changed).
+bool EliminaAvvisi(const QSqlDatabase &db, const QList<AvvisoDovuto> &avvisi, bool *altrove, QString *errore = nullptr);
+
+// The refusal of "Posponi"; the window then lists the reminders as they are.
+QString MessaggioPosponiAltrove(const AvvisoDovuto &avviso);
 
 // The moment a postponement of quanti units ("Minuti", "Ore", "Giorni") from
 // adesso falls on; days are whole days, at the same time of day.

@@ -1,5 +1,6 @@
 #include "practice/planner/Appuntamenti.h"
 #include "core/archivi/DatiStile.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 
 #include <QSqlError>
@@ -20,6 +21,7 @@ private slots:
     void nelPeriodo();
     void spostaPortaConSeLAvviso_data();
     void spostaPortaConSeLAvviso();
+    void spostaRifiutatoSeCambiatoAltrove_data();
     void spostaRifiutatoSeCambiatoAltrove();
     void elimina();
     void cerca_data();
@@ -157,18 +159,36 @@ void TestAppuntamenti::spostaPortaConSeLAvviso()
         QCOMPARE(avvisoScritto.toString(), atteso.toString());
 }
 
+void TestAppuntamenti::spostaRifiutatoSeCambiatoAltrove_data()
+{
+    QTest::addColumn<QString>("altrove");
+    QTest::newRow("spostato") << "UPDATE Appuntamenti SET Inizio = '2027-03-15 11:00:00', Fine = '2027-03-15 11:45:00'";
+    QTest::newRow("avviso cambiato") << "UPDATE Appuntamenti SET AvvertiInData = '2027-03-15 08:00:00'";
+    QTest::newRow("eliminato") << "DELETE FROM Appuntamenti";
+}
+
+// A move or a deletion of the row as read earlier, after another
+// workstation wrote it: nothing is written, and the caller knows why.
 void TestAppuntamenti::spostaRifiutatoSeCambiatoAltrove()
 {
+    QFETCH(QString, altrove);
     inserisci(1, "2027-03-15 10:00:00", "2027-03-15 10:45:00", 1, "Rossi Mario", "2027-03-15 09:45:00");
     Appuntamenti a(db());
     const auto mostrato = a.leggi(1);
     QVERIFY(mostrato);
-    esegui("UPDATE Appuntamenti SET Inizio = '2027-03-15 11:00:00', Fine = '2027-03-15 11:45:00'");
+    AltraPostazione altra(db());
+    QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    const QVariant comeAltrove = valore("SELECT Inizio || Fine || AvvertiInData FROM Appuntamenti");
     QString errore;
-    QVERIFY(!a.sposta(*mostrato, {mostrato->inizio.addDays(1), mostrato->fine.addDays(1), 1}, &errore));
-    QVERIFY(!errore.isEmpty());
-    QCOMPARE(valore("SELECT Inizio FROM Appuntamenti").toString(), QStringLiteral("2027-03-15 11:00:00"));
-    QCOMPARE(valore("SELECT AvvertiInData FROM Appuntamenti").toString(), QStringLiteral("2027-03-15 09:45:00"));
+    bool cambiato = false;
+    QVERIFY(!a.sposta(*mostrato, {mostrato->inizio.addDays(1), mostrato->fine.addDays(1), 1}, &errore, &cambiato));
+    QVERIFY(cambiato);
+    QCOMPARE(errore, Appuntamenti::messaggioCambiatoAltrove(QStringLiteral("Rossi Mario")));
+    QCOMPARE(valore("SELECT Inizio || Fine || AvvertiInData FROM Appuntamenti"), comeAltrove);
+    QVERIFY(!a.elimina(*mostrato, &errore, &cambiato));
+    QVERIFY(cambiato);
+    QVERIFY(errore.startsWith(QStringLiteral("Impossibile eliminare l'appuntamento «Rossi Mario»")));
+    QCOMPARE(valore("SELECT Inizio || Fine || AvvertiInData FROM Appuntamenti"), comeAltrove);
 }
 
 void TestAppuntamenti::elimina()
@@ -176,7 +196,10 @@ void TestAppuntamenti::elimina()
     inserisci(1, "2027-03-15 10:00:00", "2027-03-15 10:45:00", 1, "Rossi Mario");
     inserisci(2, "2027-03-15 11:00:00", "2027-03-15 11:45:00", 1, "Bianchi Anna");
     Appuntamenti a(db());
-    QVERIFY(a.elimina(1));
+    QString errore;
+    bool cambiato = true;
+    QVERIFY2(a.elimina(*a.leggi(1), &errore, &cambiato), qPrintable(errore));
+    QVERIFY(!cambiato);
     QCOMPARE(valore("SELECT GROUP_CONCAT(IDAppuntamento) FROM Appuntamenti").toString(), QStringLiteral("2"));
 }
 

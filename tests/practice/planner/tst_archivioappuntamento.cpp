@@ -127,8 +127,11 @@ void TestArchivioAppuntamento::andataERitorno()
     a.IDTipoAppuntamento = 5;
     a.Flash = true;
     a.AvvertiInData = dt("2026-06-15 23:00");
-    QVERIFY2(archivio.Inserisci(&a, &errore), qPrintable(errore));
+    RigaLetta inserita;
+    QVERIFY2(archivio.Inserisci(&a, &inserita, &errore), qPrintable(errore));
     QVERIFY(a.IDAppuntamento > 0);
+    QCOMPARE(inserita.chiave.toLongLong(), a.IDAppuntamento);
+    QCOMPARE(inserita.valore("Fine").toString(), QStringLiteral("2026-06-16 00:15:00"));
     QSqlQuery q(frmDatiStile->cnCartellaClinica());
     QVERIFY(q.exec("SELECT Inizio, Fine, AvvertiInData, IDPaziente FROM Appuntamenti") && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("2026-06-15 23:30:00"));
@@ -138,8 +141,9 @@ void TestArchivioAppuntamento::andataERitorno()
     q.finish();
 
     Appuntamento letto;
+    RigaLetta letta;
     bool trovato = false;
-    QVERIFY(archivio.Leggi(a.IDAppuntamento, &letto, &trovato, &errore));
+    QVERIFY(archivio.Leggi(a.IDAppuntamento, &letto, &letta, &trovato, &errore));
     QVERIFY(trovato);
     QCOMPARE(letto.Inizio, a.Inizio);
     QCOMPARE(letto.Fine, a.Fine);
@@ -152,20 +156,27 @@ void TestArchivioAppuntamento::andataERitorno()
     QVERIFY(!letto.Promemoria);
     QCOMPARE(letto.AvvertiInData, a.AvvertiInData);
 
+    // Saved twice over what it read: the second save checks against the
+    // row as the first one left it.
+    bool altrove = false;
     letto.Promemoria = true;
     letto.Titolo = QStringLiteral("Verdi Anna");
-    QVERIFY(archivio.Salva(letto, &trovato, &errore));
-    QVERIFY(trovato);
+    QVERIFY2(archivio.Salva(letto, &letta, &altrove, &errore), qPrintable(errore));
+    letto.Testo.clear();
+    QVERIFY2(archivio.Salva(letto, &letta, &altrove, &errore), qPrintable(errore));
     Appuntamento riletto;
-    QVERIFY(archivio.Leggi(a.IDAppuntamento, &riletto, &trovato, &errore));
+    RigaLetta rilettaRiga;
+    QVERIFY(archivio.Leggi(a.IDAppuntamento, &riletto, &rilettaRiga, &trovato, &errore));
     QVERIFY(riletto.Promemoria);
     QCOMPARE(riletto.Titolo, QStringLiteral("Verdi Anna"));
+    QVERIFY(riletto.Testo.isEmpty());
 
-    QVERIFY(archivio.Elimina(a.IDAppuntamento, &errore));
-    QVERIFY(archivio.Leggi(a.IDAppuntamento, &riletto, &trovato, &errore));
+    QVERIFY2(archivio.Elimina(letta, &altrove, &errore), qPrintable(errore));
+    QVERIFY(archivio.Leggi(a.IDAppuntamento, &riletto, &rilettaRiga, &trovato, &errore));
     QVERIFY(!trovato);
-    QVERIFY(archivio.Salva(letto, &trovato, &errore));
-    QVERIFY(!trovato);
+    letto.Titolo = QStringLiteral("Bianchi Ugo");
+    QVERIFY(!archivio.Salva(letto, &letta, &altrove, &errore));
+    QVERIFY(altrove);
     delete frmDatiStile;
     frmDatiStile = nullptr;
 }

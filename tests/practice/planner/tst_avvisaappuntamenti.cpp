@@ -6,6 +6,7 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "platform/Suono.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -14,6 +15,7 @@
 #include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ private slots:
     void posponi();
     void unitaLimitano_data();
     void unitaLimitano();
+    void cambiatoAltrove_data();
+    void cambiatoAltrove();
     void eliminaAvviso();
     void eliminaTutti();
     void listaVuota();
@@ -49,6 +53,8 @@ private:
     void appuntamento(int id, const QString &titolo, int promemoria, const QVariant &avverti,
                       const QVariant &posposta, const QString &inizio = QStringLiteral("2024-03-15 11:00:00"));
     static QStringList titoli(const TfrmAvvisaAppuntamenti &f);
+    // Every row of the table, every column, as text.
+    QStringList tabella();
     std::unique_ptr<AmbienteTest> m_amb;
     std::unique_ptr<MessaggiScriptati> m_msg;
 };
@@ -117,6 +123,21 @@ QStringList TestAvvisaAppuntamenti::titoli(const TfrmAvvisaAppuntamenti &f)
 
 const QVariant kNull = QVariant(QMetaType(QMetaType::QString));
 
+QStringList TestAvvisaAppuntamenti::tabella()
+{
+    QSqlQuery q(db());
+    QStringList righe;
+    if (!q.exec(QStringLiteral("SELECT * FROM Appuntamenti ORDER BY IDAppuntamento")))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QStringList campi;
+        for (int i = 0; i < q.record().count(); ++i)
+            campi << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        righe << campi.join(QLatin1Char('|'));
+    }
+    return righe;
+}
+
 void TestAvvisaAppuntamenti::dovuti_data()
 {
     QTest::addColumn<int>("promemoria");
@@ -183,12 +204,17 @@ void TestAvvisaAppuntamenti::posponi()
     QFETCH(QString, posposta);
     appuntamento(1, QStringLiteral("Rossi Mario"), 1, "2024-03-15 10:00:00", kNull);
     appuntamento(2, QStringLiteral("Verdi Anna"), 1, "2024-03-15 09:00:00", kNull, "2024-03-15 12:00:00");
+    int ricariche = 0;
+    ImpostaRicaricaPlannerAperto([&] { ++ricariche; });
     TfrmAvvisaAppuntamenti f(db());
     QCOMPARE(f.GridAvvisi->rowCount(), 2);
     f.GridAvvisi->setCurrentCell(0, 0);
     f.cbAvvertiMOG->setCurrentIndex(unita);
     f.seAvvertiPrima->setValue(quanti);
     f.btnPosponi->click();
+    // An open planner reads the row again, so that its next move is not
+    // refused as changed by another workstation.
+    QCOMPARE(ricariche, 1);
     // Only the reminder changes; the postponed one leaves the list.
     QCOMPARE(valore("SELECT Promemoria FROM Appuntamenti WHERE IDAppuntamento = 1").toInt(), 0);
     QCOMPARE(valore("SELECT AvvertiInDataPosposta FROM Appuntamenti WHERE IDAppuntamento = 1").toString(), posposta);
@@ -232,6 +258,68 @@ void TestAvvisaAppuntamenti::unitaLimitano()
     QCOMPARE(f.seAvvertiPrima->value(), dopo);
     QCOMPARE(f.seAvvertiPrima->minimum(), minimo);
     QCOMPARE(f.seAvvertiPrima->maximum(), massimo);
+}
+
+void TestAvvisaAppuntamenti::cambiatoAltrove_data()
+{
+    QTest::addColumn<QString>("pulsante");
+    QTest::addColumn<QString>("altrove");
+    QTest::addColumn<QString>("rifiuto");   // the message's beginning
+    const QString posponi = QStringLiteral("Impossibile posporre l'avviso dell'appuntamento «Rossi Mario»");
+    QTest::newRow("Posponi, appuntamento spostato altrove")
+        << "btnPosponi" << "UPDATE Appuntamenti SET Inizio = '2024-03-15 12:00:00' WHERE IDAppuntamento = 1" << posponi;
+    QTest::newRow("Posponi, appuntamento eliminato altrove")
+        << "btnPosponi" << "DELETE FROM Appuntamenti WHERE IDAppuntamento = 1" << posponi;
+    QTest::newRow("Posponi, avviso già posposto altrove")
+        << "btnPosponi"
+        << "UPDATE Appuntamenti SET Promemoria = 0, AvvertiInDataPosposta = '2024-03-15 12:00:00' WHERE IDAppuntamento = 1"
+        << posponi;
+    QTest::newRow("Elimina Avviso, nome cambiato altrove")
+        << "SBDel" << "UPDATE Appuntamenti SET Titolo = 'Rossi Marco' WHERE IDAppuntamento = 1"
+        << "Impossibile eliminare l'avviso dell'appuntamento «Rossi Mario»";
+    QTest::newRow("Elimina tutti, il secondo eliminato altrove")
+        << "sbDelAll" << "DELETE FROM Appuntamenti WHERE IDAppuntamento = 2"
+        << "Impossibile eliminare l'avviso dell'appuntamento «Verdi Anna»";
+}
+
+// Another workstation changed or deleted an appointment after the window
+// listed its reminder: postponing or clearing writes nothing at all, the
+// user is told why, and the list (and an open planner) show the archive as
+// it is now.
+void TestAvvisaAppuntamenti::cambiatoAltrove()
+{
+    QFETCH(QString, pulsante);
+    QFETCH(QString, altrove);
+    QFETCH(QString, rifiuto);
+    SuoniScriptati suoni;
+    appuntamento(1, QStringLiteral("Rossi Mario"), 1, "2024-03-15 08:00:00", kNull, "2024-03-15 09:00:00");
+    appuntamento(2, QStringLiteral("Verdi Anna"), 1, "2024-03-15 09:00:00", kNull);
+    int ricariche = 0;
+    ImpostaRicaricaPlannerAperto([&] { ++ricariche; });
+    TfrmAvvisaAppuntamenti f(db());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.GridAvvisi->rowCount(), 2);
+    QCOMPARE(f.GridAvvisi->item(0, 0)->text(), QStringLiteral("Rossi Mario"));
+    QTest::mouseClick(f.GridAvvisi->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      f.GridAvvisi->visualItemRect(f.GridAvvisi->item(0, 0)).center());
+    QCOMPARE(f.GridAvvisi->currentRow(), 0);
+
+    AltraPostazione altra(db());
+    QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    const QStringList comeAltrove = tabella();
+    QTest::mouseClick(f.findChild<QPushButton *>(pulsante), Qt::LeftButton);
+
+    QCOMPARE(m_msg->testi().size(), 1);
+    QVERIFY2(m_msg->testi().first().startsWith(rifiuto + QStringLiteral(": dopo che questa finestra ne aveva letto i dati, "
+                                                                        "un'altra postazione li ha modificati o cancellati.\n")),
+             qPrintable(m_msg->testi().first()));
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    QCOMPARE(tabella(), comeAltrove);
+    const TfrmAvvisaAppuntamenti riletta(db());
+    QCOMPARE(titoli(f), titoli(riletta));
+    QCOMPARE(ricariche, 1);
 }
 
 void TestAvvisaAppuntamenti::eliminaAvviso()

@@ -7,9 +7,11 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/Appuntamenti.h"
 #include "practice/planner/FrmPlannerSettings.h"
 #include "practice/planner/VistaPlanner.h"
 #include "practice/CollegamentiStudio.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -46,7 +49,10 @@ private slots:
     void doppioClicSuAppuntamento();
     void trascinaPortaLAvviso();
     void allungaDalBordoInferiore();
+    void trascinaCambiatoAltrove_data();
+    void trascinaCambiatoAltrove();
     void eliminaChiedeConferma();
+    void eliminaCambiatoAltrove();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
     void impostazioniRiapplicate();
@@ -58,6 +64,10 @@ private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
     void esegui(const QString &sql);
     QVariant valore(const QString &sql);
+    // Every column of the appointment; empty when there is none.
+    QVariantMap riga(qint64 id);
+    // The user drags from presa to rilascio with the left button.
+    static void trascina(QWidget *w, const QPointF &presa, const QPointF &rilascio);
     QString ini() const;
     // A hidden widget gets its resize event only when shown: the layout is
     // recomputed at once here.
@@ -107,6 +117,26 @@ QVariant TestFrmPlanner::valore(const QString &sql)
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+QVariantMap TestFrmPlanner::riga(qint64 id)
+{
+    QSqlQuery q(db());
+    q.prepare("SELECT * FROM Appuntamenti WHERE IDAppuntamento = ?");
+    q.addBindValue(id);
+    QVariantMap r;
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            r.insert(q.record().fieldName(i), q.value(i));
+    return r;
+}
+
+void TestFrmPlanner::trascina(QWidget *w, const QPointF &presa, const QPointF &rilascio)
+{
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, presa.toPoint());
+    QTest::mouseMove(w, ((presa + rilascio) / 2).toPoint());
+    QTest::mouseMove(w, rilascio.toPoint());
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, rilascio.toPoint());
 }
 
 QString TestFrmPlanner::ini() const
@@ -299,6 +329,60 @@ void TestFrmPlanner::allungaDalBordoInferiore()
              QStringLiteral("2027-03-15 10:00:00 2027-03-15 12:00:00 2027-03-15 09:30:00"));
 }
 
+void TestFrmPlanner::trascinaCambiatoAltrove_data()
+{
+    QTest::addColumn<bool>("allunga");
+    QTest::addColumn<QString>("altrove");
+    QTest::newRow("spostato, e l'altra postazione lo aveva spostato")
+        << false << "UPDATE Appuntamenti SET Inizio = '2027-03-15 14:00:00', Fine = '2027-03-15 15:00:00'";
+    QTest::newRow("spostato, e l'altra postazione lo aveva eliminato") << false << "DELETE FROM Appuntamenti";
+    QTest::newRow("allungato, e l'altra postazione ne aveva posposto l'avviso")
+        << true << "UPDATE Appuntamenti SET Promemoria = 0, AvvertiInDataPosposta = '2027-03-15 09:45:00'";
+    QTest::newRow("allungato, e l'altra postazione lo aveva eliminato") << true << "DELETE FROM Appuntamenti";
+}
+
+// Another workstation changed or deleted the appointment after this planner
+// read it: the drag writes nothing, the user is told, and the planner shows
+// the row as it is now, from where the next drag goes through.
+void TestFrmPlanner::trascinaCambiatoAltrove()
+{
+    QFETCH(bool, allunga);
+    QFETCH(QString, altrove);
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo, Promemoria, AvvertiInData) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario', 1, '2027-03-15 09:30:00')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));   // five columns of 160, slots of 20
+    const auto gesto = [&](QPointF *presa) {
+        const QRectF r = f.vista()->pezzi().first().rettangolo;
+        *presa = allunga ? QPointF(r.center().x(), r.bottom() - 2) : r.center();
+        trascina(f.vista(), *presa, *presa + QPointF(0, 40));
+    };
+    QCOMPARE(f.vista()->pezzi().size(), 1);
+
+    AltraPostazione altra(db());
+    QVERIFY2(altra.esegui(altrove), qPrintable(altra.errore()));
+    const QVariantMap comeAltrove = riga(7);
+    QPointF presa;
+    gesto(&presa);
+    QCOMPARE(m_msg->testi(), QStringList{Appuntamenti::messaggioCambiatoAltrove(QStringLiteral("Rossi Mario"))});
+    QVERIFY(m_msg->testi().first().startsWith(QStringLiteral("Impossibile modificare l'appuntamento «Rossi Mario»")));
+    QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
+    QCOMPARE(riga(7), comeAltrove);
+    if (comeAltrove.isEmpty()) {
+        QVERIFY(f.vista()->appuntamenti().isEmpty());
+        return;
+    }
+    const AppuntamentoPlanner &mostrato = f.vista()->appuntamenti().first();
+    QCOMPARE(mostrato.inizio, LeggiDataOraSql(comeAltrove.value("Inizio")));
+    QCOMPARE(mostrato.letta.valore("AvvertiInDataPosposta"), comeAltrove.value("AvvertiInDataPosposta"));
+
+    const QString fineAttesa = TestoDataOraSql(LeggiDataOraSql(comeAltrove.value("Fine")).addSecs(3600));
+    gesto(&presa);
+    QCOMPARE(m_msg->testi().size(), 1);
+    QCOMPARE(riga(7).value("Fine").toString(), fineAttesa);
+}
+
 void TestFrmPlanner::eliminaChiedeConferma()
 {
     esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
@@ -323,6 +407,29 @@ void TestFrmPlanner::eliminaChiedeConferma()
     QCOMPARE(valore("SELECT COUNT(*) FROM Appuntamenti").toInt(), 0);
     QVERIFY(f.vista()->appuntamenti().isEmpty());
     QVERIFY(!f.azioneElimina()->isEnabled());
+}
+
+// "Elimina" on an appointment another workstation changed since the planner
+// read it deletes nothing; the planner then shows it as it is.
+void TestFrmPlanner::eliminaCambiatoAltrove()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    dimensiona(f, QSize(856, 482));
+    const QPoint punto = f.vista()->pezzi().first().rettangolo.center().toPoint();
+    QTest::mouseClick(f.vista(), Qt::LeftButton, Qt::NoModifier, punto);
+    QCOMPARE(f.vista()->selezionato(), qint64(7));
+    AltraPostazione altra(db());
+    QVERIFY2(altra.esegui("UPDATE Appuntamenti SET Testo = 'portare gli esami'"), qPrintable(altra.errore()));
+    m_msg->accoda(mrYes);
+    f.azioneElimina()->trigger();
+    RigaLetta letta;
+    letta.descrizione = QStringLiteral("l'appuntamento «Rossi Mario»");
+    QCOMPARE(m_msg->testi(), (QStringList{"Vuoi eliminare l'appuntamento selezionato ?", MessaggioEliminazioneAltrove(letta)}));
+    QCOMPARE(riga(7).value("Testo").toString(), QStringLiteral("portare gli esami"));
+    QCOMPARE(f.vista()->appuntamenti().first().testo, QStringLiteral("portare gli esami"));
 }
 
 void TestFrmPlanner::lampeggianoSoloIFlash()

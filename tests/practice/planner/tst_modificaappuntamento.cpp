@@ -1,4 +1,5 @@
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/RigaLetta.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/ElencoPazienti.h"
 #include "platform/Messaggi.h"
@@ -8,6 +9,7 @@
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/planner/FrmSelezionePaziente.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
@@ -123,7 +125,9 @@ private slots:
     void pazienteDellArchivio();
     void sceltaDalSelettore();
     void attraversoLApertura();
-    void eliminatoAltrove();
+    void cambiatoAltrove_data();
+    void cambiatoAltrove();
+    void risorsaFuoriDagliElenchi();
 
 private:
     std::unique_ptr<AmbienteTest> m_amb;
@@ -604,37 +608,102 @@ void TestModificaAppuntamento::attraversoLApertura()
     QVERIFY(messaggi.mostrati().isEmpty());
 }
 
-// Another workstation deleted the appointment while it was open: nothing is
-// written back, the user is told and keeps his edits.
-void TestModificaAppuntamento::eliminatoAltrove()
+void TestModificaAppuntamento::cambiatoAltrove_data()
 {
+    QTest::addColumn<bool>("nuovo");
+    QTest::addColumn<QString>("altrove");   // what the other workstation writes; %1 is the id
+    QTest::newRow("modificato") << false
+                                << "UPDATE Appuntamenti SET Testo = 'scritto altrove' WHERE IDAppuntamento = %1";
+    QTest::newRow("eliminato") << false << "DELETE FROM Appuntamenti WHERE IDAppuntamento = %1";
+    QTest::newRow("avviso posposto, colonna non mostrata")
+        << false
+        << "UPDATE Appuntamenti SET Promemoria = 0, AvvertiInDataPosposta = '2026-06-15 09:00:00' WHERE IDAppuntamento = %1";
+    QTest::newRow("nuovo, spostato nel planner") << true
+                                                 << "UPDATE Appuntamenti SET Inizio = '2026-06-15 16:00:00',"
+                                                    " Fine = '2026-06-15 16:30:00' WHERE IDAppuntamento = %1";
+}
+
+// Two workstations have the same appointment open; the other one saves (or
+// deletes it) first. Confirming here writes nothing, says so, and leaves the
+// window open with what the user typed; confirming again changes nothing,
+// and closing without saving leaves the other workstation's row alone, a
+// new appointment it changed included.
+void TestModificaAppuntamento::cambiatoAltrove()
+{
+    QFETCH(bool, nuovo);
+    QFETCH(QString, altrove);
     MessaggiScriptati messaggi;
-    const qint64 id = inserisci("2026-06-15 10:00:00", "2026-06-15 10:30:00", "Bruni Ugo", -1);
-    TfrmModificaAppuntamento f(esistente(id), db());
+    const qint64 esistenteId =
+        nuovo ? 0 : inserisci("2026-06-15 10:00:00", "2026-06-15 10:30:00", "Bruni Ugo", -1, "2026-06-15 09:30:00", 1);
+    TfrmModificaAppuntamento f(nuovo ? slot(1, QTime(10, 0), QTime(10, 30)) : esistente(esistenteId), db());
     f.show();
-    f.DBNota->setPlainText(QStringLiteral("spostato"));
-    QSqlQuery q(db());
-    QVERIFY(q.exec(QStringLiteral("DELETE FROM Appuntamenti WHERE IDAppuntamento = %1").arg(id)));
-    f.btConferma->click();
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const qint64 id = f.IDAppuntamento();
+    QVERIFY(id > 0);
+    if (nuovo) {
+        f.cbPazienteInArchivio->setFocus();
+        QTest::keyClick(f.cbPazienteInArchivio, Qt::Key_Space);
+        QVERIFY(!f.bePaziente->isReadOnly());
+        QTest::keyClicks(f.bePaziente, QStringLiteral("Neri Paolo"));
+    }
+    f.DBNota->setFocus();
+    QTest::keyClicks(f.DBNota, QStringLiteral("portare gli esami"));
+    f.cbDurata->lineEdit()->selectAll();
+    QTest::keyClicks(f.cbDurata->lineEdit(), QStringLiteral("45"));
+
+    AltraPostazione altra(db());
+    QVERIFY2(altra.aperta(), qPrintable(altra.errore()));
+    QVERIFY2(altra.esegui(altrove.arg(id)), qPrintable(altra.errore()));
+    const QVariantMap comeAltrove = riga(id);
+
+    RigaLetta letta;
+    letta.descrizione = nuovo ? QStringLiteral("i dati dell'appuntamento")
+                              : QStringLiteral("i dati dell'appuntamento «Bruni Ugo»");
+    const QString rifiuto = MessaggioModificaAltrove(letta);
+    QTest::mouseClick(f.btConferma, Qt::LeftButton);
+    QCOMPARE(messaggi.testi(), QStringList{rifiuto});
+    QCOMPARE(messaggi.mostrati().first().tipo, mtWarning);
     QVERIFY(f.isVisible());
     QVERIFY(!f.Salvato);
-    QCOMPARE(messaggi.mostrati().size(), 1);
-    QVERIFY(messaggi.mostrati().first().testo.startsWith(QStringLiteral("L'appuntamento non esiste più")));
-    QCOMPARE(f.DBNota->toPlainText(), QStringLiteral("spostato"));
-    QCOMPARE(conta("SELECT COUNT(*) FROM Appuntamenti"), 0);
+    QCOMPARE(riga(id), comeAltrove);
+    QCOMPARE(f.DBNota->toPlainText(), QStringLiteral("portare gli esami"));
+    QCOMPARE(f.cbDurata->currentText(), QStringLiteral("45"));
+
+    QTest::mouseClick(f.btConferma, Qt::LeftButton);
+    QCOMPARE(messaggi.testi(), (QStringList{rifiuto, rifiuto}));
+    QCOMPARE(riga(id), comeAltrove);
+
     messaggi.accoda(mrNo);
     f.close();
     QVERIFY(!f.isVisible());
+    QStringList attesi{rifiuto, rifiuto, QStringLiteral("Voui Salvare le modifiche ?")};
+    if (nuovo) {
+        RigaLetta nuovoLetto;
+        nuovoLetto.descrizione = QStringLiteral("l'appuntamento");
+        attesi << MessaggioEliminazioneAltrove(nuovoLetto);
+    }
+    QCOMPARE(messaggi.testi(), attesi);
+    QCOMPARE(riga(id), comeAltrove);
+}
 
-    // One the lists do not hold keeps its resource on saving.
-    const qint64 altro = inserisci("2026-06-15 11:00:00", "2026-06-15 11:30:00", "Bruni Ugo", -1);
-    QVERIFY(q.exec(QStringLiteral("UPDATE Appuntamenti SET IDRisorsa = 9 WHERE IDAppuntamento = %1").arg(altro)));
-    TfrmModificaAppuntamento g(esistente(altro), db());
+// A resource, physician or kind the lists no longer hold stays as it was
+// on saving rather than becoming none.
+void TestModificaAppuntamento::risorsaFuoriDagliElenchi()
+{
+    MessaggiScriptati messaggi;
+    const qint64 id = inserisci("2026-06-15 11:00:00", "2026-06-15 11:30:00", "Bruni Ugo", -1);
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE Appuntamenti SET IDRisorsa = 9 WHERE IDAppuntamento = %1").arg(id)));
+    TfrmModificaAppuntamento g(esistente(id), db());
     g.show();
     QCOMPARE(g.DBRisorsa->currentIndex(), -1);
+    g.DBNota->setPlainText(QStringLiteral("controllo"));
     g.btConferma->click();
     QVERIFY(g.Salvato);
-    QCOMPARE(riga(altro).value("IDRisorsa").toInt(), 9);
+    QCOMPARE(riga(id).value("IDRisorsa").toInt(), 9);
+    QCOMPARE(riga(id).value("Testo").toString(), QStringLiteral("controllo"));
+    QVERIFY(messaggi.mostrati().isEmpty());
 }
 
 QTEST_MAIN(TestModificaAppuntamento)
