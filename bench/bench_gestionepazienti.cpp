@@ -69,14 +69,29 @@ int main(int argc, char *argv[])
     std::printf("Archivio: %d pazienti creati in %.1f s\n", quanti, t.elapsed() / 1000.0);
     const double memoriaPrima = memoriaResidenteMB();
 
+    // The first window of the process also loads fonts and styles, once:
+    // told apart from the opening a user meets every time.
     t.restart();
     auto *lista = new TfrmGestionePazienti;
     lista->show();
     QCoreApplication::processEvents();
-    const double apertura = t.nsecsElapsed() / 1e6;
-    std::printf("Apertura dell'elenco (tutti i pazienti): %.1f ms, %d righe lette  (obiettivo < %.0f ms)%s\n", apertura,
-                lista->modello()->rowCount(), kObiettivoMs, apertura < kObiettivoMs ? "" : "  NON RAGGIUNTO");
-    RegistraMisura("Apertura dell'elenco (tutti i pazienti)", Formatta("%.1f ms", apertura),
+    const double primaApertura = t.nsecsElapsed() / 1e6;
+    std::vector<double> aperture;
+    for (int r = 0; r < kRipetizioni; ++r) {
+        QElapsedTimer a;
+        a.start();
+        auto *altra = new TfrmGestionePazienti;
+        altra->show();
+        QCoreApplication::processEvents();
+        aperture.push_back(a.nsecsElapsed() / 1e6);
+        delete altra;
+    }
+    const double apertura = mediana(aperture);
+    std::printf("Apertura dell'elenco (tutti i pazienti, mediana di %d): %.1f ms, %d righe lette  (obiettivo < %.0f ms)%s;"
+                " la prima del programma %.1f ms\n",
+                kRipetizioni, apertura, lista->modello()->rowCount(), kObiettivoMs,
+                apertura < kObiettivoMs ? "" : "  NON RAGGIUNTO", primaApertura);
+    RegistraMisura("Apertura dell'elenco (tutti i pazienti, mediana)", Formatta("%.1f ms", apertura),
                    Formatta("< %.0f ms", kObiettivoMs), apertura < kObiettivoMs);
 
     // Prefixes as users type them: the start of common surnames and of
