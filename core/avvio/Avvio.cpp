@@ -1,4 +1,5 @@
 #include "core/avvio/Avvio.h"
+#include "core/backup/Residui.h"
 #include "core/backup/ScambioArchivi.h"
 #include "core/documenti/ModelliPredefiniti.h"
 #include "core/configurazione/Cartelle.h"
@@ -146,9 +147,11 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
     }
     // Before anything opens or creates an archive: a restore that a crash
     // stopped half-way is completed or undone, so that the folder holds one
-    // whole set of archives.
+    // whole set of archives; copies of the archives that crashed backups
+    // left in the temporary folders go.
     if (!RecuperaRipristinoInterrotto(gConfig->Archivi))
         return cuRipristinoInterrotto;
+    RimuoviResiduiBackup();
 
     if (archivioNuovo && f.preparaArchivioPredefinito) {
         QString e;
