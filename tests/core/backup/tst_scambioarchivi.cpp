@@ -70,7 +70,10 @@ private:
     // Restores m_zip into the folder; the seam stops the work at step
     // arresto (throwing) or makes step guasto fail (0: neither). passi gets
     // the number of steps the work went through.
-    EsitoRipristino ripristina(const QString &archivi, int arresto, int guasto, bool *arrestato, int *passi);
+    // With aperturaFallisce, the backup's archives, once in place, leave a
+    // journal behind as they fail to open; the previous ones then open.
+    EsitoRipristino ripristina(const QString &archivi, int arresto, int guasto, bool *arrestato, int *passi,
+                               bool aperturaFallisce = false);
     // What the next start finds after a crash: the lock left behind.
     void dopoLoSchianto(const QString &archivi);
     // The start-up recovery of the folder, then the checks: one whole set,
@@ -147,7 +150,7 @@ QString TestScambioArchivi::copiaAttuale(const QString &radice)
 }
 
 EsitoRipristino TestScambioArchivi::ripristina(const QString &archivi, int arresto, int guasto, bool *arrestato,
-                                               int *passi)
+                                               int *passi, bool aperturaFallisce)
 {
     int passo = 0;
     ImpostaPassoScambio([&] {
@@ -156,12 +159,21 @@ EsitoRipristino TestScambioArchivi::ripristina(const QString &archivi, int arres
         return passo != guasto;
     });
     // The test holds no connection to the folder: nothing to close or open.
-    PassiRipristino nessuno;
+    PassiRipristino passiRipristino;
+    int aperture = 0;
+    if (aperturaFallisce)
+        passiRipristino.apriConnessioni = [&](QString *errore) {
+            if (++aperture > 1)
+                return true;
+            ScriviFile(archivi + QStringLiteral("/CartellaClinicaTQ.mdb-wal"), "diario del backup");
+            *errore = QStringLiteral("apertura simulata non riuscita");
+            return false;
+        };
     QString messaggio;
     EsitoRipristino esito = EsitoRipristino::Rifiutato;
     *arrestato = false;
     try {
-        esito = RipristinaDaZip(m_zip, archivi, nessuno, &messaggio);
+        esito = RipristinaDaZip(m_zip, archivi, passiRipristino, &messaggio);
     } catch (const ArrestoSimulato &) {
         *arrestato = true;
     }
@@ -180,7 +192,16 @@ void TestScambioArchivi::verificaRecupero(const QString &radice, bool segno, con
     const QString archivi = radice + QStringLiteral("/Archivi");
     MessaggiScriptati messaggi;
     QVERIFY2(RecuperaRipristinoInterrotto(archivi), qPrintable(dove + QLatin1Char(' ') + messaggi.testi().join('|')));
-    const auto foto = FotografiaCartella(archivi);
+    auto foto = FotografiaCartella(archivi);
+    // A journal the backup's archive left as it was being opened belongs to
+    // it, and stays with it when the swap is completed.
+    const QString diario = QStringLiteral("CartellaClinicaTQ.mdb-wal");
+    if (foto.value(diario) == "diario del backup") {
+        auto senza = foto;
+        senza.remove(diario);
+        if (senza == m_nuovo)
+            foto = senza;
+    }
     const bool nuovo = foto == m_nuovo;
     QVERIFY2(nuovo || foto == m_vecchio, qPrintable(dove + QStringLiteral(": né il vecchio né il nuovo archivio: ")
                                                     + QStringList(foto.keys()).join(QLatin1Char(','))));
@@ -208,6 +229,9 @@ void TestScambioArchivi::arrestoAdOgniPasso_data()
     // The process dies at the step, and the next start dies as well at each
     // step of its recovery in turn; the start after that mends the folder.
     QTest::newRow("arresto anche durante il recupero") << "doppio";
+    // The backup's archives do not open, leaving a journal; the process
+    // dies at each step, putting the previous ones back included.
+    QTest::newRow("arresto dopo un'apertura non riuscita") << "apertura";
 }
 
 void TestScambioArchivi::arrestoAdOgniPasso()
@@ -222,9 +246,18 @@ void TestScambioArchivi::arrestoAdOgniPasso()
         const QString archivi = copiaAttuale(dir.path());
         bool arrestato = false;
         int passi = 0;
-        const EsitoRipristino esito = ripristina(archivi, guasto ? 0 : k, guasto ? k : 0, &arrestato, &passi);
-        if (guasto ? passi < k : !arrestato)
+        const EsitoRipristino esito = ripristina(archivi, guasto ? 0 : k, guasto ? k : 0, &arrestato, &passi,
+                                                 modo == QLatin1String("apertura"));
+        if (guasto ? passi < k : !arrestato) {
+            // Nothing stopped it: the previous archive is back, and the
+            // backup's journal went with the backup's archive.
+            if (modo == QLatin1String("apertura")) {
+                QCOMPARE(esito, EsitoRipristino::Ripristinato);
+                QCOMPARE(FotografiaCartella(archivi), m_vecchio);
+                QCOMPARE(accanto(dir.path()), QStringList());
+            }
             break;
+        }
         if (guasto)
             QVERIFY2(esito != EsitoRipristino::ConnessioniChiuse, qPrintable(dove));
         else
@@ -271,7 +304,7 @@ void TestScambioArchivi::arrestoAdOgniPasso()
     }
     // Every file of the swap was a step, and stopping there left a mixed
     // or incomplete folder that the recovery then mended.
-    QVERIFY2(k > 10, qPrintable(QString::number(k)));
+    QVERIFY2(k > (modo == QLatin1String("apertura") ? 20 : 10), qPrintable(QString::number(k)));
     if (!guasto)
         QVERIFY2(mescolati >= 5, qPrintable(QString::number(mescolati)));
 }
