@@ -1,4 +1,6 @@
 #include "core/avvio/Avvio.h"
+#include "core/backup/Residui.h"
+#include "core/backup/ScambioArchivi.h"
 #include "core/documenti/ModelliPredefiniti.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
@@ -143,6 +145,14 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
         MessaggioDlg(errore, mtError, mbOK, 0);
         return cuCartellaNonCreata;
     }
+    // Before anything opens or creates an archive: a restore that a crash
+    // stopped half-way is completed or undone, so that the folder holds one
+    // whole set of archives; copies of the archives that crashed backups
+    // left in the temporary folders go.
+    if (!RecuperaRipristinoInterrotto(gConfig->Archivi))
+        return cuRipristinoInterrotto;
+    RimuoviResiduiBackup();
+
     if (archivioNuovo && f.preparaArchivioPredefinito) {
         QString e;
         if (!f.preparaArchivioPredefinito(&e)) {
@@ -156,6 +166,9 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
             MessaggioDlg(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"), mtError, mbOK, 0);
             return cuArchiviMancanti;
         }
+        // The folder chosen may hold a restore of its own that never ended.
+        if (!RecuperaRipristinoInterrotto(gConfig->Archivi))
+            return cuRipristinoInterrotto;
     }
 
     if (f.compattaArchivi && RichiestaCompattazione(argomenti))

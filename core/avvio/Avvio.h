@@ -11,6 +11,9 @@ enum CodiceUscita {
     cuCartellaNonCreata = 3,
     cuErroreImprevisto = 4,
     cuCompattazioneFallita = 5,
+    // A restore stopped by a crash could be neither completed nor undone,
+    // or another instance is swapping the archives right now.
+    cuRipristinoInterrotto = 6,
 };
 
 // Start-up of the units, before the main window exists: the per-user

@@ -1,8 +1,10 @@
 #include "core/backup/FileBackup.h"
+#include "core/backup/Residui.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -41,6 +43,8 @@ struct VoceFileBackup {
     QString sorgente;   // the file read ('' for a directory)
     QString originale;  // the file in the archive folder
     qint64 byte = 0;
+    // An archive's copy, open already: its name is gone from the disk.
+    std::shared_ptr<QFile> copia;
 };
 
 void raccogli(const QDir &radice, const QString &cartella, std::vector<VoceFileBackup> *voci)
@@ -52,10 +56,10 @@ void raccogli(const QDir &radice, const QString &cartella, std::vector<VoceFileB
     for (const QFileInfo &fi : elementi) {
         const QString relativo = radice.relativeFilePath(fi.absoluteFilePath());
         if (fi.isDir()) {
-            voci->push_back({relativo + QLatin1Char('/'), QString(), fi.absoluteFilePath(), 0});
+            voci->push_back({relativo + QLatin1Char('/'), QString(), fi.absoluteFilePath(), 0, {}});
             raccogli(radice, fi.absoluteFilePath(), voci);
         } else if (FileDaSalvare(fi.fileName())) {
-            voci->push_back({relativo, fi.absoluteFilePath(), fi.absoluteFilePath(), fi.size()});
+            voci->push_back({relativo, fi.absoluteFilePath(), fi.absoluteFilePath(), fi.size(), {}});
         }
     }
 }
@@ -95,7 +99,10 @@ struct StatoZip {
 // A file read for the zip through our own source, so that progress and
 // "Annulla" are followed inside each file, not only between files.
 struct SorgenteFile {
-    QFile file;
+    // The file read: opened here by name, or the copy of an archive open
+    // already (rewound instead).
+    std::shared_ptr<QFile> file;
+    bool giaAperto = false;
     qint64 dimensione = 0;
     time_t data = 0;
     StatoZip *stato = nullptr;
@@ -109,7 +116,7 @@ zip_int64_t leggiSorgente(void *dati, void *dove, zip_uint64_t quanti, zip_sourc
     auto *s = static_cast<SorgenteFile *>(dati);
     switch (comando) {
     case ZIP_SOURCE_OPEN:
-        if (!s->file.open(QIODevice::ReadOnly)) {
+        if (s->giaAperto ? !s->file->seek(0) : !s->file->open(QIODevice::ReadOnly)) {
             zip_error_set(&s->errore, ZIP_ER_OPEN, 0);
             return -1;
         }
@@ -120,7 +127,7 @@ zip_int64_t leggiSorgente(void *dati, void *dove, zip_uint64_t quanti, zip_sourc
             zip_error_set(&s->errore, ZIP_ER_CANCELLED, 0);
             return -1;
         }
-        const qint64 n = s->file.read(static_cast<char *>(dove), qint64(quanti));
+        const qint64 n = s->file->read(static_cast<char *>(dove), qint64(quanti));
         if (n < 0) {
             zip_error_set(&s->errore, ZIP_ER_READ, 0);
             return -1;
@@ -130,7 +137,8 @@ zip_int64_t leggiSorgente(void *dati, void *dove, zip_uint64_t quanti, zip_sourc
         return n;
     }
     case ZIP_SOURCE_CLOSE:
-        s->file.close();
+        if (!s->giaAperto)
+            s->file->close();
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(dove);
@@ -248,11 +256,21 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
 
     auto fermato = [this] { return annullare && annullare(); };
 
-    // The archives first, each copied as it stands at one instant.
-    QTemporaryDir copie((cartellaTemporanea.isEmpty() ? QDir::tempPath() : cartellaTemporanea)
-                        + QStringLiteral("/Backup-XXXXXX"));
+    // Whatever earlier backups into this folder left unfinished.
+    const QFileInfo finale(fileZip);
+    RimuoviZipIncompleti(finale.absolutePath());
+
+    // The archives first, each copied as it stands at one instant, under a
+    // lock that keeps other instances from taking the copies for leftovers.
+    QTemporaryDir copie(ModelloCopieBackup(cartellaTemporanea.isEmpty() ? QDir::tempPath() : cartellaTemporanea));
     if (!copie.isValid()) {
         m_errore = copie.errorString();
+        return Fallita;
+    }
+    std::unique_ptr<QLockFile> bloccoCopie = BloccaCopieBackup(copie.path());
+    if (!bloccoCopie) {
+        m_errore = QStringLiteral("%1: impossibile creare il blocco delle copie degli archivi")
+                       .arg(QDir::toNativeSeparators(copie.path()));
         return Fallita;
     }
     int numeroCopia = 0;
@@ -270,12 +288,25 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
         v.sorgente = copia;
         v.byte = QFileInfo(copia).size();
     }
+    // The copies are opened and their names removed at once: a copy of the
+    // clinical archive then lives only as long as this process, whatever
+    // ends it, instead of lingering in the temporary folder.
+    for (VoceFileBackup &v : voci) {
+        if (!v.sorgente.startsWith(copie.path() + QLatin1Char('/')))
+            continue;
+        v.copia = std::make_shared<QFile>(v.sorgente);
+        if (!v.copia->open(QIODevice::ReadOnly)) {
+            m_errore = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(v.sorgente), v.copia->errorString());
+            return Fallita;
+        }
+    }
+    bloccoCopie.reset();
+    copie.remove();
     if (fermato())
         return Annullata;
 
     // Written under a unique name beside the final one, renamed when whole.
-    const QFileInfo finale(fileZip);
-    QTemporaryFile provvisorio(finale.absolutePath() + QLatin1Char('/') + finale.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile provvisorio(ModelloZipIncompleto(finale.absoluteFilePath()));
     if (!provvisorio.open()) {
         m_errore = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(finale.absolutePath()), provvisorio.errorString());
         return Fallita;
@@ -313,7 +344,8 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
             continue;
         }
         auto *sorgente = new SorgenteFile;
-        sorgente->file.setFileName(v.sorgente);
+        sorgente->giaAperto = bool(v.copia);
+        sorgente->file = v.copia ? v.copia : std::make_shared<QFile>(v.sorgente);
         sorgente->dimensione = v.byte;
         // The archive's own date, not the moment of its copy.
         sorgente->data = time_t(QFileInfo(v.originale).lastModified().toSecsSinceEpoch());

@@ -32,7 +32,9 @@ bool CopiaCoerenteArchivio(const QString &origine, const QString &destinazione, 
 // never read while the program may be writing it.
 // The zip is written beside its final name under a unique temporary one and
 // renamed only once complete: a failed or cancelled backup leaves an earlier
-// file of the same name as it was.
+// file of the same name as it was. The temporary names are those of
+// Residui.h; each backup first removes the unfinished zips that earlier
+// ones, stopped by a crash, left in its folder.
 class CreazioneZip
 {
 public:

@@ -1,6 +1,7 @@
 #include "core/backup/FrmBackup.h"
 #include "core/backup/FileBackup.h"
 #include "core/backup/Masterizzazione.h"
+#include "core/backup/Residui.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "platform/CercaCartella.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,7 +110,13 @@ TfrmBackup::~TfrmBackup()
         QApplication::restoreOverrideCursor();
     // A write still under way is stopped before its source goes.
     m_masterizzatore.reset();
+    liberaZipDisco();
+}
+
+void TfrmBackup::liberaZipDisco()
+{
     m_zipDisco.reset();
+    m_bloccoZipDisco.reset();
 }
 
 QString TfrmBackup::fileZipTemporaneo() const
@@ -166,18 +174,25 @@ void TfrmBackup::btBackupClick()
     // documents folder that goes as soon as the disc is done with.
     const QString cartellaZip = CartellaDocumentiVariante();
     QDir().mkpath(cartellaZip);
-    m_zipDisco = std::make_unique<QTemporaryFile>(cartellaZip + QStringLiteral("/Archivio_Pazienti_XXXXXX.Zip.tmp"));
-    if (!m_zipDisco->open()) {
-        MostraMessaggio(QStringLiteral("Errore durante la creazione del file ") + m_zipDisco->fileTemplate()
-                        + QStringLiteral(". Controllare che lo spazio su disco sia sufficiente.\n") + m_zipDisco->errorString());
-        m_zipDisco.reset();
+    // Its lock tells other instances, which remove such zips left by a
+    // crash, that this one is in use.
+    m_zipDisco = std::make_unique<QTemporaryFile>(ModelloZipDisco(cartellaZip));
+    const bool aperto = m_zipDisco->open();
+    if (aperto)
+        m_bloccoZipDisco = BloccaZipDisco(m_zipDisco->fileName());
+    if (!aperto || !m_bloccoZipDisco) {
+        MostraMessaggio(QStringLiteral("Errore durante la creazione del file ")
+                        + QDir::toNativeSeparators(aperto ? m_zipDisco->fileName() : m_zipDisco->fileTemplate())
+                        + QStringLiteral(". Controllare che lo spazio su disco sia sufficiente.\n")
+                        + (aperto ? QStringLiteral("Impossibile creare il file di blocco.") : m_zipDisco->errorString()));
+        liberaZipDisco();
         return;
     }
     m_zipDisco->close();
     if (CreaFileZip(m_zipDisco->fileName()))
         Masterizza();
     else
-        m_zipDisco.reset();
+        liberaZipDisco();
 }
 
 bool TfrmBackup::CreaFileZip(const QString &fileZip)
@@ -204,7 +219,7 @@ bool TfrmBackup::CreaFileZip(const QString &fileZip)
     case CreazioneZip::Annullata:
         // Nothing was written: an earlier backup of the day is still whole.
         MostraMessaggio(QStringLiteral("Il backup è stato interrotto"));
-        m_zipDisco.reset();
+        liberaZipDisco();
         TimerProgress->stop();
         QDialog::reject();
         return false;
@@ -285,7 +300,7 @@ void TfrmBackup::fineMasterizzazione()
         m_cursoreAttesa = false;
     }
     btBackup->setEnabled(true);
-    m_zipDisco.reset();
+    liberaZipDisco();
 }
 
 void TfrmBackup::btAnnullaClick()

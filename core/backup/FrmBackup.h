@@ -7,6 +7,7 @@ class Masterizzatore;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -60,9 +61,11 @@ private:
     void chiusuraTraccia();
     void scritturaTerminata(const QString &errore);
     void fineMasterizzazione();
+    void liberaZipDisco();
 
     std::unique_ptr<Masterizzatore> m_masterizzatore;
     std::unique_ptr<QTemporaryFile> m_zipDisco;
+    std::unique_ptr<QLockFile> m_bloccoZipDisco;
     qint64 m_blocchiImmagine = 0;
     bool m_annullato = false;
     bool m_zipInCorso = false;

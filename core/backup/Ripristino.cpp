@@ -1,14 +1,18 @@
 #include "core/backup/Ripristino.h"
 #include "core/archivi/Archivio.h"
+#include "core/backup/ScambioArchivi.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -22,13 +26,51 @@ namespace {
 const QString kPrefissoBackup = QStringLiteral("Archivio_Pazienti_");
 const QString kNonModificato = QStringLiteral("L'archivio attuale non è stato modificato.");
 
-// The files SQLite keeps beside an archive while it is being written.
-const QStringList kSuffissiDiario{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+// What the sizes of a backup's entries may be. Our backups store entries
+// deflated or as they are, nothing else (CreazioneZip).
+//
+// Deflate cannot shrink data by more than 1032 to 1 (a match of 258 bytes
+// costs it at least two bits): an entry claiming more lies about its size.
+constexpr zip_uint64_t kRapportoMassimoDeflate = 1032;
+// No file a practice keeps beside its archives comes near 16 GiB: the
+// archives themselves (grown from Jet files, which could not pass 2 GB),
+// the documents, the images, the sound and the clips of an outcome.
+constexpr zip_uint64_t kDimensioneMassimaVoce = zip_uint64_t(16) << 30;
+// Real data of some size (an archive's pages of rows, photographs, sound,
+// video) shrinks a few times, twenty at the very most; a large entry shrunk
+// more than fifty times is nearly all one repeated byte. None of the files
+// a backup takes is (an archive made mostly of free pages, which SQLite
+// zeroes, is the one that could come close, and compaction rewrites it),
+// while an entry made to fill the disk is just that.
+constexpr zip_uint64_t kSogliaVoceGrande = zip_uint64_t(64) << 20;
+constexpr zip_uint64_t kRapportoMassimoVoceGrande = 50;
+// Left free on the disk beyond the backup's files: the journals of the
+// archives once they are reopened, and whatever else the program writes.
+constexpr qint64 kRiservaSpazioRipristino = qint64(64) << 20;
+
+std::function<qint64(const QString &)> &misuraSpazioRipristino()
+{
+    static std::function<qint64(const QString &)> misura;
+    return misura;
+}
+
+// Bytes free for this user on the disk of the folder; -1 when unknown.
+qint64 spazioLiberoRipristino(const QString &cartella)
+{
+    if (misuraSpazioRipristino())
+        return misuraSpazioRipristino()(cartella);
+    const QStorageInfo disco(cartella);
+    return disco.isValid() ? disco.bytesAvailable() : -1;
+}
 
 struct VoceZip {
     zip_uint64_t indice = 0;
     QString percorso;  // relative, "/"-separated
     bool cartella = false;
+    QString nome;      // as stored in the zip
+    zip_uint64_t byte = 0;       // declared size
+    zip_uint64_t compressi = 0;  // bytes stored
+    int metodo = ZIP_CM_STORE;
 };
 
 QString testoErroreZipRipristino(zip_error_t *errore)
@@ -103,11 +145,24 @@ bool leggiVoci(zip_t *zip, QList<VoceZip> *voci, QString *errore)
         // A journal beside an archive would be played back into it when it
         // is opened: it belongs to whatever was being written when the zip
         // was made, not to the archive the backup holds.
-        if (!v.cartella && std::any_of(kSuffissiDiario.cbegin(), kSuffissiDiario.cend(), [&](const QString &suffisso) {
+        const QStringList &diari = SuffissiDiarioSqlite();
+        if (!v.cartella && std::any_of(diari.cbegin(), diari.cend(), [&](const QString &suffisso) {
                 return parti.last().endsWith(suffisso, Qt::CaseInsensitive);
             }))
             continue;
         v.percorso = parti.join(QLatin1Char('/'));
+        v.nome = testo;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const zip_uint64_t servono = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
+        if (zip_stat_index(zip, v.indice, 0, &stat) != 0 || (stat.valid & servono) != servono) {
+            *errore = QStringLiteral("Il file di backup è danneggiato. ") + kNonModificato + QLatin1Char('\n') + testo
+                + QStringLiteral(": ") + testoErroreZipRipristino(zip_get_error(zip));
+            return false;
+        }
+        v.byte = stat.size;
+        v.compressi = stat.comp_size;
+        v.metodo = stat.comp_method;
         voci->append(v);
     }
     return true;
@@ -174,6 +229,14 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
         }
         if (letti == 0)
             break;
+        // Never more than the entry declared, whatever its data unpack to:
+        // the sizes were weighed against the disk before anything was
+        // written.
+        if (totale + zip_uint64_t(letti) > stat.size) {
+            *errore = QStringLiteral("il file contiene più dei %1 byte dichiarati").arg(QLocale().toString(stat.size));
+            zip_fclose(file);
+            return false;
+        }
         if (uscita.write(blocco.constData(), letti) != letti) {
             *errore = uscita.errorString();
             *scrittura = true;
@@ -247,96 +310,52 @@ QStringList fileRelativi(const QString &radice)
     return elenco;
 }
 
-bool creaCartelle(const QString &cartella, QStringList *create)
+// The entries' sizes weighed before anything is written: each must be one
+// a backup of ours can hold, the entries must not share their data (a zip
+// made to unpack the same bytes many times), and the whole must fit the
+// disk with room to spare.
+bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, const QString &cartellaLavoro,
+                         QString *errore)
 {
-    // The missing folders, outermost first, so that a rollback can remove
-    // them innermost first.
-    // Walked up by name: QDir::cdUp() refuses to step into a parent that
-    // does not exist either, which is just the case of a nested folder.
-    QStringList mancanti;
-    QString c = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
-    while (!QFileInfo(c).isDir()) {
-        mancanti.prepend(c);
-        const QString genitore = QFileInfo(c).path();
-        if (genitore == c)
+    zip_uint64_t totale = 0;
+    zip_uint64_t compressi = 0;
+    for (const VoceZip &v : voci) {
+        if (v.cartella)
+            continue;
+        const QString motivo = MotivoDimensioneNonAmmessa(v.byte, v.compressi, v.metodo);
+        if (!motivo.isEmpty()) {
+            *errore = QStringLiteral("Il file di backup contiene un file che nessun backup del programma può contenere: "
+                                     "il ripristino non è consentito. ")
+                + kNonModificato + QLatin1Char('\n') + v.nome + QStringLiteral(": ") + motivo;
             return false;
-        c = genitore;
+        }
+        totale += v.byte;
+        compressi += v.compressi;
     }
-    for (const QString &c : std::as_const(mancanti)) {
-        if (!QDir().mkdir(c))
-            return false;
-        create->append(c);
+    const qint64 byteZip = QFileInfo(fileZip).size();
+    if (compressi > zip_uint64_t(byteZip)) {
+        *errore = QStringLiteral("Il file di backup è danneggiato: i suoi file dichiarano più dati di quanti ne "
+                                 "contenga. ")
+            + kNonModificato + QLatin1Char('\n')
+            + QStringLiteral("dati compressi dichiarati: %1 byte, file di %2 byte")
+                  .arg(QLocale().toString(compressi), QLocale().toString(byteZip));
+        return false;
+    }
+    const qint64 liberi = spazioLiberoRipristino(cartellaLavoro);
+    const zip_uint64_t servono = totale + zip_uint64_t(kRiservaSpazioRipristino);
+    if (liberi >= 0 && servono > zip_uint64_t(liberi)) {
+        // Rounded so that the figures never make the need look smaller.
+        const auto mb = [](zip_uint64_t byte, bool perEccesso) {
+            return QLocale().toString((byte + (perEccesso ? (1 << 20) - 1 : 0)) >> 20);
+        };
+        *errore = QStringLiteral("Lo spazio libero sul disco degli archivi non basta per il ripristino: servono %1 MB, "
+                                 "ne sono disponibili %2 MB. ")
+                      .arg(mb(servono, true), mb(zip_uint64_t(liberi), false))
+            + kNonModificato + QLatin1Char('\n') + QDir::toNativeSeparators(cartellaLavoro);
+        return false;
     }
     return true;
 }
-
-// The exchange of files in the archive folder, recorded step by step so
-// that it can be undone whatever step failed.
-class Scambio
-{
-public:
-    Scambio(QString cartella, QString nuovi, QString vecchi)
-        : m_cartella(std::move(cartella)), m_nuovi(std::move(nuovi)), m_vecchi(std::move(vecchi))
-    {
-    }
-
-    bool esegui(const QStringList &daSpostare, const QStringList &daEntrare, QString *errore)
-    {
-        for (const QString &rel : daSpostare) {
-            if (!sposta(m_cartella + QLatin1Char('/') + rel, m_vecchi + QLatin1Char('/') + rel, nullptr, errore))
-                return false;
-            m_spostati << rel;
-        }
-        for (const QString &rel : daEntrare) {
-            const QString destinazione = m_cartella + QLatin1Char('/') + rel;
-            if (QFileInfo::exists(destinazione) || QFileInfo(destinazione).isSymLink()) {
-                if (!sposta(destinazione, m_vecchi + QLatin1Char('/') + rel, nullptr, errore))
-                    return false;
-                m_spostati << rel;
-            }
-            if (!sposta(m_nuovi + QLatin1Char('/') + rel, destinazione, &m_cartelleCreate, errore))
-                return false;
-            m_entrati << rel;
-        }
-        return true;
-    }
-
-    // Puts the previous files back. True when every one is back in place.
-    bool annulla()
-    {
-        bool ok = true;
-        for (auto it = m_entrati.crbegin(); it != m_entrati.crend(); ++it)
-            QFile::remove(m_cartella + QLatin1Char('/') + *it);
-        for (auto it = m_spostati.crbegin(); it != m_spostati.crend(); ++it)
-            ok = QFile::rename(m_vecchi + QLatin1Char('/') + *it, m_cartella + QLatin1Char('/') + *it) && ok;
-        for (auto it = m_cartelleCreate.crbegin(); it != m_cartelleCreate.crend(); ++it)
-            QDir().rmdir(*it);
-        m_entrati.clear();
-        m_spostati.clear();
-        m_cartelleCreate.clear();
-        return ok;
-    }
-
-private:
-    static bool sposta(const QString &da, const QString &a, QStringList *cartelleCreate, QString *errore)
-    {
-        QStringList create;
-        if (!creaCartelle(QFileInfo(a).absolutePath(), cartelleCreate ? cartelleCreate : &create)) {
-            *errore = QStringLiteral("Impossibile creare la cartella \"%1\".")
-                          .arg(QDir::toNativeSeparators(QFileInfo(a).absolutePath()));
-            return false;
-        }
-        if (!QFile::rename(da, a)) {
-            *errore = QStringLiteral("Impossibile spostare \"%1\" in \"%2\".")
-                          .arg(QDir::toNativeSeparators(da), QDir::toNativeSeparators(a));
-            return false;
-        }
-        return true;
-    }
-
-    QString m_cartella, m_nuovi, m_vecchi;
-    QStringList m_spostati, m_entrati, m_cartelleCreate;
-};
 
 } // namespace
 
@@ -373,6 +392,32 @@ QString MotivoVoceNonAmmessa(const QString &nomeVoce, bool collegamento)
     return QString();
 }
 
+QString MotivoDimensioneNonAmmessa(quint64 byte, quint64 compressi, int metodo)
+{
+    const QLocale l;
+    if (metodo != ZIP_CM_STORE && metodo != ZIP_CM_DEFLATE)
+        return QStringLiteral("metodo di compressione %1, che i backup non usano").arg(metodo);
+    if (byte > kDimensioneMassimaVoce)
+        return QStringLiteral("dimensione dichiarata di %1 byte, oltre il limite di %2 byte")
+            .arg(l.toString(byte), l.toString(kDimensioneMassimaVoce));
+    if (metodo == ZIP_CM_STORE) {
+        if (byte != compressi)
+            return QStringLiteral("dimensione dichiarata di %1 byte per %2 byte memorizzati senza compressione")
+                .arg(l.toString(byte), l.toString(compressi));
+        return QString();
+    }
+    const auto oltre = [&](zip_uint64_t rapporto) { return byte > 0 && (compressi == 0 || byte / compressi > rapporto); };
+    if (oltre(kRapportoMassimoDeflate) || (byte > kSogliaVoceGrande && oltre(kRapportoMassimoVoceGrande)))
+        return QStringLiteral("dimensione dichiarata di %1 byte per %2 byte compressi")
+            .arg(l.toString(byte), l.toString(compressi));
+    return QString();
+}
+
+void ImpostaSpazioLiberoRipristino(std::function<qint64(const QString &cartella)> misura)
+{
+    misuraSpazioRipristino() = std::move(misura);
+}
+
 EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaArchivi, const PassiRipristino &passi,
                                 QString *messaggio)
 {
@@ -387,6 +432,10 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                            .arg(QDir::toNativeSeparators(cartellaArchivi))
                        + kNonModificato);
     const QString cartella = infoCartella.canonicalFilePath();
+    // The work folders sit beside the archive folder, so that moving the
+    // files in is a rename on the same disk and never a copy that could
+    // stop half-way.
+    const QString genitore = QFileInfo(cartella).absolutePath();
 
     ZipLetto zip;
     if (!zip.apri(fileZip, &errore))
@@ -397,12 +446,23 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
         return rifiuta(errore);
     if (!mappaArchivi(voci, &errore))
         return rifiuta(errore);
+    if (!controllaDimensioni(voci, fileZip, genitore, &errore))
+        return rifiuta(errore);
 
-    // Beside the archive folder, so that moving the files in is a rename on
-    // the same disk and never a copy that could stop half-way.
-    const QDir genitore = QFileInfo(cartella).dir();
-    const QString nomeBase = QFileInfo(cartella).fileName();
-    QTemporaryDir nuovi(genitore.filePath(QLatin1Char('.') + nomeBase + QStringLiteral("-ripristino-XXXXXX")));
+    // One restore at a time, and none over a swap a crash left unfinished:
+    // the next start completes or undoes that one first.
+    QString altraSessione;
+    const std::unique_ptr<QLockFile> blocco = BloccaRipristino(cartella, &altraSessione);
+    if (!blocco)
+        return rifiuta(QStringLiteral("È già in corso un ripristino di questi archivi (%1). ").arg(altraSessione)
+                       + kNonModificato);
+    if (QFileInfo::exists(cartella + QLatin1Char('/') + NomeSegnoRipristino()))
+        return rifiuta(QStringLiteral("Un ripristino precedente di questi archivi non è terminato: riavviare il "
+                                      "programma, che lo completerà o lo annullerà prima di aprire gli archivi. ")
+                       + kNonModificato);
+    RimuoviCartelleLavoroRipristino(cartella);
+
+    QTemporaryDir nuovi(ModelloCartellaBackupRipristino(cartella));
     if (!nuovi.isValid())
         return rifiuta(QStringLiteral("Impossibile creare la cartella di lavoro per il ripristino accanto a \"%1\". ")
                            .arg(QDir::toNativeSeparators(cartella))
@@ -446,38 +506,80 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                            + kNonModificato + QLatin1Char('\n') + errore);
     }
 
-    QTemporaryDir vecchi(genitore.filePath(QLatin1Char('.') + nomeBase + QStringLiteral("-precedente-XXXXXX")));
+    QTemporaryDir vecchi(ModelloCartellaPrecedenteRipristino(cartella));
     if (!vecchi.isValid())
         return rifiuta(QStringLiteral("Impossibile creare la cartella di lavoro per il ripristino accanto a \"%1\". ")
                            .arg(QDir::toNativeSeparators(cartella))
                        + kNonModificato + QLatin1Char('\n') + vecchi.errorString());
 
-    // A journal left beside an old archive would be played back into the
-    // restored one when it is opened: it goes aside with the old files.
-    QStringList daSpostare;
+    // What the note says: every file of the backup, whether it replaces a
+    // current one, the folders it needs, the current archives' journals.
+    SegnoRipristino segno;
+    segno.backup = QFileInfo(fileZip).fileName();
+    segno.nuovi = QFileInfo(nuovi.path()).fileName();
+    segno.precedenti = QFileInfo(vecchi.path()).fileName();
+    for (const QString &rel : fileRelativi(nuovi.path())) {
+        const QFileInfo posto(cartella + QLatin1Char('/') + rel);
+        segno.file.append({rel, QFileInfo(nuovi.filePath(rel)).size(), posto.exists() || posto.isSymLink()});
+        QStringList parti = rel.split(QLatin1Char('/'));
+        parti.removeLast();
+        QString sottocartella;
+        for (const QString &parte : std::as_const(parti)) {
+            sottocartella += (sottocartella.isEmpty() ? QString() : QStringLiteral("/")) + parte;
+            if (!segno.cartelle.contains(sottocartella) && !QFileInfo(cartella + QLatin1Char('/') + sottocartella).isDir())
+                segno.cartelle << sottocartella;
+        }
+    }
     for (TipoArchivio tipo : TipiArchivio())
-        for (const QString &suffisso : kSuffissiDiario) {
+        for (const QString &suffisso : SuffissiDiarioSqlite()) {
             const QString nome = NomeFileArchivio(tipo) + suffisso;
             if (QFileInfo::exists(cartella + QLatin1Char('/') + nome))
-                daSpostare << nome;
+                segno.diari << nome;
         }
 
     if (passi.chiudiConnessioni)
         passi.chiudiConnessioni();
-    Scambio scambio(cartella, nuovi.path(), vecchi.path());
+    ScambioArchivi scambio(cartella, segno);
     QString causa;
-    bool scambiato = scambio.esegui(daSpostare, fileRelativi(nuovi.path()), &causa);
-    if (scambiato) {
-        if (!passi.apriConnessioni || passi.apriConnessioni(&causa))
+    if (!scambio.scriviSegno(FaseScambio::InCorso, &causa)) {
+        QString riapertura;
+        if (passi.apriConnessioni && !passi.apriConnessioni(&riapertura)) {
+            *messaggio = QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.")
+                + QLatin1Char('\n') + causa + (riapertura.isEmpty() ? QString() : QLatin1Char('\n') + riapertura);
+            return EsitoRipristino::ConnessioniChiuse;
+        }
+        return rifiuta(QStringLiteral("Impossibile preparare lo scambio dei file nella cartella degli archivi. ")
+                       + kNonModificato + QLatin1Char('\n') + causa);
+    }
+    // From here on the note, not this function, decides what becomes of the
+    // work folders: a crash must find them where the note says.
+    nuovi.setAutoRemove(false);
+    vecchi.setAutoRemove(false);
+
+    // The archives are opened only once every file is in place, and the
+    // note says so first: a crash while they open (and their structure is
+    // brought up to date) keeps the backup's set.
+    if (scambio.completa(&causa) && scambio.scriviSegno(FaseScambio::Apertura, &causa)) {
+        if (!passi.apriConnessioni || passi.apriConnessioni(&causa)) {
+            // A note that will not go is tidied up by the next start.
+            QString nota;
+            scambio.chiudi(&nota);
             return EsitoRipristino::Riuscito;
+        }
         if (passi.chiudiConnessioni)
             passi.chiudiConnessioni();
     }
 
-    // Anything short of open archives puts the previous ones back.
-    const bool rimessi = scambio.annulla();
-    if (!rimessi)
-        vecchi.setAutoRemove(false);
+    // Anything short of open archives puts the previous ones back. Should
+    // that fail too, the note stays, so the next start tries again.
+    // The note is told first, so that a crash while undoing goes on undoing;
+    // should it not be written, undoing is still worth trying now.
+    QString causaAnnullamento;
+    QString nota;
+    scambio.scriviSegno(FaseScambio::Annullamento, &nota);
+    const bool rimessi = scambio.annulla(&causaAnnullamento);
+    if (rimessi)
+        scambio.chiudi(&nota);
     QString riapertura;
     const bool riaperti = rimessi && (!passi.apriConnessioni || passi.apriConnessioni(&riapertura));
     if (riaperti) {
@@ -490,8 +592,10 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
         + causa;
     if (!rimessi)
         *messaggio += QLatin1Char('\n')
-            + QStringLiteral("I file dell'archivio precedente sono nella cartella \"%1\".")
-                  .arg(QDir::toNativeSeparators(vecchi.path()));
+            + QStringLiteral("I file dell'archivio precedente sono nella cartella \"%1\": al prossimo avvio il "
+                             "programma proverà di nuovo a rimetterli al loro posto.")
+                  .arg(QDir::toNativeSeparators(vecchi.path()))
+            + QLatin1Char('\n') + causaAnnullamento;
     else if (!riapertura.isEmpty())
         *messaggio += QLatin1Char('\n') + riapertura;
     return EsitoRipristino::ConnessioniChiuse;

@@ -6,11 +6,13 @@
 // Restoring the archive folder from a backup zip.
 //
 // The live archive is never written until the backup has proved sound: the
-// zip is checked whole (every entry's path, the three archives present),
-// unpacked into a folder beside the archive folder, and each archive there
-// must be one of ours and pass SQLite's integrity check. Only then are the
-// connections closed and the files swapped in, the old ones moved aside so
-// that any failure up to the reopening puts them back.
+// zip is checked whole (every entry's path and size, the three archives
+// present, room on the disk), unpacked into a folder beside the archive
+// folder, and each archive there must be one of ours and pass SQLite's
+// integrity check. Only then are the connections closed and the files
+// swapped in (ScambioArchivi.h), the old ones moved aside so that any
+// failure up to the reopening puts them back, and a crash is mended at the
+// next start.
 
 // The backup's file name (no folder) begins with "Archivio_Pazienti_".
 bool NomeFileBackupValido(const QString &nomeFile);
@@ -22,6 +24,17 @@ QString DataDaNomeBackup(const QString &nomeFile);
 // a ".." step or a link would put a file outside the archive folder. ''
 // when the entry is acceptable.
 QString MotivoVoceNonAmmessa(const QString &nomeVoce, bool collegamento);
+
+// Why an entry of the given declared size, stored size and compression
+// method cannot come from a backup of ours ('' when it can): a method our
+// backups do not use, a size beyond any file a practice keeps, or more
+// shrinking than its method or its kind of data allows. Such entries are
+// how a zip is made to fill the disk.
+QString MotivoDimensioneNonAmmessa(quint64 byte, quint64 compressi, int metodo);
+
+// For tests: the free bytes of the disk of a folder (-1 when unknown)
+// instead of the system's figure. An empty function restores it.
+void ImpostaSpazioLiberoRipristino(std::function<qint64(const QString &cartella)> misura);
 
 struct PassiRipristino {
     // Each file unpacked from the zip (its name without folder) and the

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -39,7 +40,8 @@ bool ScriviZipProva(const QString &percorsoZip, const QList<VoceZipProva> &voci,
             zip_source_free(sorgente);
             return fallito(QString::fromUtf8(zip_strerror(zip)));
         }
-        zip_set_file_compression(zip, zip_uint64_t(indice), ZIP_CM_STORE, 0);
+        zip_set_file_compression(zip, zip_uint64_t(indice), v.compressa ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 v.compressa ? 9 : 0);
         if (v.collegamento)
             zip_file_set_external_attributes(zip, zip_uint64_t(indice), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFLNK | 0777) << 16);
@@ -84,4 +86,29 @@ QMap<QString, QByteArray> FotografiaCartella(const QString &cartella)
         foto.insert(base.relativeFilePath(percorso), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("?"));
     }
     return foto;
+}
+
+bool CambiaDimensioneDichiarata(QByteArray &zip, const QString &voce, quint32 byte)
+{
+    const QByteArray nome = voce.toUtf8();
+    bool trovata = false;
+    // Local header: signature, then the uncompressed size at 22 and the
+    // name's length at 26, the name at 30. Central directory entry: the
+    // size at 24, the name's length at 28, the name at 46.
+    const struct {
+        QByteArray firma;
+        int dimensione, lunghezzaNome, nome;
+    } intestazioni[] = {{QByteArray("PK\x03\x04", 4), 22, 26, 30}, {QByteArray("PK\x01\x02", 4), 24, 28, 46}};
+    for (const auto &t : intestazioni) {
+        for (qsizetype pos = zip.indexOf(t.firma); pos >= 0; pos = zip.indexOf(t.firma, pos + 1)) {
+            if (pos + t.nome + nome.size() > zip.size())
+                break;
+            const quint16 lunghezza = qFromLittleEndian<quint16>(zip.constData() + pos + t.lunghezzaNome);
+            if (lunghezza != nome.size() || zip.mid(pos + t.nome, lunghezza) != nome)
+                continue;
+            qToLittleEndian<quint32>(byte, zip.data() + pos + t.dimensione);
+            trovata = true;
+        }
+    }
+    return trovata;
 }

@@ -75,6 +75,7 @@ private slots:
     void annullataLasciaIlPrecedente();
     void fallitaLasciaIlPrecedente();
     void progressoPerByte();
+    void copieSoloDuranteLaCopia();
 };
 
 void TestFileBackup::nome_data()
@@ -393,6 +394,39 @@ void TestFileBackup::progressoPerByte()
     // Images (PNG, JPEG, GIF) keep their own compression.
     QCOMPARE(CompressioneVoceZip(dir.filePath(QStringLiteral("c.Zip")), QStringLiteral("Immagini/000.png")), int(ZIP_CM_STORE));
     QCOMPARE(CompressioneVoceZip(dir.filePath(QStringLiteral("c.Zip")), QStringLiteral("Grande.avi")), int(ZIP_CM_DEFLATE));
+}
+
+void TestFileBackup::copieSoloDuranteLaCopia()
+{
+    // The copy of an archive has a name in the temporary folder only while
+    // it is being made: the zip reads it open, so that no crash can leave
+    // it behind.
+    QTemporaryDir dir;
+    const QString archivi = dir.filePath(QStringLiteral("Archivi"));
+    QDir().mkpath(archivi);
+    QVERIFY(creaDatabase(archivi + QStringLiteral("/Farmaci.mdb"), QStringLiteral("farmaci")));
+    QSqlDatabase::removeDatabase(QStringLiteral("farmaci"));
+    QVERIFY(ScriviFile(archivi + QStringLiteral("/Documenti/a.rvf"), QByteArray(50000, 'd')));
+    const QString temporanea = dir.filePath(QStringLiteral("Temp"));
+    QDir().mkpath(temporanea);
+    CreazioneZip c;
+    c.cartellaTemporanea = temporanea;
+    QStringList viste;
+    c.progresso = [&](int p, const QString &nome) {
+        const QStringList dentro =
+            QDir(temporanea).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        viste << QStringLiteral("%1 %2: %3").arg(p).arg(nome, dentro.join(QLatin1Char(',')));
+    };
+    const QString zip = dir.filePath(QStringLiteral("d.Zip"));
+    QCOMPARE(c.crea(archivi, zip), CreazioneZip::Riuscita);
+    QCOMPARE(righe(LeggiVoceZip(zip, QStringLiteral("Farmaci.mdb")), dir.path()), QStringList{"salvata"});
+    // While the archive was copied, its folder of copies was there.
+    QVERIFY2(viste.first().contains(QStringLiteral(": CopieBackup-")), qPrintable(viste.join(QLatin1Char('|'))));
+    const QStringList compressione = viste.filter(QStringLiteral("a.rvf"));
+    QVERIFY(!compressione.isEmpty());
+    for (const QString &vista : compressione + QStringList{viste.last()})
+        QVERIFY2(vista.endsWith(QStringLiteral(": ")), qPrintable(vista));
+    QCOMPARE(QDir(temporanea).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestFileBackup)

@@ -6,6 +6,7 @@
 #include "core/backup/ComandiArchivio.h"
 #include "core/backup/FileBackup.h"
 #include "core/backup/Ripristino.h"
+#include "core/backup/ScambioArchivi.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
 #include "core/avvio/Globali.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLockFile>
 #include <QPointer>
 #include <QProgressBar>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <zip.h>
 
 namespace {
 const QString kNonBackup = QStringLiteral("Il file selezionato non è un file di backup");
@@ -119,10 +122,20 @@ private slots:
     void nessunArchivioSiApre();
     void dalMenuPrincipale_data();
     void dalMenuPrincipale();
+    void dimensioniAmmesse_data();
+    void dimensioniAmmesse();
+    void bomba_data();
+    void bomba();
+    void ripristinoGiaInCorso_data();
+    void ripristinoGiaInCorso();
 
 private:
     void esegui(const QString &sql);
     QString creaBackup(const QString &nome);
+    // Restores the zip from the menu's command, answering yes to both
+    // questions, and checks that it was refused with a message beginning
+    // so, the archive folder untouched and still open.
+    void verificaRifiuto(const QString &zip, const QString &messaggio);
     std::unique_ptr<AmbienteTest> m_amb;
     std::unique_ptr<MessaggiScriptati> m_messaggi;
     std::unique_ptr<FileDialogScriptati> m_file;
@@ -141,6 +154,7 @@ void TestRipristino::init()
 
 void TestRipristino::cleanup()
 {
+    ImpostaSpazioLiberoRipristino({});
     m_file.reset();
     m_messaggi.reset();
     delete frmDatiStile;
@@ -570,6 +584,149 @@ void TestRipristino::dalMenuPrincipale()
     frmPrincipale = nullptr;
     AnnullaRegistrazioni();
     Fasi() = FasiAvvio();
+}
+
+void TestRipristino::verificaRifiuto(const QString &zip, const QString &messaggio)
+{
+    const QString archivi = CartellaArchivi();
+    QVERIFY(ImpostaPazienteCorrente(1));
+    frmDatiStile->ChiudiConnessioni();
+    const auto prima = FotografiaCartella(archivi);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    const auto &ultimo = m_messaggi->mostrati().last();
+    QVERIFY2(ultimo.testo.startsWith(messaggio), qPrintable(ultimo.testo));
+    QVERIFY2(ultimo.testo.contains(QStringLiteral("L'archivio attuale non è stato modificato.")), qPrintable(ultimo.testo));
+    QCOMPARE(ultimo.tipo, mtError);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(IDPazienteCorrente(), 1);
+    frmDatiStile->ChiudiConnessioni();
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
+void TestRipristino::dimensioniAmmesse_data()
+{
+    QTest::addColumn<quint64>("byte");
+    QTest::addColumn<quint64>("compressi");
+    QTest::addColumn<int>("metodo");
+    QTest::addColumn<bool>("ammessa");
+    const quint64 mb = 1 << 20;
+    QTest::newRow("archivio compresso") << 10 * mb << 2 * mb << int(ZIP_CM_DEFLATE) << true;
+    QTest::newRow("foto memorizzata") << quint64(1000) << quint64(1000) << int(ZIP_CM_STORE) << true;
+    QTest::newRow("file vuoto") << quint64(0) << quint64(0) << int(ZIP_CM_STORE) << true;
+    // A few megabytes of zeros: what deflate at its best does.
+    QTest::newRow("zeri") << 4 * mb << quint64(4080) << int(ZIP_CM_DEFLATE) << true;
+    QTest::newRow("grande compressa il giusto") << 100 * mb << 10 * mb << int(ZIP_CM_DEFLATE) << true;
+    QTest::newRow("memorizzata ma più grande") << mb << quint64(1000) << int(ZIP_CM_STORE) << false;
+    QTest::newRow("oltre quanto il deflate comprime") << 4 * mb << quint64(4000) << int(ZIP_CM_DEFLATE) << false;
+    QTest::newRow("niente di compresso") << quint64(1000) << quint64(0) << int(ZIP_CM_DEFLATE) << false;
+    QTest::newRow("grande e troppo compressa") << 100 * mb << mb << int(ZIP_CM_DEFLATE) << false;
+    QTest::newRow("oltre ogni file di uno studio") << 17 * 1024 * mb << 16 * 1024 * mb << int(ZIP_CM_DEFLATE) << false;
+    QTest::newRow("altro metodo") << quint64(1000) << quint64(500) << int(ZIP_CM_BZIP2) << false;
+}
+
+void TestRipristino::dimensioniAmmesse()
+{
+    QFETCH(quint64, byte);
+    QFETCH(quint64, compressi);
+    QFETCH(int, metodo);
+    QFETCH(bool, ammessa);
+    QCOMPARE(MotivoDimensioneNonAmmessa(byte, compressi, metodo).isEmpty(), ammessa);
+}
+
+void TestRipristino::bomba_data()
+{
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::addColumn<qint64>("dichiarati");  // -1: the true size
+    QTest::addColumn<qint64>("spazioLibero"); // -1: the disk's own figure
+    QTest::addColumn<QString>("messaggio");
+    QTest::addColumn<QString>("causa");  // somewhere in the message
+    const QByteArray zeri(4 << 20, '\0');
+    // Does not shrink at all: only its declared size gives it away.
+    QByteArray misto(256 << 10, '\0');
+    QRandomGenerator generatore(42);
+    for (char &c : misto)
+        c = char(generatore.generate());
+    const QString nonAmmesso = QStringLiteral("Il file di backup contiene un file che nessun backup del programma può "
+                                              "contenere: il ripristino non è consentito.");
+    QTest::newRow("rapporto oltre il deflate") << zeri << qint64(200) * (1 << 20) << qint64(-1) << nonAmmesso
+                                               << "Immagini/bomba.bmp: dimensione dichiarata di 209.715.200 byte";
+    QTest::newRow("grande e troppo compressa") << misto << qint64(100) * (1 << 20) << qint64(-1) << nonAmmesso
+                                               << "Immagini/bomba.bmp: dimensione dichiarata di 104.857.600 byte";
+    QTest::newRow("disco pieno") << zeri << qint64(-1) << qint64(10) * (1 << 20)
+                                 << "Lo spazio libero sul disco degli archivi non basta per il ripristino: servono "
+                                 << "ne sono disponibili 10 MB.";
+    // Passes the checks by its declared size, then unpacks to more.
+    QTest::newRow("più dati del dichiarato") << zeri << qint64(1 << 20) << qint64(-1)
+                                             << "Il file di backup è danneggiato: impossibile estrarre "
+                                                "\"Immagini/bomba.bmp\"."
+                                             << "il file contiene più dei 1.048.576 byte dichiarati";
+}
+
+void TestRipristino::bomba()
+{
+    QFETCH(QByteArray, contenuto);
+    QFETCH(qint64, dichiarati);
+    QFETCH(qint64, spazioLibero);
+    QFETCH(QString, messaggio);
+    QFETCH(QString, causa);
+    const QString archivi = CartellaArchivi();
+    frmDatiStile->ChiudiConnessioni();
+    QList<VoceZipProva> voci = VociDaCartella(archivi);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    voci.append({QStringLiteral("Immagini/bomba.bmp"), contenuto, false, false, true});
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_01_12_2026.Zip");
+    QString errore;
+    QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
+    if (dichiarati >= 0) {
+        QByteArray byte = LeggiFile(zip);
+        QVERIFY(CambiaDimensioneDichiarata(byte, QStringLiteral("Immagini/bomba.bmp"), quint32(dichiarati)));
+        QFile f(zip);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(byte), byte.size());
+    }
+    QStringList misurate;
+    if (spazioLibero >= 0)
+        ImpostaSpazioLiberoRipristino([&](const QString &cartella) {
+            misurate << cartella;
+            return spazioLibero;
+        });
+    verificaRifiuto(zip, messaggio);
+    QVERIFY2(m_messaggi->testi().last().contains(causa), qPrintable(m_messaggi->testi().last()));
+    // The disk weighed is the one the work folder goes on: beside the archives.
+    if (spazioLibero >= 0)
+        QCOMPARE(misurate, QStringList{QFileInfo(QFileInfo(archivi).canonicalFilePath()).absolutePath()});
+}
+
+void TestRipristino::ripristinoGiaInCorso_data()
+{
+    QTest::addColumn<bool>("nota");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("in un'altra sessione") << false << "È già in corso un ripristino di questi archivi (postazione";
+    QTest::newRow("uno scambio da completare") << true << "Un ripristino precedente di questi archivi non è terminato: "
+                                                          "riavviare il programma";
+}
+
+void TestRipristino::ripristinoGiaInCorso()
+{
+    QFETCH(bool, nota);
+    QFETCH(QString, messaggio);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    const QString archivi = CartellaArchivi();
+    std::unique_ptr<QLockFile> altra;
+    if (nota) {
+        QVERIFY(ScriviFile(archivi + QLatin1Char('/') + NomeSegnoRipristino(), "{}"));
+    } else {
+        altra = std::make_unique<QLockFile>(archivi + QLatin1Char('/') + NomeBloccoRipristino());
+        QVERIFY(altra->tryLock(0));
+    }
+    verificaRifiuto(zip, messaggio);
 }
 
 QTEST_MAIN(TestRipristino)
