@@ -458,6 +458,11 @@ void TestDownloadSoftware::indirizzoRifiutato()
         }
         QVERIFY(!finestra.isVisible());
     }
+    // Nor does the download itself take such an address, whoever asks.
+    {
+        TfrmDownloadSoftware finestra;
+        QVERIFY(!finestra.ScaricaFile(url, TfrmDownloadSoftware::CartellaUpdate() + QStringLiteral("/Setup110.exe")));
+    }
     // Only the service was asked, twice; the address named was never reached.
     QCOMPARE(m_server->richieste.size(), 2);
     QCOMPARE(inChiaro.richieste.size(), 0);
