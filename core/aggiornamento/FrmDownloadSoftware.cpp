@@ -28,6 +28,7 @@ const int kContestoAiuto = 3;
 const QString kNessunaConnessione = QStringLiteral(
     "Impossibile stabilire una connessione con il server. E' probabile che un firewall installato sul computer stia "
     "bloccando le connessioni con il server della Velmora.");
+const QString kNessunUpdate = QStringLiteral("Non sono disponibili update su internet.");
 } // namespace
 
 QString TfrmDownloadSoftware::CartellaUpdate()
@@ -128,6 +129,10 @@ void TfrmDownloadSoftware::progresso(qint64 ricevuti, qint64 totale)
 bool TfrmDownloadSoftware::ScaricaFile(const QString &indirizzo, const QString &file)
 {
     m_causa.clear();
+    // What is fetched here gets run: never from an address that is not
+    // https, whoever asks.
+    if (!ControllaIndirizzoAggiornamento(indirizzo, nullptr, &m_causa))
+        return false;
     // Written beside the target under a name of its own and renamed only
     // once whole: a failed transfer never leaves half a setup program.
     QSaveFile uscita(file);
@@ -135,7 +140,10 @@ bool TfrmDownloadSoftware::ScaricaFile(const QString &indirizzo, const QString &
         m_causa = uscita.errorString();
         return false;
     }
-    QNetworkRequest richiesta{QUrl(indirizzo)};
+    QNetworkRequest richiesta{QUrl(indirizzo.trimmed(), QUrl::StrictMode)};
+    // The server's certificate is checked as Qt always does; a redirection
+    // may lead to another https address, never down to plain http.
+    richiesta.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     richiesta.setRawHeader("Accept", "text/html, */*");
     richiesta.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     QNetworkReply *risposta = m_rete->get(richiesta);
@@ -201,14 +209,25 @@ void TfrmDownloadSoftware::Aggiorna(bool silenzioso)
             MostraMessaggio(servizio.risultato);
         return;
     }
-    const QString nomeFile = NomeFileDaURL(servizio.urlUpdateFilename);
-    if (nomeFile.isEmpty())
+    // No address: the service has no update to offer.
+    if (servizio.urlUpdateFilename.trimmed().isEmpty()) {
+        if (!silenzioso)
+            MostraMessaggio(kNessunUpdate);
         return;
+    }
+    // An address that is not https is refused before anything is asked or
+    // fetched: the file would be run.
+    QString nomeFile, motivo;
+    if (!ControllaIndirizzoAggiornamento(servizio.urlUpdateFilename, &nomeFile, &motivo)) {
+        if (!silenzioso)
+            MessaggioDlg(motivo, mtError, mbOK, 0);
+        return;
+    }
     const QString disponibile = VersioneDaNomeFile(nomeFile);
     // Compared as texts, character by character, as the service expects.
     if (!(TestoVersione() < disponibile)) {
         if (!silenzioso)
-            MostraMessaggio(QStringLiteral("Non sono disponibili update su internet."));
+            MostraMessaggio(kNessunUpdate);
         return;
     }
     if (MessaggioDlg(QStringLiteral("E' disponibile la versione ") + disponibile

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -93,6 +94,43 @@ QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProg
     xml.writeEndElement();
     xml.writeEndDocument();
     return busta;
+}
+
+bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile, QString *errore)
+{
+    const QString testo = indirizzo.trimmed();
+    const auto rifiuta = [&](const QString &frase) {
+        if (errore)
+            *errore = testo.isEmpty() ? frase : frase + QLatin1Char('\n') + testo;
+        return false;
+    };
+    if (testo.isEmpty())
+        return rifiuta(QStringLiteral("Il servizio di aggiornamento non ha indicato l'indirizzo del file da scaricare."));
+    const QUrl url(testo, QUrl::StrictMode);
+    const QString nonValido = QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non è valido: "
+                                             "il file non viene scaricato.");
+    if (!url.isValid() || url.isRelative())
+        return rifiuta(nonValido);
+    // QUrl gives the scheme in lower case, however it was written.
+    if (url.scheme() != QLatin1String("https"))
+        return rifiuta(QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non usa una "
+                                      "connessione protetta (https): il file non viene scaricato."));
+    if (url.host().isEmpty())
+        return rifiuta(nonValido);
+    // The name becomes a file of the Update folder: nothing that would lead
+    // out of it, or name no file at all.
+    const QString nome = url.fileName(QUrl::FullyDecoded);
+    bool nomeValido = !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..");
+    for (const QChar c : nome)
+        nomeValido = nomeValido && c.unicode() >= 0x20 && c != QLatin1Char('/') && c != QLatin1Char('\\');
+    if (!nomeValido)
+        return rifiuta(QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non indica un file: "
+                                      "il file non viene scaricato."));
+    if (nomeFile)
+        *nomeFile = nome;
+    if (errore)
+        errore->clear();
+    return true;
 }
 
 RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione, const QString &urlUpdateFilename)

@@ -40,6 +40,15 @@ struct RispostaUrlUpdateFile {
 RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione,
                                           const QString &urlUpdateFilename = QString());
 
+// The address of the update file the service named, checked before anything
+// is fetched from it: the file is a program the user is then offered to run,
+// so it comes only over a connection whose server proves who it is. Only an
+// absolute "https" address with a host and a file name at the end of its
+// path passes, *nomeFile getting that name (percent-escapes decoded). False
+// otherwise, with the Italian reason and, on the line below it, the address
+// as the service gave it.
+bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile, QString *errore);
+
 // The request's body, as it is sent.
 QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProgramma, int versione,
                               const QString &urlUpdateFilename);

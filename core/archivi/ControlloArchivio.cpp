@@ -218,6 +218,46 @@ QString SpiegaErroreArchivio(const QString &percorso, const QSqlError &errore, F
     return conTecnico(QStringLiteral("Impossibile usare l'archivio \"%1\".").arg(file), errore);
 }
 
+bool VerificaIntegrita(QSqlDatabase &db, const QString &percorso, QString *errore)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Preparing any statement on the schema reads every definition in it.
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+        if (errore)
+            *errore = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Lettura);
+        return false;
+    }
+    q.finish();
+    // One finding is enough to know; the file's other faults are for
+    // whoever repairs it. Only this file: the temporary one is none of the
+    // user's business.
+    if (!q.exec(QStringLiteral("PRAGMA main.quick_check(1)"))) {
+        if (errore)
+            *errore = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Lettura);
+        return false;
+    }
+    const bool letto = q.next();
+    if (!letto && q.lastError().isValid()) {
+        if (errore)
+            *errore = SpiegaErroreArchivio(percorso, q.lastError(), FaseArchivio::Lettura);
+        return false;
+    }
+    const QString esito = letto ? q.value(0).toString().trimmed() : QString();
+    q.finish();
+    if (esito == QLatin1String("ok"))
+        return true;
+    // The finding, without the heading that names the schema ("*** in
+    // database main ***"): the sentence names the file already.
+    QString reperto;
+    for (const QString &riga : esito.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (reperto.isEmpty() && !riga.trimmed().startsWith(QLatin1String("***")))
+            reperto = riga.trimmed();
+    if (errore)
+        *errore = reperto.isEmpty() ? fraseDanneggiato(percorso) : fraseDanneggiato(percorso) + QLatin1Char('\n') + reperto;
+    return false;
+}
+
 bool VerificaScrittura(QSqlDatabase &db, const QString &percorso, QString *errore)
 {
     QSqlQuery q(db);

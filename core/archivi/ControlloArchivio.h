@@ -35,6 +35,15 @@ QString CausaSolaLettura(const QString &percorso);
 // header says it is (a copy or a transfer cut short).
 bool FileArchivioTroncato(const QString &percorso);
 
+// Proves that the open archive can be read whole: its schema, then every
+// page of every table and index as SQLite's quick check walks them (the
+// indexes are not compared with their tables). False, with the reason
+// naming this file ("... è danneggiato" and SQLite's first finding on the
+// line below), when it cannot. Damage left to the first statement that
+// meets it would be reported wherever that statement runs: as a fault of
+// another archive attached to this one, or days later in some window.
+bool VerificaIntegrita(QSqlDatabase &db, const QString &percorso, QString *errore);
+
 // Proves that the open archive can really be written: takes the write lock
 // and rewrites one page of it (SQLite then creates its journal beside the
 // file), in a transaction rolled back at once, so nothing changes. False,

@@ -118,6 +118,10 @@ bool TfrmDatiStile::apri(const QString &nome, const QString &percorso, TipoArchi
         return false;
     }
     q.finish();
+    // Damage is blamed on the file that has it, before anything is written
+    // into it or another archive is attached to it.
+    if (!VerificaIntegrita(db, percorso, &m_errore))
+        return false;
     // A file that cannot be written (permissions, read-only folder or disk)
     // would open and show its data, then refuse the first save: refused here
     // instead, before anything is typed into it.

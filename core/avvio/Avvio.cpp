@@ -183,6 +183,8 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
         MessaggioDlg(testo, mtError, mbOK, 0);
         return cuConnessioneFallita;
     }
+    if (f.archiviAperti)
+        f.archiviAperti();
 
     if (!CreaCartelleArchivio(&errore)) {
         MessaggioDlg(errore, mtError, mbOK, 0);

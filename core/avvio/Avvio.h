@@ -43,6 +43,9 @@ struct FasiAvvio {
     // False when the archives cannot be used, with which file and why in
     // errore (Italian first, the driver's text on a line of its own).
     std::function<bool(QString *errore)> apriConnessioni;
+    // Once the archives are open, before anything reads them: what an
+    // earlier run left half-done is tidied up.
+    std::function<void()> archiviAperti;
     // True when a user logged in; false when the login was cancelled.
     std::function<bool()> login;
     std::function<void()> caricaElencoComuni;

@@ -16,6 +16,7 @@
 #include "core/utenti/FrmGestioneUtenti.h"
 #include "core/utenti/FrmLogin.h"
 #include "core/pazienti/PazienteCorrente.h"
+#include "core/pazienti/PazientiNonConfermati.h"
 #include "core/tabelle/FrmPersTabelle.h"
 #include "core/finestre/Apertura.h"
 #include "platform/Messaggi.h"
@@ -52,6 +53,9 @@ void CollegaFasiAvvio()
             *errore = frmDatiStile->ultimoErrore();
         return false;
     };
+    // New patients whose registry was never confirmed (the program ended
+    // with it open) go before the patient list reads them.
+    f.archiviAperti = [] { RiordinaPazientiNonConfermati(); };
     f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
     f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };

@@ -227,6 +227,10 @@ bool PreparaArchivioFarmaci(const QString &percorso, QString *errore)
                 *errore = QStringLiteral("Il file \"%1\" non è un prontuario farmaci di questo programma.").arg(nativoArchivioFarmaci(percorso));
             return false;
         }
+        // A damaged catalogue is told as such, under its own name, rather
+        // than when the patient archive attaches it or a search meets it.
+        if (!VerificaIntegrita(db, percorso, errore))
+            return false;
     }
     if (versione >= VersioneSchemaFarmaci())
         return true;

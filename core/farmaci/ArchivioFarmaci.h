@@ -55,8 +55,8 @@ bool CreaArchivioFarmaci(const QString &percorso, QString *errore);
 // Makes the catalogue at percorso usable for reading: creates it when it is
 // missing, upgrades an older one. False, with an Italian sentence naming the
 // file (and the driver's text on a line of its own), when the file is not a
-// catalogue of this program, cannot be read, or needs an upgrade that cannot
-// be written. A file made by a later version is used as it is: steps only
+// catalogue of this program, is damaged, cannot be read, or needs an upgrade
+// that cannot be written. A file made by a later version is used as it is: steps only
 // ever add, and the program only reads.
 bool PreparaArchivioFarmaci(const QString &percorso, QString *errore);
 

@@ -109,6 +109,43 @@ QList<TabellaPaziente> TabellePaziente()
     return ordinate;
 }
 
+bool RighePazientePresenti(const QSqlDatabase &db, int idPaziente, bool *presenti, QString *errore)
+{
+    *presenti = false;
+    const QList<TabellaPaziente> tabelle = TabellePaziente();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    for (const TabellaPaziente &tab : tabelle) {
+        if (tab.anagrafica)
+            continue;
+        // A chain nobody can follow may hide rows of the patient: they
+        // cannot be told absent.
+        if (profondita(tabelle, tab) < 0) {
+            if (errore)
+                *errore = QStringLiteral("La tabella \"%1\" dipende da \"%2\", che non contiene dati del paziente.")
+                              .arg(tab.tabella, tab.tabellaMadre);
+            return false;
+        }
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM ") + IdentificatoreSql(tab.tabella) + QStringLiteral(" WHERE ")
+                       + condizione(tabelle, tab) + QStringLiteral(" LIMIT 1"))) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+        q.bindValue(QStringLiteral(":id"), idPaziente);
+        if (!q.exec()) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+        if (q.next()) {
+            *presenti = true;
+            return true;
+        }
+    }
+    return true;
+}
+
 bool EliminaRighePaziente(QSqlDatabase &db, int idPaziente, Transazione &t, QString *errore,
                           const RigaLetta *anagrafica)
 {

@@ -35,6 +35,11 @@ struct TabellaPaziente {
 // the patients' own table last.
 QList<TabellaPaziente> TabellePaziente();
 
+// Whether any declared table other than the patients' own holds a row of
+// the patient, by his key or through the row it hangs off. False on a
+// database error, with its text in errore.
+bool RighePazientePresenti(const QSqlDatabase &db, int idPaziente, bool *presenti, QString *errore);
+
 // Deletes every row of the patient from every declared table, inside the
 // caller's open transaction (the caller confirms it). The patient's own row
 // goes last: when anagrafica is given, only while it still holds what was

@@ -6,6 +6,8 @@
 #include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/EliminazionePaziente.h"
+#include "core/pazienti/PazientiNonConfermati.h"
+#include "platform/Orologio.h"
 #include "core/routine/Common.h"
 #include "platform/SqliteItaliano.h"
 
@@ -260,17 +262,19 @@ QStringList ColonneAnagrafica()
             QStringLiteral("Residenza_numero"), QStringLiteral("Residenza_CAP"), QStringLiteral("Residenza_ID_Citta"),
             QStringLiteral("ASL_codice_fiscale"), QStringLiteral("IDMedico"), QStringLiteral("IDAzienda"),
             QStringLiteral("IDReparto"), QStringLiteral("IDMansione"), QStringLiteral("DataUltimaVisita"),
-            QStringLiteral("TDP"), QStringLiteral("Note")};
+            QStringLiteral("TDP"), QStringLiteral("Note"), QLatin1String(kColonnaPazienteDaConfermare)};
 }
 
 bool CreaPaziente(const QSqlDatabase &db, int idMedico, const QDate &oggi, int *idPaziente, QString *errore)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO Anagrafica (ID_Citta_Nascita, ID_Stato_Nascita, Residenza_ID_Citta, IDAzienda,"
-                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita)"
-                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?)"));
+                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita, %1)"
+                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?, ?)")
+                  .arg(QLatin1String(kColonnaPazienteDaConfermare)));
     q.addBindValue(idMedico);
     q.addBindValue(TestoDataOraSql(oggi.startOfDay()));
+    q.addBindValue(MarcaPazienteDaConfermare(Adesso()));
     if (!q.exec()) {
         if (errore)
             *errore = q.lastError().text();
@@ -325,13 +329,19 @@ bool SalvaPaziente(QSqlDatabase db, const RigaLetta &paziente, const QList<QPair
     return t.conferma(errore);
 }
 
-bool ScartaPazienteNuovo(QSqlDatabase db, int idPaziente, QString *errore)
+bool ScartaPazienteNuovo(QSqlDatabase db, int idPaziente, QString *errore, const RigaLetta *letto)
 {
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
-    if (!EliminaRighePaziente(db, idPaziente, t, errore))
+    if (!EliminaRighePaziente(db, idPaziente, t, errore, letto)) {
+        // Another workstation has filled in, or confirmed, the patient this
+        // registry gave up: he is no longer a blank new one, and stays.
+        if (t.modificataAltrove() && errore)
+            *errore = QStringLiteral("Il paziente non viene eliminato: dopo che questa finestra lo aveva creato, un'altra "
+                                     "postazione ne ha modificato o cancellato i dati.");
         return false;
+    }
     if (!t.conferma(errore))
         return false;
     CancellaFotoAnagrafe(idPaziente);

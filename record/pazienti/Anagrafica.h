@@ -110,7 +110,8 @@ bool AggiungiStato(const QSqlDatabase &standards, const QString &descrizione, in
 
 // ---- The patient and his phones ---------------------------------------------
 
-// Columns of Anagrafica the registry reads and writes.
+// Columns of Anagrafica the registry reads and writes, the mark of a patient
+// not yet confirmed among them.
 QStringList ColonneAnagrafica();
 
 using TelefonoPaziente = Telefono;  // a number of a patient
@@ -118,7 +119,9 @@ using TelefonoPaziente = Telefono;  // a number of a patient
 // Stores a new patient with the defaults of a new registry row: the
 // physician given, male, last visit today, no municipality, state, company,
 // department, job role, consent not recorded. So the patient exists, with
-// his id, while the registry is open.
+// his id, while the registry is open; he is marked as not yet confirmed
+// (core/pazienti/PazientiNonConfermati.h) until a save writes the mark's
+// column back to NULL.
 bool CreaPaziente(const QSqlDatabase &db, int idMedico, const QDate &oggi, int *idPaziente, QString *errore = nullptr);
 // Reads the patient and his phones (in the order stored). *trovato false
 // when there is no such patient.
@@ -133,8 +136,10 @@ bool SalvaPaziente(QSqlDatabase db, const RigaLetta &paziente, const QList<QPair
                    const QList<TelefonoPaziente> &telefoni, const QList<RigaLetta> &eliminati,
                    QString *errore = nullptr, bool *modificataAltrove = nullptr);
 // Removes a new patient the user gave up: every row of his, then his photo
-// file in whatever format it was saved.
-bool ScartaPazienteNuovo(QSqlDatabase db, int idPaziente, QString *errore = nullptr);
+// file in whatever format it was saved. With letto (the registry row as the
+// window read it) only while the row still holds it: a patient another
+// workstation has filled in or confirmed meanwhile stays, whole.
+bool ScartaPazienteNuovo(QSqlDatabase db, int idPaziente, QString *errore = nullptr, const RigaLetta *letto = nullptr);
 
 // Birth date and date of the last visit as the archive keeps them.
 QVariant DataAnagraficaSql(const QString &testo);

@@ -14,6 +14,7 @@
 #include "core/geografia/CaselleComune.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
+#include "core/pazienti/PazientiNonConfermati.h"
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Orologio.h"
@@ -681,6 +682,8 @@ QList<QPair<QString, QVariant>> TfrmAnagrafica::campiDaSalvare() const
         {QStringLiteral("DataUltimaVisita"), DataOraAnagraficaSql(MEDataUltimaVisita->text())},
         {QStringLiteral("TDP"), qMax(0, CBPrivacy->currentIndex())},
         {QStringLiteral("Note"), TestoONullo(DBNote->toPlainText())},
+        // Confirmed: a new patient is no longer one the registry may give up.
+        {QLatin1String(kColonnaPazienteDaConfermare), QVariant(QMetaType::fromType<QString>())},
     };
 }
 
@@ -690,7 +693,7 @@ bool TfrmAnagrafica::AggiornaDati(bool applica)
     if (!applica) {
         if (!InModifica && IDPaziente > 0 && !m_salvato) {
             QString errore;
-            if (!ScartaPazienteNuovo(db, IDPaziente, &errore))
+            if (!ScartaPazienteNuovo(db, IDPaziente, &errore, &m_letta))
                 MessaggioDlg(QStringLiteral("Impossibile eliminare il nuovo paziente:\n%1").arg(errore), mtError, mbOK, 0);
         }
         m_modificato = false;

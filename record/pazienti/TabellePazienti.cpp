@@ -1,6 +1,39 @@
 #include "record/pazienti/TabellePazienti.h"
 #include "record/pazienti/ChiaviPazienti.h"
 #include "core/pazienti/EliminazionePaziente.h"
+#include "core/pazienti/PazientiNonConfermati.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// A new patient is written as the registry opens on him and carries a mark
+// until the registry is confirmed, so that one left behind by a program
+// that ended with the registry open is found at start-up
+// (core/pazienti/PazientiNonConfermati.h). Rows already stored, and every
+// row written any other way, are confirmed: NULL. Added only where it is
+// missing, as every change of an existing table.
+bool aggiungiMarcaPazientiDaConfermare(QSqlDatabase &db, QString *errore)
+{
+    const QString colonna = QLatin1String(kColonnaPazienteDaConfermare);
+    QSqlQuery q(db);
+    if (db.record(QStringLiteral("Anagrafica")).indexOf(colonna) < 0
+        && !q.exec(QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN %1 TEXT").arg(colonna))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    // Start-up looks for the few marked rows among all the workers.
+    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AnagraficaDaConfermare ON Anagrafica (%1) WHERE %1 IS NOT NULL")
+                    .arg(colonna))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 QList<Migrazione> TabellePazienti()
 {
@@ -66,6 +99,7 @@ QList<Migrazione> TabellePazienti()
         // Deleting a patient empties every table by his key: the photos had
         // no index on it and were read whole each time.
         {12, {QStringLiteral("CREATE INDEX IF NOT EXISTS FotoPaziente ON Foto (IDPaziente)")}, {}},
+        {kPassoPazientiDaConfermare, {}, &aggiungiMarcaPazientiDaConfermare},
     };
 }
 

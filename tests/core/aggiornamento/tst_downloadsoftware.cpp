@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -26,14 +30,50 @@ const QString kNessunUpdate = QStringLiteral("Non sono disponibili update su int
 const QString kCompletato = QStringLiteral("Download completato. Il programma di aggiornamento è stato inserito nella "
                                            "cartella Update. Si desidera eseguirlo adesso ? ");
 const QString kErroreTrasferimento = QStringLiteral("Errore durante il tranferimento dei files");
+const QString kIndirizzoVuoto = QStringLiteral("Il servizio di aggiornamento non ha indicato l'indirizzo del file da scaricare.");
+const QString kIndirizzoNonValido = QStringLiteral(
+    "L'indirizzo del file di aggiornamento indicato dal servizio non è valido: il file non viene scaricato.");
+const QString kIndirizzoNonProtetto = QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non usa "
+                                                     "una connessione protetta (https): il file non viene scaricato.");
+const QString kIndirizzoSenzaFile = QStringLiteral(
+    "L'indirizzo del file di aggiornamento indicato dal servizio non indica un file: il file non viene scaricato.");
 
 QString domanda(const QString &versione)
 {
     return QStringLiteral("E' disponibile la versione %1 del programma. Procedere al download ? ").arg(versione);
 }
 
+// The certificate of the test servers (127.0.0.1 and localhost, valid from
+// 2000 to 2125) and its key, made for these tests only. The test trusts it
+// the way a system trusts an authority, so that the program's own checks of
+// certificates stay as they are.
+const char kCertificatoProva[] = R"(-----BEGIN CERTIFICATE-----
+MIIBuDCCAV6gAwIBAgICEAAwCgYIKoZIzj0EAwIwKzESMBAGA1UEAwwJMTI3LjAu
+MC4xMRUwEwYDVQQKDAxPY3VwcmEgcHJvdmUwIBcNMDAwMTAxMDAwMDAwWhgPMjEy
+NTEyMzEyMzU5NTlaMCsxEjAQBgNVBAMMCTEyNy4wLjAuMTEVMBMGA1UECgwMT2N1
+cHJhIHByb3ZlMFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEuOOJUQ77ICZIJUat
+BZR5st+dIj+Wnwd5Bkk7LH8tlQle3YwptFsgKDv5lC61pRuZc5uJEmO+tePmUQGh
+N95oVaNwMG4wDAYDVR0TAQH/BAIwADAOBgNVHQ8BAf8EBAMCB4AwEwYDVR0lBAww
+CgYIKwYBBQUHAwEwGgYDVR0RBBMwEYcEfwAAAYIJbG9jYWxob3N0MB0GA1UdDgQW
+BBQnhBcksKWTxgtwa0BYJDau774oyTAKBggqhkjOPQQDAgNIADBFAiEAqQ6qN3hS
+EFNrxo8tnVd/49+r1t9cSWNOmqu0UV4xSWoCIFreyGloEqCCh/33YMWbBGWJNXjf
+VCxhqdFH1w5jYXC6
+-----END CERTIFICATE-----
+)";
+const char kChiaveProva[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQghYRfX2nmHftGNwc5
+jqGehumxFxEgDfCC8NGxLJCKHP2hRANCAAS444lRDvsgJkglRq0FlHmy350iP5af
+B3kGSTssfy2VCV7djCm0WyAoO/mULrWlG5lzm4kSY7614+ZRAaE33mhV
+-----END PRIVATE KEY-----
+)";
+
+QSslCertificate certificatoProva()
+{
+    return QSslCertificate(QByteArray(kCertificatoProva), QSsl::Pem);
+}
+
 // An HTTP server on 127.0.0.1 inside the test, answering each request as
-// the test says.
+// the test says: over TLS with the test certificate (https), or plain (http).
 class ServerFinto : public QObject
 {
 public:
@@ -45,52 +85,41 @@ public:
     // Answers the request; by default 404.
     std::function<void(const Richiesta &, QTcpSocket *)> risposta;
 
-    bool avvia() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    bool avvia() { return m_server->listen(QHostAddress::LocalHost, 0); }
     QString url(const QString &percorso) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(percorso);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(m_protetto ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(m_server->serverPort())
+            .arg(percorso);
     }
 
-    ServerFinto()
+    explicit ServerFinto(bool protetto = true)
+        : m_protetto(protetto)
     {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
-                    buffer->append(s->readAll());
-                    const qsizetype fine = buffer->indexOf("\r\n\r\n");
-                    if (fine < 0)
-                        return;
-                    Richiesta r;
-                    const QList<QByteArray> righe = buffer->left(fine).split('\n');
-                    const QList<QByteArray> prima = righe.first().trimmed().split(' ');
-                    r.metodo = prima.value(0);
-                    r.percorso = prima.value(1);
-                    for (qsizetype i = 1; i < righe.size(); ++i) {
-                        const qsizetype due = righe[i].indexOf(':');
-                        if (due > 0)
-                            r.intestazioni.insert(righe[i].left(due).trimmed().toLower(), righe[i].mid(due + 1).trimmed());
-                    }
-                    const int lunghezza = r.intestazioni.value("content-length").toInt();
-                    if (buffer->size() < fine + 4 + lunghezza)
-                        return;
-                    r.corpo = buffer->mid(fine + 4, lunghezza);
-                    buffer->clear();
-                    richieste << r;
-                    if (risposta)
-                        risposta(r, s);
-                    else
-                        rispondi(s, 404, "Not Found");
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
+        if (protetto) {
+            auto *tls = new QSslServer(this);
+            QSslConfiguration configurazione = QSslConfiguration::defaultConfiguration();
+            configurazione.setLocalCertificate(certificatoProva());
+            configurazione.setPrivateKey(QSslKey(QByteArray(kChiaveProva), QSsl::Ec));
+            configurazione.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(configurazione);
+            m_server = tls;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        // Over TLS a connection is handed over once its handshake is done.
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection())
+                accetta(s);
         });
     }
 
-    static void intestazione(QTcpSocket *s, int stato, qint64 lunghezza, const QByteArray &tipo = "application/octet-stream")
+    static void intestazione(QTcpSocket *s, int stato, qint64 lunghezza, const QByteArray &tipo = "application/octet-stream",
+                             const QByteArray &altre = {})
     {
         s->write("HTTP/1.1 " + QByteArray::number(stato) + (stato == 200 ? " OK" : " Errore") + "\r\nContent-Type: " + tipo
-                 + "\r\nContent-Length: " + QByteArray::number(lunghezza) + "\r\nConnection: close\r\n\r\n");
+                 + "\r\nContent-Length: " + QByteArray::number(lunghezza) + "\r\n" + altre + "Connection: close\r\n\r\n");
     }
     static void rispondi(QTcpSocket *s, int stato, const QByteArray &corpo, const QByteArray &tipo = "text/html")
     {
@@ -100,7 +129,44 @@ public:
     }
 
 private:
-    QTcpServer m_server;
+    void accetta(QTcpSocket *s)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        const auto leggi = [this, s, buffer] {
+            buffer->append(s->readAll());
+            const qsizetype fine = buffer->indexOf("\r\n\r\n");
+            if (fine < 0)
+                return;
+            Richiesta r;
+            const QList<QByteArray> righe = buffer->left(fine).split('\n');
+            const QList<QByteArray> prima = righe.first().trimmed().split(' ');
+            r.metodo = prima.value(0);
+            r.percorso = prima.value(1);
+            for (qsizetype i = 1; i < righe.size(); ++i) {
+                const qsizetype due = righe[i].indexOf(':');
+                if (due > 0)
+                    r.intestazioni.insert(righe[i].left(due).trimmed().toLower(), righe[i].mid(due + 1).trimmed());
+            }
+            const int lunghezza = r.intestazioni.value("content-length").toInt();
+            if (buffer->size() < fine + 4 + lunghezza)
+                return;
+            r.corpo = buffer->mid(fine + 4, lunghezza);
+            buffer->clear();
+            richieste << r;
+            if (risposta)
+                risposta(r, s);
+            else
+                rispondi(s, 404, "Not Found");
+        };
+        connect(s, &QTcpSocket::readyRead, this, leggi);
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        // What arrived while the handshake finished is already waiting.
+        if (s->bytesAvailable() > 0)
+            leggi();
+    }
+
+    bool m_protetto;
+    QTcpServer *m_server = nullptr;
 };
 
 QByteArray rispostaSoap(const QString &risultato, const QString &url)
@@ -137,8 +203,16 @@ class TestDownloadSoftware : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
+    void indirizzoControllato_data();
+    void indirizzoControllato();
+    void indirizzoRifiutato_data();
+    void indirizzoRifiutato();
+    void certificatoNonRiconosciuto();
+    void redirezioneVersoHttp();
     void chiamataAlServizio_data();
     void chiamataAlServizio();
     void risposte_data();
@@ -160,7 +234,23 @@ private:
     std::unique_ptr<MessaggiScriptati> m_messaggi;
     std::unique_ptr<ProcessiRegistrati> m_processi;
     std::unique_ptr<ServerFinto> m_server;
+    QSslConfiguration m_configurazioneDiSistema;
 };
+
+void TestDownloadSoftware::initTestCase()
+{
+    // The test servers' certificate is trusted as an authority of the
+    // system would be; nothing else of the checks changes.
+    m_configurazioneDiSistema = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration configurazione = m_configurazioneDiSistema;
+    configurazione.addCaCertificate(certificatoProva());
+    QSslConfiguration::setDefaultConfiguration(configurazione);
+}
+
+void TestDownloadSoftware::cleanupTestCase()
+{
+    QSslConfiguration::setDefaultConfiguration(m_configurazioneDiSistema);
+}
 
 void TestDownloadSoftware::init()
 {
@@ -235,8 +325,8 @@ void TestDownloadSoftware::chiamataAlServizio()
     // Both editions ask as version 1.
     QCOMPARE(p.value(QStringLiteral("versione")), QStringLiteral("1"));
     QVERIFY(p.contains(QStringLiteral("urlUpdateFilename")));
-    // No update: nothing to say, and the Update folder is ready.
-    QCOMPARE(m_messaggi->testi(), QStringList());
+    // No update, and the Update folder is ready.
+    QCOMPARE(m_messaggi->testi(), QStringList{kNessunUpdate});
     QVERIFY(QFileInfo(CartellaDocumentiVariante() + QStringLiteral("/Update")).isDir());
 }
 
@@ -248,7 +338,9 @@ void TestDownloadSoftware::risposte_data()
     QTest::addColumn<QStringList>("messaggi");
     QTest::newRow("messaggio del servizio") << "Licenza non valida" << "" << false << QStringList{"Licenza non valida"};
     QTest::newRow("messaggio, silenzioso") << "Licenza non valida" << "" << true << QStringList();
-    QTest::newRow("nessun file") << "" << "" << false << QStringList();
+    // No address: there is no update, and the user who asked is told so.
+    QTest::newRow("nessun file") << "" << "" << false << QStringList{kNessunUpdate};
+    QTest::newRow("nessun file, silenzioso") << "" << "" << true << QStringList();
     QTest::newRow("stessa versione") << "" << "/Setup109.exe" << false << QStringList{kNessunUpdate};
     QTest::newRow("stessa versione, silenzioso") << "" << "/Setup109.exe" << true << QStringList();
     QTest::newRow("versione precedente") << "" << "/Setup108.exe" << false << QStringList{kNessunUpdate};
@@ -277,6 +369,166 @@ void TestDownloadSoftware::risposte()
     // Only the service was asked: nothing was downloaded.
     QCOMPARE(m_server->richieste.size(), 1);
     QCOMPARE(fileInUpdate(), QStringList());
+}
+
+void TestDownloadSoftware::indirizzoControllato_data()
+{
+    QTest::addColumn<QString>("indirizzo");
+    // The file name when accepted, otherwise the first line of the refusal.
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("rifiuto");
+    QTest::newRow("https") << "https://aggiornamenti.velmora.it/files/Setup110.exe" << "Setup110.exe" << "";
+    QTest::newRow("https maiuscolo") << "HTTPS://Aggiornamenti.Velmora.it/Setup110.exe" << "Setup110.exe" << "";
+    QTest::newRow("https con porta, spazi e richiesta")
+        << "  https://127.0.0.1:8443/files/Setup%20110.exe?chiave=1#fine " << "Setup 110.exe" << "";
+    QTest::newRow("http") << "http://aggiornamenti.velmora.it/Setup110.exe" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("ftp") << "ftp://aggiornamenti.velmora.it/Setup110.exe" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("file") << "file:///home/medico/Setup110.exe" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("altro schema") << "smb://server/Setup110.exe" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("relativo") << "/files/Setup110.exe" << "" << kIndirizzoNonValido;
+    QTest::newRow("solo il nome") << "Setup110.exe" << "" << kIndirizzoNonValido;
+    QTest::newRow("senza host") << "https:///Setup110.exe" << "" << kIndirizzoNonValido;
+    QTest::newRow("host malformato") << "https://[::1/Setup110.exe" << "" << kIndirizzoNonValido;
+    QTest::newRow("spazio nell'host") << "https://velmora .it/Setup110.exe" << "" << kIndirizzoNonValido;
+    QTest::newRow("percorso senza file") << "https://aggiornamenti.velmora.it/files/" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("solo host") << "https://aggiornamenti.velmora.it" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("cartella superiore") << "https://aggiornamenti.velmora.it/files/%2E%2E" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("barra rovescia") << "https://aggiornamenti.velmora.it/files/..%5CSetup110.exe" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("vuoto") << "" << "" << kIndirizzoVuoto;
+    QTest::newRow("solo spazi") << "   " << "" << kIndirizzoVuoto;
+}
+
+void TestDownloadSoftware::indirizzoControllato()
+{
+    QFETCH(QString, indirizzo);
+    QFETCH(QString, nome);
+    QFETCH(QString, rifiuto);
+    QString trovato = QStringLiteral("invariato");
+    QString errore = QStringLiteral("invariato");
+    const bool accettato = ControllaIndirizzoAggiornamento(indirizzo, &trovato, &errore);
+    QCOMPARE(accettato, rifiuto.isEmpty());
+    if (accettato) {
+        QCOMPARE(trovato, nome);
+        QCOMPARE(errore, QString());
+        return;
+    }
+    QCOMPARE(trovato, QStringLiteral("invariato"));
+    // The reason in Italian, then the address as the service gave it.
+    const QStringList righe = errore.split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), rifiuto);
+    QCOMPARE(righe.mid(1), indirizzo.trimmed().isEmpty() ? QStringList() : QStringList{indirizzo.trimmed()});
+}
+
+void TestDownloadSoftware::indirizzoRifiutato_data()
+{
+    QTest::addColumn<QString>("indirizzo");  // %1: the plain http server's address
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("http") << "%1/Setup110.exe" << kIndirizzoNonProtetto;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/Setup110.exe" << kIndirizzoNonProtetto;
+    QTest::newRow("file") << "file:///tmp/Setup110.exe" << kIndirizzoNonProtetto;
+    QTest::newRow("relativo") << "/Setup110.exe" << kIndirizzoNonValido;
+    QTest::newRow("malformato") << "https://[127.0.0.1/Setup110.exe" << kIndirizzoNonValido;
+    QTest::newRow("senza file") << "https://127.0.0.1/files/" << kIndirizzoSenzaFile;
+}
+
+// The service names an address that is not https: the user is told why,
+// nothing is asked, fetched, written or run.
+void TestDownloadSoftware::indirizzoRifiutato()
+{
+    QFETCH(QString, indirizzo);
+    QFETCH(QString, messaggio);
+    ServerFinto inChiaro(false);
+    QVERIFY(inChiaro.avvia());
+    inChiaro.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
+    const QString url = indirizzo.contains(QLatin1String("%1")) ? indirizzo.arg(inChiaro.url(QString())) : indirizzo;
+    m_server->risposta = [url](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QString(), url), "text/xml; charset=utf-8");
+    };
+    for (const bool silenzioso : {false, true}) {
+        m_messaggi->svuota();
+        m_messaggi->accoda({mrYes, mrYes});
+        TfrmDownloadSoftware finestra;
+        finestra.Aggiorna(silenzioso);
+        if (silenzioso) {
+            QCOMPARE(m_messaggi->testi(), QStringList());
+        } else {
+            QCOMPARE(m_messaggi->mostrati().size(), 1);
+            QCOMPARE(m_messaggi->testi().first(), messaggio + QLatin1Char('\n') + url);
+            QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
+        }
+        QVERIFY(!finestra.isVisible());
+    }
+    // Nor does the download itself take such an address, whoever asks.
+    {
+        TfrmDownloadSoftware finestra;
+        QVERIFY(!finestra.ScaricaFile(url, TfrmDownloadSoftware::CartellaUpdate() + QStringLiteral("/Setup110.exe")));
+    }
+    // Only the service was asked, twice; the address named was never reached.
+    QCOMPARE(m_server->richieste.size(), 2);
+    QCOMPARE(inChiaro.richieste.size(), 0);
+    QCOMPARE(fileInUpdate(), QStringList());
+    QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
+}
+
+// A server whose certificate nobody vouches for: the transfer fails as any
+// other, nothing is written and nothing runs.
+void TestDownloadSoftware::certificatoNonRiconosciuto()
+{
+    ServerFinto servizio(false);
+    QVERIFY(servizio.avvia());
+    ImpostazioniAggiornamenti().indirizzo = servizio.url(QStringLiteral("/UsersServices/UsersServices.asmx"));
+    servizio.risposta = [this](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))),
+                              "text/xml; charset=utf-8");
+    };
+    offri(QStringLiteral("/Setup110.exe"), "MZ programma di installazione");
+    {
+        QSslConfiguration::setDefaultConfiguration(m_configurazioneDiSistema);
+        const auto ripristina = qScopeGuard([this] { initTestCase(); });
+        m_messaggi->accoda({mrYes, mrYes});
+        TfrmDownloadSoftware finestra;
+        finestra.Aggiorna(false);
+    }
+
+    QCOMPARE(m_messaggi->mostrati().size(), 2);
+    QCOMPARE(m_messaggi->testi().at(0), domanda("1.10"));
+    const QStringList righe = m_messaggi->testi().at(1).split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), kErroreTrasferimento);
+    QVERIFY2(righe.size() == 2 && righe.last().contains(QLatin1String("SSL"), Qt::CaseInsensitive),
+             qPrintable(m_messaggi->testi().at(1)));
+    for (const auto &r : std::as_const(m_server->richieste))
+        QVERIFY(r.metodo != "GET");
+    QCOMPARE(fileInUpdate(), QStringList());
+    QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
+}
+
+// The https server sends the download on to a plain http address: the
+// transfer stops there and the http server is never asked.
+void TestDownloadSoftware::redirezioneVersoHttp()
+{
+    ServerFinto inChiaro(false);
+    QVERIFY(inChiaro.avvia());
+    inChiaro.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
+    const QString altrove = inChiaro.url(QStringLiteral("/Setup110.exe"));
+    m_server->risposta = [this, altrove](const ServerFinto::Richiesta &r, QTcpSocket *s) {
+        if (r.metodo == "POST") {
+            ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))),
+                                  "text/xml; charset=utf-8");
+            return;
+        }
+        ServerFinto::intestazione(s, 302, 0, "text/html", "Location: " + altrove.toUtf8() + "\r\n");
+        s->disconnectFromHost();
+    };
+    m_messaggi->accoda({mrYes, mrYes});
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+
+    QCOMPARE(m_messaggi->mostrati().size(), 2);
+    QCOMPARE(m_messaggi->testi().at(1).section(QLatin1Char('\n'), 0, 0), kErroreTrasferimento);
+    QCOMPARE(m_server->richieste.size(), 2);
+    QCOMPARE(inChiaro.richieste.size(), 0);
+    QCOMPARE(fileInUpdate(), QStringList());
+    QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
 }
 
 void TestDownloadSoftware::download_data()

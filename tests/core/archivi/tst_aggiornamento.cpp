@@ -13,6 +13,7 @@
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "record/pazienti/TabellePazienti.h"
 #include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
 
@@ -125,6 +126,7 @@ private slots:
     void valoriPredefinitiDelleFatture();
     void periodicitaRiparate_data();
     void periodicitaRiparate();
+    void pazientiDaConfermare();
     void archivioAggiornatoNonCambia();
     void cartellaSpostata();
     void passoCheFallisce();
@@ -225,6 +227,7 @@ void TestAggiornamento::colonneETipi_data()
         {"Medici", "Timbro", "TEXT"},
         {"Aziende", "CodiceFiscale", "TEXT"},
         {"Visite", "Peso", "REAL"},
+        {"Anagrafica", "DaConfermare", "TEXT"},
     };
     for (const char *archivio : {"nuovo", "aggiornato"})
         for (const QStringList &a : attesi)
@@ -298,6 +301,39 @@ void TestAggiornamento::periodicitaRiparate()
              (QStringList{mancanti.contains(8) ? QStringLiteral("8 Al bisogno 0") : QStringLiteral("8 Su richiesta 0"),
                           QStringLiteral("9 Approfondimento 0")}));
     QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM PeriodicitaEsami")).toInt(), 9);
+}
+
+// An archive of the version before the mark of new patients not yet
+// confirmed: the column comes, NULL for every patient already stored (all
+// of them confirmed), with its index; nothing else changes.
+void TestAggiornamento::pazientiDaConfermare()
+{
+    const int passo = kPassoPazientiDaConfermare;
+    AmbienteTest amb;
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/archivio.mdb");
+    QVERIFY(QFile::copy(m_nuovo, file));
+    Connessione c(file, true);
+    QSqlDatabase db = c.db();
+    QSqlQuery q(db);
+    // The file as the version before wrote it.
+    for (const QString &sql : {QStringLiteral("DROP INDEX AnagraficaDaConfermare"),
+                               QStringLiteral("ALTER TABLE Anagrafica DROP COLUMN DaConfermare"),
+                               QStringLiteral("PRAGMA user_version = %1").arg(passo - 1),
+                               QStringLiteral("INSERT INTO Anagrafica (Cognome, Nome) VALUES ('Zanetti', 'Ugo'), ('', '')")})
+        QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char('\n') + q.lastError().text()));
+    QCOMPARE(tipoColonna(db, QStringLiteral("Anagrafica"), QStringLiteral("DaConfermare")), QString());
+    const QStringList prima = colonna(db, QStringLiteral("SELECT IDPaziente || '|' || IFNULL(Cognome, '') FROM Anagrafica"));
+
+    QString errore;
+    QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
+    QCOMPARE(tipoColonna(db, QStringLiteral("Anagrafica"), QStringLiteral("DaConfermare")), QStringLiteral("TEXT"));
+    QCOMPARE(colonna(db, QStringLiteral("SELECT IDPaziente || '|' || IFNULL(Cognome, '') FROM Anagrafica")), prima);
+    QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE DaConfermare IS NOT NULL")).toInt(), 0);
+    QCOMPARE(colonna(db, QStringLiteral("SELECT name FROM pragma_index_info('AnagraficaDaConfermare')")),
+             QStringList{QStringLiteral("DaConfermare")});
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // A current archive: the check changes nothing.

@@ -2,6 +2,8 @@
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
+#include "core/farmaci/ArchivioFarmaci.h"
+#include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
 #include "AmbienteTest.h"
 #include "PermessiUtente.h"
@@ -24,6 +26,8 @@ private slots:
     void apreEAllegaLeTabelle();
     void rifiutaArchiviMancantiOEstranei_data();
     void rifiutaArchiviMancantiOEstranei();
+    void archivioDanneggiato_data();
+    void archivioDanneggiato();
     void archivioDiSolaLettura_data();
     void archivioDiSolaLettura();
     void nuovoArchivioInCartellaDiSolaLettura();
@@ -182,6 +186,64 @@ void TestDatiStile::rifiutaArchiviMancantiOEstranei()
     // Nothing created, nothing overwritten.
     QCOMPARE(QFileInfo::exists(percorso), !rimuovi);
     QCOMPARE(LeggiFile(percorso), prima);
+}
+
+void TestDatiStile::archivioDanneggiato_data()
+{
+    QTest::addColumn<QString>("file");
+    // Where the 200 flipped bytes start: in the first page after the file's
+    // header, the root of the schema, which nothing read before another
+    // archive was attached; past it, a page of a table nothing reads at
+    // start-up.
+    QTest::addColumn<int>("inizio");
+    for (const char *file : {"CartellaClinicaTQ.mdb", "LookupsTQ.mdb", "Standards.mdb", "Farmaci.mdb"})
+        for (const int inizio : {100, 4096})
+            QTest::addRow("%s, da %d", file, inizio) << QString::fromLatin1(file) << inizio;
+}
+
+// 200 bytes flipped: the message names the file that has them, whichever it
+// is, so that the user restores that one. Nothing is written into it.
+void TestDatiStile::archivioDanneggiato()
+{
+    QFETCH(QString, file);
+    QFETCH(int, inizio);
+    // The drug catalogue is made at the first opening.
+    QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
+    m_dati->ChiudiConnessioni();
+    const QString percorso = gConfig->Archivi + QLatin1Char('/') + file;
+    QByteArray contenuto = LeggiFile(percorso);
+    QVERIFY(contenuto.size() >= inizio + 200);
+    for (int i = inizio; i < inizio + 200; ++i)
+        contenuto[i] = char(~contenuto[i]);
+    QVERIFY(ScriviFile(percorso, contenuto));
+    const QString danneggiato =
+        QStringLiteral("L'archivio \"%1\" è danneggiato: il contenuto del file non è leggibile.").arg(QDir::toNativeSeparators(percorso));
+
+    MessaggiScriptati messaggi;
+    QStringList righe;
+    if (file == NomeFileFarmaci()) {
+        // The catalogue holds no practice data: the program starts on an
+        // empty one, and says why.
+        QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
+        righe = m_dati->AvvisoFarmaci().split(QLatin1Char('\n'));
+        QCOMPARE(righe.value(0), QStringLiteral("Il prontuario farmaci non è disponibile: resterà vuoto."));
+        QCOMPARE(messaggi.testi(), QStringList{m_dati->AvvisoFarmaci()});
+        righe.removeFirst();
+    } else {
+        QVERIFY(!m_dati->ApriConnessioni());
+        QVERIFY(!m_dati->Connesso());
+        righe = m_dati->ultimoErrore().split(QLatin1Char('\n'));
+        QCOMPARE(messaggi.testi(), QStringList());
+    }
+    QCOMPARE(righe.value(0), danneggiato);
+    // SQLite's own finding, on the line below; no other archive is named.
+    QCOMPARE(righe.size(), 2);
+    for (const QString &altro : {QStringLiteral("CartellaClinicaTQ"), QStringLiteral("LookupsTQ"), QStringLiteral("Standards"),
+                                 QStringLiteral("Farmaci")})
+        if (!file.startsWith(altro))
+            QVERIFY2(!righe.join(QLatin1Char('\n')).contains(altro), qPrintable(righe.join(QLatin1Char('\n'))));
+    m_dati->ChiudiConnessioni();
+    QVERIFY(LeggiFile(percorso) == contenuto);
 }
 
 void TestDatiStile::archivioDiSolaLettura_data()

@@ -118,6 +118,7 @@ void collegaTutto(Registro &r, bool archiviConfermati = true)
         return r.compattazioneRiuscita;
     };
     f.apriConnessioni = [&r](QString *) { r.passi << QStringLiteral("connessioni"); return true; };
+    f.archiviAperti = r.passo(QStringLiteral("archiviAperti"));
     f.login = [&r] { r.passi << QStringLiteral("login"); return true; };
     f.caricaElencoComuni = r.passo(QStringLiteral("comuni"));
     f.medicoSenzaNome = [] { return true; };
@@ -153,7 +154,7 @@ void TestAvvio::sequenzaCompleta()
     finestra.passi = &r.passi;
     MessaggiScriptati messaggi;
     QCOMPARE(EseguiAvvio(finestra, {}), -1);
-    QStringList attesi{"splash", "moduloDati", "archivioPredefinito", "preferenze", "connessioni", "login", "comuni"};
+    QStringList attesi{"splash", "moduloDati", "archivioPredefinito", "preferenze", "connessioni", "archiviAperti", "login", "comuni"};
     if (chiedeDatiMedico)
         attesi << "datiMedico";
     attesi << "nessunPaziente" << "mostra" << "timer" << "comandi" << "barra" << "titolo" << "chiudiSplash";

@@ -4,6 +4,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
+#include "core/pazienti/PazientiNonConfermati.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "record/CollegamentiCartella.h"
@@ -84,6 +85,7 @@ private slots:
     void chiusura_data();
     void chiusura();
     void modificataAltrove();
+    void nuovoCompletatoAltrove();
 
 private:
     void esegui(const QString &sql);
@@ -223,6 +225,10 @@ void TestFrmAnagrafica::nuovoConfermato()
         QCOMPARE(f->CBMedico->currentText(), QStringLiteral("Verdi Anna"));
         QCOMPARE(f->MEDataUltimaVisita->text(), QStringLiteral("15/03/2024"));
         QCOMPARE(f->CBPrivacy->currentText(), QStringLiteral("Non registrato"));
+        // Written as the registry opened, marked as not yet confirmed by this
+        // workstation at this moment.
+        QCOMPARE(valore(QStringLiteral("SELECT DaConfermare FROM Anagrafica WHERE IDPaziente = %1").arg(nuovo)).toString(),
+                 MarcaPazienteDaConfermare(Adesso()));
         f->DBNome->setText(QStringLiteral("Zeno"));
         f->DBCognome->setText(QStringLiteral("Èrcoli"));
         f->MEDataNascita->setText(QStringLiteral("01/02/1990"));
@@ -243,6 +249,8 @@ void TestFrmAnagrafica::nuovoConfermato()
                                    " || IDMansione || '|' || IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(nuovo))
                  .toString(),
              QStringLiteral("Èrcoli|ercoli|1990-02-01|%1|%2|%3").arg(m_magazzino).arg(m_magazziniere).arg(IDMedicoCorrente));
+    // Confirmed: the mark is gone.
+    QCOMPARE(valore(QStringLiteral("SELECT DaConfermare IS NULL FROM Anagrafica WHERE IDPaziente = %1").arg(nuovo)).toInt(), 1);
 }
 
 void TestFrmAnagrafica::nuovoAbbandonato_data()
@@ -591,6 +599,34 @@ void TestFrmAnagrafica::modificataAltrove()
     QCOMPARE(f->DBNome->text(), QStringLiteral("Marco"));
     QCOMPARE(valore("SELECT Nome || '|' || Note FROM Anagrafica").toString(), QStringLiteral("Mario|Scritto altrove"));
     f->btAnnullaClick();
+}
+
+// Another workstation filled in and confirmed the new patient while this
+// registry was open on him: giving it up removes nothing of his.
+void TestFrmAnagrafica::nuovoCompletatoAltrove()
+{
+    auto f = apri(false);
+    const int id = f->IDPaziente;
+    {
+        AltraPostazione altra(db());
+        QVERIFY2(altra.esegui(QStringLiteral("UPDATE Anagrafica SET Cognome = 'Neri', Nome = 'Lia', DaConfermare = NULL"
+                                             " WHERE IDPaziente = %1").arg(id)),
+                 qPrintable(altra.errore()));
+        QVERIFY2(altra.esegui(QStringLiteral("INSERT INTO AnagraficaTelefono (IDPaziente, IDTipo, Numero) VALUES (%1, 1, '051 2')")
+                                  .arg(id)),
+                 qPrintable(altra.errore()));
+    }
+    f->btAnnulla->click();
+    QVERIFY(!f->isVisible());
+    QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Impossibile eliminare il nuovo paziente:\nIl paziente non viene "
+                                                        "eliminato: dopo che questa finestra lo aveva creato, un'altra "
+                                                        "postazione ne ha modificato o cancellato i dati.")});
+    QCOMPARE(valore(QStringLiteral("SELECT Cognome || ' ' || Nome || '|' || (DaConfermare IS NULL) FROM Anagrafica"
+                                   " WHERE IDPaziente = %1").arg(id))
+                 .toString(),
+             QStringLiteral("Neri Lia|1"));
+    QCOMPARE(valore(QStringLiteral("SELECT Numero FROM AnagraficaTelefono WHERE IDPaziente = %1").arg(id)).toString(),
+             QStringLiteral("051 2"));
 }
 
 QTEST_MAIN(TestFrmAnagrafica)
