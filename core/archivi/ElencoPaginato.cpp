@@ -161,6 +161,17 @@ void ModelloPaginato::fetchMore(const QModelIndex &parent)
         m_fine = true;
 }
 
+bool ModelloPaginato::LeggiTutto(QString *errore)
+{
+    while (!m_fine && !m_righe.isEmpty())
+        fetchMore();
+    if (m_errore.isEmpty())
+        return true;
+    if (errore)
+        *errore = m_errore;
+    return false;
+}
+
 QSqlRecord ModelloPaginato::record(int riga) const
 {
     QSqlRecord r = m_campi;

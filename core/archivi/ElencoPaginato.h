@@ -51,6 +51,10 @@ public:
     bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex &parent = QModelIndex()) override;
 
+    // Reads every page still to come, for a printout that must hold the
+    // whole list. False, with the driver's text, when a page cannot be read.
+    bool LeggiTutto(QString *errore);
+
     // The shown columns of a row read, by name as the statement gives them.
     QSqlRecord record(int riga) const;
     // The text of the last failure to read a page ('' when none).

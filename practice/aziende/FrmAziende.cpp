@@ -220,6 +220,13 @@ void TfrmAziende::SBPrintClick()
     TReportWriter writer;
     {
         CursoreAttesa attesa;
+        // A printout missing the rows a page failed to read would pass for
+        // the whole list.
+        QString errore;
+        if (!m_modello->LeggiTutto(&errore)) {
+            MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco delle aziende:\n%1").arg(errore), mtError, mbOK, 0);
+            return;
+        }
         DisegnaElencoAziende(*m_modello, writer);
     }
     StampaReport(writer, true);

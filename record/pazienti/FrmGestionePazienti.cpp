@@ -166,6 +166,13 @@ void TfrmGestionePazienti::SBPrintClick()
     TReportWriter writer;
     {
         CursoreAttesa attesa;
+        // A printout missing the rows a page failed to read would pass for
+        // the whole list.
+        QString errore;
+        if (!modello()->LeggiTutto(&errore)) {
+            MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco dei pazienti:\n%1").arg(errore), mtError, mbOK, 0);
+            return;
+        }
         DisegnaElencoPazienti(*modello(), writer);
     }
     StampaReport(writer, true);

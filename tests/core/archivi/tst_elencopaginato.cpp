@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,6 +32,7 @@ private slots:
     void finestreAperte();
     void pagineSenzaDoppioniNeBuchi();
     void erroreDiArchivioOccupato();
+    void paginaIlleggibileNonPassaPerTutto();
 
 private:
     bool esegui(const QString &sql);
@@ -54,12 +54,14 @@ bool scriveSenzaAttendere(const QString &sql, QString *errore)
     return true;
 }
 
-// Scrolls the grid to its end as the user drags the scroll bar there, page
-// after page, until the model has nothing more to read.
+// Goes to the end of the grid as the user does, with Ctrl+End pressed until
+// the list has nothing more to read: each press reaches the last row read,
+// which makes the view ask for the next page.
 void scorriFinoInFondo(QTableView *griglia)
 {
+    griglia->setFocus();
     for (int giri = 0; giri < kRighe && griglia->model()->canFetchMore(QModelIndex()); ++giri) {
-        griglia->verticalScrollBar()->setValue(griglia->verticalScrollBar()->maximum());
+        QTest::keyClick(griglia, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }
 }
@@ -227,6 +229,23 @@ void TestElencoPaginato::erroreDiArchivioOccupato()
         QVERIFY(q.exec(QStringLiteral("UPDATE Anagrafica SET Note = 'B' WHERE IDPaziente = 1")));
         QVERIFY2(t.conferma(&errore), qPrintable(errore));
     }
+}
+
+// A page that cannot be read ends the list where it is; reading the whole
+// list for a printout then fails with the driver's text instead of handing
+// over the rows read so far as if they were all.
+void TestElencoPaginato::paginaIlleggibileNonPassaPerTutto()
+{
+    ModelloPazienti m;
+    QString errore;
+    QVERIFY2(m.Leggi(frmDatiStile->cnCartellaClinica(),
+                     CostruisciQueryPazienti(FiltroPazienti(), 1, QDate(2026, 6, 15)).elenco, &errore),
+             qPrintable(errore));
+    QVERIFY(esegui(QStringLiteral("ALTER TABLE Anagrafica RENAME TO AnagraficaAltrove")));
+    QVERIFY(!m.LeggiTutto(&errore));
+    QVERIFY2(errore.contains(QLatin1String("Anagrafica")), qPrintable(errore));
+    QCOMPARE(m.rowCount(), ModelloPaginato::kRighePerPagina);
+    QVERIFY(!m.canFetchMore());
 }
 
 QTEST_MAIN(TestElencoPaginato)
