@@ -15,6 +15,7 @@ public:
     explicit TestoElencoVuoto(QAbstractItemView *vista)
         : QObject(vista)
         , m_vista(vista)
+        , m_viewport(vista->viewport())
     {
         // A child of the view, not of its viewport: scrolling moves the
         // viewport's children, and the text must stay put.
@@ -31,8 +32,10 @@ public:
         // The widget views (QTreeWidget...) own their model and clear it
         // while the view is already half destroyed, viewport included: once
         // the view's own viewport goes, nothing is followed any more.
+        // The view is only a QWidget by then: the address is compared, the
+        // view is not asked anything.
         connect(vista->viewport(), &QObject::destroyed, this, [this](QObject *vp) {
-            if (m_vista && m_vista->viewport() == vp) {
+            if (vp == m_viewport) {
                 m_finita = true;
                 if (m_modello)
                     disconnect(m_modello, nullptr, this, nullptr);
@@ -76,13 +79,19 @@ private:
 
     void aggiorna()
     {
-        if (!m_vista || m_finita)
+        if (m_finita)
+            return;
+        // Once the view's own destructor has run, what is left answers as a
+        // plain widget: qobject_cast asks the object what it is now, while a
+        // pointer kept as a view would take it for one.
+        auto *vista = qobject_cast<QAbstractItemView *>(m_vista.data());
+        if (!vista)
             return;
         // setModel() sends no signal, but the view repaints after it.
-        segui(m_vista->model());
-        const bool vuoto = !m_modello || m_modello->rowCount(m_vista->rootIndex()) == 0;
+        segui(vista->model());
+        const bool vuoto = !m_modello || m_modello->rowCount(vista->rootIndex()) == 0;
         if (vuoto)
-            m_testo->setGeometry(m_vista->viewport()->geometry());
+            m_testo->setGeometry(vista->viewport()->geometry());
         if (m_testo->isHidden() == vuoto) {
             m_testo->setVisible(vuoto);
             if (vuoto)
@@ -90,7 +99,8 @@ private:
         }
     }
 
-    QPointer<QAbstractItemView> m_vista;
+    QPointer<QObject> m_vista;
+    const QObject *m_viewport;
     QPointer<QAbstractItemModel> m_modello;
     QLabel *m_testo = nullptr;
     bool m_finita = false;

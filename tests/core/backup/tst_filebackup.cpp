@@ -371,7 +371,7 @@ void TestFileBackup::progressoPerByte()
     // One large file and many small ones: the bar follows the bytes.
     QByteArray grande(4 * 1024 * 1024, '\0');
     for (int i = 0; i < grande.size(); ++i)
-        grande[i] = char((i * 7919) >> 3);
+        grande[i] = char((qint64(i) * 7919) >> 3);
     QVERIFY(ScriviFile(archivi + QStringLiteral("/Grande.avi"), grande));
     for (int i = 0; i < 50; ++i)
         QVERIFY(ScriviFile(archivi + QStringLiteral("/Immagini/%1.png").arg(i, 3, 10, QLatin1Char('0')), QByteArray(100, 'p')));
