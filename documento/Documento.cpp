@@ -6,6 +6,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 #include <QMimeData>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -135,6 +137,91 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
             c.insertText(it->tag, f);
     }
     return copia;
+}
+
+// A browser cannot reach the names pictures have inside a document, so
+// the page carries each picture itself as a data address: one file that
+// can be mailed or moved whole, written at once like every other save, and
+// that Scrivela reads back. Bytes already in a format every browser shows
+// go as they are; anything else is written as PNG. A picture that cannot
+// be read keeps its name.
+QString IndirizzoDatiImmagine(const QVariant &risorsa)
+{
+    QByteArray dati;
+    QByteArray formato;
+    if (risorsa.typeId() == QMetaType::QByteArray) {
+        QByteArray grezzi = risorsa.toByteArray();
+        QBuffer b(&grezzi);
+        b.open(QIODevice::ReadOnly);
+        QImageReader lettore(&b);
+        const QByteArray letto = lettore.format().toLower();
+        if (letto == "png" || letto == "jpeg" || letto == "jpg" || letto == "gif") {
+            if (!lettore.read().isNull()) {
+                dati = grezzi;
+                formato = letto == "jpg" ? QByteArray("jpeg") : letto;
+            }
+        }
+    }
+    if (dati.isEmpty()) {
+        QImage img;
+        if (risorsa.typeId() == QMetaType::QImage)
+            img = risorsa.value<QImage>();
+        else if (risorsa.typeId() == QMetaType::QPixmap)
+            img = risorsa.value<QPixmap>().toImage();
+        else if (risorsa.typeId() == QMetaType::QByteArray)
+            img.loadFromData(risorsa.toByteArray());
+        if (img.isNull())
+            return QString();
+        QBuffer b(&dati);
+        b.open(QIODevice::WriteOnly);
+        if (!img.save(&b, "PNG"))
+            return QString();
+        formato = "png";
+    }
+    return QStringLiteral("data:image/") + QString::fromLatin1(formato) + QStringLiteral(";base64,")
+           + QString::fromLatin1(dati.toBase64());
+}
+
+QByteArray HtmlConImmagini(const QTextDocument *doc)
+{
+    const auto copia = CopiaPerEsportare(doc);
+    QHash<QString, QString> indirizzi;
+    for (const QString &n : NomiImmagini(copia.get())) {
+        if (n.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            continue;
+        QVariant r = copia->resource(QTextDocument::ImageResource, QUrl(n));
+        if (!r.isValid())
+            r = doc->resource(QTextDocument::ImageResource, QUrl(n));
+        const QString indirizzo = IndirizzoDatiImmagine(r);
+        if (!indirizzo.isEmpty())
+            indirizzi.insert(n, indirizzo);
+    }
+    if (!indirizzi.isEmpty()) {
+        struct Pezzo {
+            int inizio, lunghezza;
+            QTextImageFormat formato;
+        };
+        QList<Pezzo> pezzi;
+        for (QTextBlock b = copia->begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                if (!fr.charFormat().isImageFormat())
+                    continue;
+                QTextImageFormat img = fr.charFormat().toImageFormat();
+                const auto nuovo = indirizzi.constFind(img.name());
+                if (nuovo == indirizzi.constEnd())
+                    continue;
+                img.setName(*nuovo);
+                pezzi.append({fr.position(), fr.length(), img});
+            }
+        for (const Pezzo &p : std::as_const(pezzi)) {
+            QTextCursor c(copia.get());
+            c.setPosition(p.inizio);
+            c.setPosition(p.inizio + p.lunghezza, QTextCursor::KeepAnchor);
+            c.setCharFormat(p.formato);
+        }
+    }
+    return copia->toHtml().toUtf8();
 }
 
 QString Estensione(const QString &percorso)
@@ -289,7 +376,7 @@ bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *
         return Scrivi(percorso, dati, errore);
     }
     if (est == QLatin1String("html") || est == QLatin1String("htm"))
-        return Scrivi(percorso, CopiaPerEsportare(doc)->toHtml().toUtf8(), errore);
+        return Scrivi(percorso, HtmlConImmagini(doc), errore);
     if (est == QLatin1String("txt"))
         return Scrivi(percorso, CopiaPerEsportare(doc)->toPlainText().toUtf8(), errore);
     return Scrivi(percorso, ScriviDocumento(doc), errore);

@@ -26,6 +26,7 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
 
 // By extension (case ignored): open .rvf (ours), .html/.htm, .txt; save .rvf, .odt, .html/.htm, .txt, .pdf.
 // Saving goes through QSaveFile. false + Italian message (cause on its own line) on failure.
+// An HTML page carries its pictures inside itself (data addresses), so it shows them wherever it goes.
 bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore);
 bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *errore);
 bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore);

@@ -4,6 +4,33 @@
 namespace {
 // The layout is computed in points of 1/40 cm, then drawn in centimetres.
 constexpr qreal kPuntiPerCm = 40;
+// Room kept free between the headers of neighbouring columns.
+constexpr qreal kAriaIntestazioneCm = 0.1;
+
+// The text cut to the width with an ellipsis, in the writer's current font.
+QString TestoTroncatoPlanner(const TReportWriter &w, const QString &testo, qreal larghezza)
+{
+    if (w.LarghezzaTesto(testo) <= larghezza)
+        return testo;
+    QString corto = testo;
+    while (!corto.isEmpty() && w.LarghezzaTesto(corto + QChar(0x2026)) > larghezza)
+        corto.chop(1);
+    return corto.isEmpty() ? QString() : corto.trimmed() + QChar(0x2026);
+}
+
+// A day's header as wide as the printed column allows: the long form when
+// it fits, then "mer 16 dic", then "16/12". The paper's font, not the
+// screen's pixels, decides, since the printed text is never wrapped.
+QString GiornoStampaPlanner(const TReportWriter &w, const QDate &giorno, qreal larghezza)
+{
+    const QString forme[] = {ModelloPlanner::intestazioneGiorno(giorno, false),
+                             ModelloPlanner::intestazioneGiorno(giorno, true),
+                             giorno.toString(QStringLiteral("dd/MM"))};
+    for (const QString &forma : forme)
+        if (w.LarghezzaTesto(forma) <= larghezza)
+            return forma;
+    return TestoTroncatoPlanner(w, forme[2], larghezza);
+}
 } // namespace
 
 void DisegnaStampaPlanner(TReportWriter &w, const ParametriPlanner &parametri, const QList<AppuntamentoPlanner> &appuntamenti)
@@ -47,7 +74,10 @@ void DisegnaStampaPlanner(TReportWriter &w, const ParametriPlanner &parametri, c
     w.Linea(x0, griglia.bottom(), griglia.right(), griglia.bottom());
     for (int i = 0; i < colonne.size(); ++i) {
         const QRectF r = cm(colonne.at(i).rettangolo);
-        const QStringList righe = m.intestazione(i).split(QLatin1Char('\n'));
+        const qreal spazio = r.width() - kAriaIntestazioneCm;
+        QStringList righe{GiornoStampaPlanner(w, colonne.at(i).giorno, spazio)};
+        if (p.risorse.size() >= 2)
+            righe << TestoTroncatoPlanner(w, p.risorse.at(colonne.at(i).indiceRisorsa).nome, spazio);
         for (int k = 0; k < righe.size(); ++k)
             w.Testo(r.center().x(), y0 + 0.4 + k * 0.35, righe.at(k), AllineamentoTesto::Centro);
         if (p.barraCompletamento) {

@@ -107,7 +107,8 @@ QPixmap VistaPlanner::immagineTipo(int idTipo)
 VistaPlanner::VistaPlanner(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
+    // Moves without a button show where an item can be stretched.
+    setMouseTracking(true);
     setToolTip(QStringLiteral("Doppio click per inserire un appuntamento"));
     setMinimumSize(300, 200);
 }
@@ -316,7 +317,8 @@ void VistaPlanner::mousePressEvent(QMouseEvent *evento)
         m_pezzoPreso = k;
         m_presa = m_trascina = punto;
         const PezzoPlanner &pezzo = m_pezzi.at(k);
-        m_ridimensiona = !pezzo.continuaDopo && punto.y() >= pezzo.rettangolo.bottom() - 4;
+        m_ridimensiona = suBordoInferiore(pezzo, punto);
+        aggiornaCursore(punto);
         m_cellaDa.reset();
         selezionaAppuntamento(m_appuntamenti.at(m_pezzi.at(k).indiceAppuntamento).idAppuntamento);
         return;
@@ -328,9 +330,34 @@ void VistaPlanner::mousePressEvent(QMouseEvent *evento)
     update();
 }
 
+bool VistaPlanner::suBordoInferiore(const PezzoPlanner &pezzo, const QPointF &punto)
+{
+    // A piece that goes on into the next day has its end elsewhere.
+    return !pezzo.continuaDopo && pezzo.rettangolo.contains(punto)
+           && punto.y() >= pezzo.rettangolo.bottom() - kBandaRidimensiona;
+}
+
+void VistaPlanner::aggiornaCursore(const QPointF &punto)
+{
+    // While an item is held, what it is being done to decides.
+    bool bordo = m_ridimensiona;
+    if (m_pezzoPreso < 0) {
+        const int k = ModelloPlanner::pezzoIn(m_pezzi, punto);
+        bordo = k >= 0 && suBordoInferiore(m_pezzi.at(k), punto);
+    }
+    if (bordo)
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
 void VistaPlanner::mouseMoveEvent(QMouseEvent *evento)
 {
     const QPointF punto = evento->position();
+    if (!(evento->buttons() & Qt::LeftButton)) {
+        aggiornaCursore(punto);
+        return;
+    }
     if (m_pezzoPreso >= 0) {
         m_trascina = punto;
         m_trascinato = m_trascinato || (punto - m_presa).manhattanLength() >= 4;
@@ -354,13 +381,15 @@ void VistaPlanner::mouseReleaseEvent(QMouseEvent *evento)
     const bool trascinato = m_trascinato;
     m_pezzoPreso = -1;
     m_trascinato = false;
+    const bool ridimensiona = m_ridimensiona;
+    m_ridimensiona = false;
+    aggiornaCursore(evento->position());
     update();
     if (!trascinato)
         return;
     const AppuntamentoPlanner a = m_appuntamenti.at(m_pezzi.at(preso).indiceAppuntamento);
-    const auto dove = m_ridimensiona ? m_modello.nuovaFine(a, m_presa, evento->position())
-                                     : m_modello.destinazione(a, m_presa, evento->position());
-    m_ridimensiona = false;
+    const auto dove = ridimensiona ? m_modello.nuovaFine(a, m_presa, evento->position())
+                                   : m_modello.destinazione(a, m_presa, evento->position());
     if (dove && (dove->inizio != a.inizio || dove->fine != a.fine || dove->idRisorsa != a.idRisorsa))
         emit spostaAppuntamento(a, *dove);
 }

@@ -64,6 +64,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *evento) override;
     void mouseDoubleClickEvent(QMouseEvent *evento) override;
 
+public:
+    // Height of the band at an item's lower edge that stretches it.
+    static constexpr double kBandaRidimensiona = 4;
+    static bool suBordoInferiore(const PezzoPlanner &pezzo, const QPointF &punto);
+
+private:
+    // The vertical arrows over a stretchable edge (and while stretching),
+    // the usual pointer elsewhere.
+    void aggiornaCursore(const QPointF &punto);
+
 private:
     void ricalcola();
     void disegnaPezzo(QPainter &p, const PezzoPlanner &pezzo, bool stampa) const;

@@ -295,7 +295,7 @@ void TfrmDettaglioFarmaco::caricaScheda()
 
     // The whole name: cutting it at 20 characters could hide the strength.
     imposta(tsPrincipale, QStringLiteral("Nome"), FormattaDescrizioneFarmaco(t("Descrizione")));
-    imposta(tsPrincipale, QStringLiteral("Codice AIC"), t("CodiceProdotto"));
+    imposta(tsPrincipale, QStringLiteral("Codice AIC"), CodiceProdottoNove(v("CodiceProdotto").toLongLong()));
     imposta(tsPrincipale, QStringLiteral("Principio Attivo"), t("PA"));
     imposta(tsPrincipale, QStringLiteral("Classe"), t("Classe"));
     imposta(tsPrincipale, QStringLiteral("Prezzo"), euro("Prezzo"));

@@ -75,6 +75,9 @@ QVariant TModelloFarmaci::data(const QModelIndex &indice, int ruolo) const
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (ruolo == Qt::UserRole && indice.column() == colFarmaco)
         return r.descrizione;
+    // The code the product is found by, with the zeros it begins with.
+    if (ruolo == Qt::ToolTipRole && indice.column() == colFarmaco)
+        return QStringLiteral("Codice AIC ") + CodiceProdottoNove(r.codice);
     if (ruolo != Qt::DisplayRole)
         return QVariant();
     switch (indice.column()) {

@@ -46,6 +46,8 @@ bool leggiVoci(QSqlQuery &q, QList<VoceATC> &voci, QString *errore)
 bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariantList &dopo, int limite)
 {
     QString dove;
+    const std::optional<CodiciCercati> codici =
+        r.lista == ListaFarmaci::Nome ? CodiciDaTesto(r.testo) : std::optional<CodiciCercati>();
     // The order, unique with the product code last. The lists by name and by
     // class read only rows whose keys fall in a range, never NULL; the others
     // may meet a product without a search key, which sorts first as ''.
@@ -53,7 +55,13 @@ bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariant
     switch (r.lista) {
     case ListaFarmaci::Nome:
         dove = QStringLiteral("TipoFarmaco = :tipo AND DescrizioneRicerca >= :da AND DescrizioneRicerca < :a");
-        ordine.first() = QStringLiteral("DescrizioneRicerca");
+        if (codici) {
+            // A product found by its code may lack a name key: it sorts first.
+            dove = QStringLiteral("((%1) OR (CodiceProdotto >= :codda AND CodiceProdotto < :coda) OR CodiceProdotto = :codesatto)")
+                       .arg(dove);
+        } else {
+            ordine.first() = QStringLiteral("DescrizioneRicerca");
+        }
         break;
     case ListaFarmaci::ATC:
         dove = QStringLiteral("ATCGMP >= :atcda AND ATCGMP < :atca AND DescrizioneRicerca >= :da AND DescrizioneRicerca < :a");
@@ -93,6 +101,11 @@ bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariant
         q.bindValue(QStringLiteral(":tipo"), r.tipoFarmaco);
         q.bindValue(QStringLiteral(":da"), nome.da);
         q.bindValue(QStringLiteral(":a"), nome.a);
+        if (codici) {
+            q.bindValue(QStringLiteral(":codda"), codici->da);
+            q.bindValue(QStringLiteral(":coda"), codici->a);
+            q.bindValue(QStringLiteral(":codesatto"), codici->esatto);
+        }
         break;
     case ListaFarmaci::ATC: {
         const IntervalloTesto atc = IntervalloPrefisso(r.atc.toUpper());
@@ -113,6 +126,21 @@ bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariant
     if (r.soloInCommercio)
         q.bindValue(QStringLiteral(":commercio"), QStringLiteral("S"));
     return true;
+}
+
+std::optional<CodiciCercati> CodiciDaTesto(const QString &testo)
+{
+    const QString cifre = testo.trimmed();
+    if (cifre.isEmpty() || cifre.size() > 9)
+        return std::nullopt;
+    for (const QChar c : cifre)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    qint64 scala = 1;
+    for (qsizetype i = cifre.size(); i < 9; ++i)
+        scala *= 10;
+    const qint64 valore = cifre.toLongLong();
+    return CodiciCercati{valore * scala, (valore + 1) * scala, valore};
 }
 
 QString CodiceTipoFarmaco(int pulsante)

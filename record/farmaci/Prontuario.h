@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class QSqlQuery;
 
@@ -21,7 +22,9 @@ struct RicercaFarmaci {
     ListaFarmaci lista = ListaFarmaci::Nome;
     QString tipoFarmaco = QStringLiteral("1");  // Nome: "1" drug, "2" para-pharmaceutical, "3" homeopathic
     // Beginning of the name (Nome, ATC), taken as typed: "%" and "_" are
-    // letters, case and accents do not count.
+    // letters, case and accents do not count. On the name page a text of
+    // digits also finds products by code, whatever their kind (see
+    // CodiciCercati).
     QString testo;
     QString atc;        // ATC: the node's code; its drugs and those of every code below
     qint64 chiave = 0;  // Principio, Ditta: the ingredient's Codice, the producer's CodiceDitta
@@ -35,6 +38,16 @@ struct RicercaFarmaci {
 // last row read) continues the list after that row; `limite` > 0 reads at
 // most so many rows.
 bool PreparaRicercaFarmaci(QSqlQuery &q, const RicercaFarmaci &r, const QVariantList &dopo = {}, int limite = 0);
+
+// The codes a text of one to nine digits (blanks around them ignored)
+// names: those whose nine digits begin with it ("034157067", "0341") and the
+// one it is without its leading zeros ("34157067"). Nothing for any other
+// text.
+struct CodiciCercati {
+    qint64 da = 0, a = 0;  // [da, a)
+    qint64 esatto = 0;
+};
+std::optional<CodiciCercati> CodiciDaTesto(const QString &testo);
 
 // "1" for the first radio button of the name page ("Farmaci"), "3" for the
 // third ("Omeopatici"), "2" otherwise.
@@ -89,7 +102,8 @@ QString TestoNotaAifa(const QString &descrizione);
 
 // ---- Records of "Note Generiche" ----------------------------------------------------------
 
-// The product code with 9 digits, as the records' keys begin.
+// The product code with its nine digits (AIC codes mostly begin with 0):
+// how it is shown and printed, and how the records' keys begin.
 QString CodiceProdottoNove(qint64 codice);
 // "yyyyMMdd" -> "dd/MM/yyyy".
 QString DataRecord(const QString &aaaammgg);

@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -48,6 +49,8 @@ private slots:
     void data();
     void salvaERiapri();
     void esportaPdf();
+    void esportaHtmlConImmagini_data();
+    void esportaHtmlConImmagini();
     void sovrascrittura_data();
     void sovrascrittura();
     void chiusura_data();
@@ -451,6 +454,94 @@ void TestScrivela::esportaPdf()
     // A copy in another format: the document itself is still to be saved.
     QVERIFY(f->finestraAttiva()->documento()->isModified());
     QVERIFY(!f->finestraAttiva()->registrato());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+// Every picture of the page, as a browser would load it: a data address
+// decoded, any other address read relative to the page's folder.
+static QList<QImage> immaginiDellaPagina(const QString &pagina)
+{
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*\\bsrc=\"([^\"]*)\""));
+    static const QRegularExpression dati(QStringLiteral("^data:image/[a-z]+;base64,(.*)$"));
+    QList<QImage> immagini;
+    const QString html = QString::fromUtf8(LeggiFile(pagina));
+    for (auto it = img.globalMatch(html); it.hasNext();) {
+        const QString src = it.next().captured(1);
+        const auto m = dati.match(src);
+        if (m.hasMatch())
+            immagini << QImage::fromData(QByteArray::fromBase64(m.captured(1).toLatin1()));
+        else
+            immagini << QImage(QFileInfo(pagina).dir().filePath(QUrl(src).toLocalFile().isEmpty() ? src : QUrl(src).toLocalFile()));
+    }
+    return immagini;
+}
+
+void TestScrivela::esportaHtmlConImmagini_data()
+{
+    QTest::addColumn<bool>("riaperto");
+    QTest::newRow("immagini appena inserite") << false;
+    QTest::newRow("documento riaperto dal file") << true;
+}
+
+void TestScrivela::esportaHtmlConImmagini()
+{
+    QFETCH(bool, riaperto);
+    const QString png = percorso(QStringLiteral("rossa.png"));
+    const QString jpg = percorso(QStringLiteral("blu.jpg"));
+    QImage rossa(40, 30, QImage::Format_RGB32);
+    rossa.fill(Qt::red);
+    QVERIFY(rossa.save(png));
+    QImage blu(25, 60, QImage::Format_RGB32);
+    blu.fill(Qt::blue);
+    QVERIFY(blu.save(jpg));
+    const QList<QSize> attese{QSize(40, 30), QSize(25, 60)};
+
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Referto "));
+    for (const QString &immagine : {png, jpg}) {
+        m_file->accoda(immagine);
+        f->azione(QStringLiteral("ActionImmagine"))->trigger();
+    }
+    if (riaperto) {
+        const QString rvf = percorso(QStringLiteral("Lettera.rvf"));
+        m_file->accoda(rvf);
+        f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+        m_finestra.reset();
+        f = apri();
+        f->FormShow({rvf});
+    }
+    const QString pagina = percorso(QStringLiteral("Lettera.html"));
+    m_file->accoda(pagina);
+    f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+
+    QVERIFY2(!LeggiFile(pagina).contains("immagine"), LeggiFile(pagina).constData());
+    const QList<QImage> caricate = immaginiDellaPagina(pagina);
+    QCOMPARE(caricate.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(!caricate.at(i).isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(caricate.at(i).size(), attese.at(i));
+    }
+    QCOMPARE(caricate.first().pixelColor(20, 15), QColor(Qt::red));
+
+    // Scrivela opens the page again with its pictures.
+    m_file->accoda(pagina);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QTextDocument *doc = f->ActiveEditor()->document();
+    QVERIFY(doc->toPlainText().startsWith(QStringLiteral("Referto ")));
+    QList<QSize> riaperte;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QVariant r = doc->resource(QTextDocument::ImageResource,
+                                                 QUrl(it.fragment().charFormat().toImageFormat().name()));
+                QImage letta = r.value<QImage>();
+                if (letta.isNull())
+                    letta.loadFromData(r.toByteArray());
+                riaperte << letta.size();
+            }
+    QCOMPARE(riaperte, attese);
     QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 

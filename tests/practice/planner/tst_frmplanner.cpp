@@ -49,6 +49,7 @@ private slots:
     void doppioClicSuAppuntamento();
     void trascinaPortaLAvviso();
     void allungaDalBordoInferiore();
+    void cursoreSulBordoInferiore();
     void trascinaCambiatoAltrove_data();
     void trascinaCambiatoAltrove();
     void eliminaChiedeConferma();
@@ -59,6 +60,8 @@ private slots:
     void apertoDaiPromemoria();
     void stampaInPdf();
     void stampaApreLAnteprima();
+    void stampaIntestazioniNellaColonna_data();
+    void stampaIntestazioniNellaColonna();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -329,6 +332,48 @@ void TestFrmPlanner::allungaDalBordoInferiore()
              QStringLiteral("2027-03-15 10:00:00 2027-03-15 12:00:00 2027-03-15 09:30:00"));
 }
 
+// The user runs the mouse over an appointment: the vertical arrows show
+// over the band that stretches it, and only there.
+void TestFrmPlanner::cursoreSulBordoInferiore()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-15 10:00:00', '2027-03-15 11:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    VistaPlanner *v = f.vista();
+    QCOMPARE(v->pezzi().size(), 1);
+    const QRectF r = v->pezzi().first().rettangolo;
+    QVERIFY(r.height() > 20);
+    const struct {
+        QPointF punto;
+        Qt::CursorShape forma;
+    } percorso[] = {
+        {r.center(), Qt::ArrowCursor},
+        {QPointF(r.center().x(), r.bottom() - 1), Qt::SizeVerCursor},
+        {QPointF(r.left() + 3, r.bottom() - 3), Qt::SizeVerCursor},
+        {QPointF(r.center().x(), r.bottom() - 7), Qt::ArrowCursor},
+        {QPointF(r.center().x(), r.bottom() + 12), Qt::ArrowCursor},   // the free cell below
+        {QPointF(r.center().x(), r.bottom() - 2), Qt::SizeVerCursor},
+        {QPointF(r.right() + 30, r.bottom() - 2), Qt::ArrowCursor},    // beside it, at the same height
+    };
+    for (const auto &passo : percorso) {
+        QTest::mouseMove(v, passo.punto.toPoint());
+        QVERIFY2(v->cursor().shape() == passo.forma,
+                 qPrintable(QStringLiteral("(%1, %2): %3").arg(passo.punto.x()).arg(passo.punto.y()).arg(v->cursor().shape())));
+    }
+    // Grabbed there, the edge keeps the arrows while it is dragged, and the
+    // appointment is stretched.
+    const QPoint presa(int(r.center().x()), int(r.bottom()) - 2);
+    const QPoint rilascio = presa + QPoint(0, int(2 * v->modello().altezzaSlot()));
+    QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, presa);
+    QTest::mouseMove(v, rilascio);
+    QCOMPARE(v->cursor().shape(), Qt::SizeVerCursor);
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, rilascio);
+    QCOMPARE(valore("SELECT Fine FROM Appuntamenti").toString(), QStringLiteral("2027-03-15 12:00:00"));
+}
+
 void TestFrmPlanner::trascinaCambiatoAltrove_data()
 {
     QTest::addColumn<bool>("allunga");
@@ -560,6 +605,74 @@ void TestFrmPlanner::stampaInPdf()
     QVERIFY2(testo.contains(QStringLiteral("martedì 16 marzo")), qPrintable(testo));
     QVERIFY2(testo.contains(QStringLiteral("Rossi Mario")), qPrintable(testo));
     QVERIFY2(testo.contains(QStringLiteral("09:00")), qPrintable(testo));
+}
+
+void TestFrmPlanner::stampaIntestazioniNellaColonna_data()
+{
+    QTest::addColumn<int>("giorni");
+    QTest::addColumn<bool>("perGiorno");
+    QTest::addColumn<QString>("presente");   // a header the page shows
+    QTest::addColumn<QString>("assente");    // one it must not show
+    QTest::newRow("una settimana, una risorsa: forma lunga")
+        << 7 << true << QStringLiteral("mercoledì 17 marzo") << QString();
+    QTest::newRow("una settimana, tre risorse per giorno: mai la forma lunga")
+        << 7 << true << QString() << QStringLiteral("mercoledì 17 marzo");
+    QTest::newRow("una settimana, tre risorse coi loro giorni")
+        << 7 << false << QString() << QStringLiteral("mercoledì 17 marzo");
+    QTest::newRow("due giorni, tre risorse") << 2 << true << QStringLiteral("lunedì 15 marzo") << QString();
+}
+
+// Every header line of the printed planner fits its column, measured in
+// the printed font; the long form is kept wherever it fits.
+void TestFrmPlanner::stampaIntestazioniNellaColonna()
+{
+    QFETCH(int, giorni);
+    QFETCH(bool, perGiorno);
+    QFETCH(QString, presente);
+    QFETCH(QString, assente);
+    const bool unaRisorsa = QTest::currentDataTag() == QByteArray("una settimana, una risorsa: forma lunga");
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Ambulatorio Principale'),"
+           " (11, 'Studio B'), (12, 'Sala prelievi e medicazioni')");
+    QVERIFY(ScriviFile(ini(), QStringLiteral("[Visualizzazione]\nRisorseAttive=%1\nNumero di giorni=%2\n"
+                                             "Raggruppa per Giorno=%3\n")
+                                  .arg(unaRisorsa ? 1 : 7).arg(giorni).arg(perGiorno ? 1 : 0).toUtf8()));
+    TfrmPlanner f;
+    dimensiona(f, QSize(1300, 600));
+    TReportWriter w;
+    f.disegnaStampa(w);
+    const int colonne = giorni * (unaRisorsa ? 1 : 3);
+    // The headers are the centred texts above the first hour's line.
+    QMap<qreal, QList<const OpReport::Testo *>> righe;   // by height on the page
+    for (const OperazioneReport &op : w.operazioni(0))
+        if (const auto *t = std::get_if<OpReport::Testo>(&op); t && t->allineamento == AllineamentoTesto::Centro)
+            righe[qRound(t->punto.y() * 100) / 100.0] << t;
+    QCOMPARE(righe.size(), unaRisorsa ? 1 : 2);
+    QStringList tutte;
+    for (const auto &riga : std::as_const(righe)) {
+        QCOMPARE(riga.size(), colonne);
+        const qreal passo = riga.at(1)->punto.x() - riga.at(0)->punto.x();
+        for (const OpReport::Testo *t : riga) {
+            w.ImpostaCarattere(t->carattere);
+            QVERIFY2(w.LarghezzaTesto(t->testo) < passo, qPrintable(t->testo));
+            tutte << t->testo;
+        }
+    }
+    // A day's long form wherever it fits.
+    w.ImpostaCarattere(righe.first().first()->carattere);
+    const qreal passo = righe.first().at(1)->punto.x() - righe.first().at(0)->punto.x();
+    for (const OpReport::Testo *t : righe.first()) {
+        const QDate giorno = QDate(2027, 3, 15).addDays(perGiorno || unaRisorsa ? righe.first().indexOf(t) / (colonne / giorni)
+                                                                                : righe.first().indexOf(t) % giorni);
+        const QString lunga = ModelloPlanner::intestazioneGiorno(giorno, false);
+        if (w.LarghezzaTesto(lunga) < passo - 0.1)
+            QCOMPARE(t->testo, lunga);
+        else
+            QVERIFY2(t->testo != lunga, qPrintable(t->testo));
+    }
+    if (!presente.isEmpty())
+        QVERIFY2(tutte.contains(presente), qPrintable(tutte.join(" | ")));
+    if (!assente.isEmpty())
+        QVERIFY2(!tutte.contains(assente), qPrintable(tutte.join(" | ")));
 }
 
 void TestFrmPlanner::stampaApreLAnteprima()

@@ -89,7 +89,7 @@ void TestFrmDettaglioFarmaco::scheda_data()
     QTest::addColumn<QString>("valore");
     // Shown whole: cutting at 20 characters would drop the pack size.
     QTest::newRow("Nome") << "Nome" << "XYZ 500 MG 10 CPR";
-    QTest::newRow("Codice AIC") << "Codice AIC" << "1001";
+    QTest::newRow("Codice AIC, nove cifre") << "Codice AIC" << "000001001";
     QTest::newRow("Principio Attivo") << "Principio Attivo" << "Finzionolo";
     QTest::newRow("Classe") << "Classe" << "A";
     QTest::newRow("Prezzo") << "Prezzo" << "€ 12,35";

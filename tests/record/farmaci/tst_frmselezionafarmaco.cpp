@@ -1,4 +1,5 @@
 #include "record/farmaci/FrmSelezionaFarmaco.h"
+#include "record/farmaci/FrmDettaglioFarmaco.h"
 #include "record/CollegamentiCartella.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -52,10 +53,16 @@ private slots:
     void prontuarioVuoto();
     void importa();
     void importaListaRotta();
+    void cercaPerCodiceAic_data();
+    void cercaPerCodiceAic();
+    void codiceAicConZeroIniziale();
     void elencoLungoNonBloccaAltrePostazioni();
 
 private:
     std::unique_ptr<TfrmSelezionaFarmaco> apri(bool selezione = false);
+    // The window after the administrator imported a list of two drugs
+    // whose AIC codes begin with 0.
+    std::unique_ptr<TfrmSelezionaFarmaco> apriConCodiciAic();
     static Codici codici(const TModelloFarmaci *m);
     static Codici codici(QTableView *g);
     std::unique_ptr<AmbienteTest> m_amb;
@@ -505,6 +512,69 @@ void TestFrmSelezionaFarmaco::importaListaRotta()
     QVERIFY2(righe.value(1).endsWith(QStringLiteral("manca la colonna \"Prezzo al pubblico €\".")), qPrintable(righe.value(1)));
     QCOMPARE(LeggiFile(PercorsoFarmaci(gConfig->Archivi)), prima);
     QCOMPARE(codici(f->qFarmaci), (Codici{1006, 1003, 1008, 1007, 1001}));
+}
+
+std::unique_ptr<TfrmSelezionaFarmaco> TestFrmSelezionaFarmaco::apriConCodiciAic()
+{
+    TipoUtenteCorrente = tuAmministratore;
+    const QString lista = m_amb->radice() + QStringLiteral("/classe-a.csv");
+    if (!ScriviFile(lista, "Principio Attivo;Denominazione e Confezione;Prezzo al pubblico \xe2\x82\xac;Titolare AIC;Codice AIC\n"
+                           "AMOXICILLINA;AMOXINA 1G 12CPR;5,20;Ditta Uno;034157067\n"
+                           "PARACETAMOLO;PARADOL 500MG 20CPR;2,10;Ditta Due;012345678\n"))
+        return nullptr;
+    TfrmSelezionaFarmaco::SceltaListe = [=](QWidget *) { return QList<ListaAifa>{{lista, QStringLiteral("A")}}; };
+    auto f = apri();
+    m_messaggi->accoda(mrOk);
+    f->btImporta->click();
+    if (m_messaggi->testi() != QStringList{"Prontuario farmaci importato: 2 farmaci, 2 principi attivi, 2 ditte."})
+        return nullptr;
+    m_messaggi->svuota();
+    return f;
+}
+
+void TestFrmSelezionaFarmaco::cercaPerCodiceAic_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<Codici>("attesi");
+    QTest::newRow("nove cifre") << "034157067" << Codici{34157067};
+    QTest::newRow("senza lo zero iniziale") << "34157067" << Codici{34157067};
+    QTest::newRow("inizio del codice") << "0341" << Codici{34157067};
+    QTest::newRow("zero: tutti quelli che cominciano con 0, per nome") << "0" << Codici{34157067, 12345678};
+    QTest::newRow("codice che non c'è") << "034157068" << Codici{};
+    QTest::newRow("spazi intorno") << " 034157067 " << Codici{34157067};
+}
+
+// The user types the code into "Cerca" as it is printed on the box.
+void TestFrmSelezionaFarmaco::cercaPerCodiceAic()
+{
+    QFETCH(QString, digitato);
+    QFETCH(Codici, attesi);
+    auto f = apriConCodiciAic();
+    QVERIFY(f);
+    QCOMPARE(codici(f->qFarmaci), (Codici{34157067, 12345678}));
+    f->txtCerca->setFocus();
+    QTest::keyClicks(f->txtCerca, digitato);
+    QCOMPARE(codici(f->qFarmaci), attesi);
+}
+
+void TestFrmSelezionaFarmaco::codiceAicConZeroIniziale()
+{
+    auto f = apriConCodiciAic();
+    QVERIFY(f);
+    QTest::keyClicks(f->txtCerca, QStringLiteral("034157067"));
+    QCOMPARE(codici(f->qFarmaci), Codici{34157067});
+    QCOMPARE(f->qFarmaci->index(0, 0).data().toString(), QStringLiteral("AMOXINA 1 G 12 CPR"));
+    QCOMPARE(f->qFarmaci->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Codice AIC 034157067"));
+    QString codice;
+    QuandoModale([&](QWidget *d) {
+        auto *dettaglio = qobject_cast<TfrmDettaglioFarmaco *>(d);
+        QVERIFY(dettaglio);
+        codice = dettaglio->Valore(dettaglio->tsPrincipale, QStringLiteral("Codice AIC"))->text();
+        d->close();
+    });
+    f->btInfo->click();
+    QCOMPARE(codice, QStringLiteral("034157067"));
+    QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 
 QTEST_MAIN(TestFrmSelezionaFarmaco)

@@ -842,6 +842,9 @@ void TestStampaCartella::terapie_data()
     QTest::newRow("farmaco fuori catalogo")
         << "2024-03-01" << QVariant(30) << 0 << 0 << 777
         << QStringList{"Terapie in Corso Farmaco cod. 000000777 Diagnosi: Cefalea", "Data Fine: 31/03/2024"};
+    QTest::newRow("codice AIC che comincia con 0, fuori catalogo")
+        << "2024-03-01" << QVariant(30) << 0 << 0 << 34157067
+        << QStringList{"Terapie in Corso Farmaco cod. 034157067 Diagnosi: Cefalea"};
 }
 
 void TestStampaCartella::terapie()
