@@ -26,6 +26,7 @@
 void RegistraTabelleStudio()
 {
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("rischi"), TabelleRischi());
+    RegistraControlloApertura(TipoArchivio::CartellaClinica, QStringLiteral("rischi"), RipristinaPeriodicitaSenzaMesi);
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("aziende"), TabelleAziende());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("scadenze"), TabelleScadenze());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("fatture"), TabelleFatture());

@@ -187,6 +187,31 @@ struct OggettoSchema {
 };
 } // namespace
 
+namespace {
+struct ControlloArea {
+    TipoArchivio tipo;
+    QString area;
+    ControlloApertura controllo;
+};
+
+QList<ControlloArea> &controlliApertura()
+{
+    static QList<ControlloArea> c;
+    return c;
+}
+} // namespace
+
+void RegistraControlloApertura(TipoArchivio tipo, const QString &area, const ControlloApertura &controllo)
+{
+    auto &c = controlliApertura();
+    for (auto &voce : c)
+        if (voce.tipo == tipo && voce.area == area) {
+            voce.controllo = controllo;
+            return;
+        }
+    c.append({tipo, area, controllo});
+}
+
 void RegistraTabelle(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi)
 {
     // The core's areas first, whoever registers first: steps that share a
@@ -388,7 +413,12 @@ bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore)
                           .arg(NomeFileArchivio(tipo));
         return false;
     }
-    return ApplicaMigrazioni(db, Migrazioni(tipo), errore);
+    if (!ApplicaMigrazioni(db, Migrazioni(tipo), errore))
+        return false;
+    for (const ControlloArea &c : std::as_const(controlliApertura()))
+        if (c.tipo == tipo && c.controllo && !c.controllo(db, errore))
+            return false;
+    return true;
 }
 
 bool CartellaSenzaArchivio(const QString &cartella)

@@ -36,6 +36,13 @@ struct Migrazione {
 // register its tables before any archive is created or opened (the program's
 // entry point and the tests' fixture do).
 void RegistraTabelle(TipoArchivio tipo, const QString &area, const QList<Migrazione> &passi);
+// A check run at every opening of an archive, after its steps: rows the
+// program relies on, which an archive can lose after the step that made them
+// (an old copy restored, another tool). It writes only when something is
+// missing, in a transaction of its own. Registering an area again replaces
+// its check.
+using ControlloApertura = std::function<bool(QSqlDatabase &db, QString *errore)>;
+void RegistraControlloApertura(TipoArchivio tipo, const QString &area, const ControlloApertura &controllo);
 // The steps of an archive, in order, those sharing a number merged.
 QList<Migrazione> Migrazioni(TipoArchivio tipo);
 int VersioneSchema(TipoArchivio tipo);
@@ -58,7 +65,8 @@ bool ApplicaMigrazioni(QSqlDatabase &db, const QList<Migrazione> &passi, QString
 bool TogliCollazioneItaliana(QSqlDatabase &db, QString *errore);
 
 // Brings an open archive up to the current schema, in one transaction per
-// step. False (with the reason) when a step fails: that step leaves nothing.
+// step, then runs its checks of every opening. False (with the reason) when
+// a step or a check fails: that step or check leaves nothing.
 bool AggiornaStruttura(QSqlDatabase &db, TipoArchivio tipo, QString *errore);
 
 // Creates the three files of a new archive in the folder, with schema and

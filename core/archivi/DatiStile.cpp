@@ -592,6 +592,10 @@ bool TfrmDatiStile::PatologiaCIM(int idCodiceCim, QString &problema, QString &co
 bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
                                         QString *errore)
 {
+    // The periodicities without months (preventive, as needed, further
+    // tests) schedule nothing: were they taken as the shortest, every
+    // employee of the job role would be due again on the day of his last
+    // visit. They count only when the job role has nothing else.
     QSqlQuery q(cnCartellaClinica());
     q.prepare(QStringLiteral(
         "SELECT PeriodicitaEsami.IDPeriodicita, PeriodicitaEsami.Mesi, PeriodicitaEsami.Descrizione "
@@ -601,7 +605,8 @@ bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int 
         "AND AbilitazioneEsamiRischi.IDEsameRischio = EsamiRischi.IDEsameRischio "
         "AND AbilitazioneEsamiRischi.Abilitato <> 0 AND EsamiRischi.IDPeriodicita > 0 "
         "AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita "
-        "ORDER BY PeriodicitaEsami.Mesi ASC"));
+        "ORDER BY CASE WHEN PeriodicitaEsami.Mesi > 0 THEN 0 ELSE 1 END, PeriodicitaEsami.Mesi, "
+        "PeriodicitaEsami.IDPeriodicita"));
     q.addBindValue(idMansione);
     if (!eseguita(q, errore))
         return false;
@@ -609,9 +614,25 @@ bool TfrmDatiStile::PeriodicitaMansione(int idMansione, int &idPeriodicita, int 
         idPeriodicita = 0;
         return true;
     }
-    idPeriodicita = q.value(0).toInt();
-    mesi = q.value(1).toInt();
-    descrizione = q.value(2).toString();
+    int id = q.value(0).toInt();
+    const int mesiLetti = q.value(1).toInt();
+    QString testo = q.value(2).toString();
+    if (mesiLetti <= 0) {
+        // Every exam of the job role is without months: the job role is
+        // visited as needed.
+        QSqlQuery alBisogno(cnCartellaClinica());
+        alBisogno.prepare(QStringLiteral("SELECT Descrizione FROM PeriodicitaEsami WHERE IDPeriodicita = ?"));
+        alBisogno.addBindValue(kPeriodicitaAlBisogno);
+        if (!eseguita(alBisogno, errore))
+            return false;
+        if (alBisogno.next()) {
+            id = kPeriodicitaAlBisogno;
+            testo = alBisogno.value(0).toString();
+        }
+    }
+    idPeriodicita = id;
+    mesi = qMax(mesiLetti, 0);
+    descrizione = testo;
     return true;
 }
 

@@ -17,6 +17,11 @@ struct AvvisoAppuntamento {
     QString Scadenza;
 };
 
+// The exam periodicity codes the program interprets: visits "as needed" and
+// further tests, both without months.
+inline constexpr int kPeriodicitaAlBisogno = 8;
+inline constexpr int kPeriodicitaApprofondimento = 9;
+
 // Owner of the program's database connections, for the whole run: the
 // patient archive (with the standard tables and lookup lists attached to
 // it, so one query can join them), the lookup lists and the standard
@@ -121,9 +126,11 @@ public:
     // " (" + code + ") " + description of an ICD-9-CM row.
     bool PatologiaCIM(int idCodiceCim, QString &problema, QString &codice, QString &descrizione);
 
-    // The shortest periodicity among the exams enabled for a job role. With
-    // none, idPeriodicita becomes 0 and the other two are left as they were.
-    // False on a database error, with all three left as they were.
+    // The job role's visit periodicity: the shortest one with months among
+    // the exams enabled for it; when all of them are without months, "Al
+    // bisogno" (kPeriodicitaAlBisogno). With no enabled exam that has a
+    // periodicity, idPeriodicita becomes 0 and the other two are left as
+    // they were. False on a database error, with all three left as they were.
     bool PeriodicitaMansione(int idMansione, int &idPeriodicita, int &mesi, QString &descrizione,
                              QString *errore = nullptr);
 

@@ -41,8 +41,10 @@ void EseguiRipristino()
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Apri;
     richiesta.titolo = QStringLiteral("Seleziona il file contenente il backup");
-    // Backups copied from Windows keep whatever case their extension had.
-    richiesta.filtro = QStringLiteral("Zip file (*.[Zz][Ii][Pp])");
+    // Backups copied from Windows keep whatever case their extension had:
+    // the dialog compares names without regard to case, so the filter
+    // can show plain patterns.
+    richiesta.filtro = QStringLiteral("Archivi zip (*.zip *.ZIP)");
     richiesta.suffissoPredefinito = QStringLiteral("Zip");
     richiesta.cartellaIniziale = QDir::homePath();
     richiesta.cartellaDeveEsistere = true;

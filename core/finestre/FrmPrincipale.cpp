@@ -888,6 +888,7 @@ void TfrmPrincipale::apriFinestraRegistrata(const QString &nome, const QString &
 
 void TfrmPrincipale::AvviaTimer()
 {
+    m_suggerimentoDaMostrare = true;
     TimerGestionePazienti->start();
     TimerAppuntamenti->start();
 }
@@ -899,8 +900,10 @@ void TfrmPrincipale::TimerGestionePazientiTimer()
     acGestionePazienti->trigger();
     // The tip comes over the patient list, once it is open; it decides from
     // its own ini section whether to show anything.
-    if (vivo && !g_uscitaInCorso)
+    if (vivo && !g_uscitaInCorso && m_suggerimentoDaMostrare) {
+        m_suggerimentoDaMostrare = false;
         MostraSuggerimentoDelGiorno(this);
+    }
 }
 
 void TfrmPrincipale::TimerAppuntamentiTimer()

@@ -160,7 +160,8 @@ public:
     QTimer *TimerGestionePazienti = nullptr;
     QTimer *TimerAppuntamenti = nullptr;
     QTimer *TimerScadenze = nullptr;
-    // Starts the first two, at the end of start-up.
+    // Starts the first two, at the end of start-up; the patient list they
+    // open then brings the tip of the day.
     void AvviaTimer();
     void TimerGestionePazientiTimer();
     void TimerAppuntamentiTimer();
@@ -228,6 +229,9 @@ protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
+    // The tip of the day comes once, after start-up: the patient list that
+    // a restore brings up again comes without it.
+    bool m_suggerimentoDaMostrare = false;
     QAction *nuovaAzione(const char *nome, const QString &testo, const QKeySequence &scorciatoia = {});
     void creaAzioni();
     void creaMenu();

@@ -118,9 +118,48 @@ bool disabilitaDoppi(QSqlQuery &q, int idMansione, QString *errore)
             abilitati.insert(codice);
     }
     for (int id : std::as_const(daDisabilitare)) {
-        if (!prepara(q, QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 0 WHERE ID = ?"), errore))
+        if (!prepara(q, QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 0, DisabilitatoDoppio = 1 WHERE ID = ?"),
+                     errore))
             return false;
         q.addBindValue(id);
+        if (!esegui(q, errore))
+            return false;
+    }
+    return true;
+}
+
+// After a risk has left the job role: each service that the risk held
+// enabled, and that no other row of the job role has enabled now, is enabled
+// again on its first copy that was disabled as a duplicate of it. Copies the
+// user disabled stay as they are.
+bool riabilitaCopie(QSqlQuery &q, int idMansione, const QList<qlonglong> &servizi, QString *errore)
+{
+    for (qlonglong codice : servizi) {
+        if (!prepara(q,
+                     QStringLiteral("SELECT a.ID, a.Abilitato, a.DisabilitatoDoppio FROM AbilitazioneEsamiRischi a"
+                                    " JOIN RischiMansioni rm ON rm.IDRischioMansione = a.IDRischioMansione"
+                                    " JOIN EsamiRischi e ON e.IDEsameRischio = a.IDEsameRischio"
+                                    " WHERE rm.IDMansione = ? AND e.CodicePrestazione = ? ORDER BY a.ID"),
+                     errore))
+            return false;
+        q.addBindValue(idMansione);
+        q.addBindValue(codice);
+        if (!esegui(q, errore))
+            return false;
+        int daRiabilitare = 0;
+        bool giaAbilitato = false;
+        while (q.next() && !giaAbilitato) {
+            giaAbilitato = q.value(1).toInt() != 0;
+            if (daRiabilitare == 0 && !giaAbilitato && q.value(2).toInt() != 0)
+                daRiabilitare = q.value(0).toInt();
+        }
+        if (giaAbilitato || daRiabilitare == 0)
+            continue;
+        if (!prepara(q,
+                     QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 1, DisabilitatoDoppio = 0 WHERE ID = ?"),
+                     errore))
+            return false;
+        q.addBindValue(daRiabilitare);
         if (!esegui(q, errore))
             return false;
     }
@@ -238,9 +277,35 @@ bool LeggiRigaRischioMansione(const QSqlDatabase &db, int idRischioMansione, Rig
 
 bool EliminaRischioMansione(const QSqlDatabase &db, const RigaLetta &rischio, QString *errore, bool *modificataAltrove)
 {
-    return eliminaCon(db, rischio,
-                      {QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDRischioMansione = ?")}, errore,
-                      modificataAltrove);
+    *modificataAltrove = false;
+    Transazione t(db);
+    if (!t.inizia(errore))
+        return false;
+    QSqlQuery q(db);
+    // The services the risk held for the job role, read before they go.
+    if (!prepara(q,
+                 QStringLiteral("SELECT DISTINCT e.CodicePrestazione FROM AbilitazioneEsamiRischi a"
+                                " JOIN EsamiRischi e ON e.IDEsameRischio = a.IDEsameRischio"
+                                " WHERE a.IDRischioMansione = ? AND a.Abilitato <> 0 AND e.CodicePrestazione IS NOT NULL"
+                                " ORDER BY e.CodicePrestazione"),
+                 errore))
+        return t.fallisci(*errore, errore);
+    q.addBindValue(rischio.chiave);
+    if (!esegui(q, errore))
+        return t.fallisci(*errore, errore);
+    QList<qlonglong> servizi;
+    while (q.next())
+        servizi << q.value(0).toLongLong();
+    if (!eseguiTutte(q, {QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDRischioMansione = ?")}, rischio.chiave,
+                     errore))
+        return t.fallisci(*errore, errore);
+    if (!t.cancellaRiga(rischio, errore)) {
+        *modificataAltrove = t.modificataAltrove();
+        return false;
+    }
+    if (!riabilitaCopie(q, rischio.valore(QStringLiteral("IDMansione")).toInt(), servizi, errore))
+        return t.fallisci(*errore, errore);
+    return t.conferma(errore);
 }
 
 bool CaricaEsamiMansione(const QSqlDatabase &db, int idMansione, QList<EsameDellaMansione> *esami, QString *errore)
@@ -330,7 +395,9 @@ bool ImpostaAbilitato(const QSqlDatabase &db, int idAbilitazione, bool mostrato,
     Transazione t(db);
     if (!t.inizia(errore))
         return false;
-    if (!t.aggiornaRiga(riga, {{QStringLiteral("Abilitato"), abilitato ? 1 : 0}}, errore)) {
+    // From now on the user's choice, whatever the duplicate step did.
+    if (!t.aggiornaRiga(riga, {{QStringLiteral("Abilitato"), abilitato ? 1 : 0}, {QStringLiteral("DisabilitatoDoppio"), 0}},
+                        errore)) {
         *modificataAltrove = t.modificataAltrove();
         return false;
     }

@@ -51,6 +51,10 @@ struct RischioDellaMansione {
 bool CaricaRischiMansione(const QSqlDatabase &db, int idMansione, QList<RischioDellaMansione> *rischi, QString *errore);
 bool LeggiRigaRischioMansione(const QSqlDatabase &db, int idRischioMansione, RigaLetta *riga, bool *trovata,
                               QString *errore);
+// With the risk's exams. Each service the risk held enabled, and that no
+// other risk of the job role has enabled then, is enabled again on its first
+// copy that was disabled as a duplicate: the service stays in the job role's
+// surveillance. Copies the user disabled stay disabled.
 bool EliminaRischioMansione(const QSqlDatabase &db, const RigaLetta &rischio, QString *errore, bool *modificataAltrove);
 
 // One exam of one of the job role's risks.
@@ -76,10 +80,11 @@ bool AggiungiRischioMansione(const QSqlDatabase &db, int idMansione, int idRisch
 // Walks the job role's exams in the order they were added: an exam whose
 // service an earlier enabled row of the job role already has is disabled.
 // So the first enabled occurrence of a service stays enabled, later ones
-// are disabled, and rows the user disabled stay as they are.
+// are disabled (and marked as duplicates), and rows the user disabled stay
+// as they are.
 bool DisabilitaEsamiDoppi(const QSqlDatabase &db, int idMansione, QString *errore);
 
 // Enables or disables one exam of the job role, only while it still holds
-// what the window showed.
+// what the window showed; the row is the user's choice from then on.
 bool ImpostaAbilitato(const QSqlDatabase &db, int idAbilitazione, bool mostrato, bool abilitato, QString *errore,
                       bool *modificataAltrove);

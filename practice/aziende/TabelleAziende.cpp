@@ -1,5 +1,25 @@
 #include "practice/aziende/TabelleAziende.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// Added only where it is missing, as every change of an existing table.
+bool aggiungiMarcaEsamiDoppi(QSqlDatabase &db, QString *errore)
+{
+    if (db.record(QStringLiteral("AbilitazioneEsamiRischi")).indexOf(QLatin1String("DisabilitatoDoppio")) >= 0)
+        return true;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("ALTER TABLE AbilitazioneEsamiRischi ADD COLUMN DisabilitatoDoppio INTEGER NOT NULL DEFAULT 0")))
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+} // namespace
+
 QList<Migrazione> TabelleAziende()
 {
     return {
@@ -35,5 +55,12 @@ QList<Migrazione> TabelleAziende()
              QStringLiteral("CREATE INDEX AbilitazioneEsamiRischiEsame ON AbilitazioneEsamiRischi (IDEsameRischio)"),
          },
          {}},
+        // DisabilitatoDoppio: 1 on an exam that the job role's duplicate
+        // step disabled, because an earlier risk of the job role brings the
+        // same service; 0 on every other row (a click on "Abilit." makes it
+        // the user's). Removing that earlier risk enables the copy again,
+        // while an exam the user disabled stays disabled. Rows stored
+        // before the column cannot tell: they count as the user's.
+        {kPassoEsamiDisabilitatiDoppi, {}, &aggiungiMarcaEsamiDoppi},
     };
 }

@@ -232,7 +232,7 @@ bool IntestatarioDaPaziente(const QSqlDatabase &db, int idPaziente, bool occupaz
     f->ragioneSociale = q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
     f->indirizzo = q.value(2).toString();
     f->numeroCivico = q.value(3).toString();
-    f->cap = q.value(4).toString();
+    f->cap = q.value(4).toString().isEmpty() ? QStringLiteral(" ") : q.value(4).toString();
     f->idComune = q.value(5).toInt();
     f->codiceFiscale = q.value(6).toString();
     return true;

@@ -103,6 +103,13 @@ const QStringList kColonneFattura{
     QStringLiteral("IVA"), QStringLiteral("RitenutaAcc"), QStringLiteral("EsenteIVA"), QStringLiteral("BolloEsenteIVA"),
     QStringLiteral("ImportoTotale")};
 
+// An addressee without a postal code is stored with a single blank, as
+// invoices have always been: the column is never NULL.
+QString capFattura(const QString &cap)
+{
+    return cap.trimmed().isEmpty() ? QStringLiteral(" ") : cap;
+}
+
 // The columns as stored, in the order of kColonneFattura.
 QList<QPair<QString, QVariant>> valoriFattura(const DatiFattura &f, int numero)
 {
@@ -112,7 +119,7 @@ QList<QPair<QString, QVariant>> valoriFattura(const DatiFattura &f, int numero)
                          TestoONullo(f.ragioneSociale),
                          TestoONullo(f.indirizzo),
                          TestoONullo(f.numeroCivico),
-                         TestoONullo(f.cap),
+                         capFattura(f.cap),
                          f.idComune,
                          TestoONullo(f.partitaIvaCf),
                          TestoONullo(f.codiceFiscale),

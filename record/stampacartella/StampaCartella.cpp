@@ -790,7 +790,8 @@ void DisegnoCartella::visite()
         const QString massima = t(r, "PressioneArteriosaMax");
         // Without either value there is no pressure to show, not a lone "/".
         if (!(minima + massima).trimmed().isEmpty()) {
-            campo(QStringLiteral("Pressione"), minima + QLatin1Char('/') + massima);
+            // Systolic first, as physicians write and read it.
+            campo(QStringLiteral("Pressione"), massima + QLatin1Char('/') + minima);
             campo(QStringLiteral("Braccio"),
                   n(r, "IDBraccio") != 0 ? QStringLiteral("Sinistro") : QStringLiteral("Destro"));
             const qint64 posizione = n(r, "IDPosizionePressione");

@@ -126,6 +126,8 @@ private slots:
     void valoriPredefinitiDelleFatture();
     void periodicitaRiparate_data();
     void periodicitaRiparate();
+    void periodicitaAdOgniApertura_data();
+    void periodicitaAdOgniApertura();
     void pazientiDaConfermare();
     void archivioAggiornatoNonCambia();
     void cartellaSpostata();
@@ -295,6 +297,38 @@ void TestAggiornamento::periodicitaRiparate()
     QVERIFY(q.exec(QStringLiteral("UPDATE PeriodicitaEsami SET Descrizione = 'Su richiesta' WHERE IDPeriodicita = 8")));
     QString errore;
     QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), versione);
+    QCOMPARE(colonna(db, QStringLiteral("SELECT IDPeriodicita || ' ' || Descrizione || ' ' || Mesi FROM PeriodicitaEsami"
+                                        " WHERE IDPeriodicita >= 8 ORDER BY IDPeriodicita")),
+             (QStringList{mancanti.contains(8) ? QStringLiteral("8 Al bisogno 0") : QStringLiteral("8 Su richiesta 0"),
+                          QStringLiteral("9 Approfondimento 0")}));
+    QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM PeriodicitaEsami")).toInt(), 9);
+}
+
+void TestAggiornamento::periodicitaAdOgniApertura_data()
+{
+    periodicitaRiparate_data();
+}
+
+// An archive of the current version that has lost some of the two codes
+// (an old copy of the table put back, another tool) gets them back at the
+// next start, its version as it was.
+void TestAggiornamento::periodicitaAdOgniApertura()
+{
+    QFETCH(QList<int>, mancanti);
+    AmbienteTest amb;
+    QString errore;
+    QVERIFY2(amb.apriArchivio(&errore), qPrintable(errore));
+    const int versione = valore(frmDatiStile->cnCartellaClinica(), QStringLiteral("PRAGMA user_version")).toInt();
+    {
+        QSqlQuery q(frmDatiStile->cnCartellaClinica());
+        for (int id : mancanti)
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM PeriodicitaEsami WHERE IDPeriodicita = %1").arg(id)));
+        QVERIFY(q.exec(QStringLiteral("UPDATE PeriodicitaEsami SET Descrizione = 'Su richiesta' WHERE IDPeriodicita = 8")));
+    }
+    frmDatiStile->ChiudiConnessioni();
+    QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->ultimoErrore()));
+    const QSqlDatabase db = frmDatiStile->cnCartellaClinica();
     QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), versione);
     QCOMPARE(colonna(db, QStringLiteral("SELECT IDPeriodicita || ' ' || Descrizione || ' ' || Mesi FROM PeriodicitaEsami"
                                         " WHERE IDPeriodicita >= 8 ORDER BY IDPeriodicita")),

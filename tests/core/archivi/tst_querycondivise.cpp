@@ -163,9 +163,9 @@ void TestQueryCondivise::periodicitaMansione()
            " (3, 24, 'Biennale')");
     esegui("INSERT INTO EsamiRischi (IDEsameRischio, IDRischio, IDPeriodicita) VALUES (50, 1, 1), (51, 2, 2), (52, 2, 3), (53, 1, 0)");
     // Job role 100: annual and six-monthly enabled, the biennial not enabled.
-    esegui("INSERT INTO AbilitazioneEsamiRischi VALUES (1, 10, 50, 1), (2, 11, 51, 1), (3, 11, 52, 0), (4, 10, 53, 1)");
+    esegui("INSERT INTO AbilitazioneEsamiRischi (ID, IDRischioMansione, IDEsameRischio, Abilitato) VALUES (1, 10, 50, 1), (2, 11, 51, 1), (3, 11, 52, 0), (4, 10, 53, 1)");
     // Job role 200: nothing enabled.
-    esegui("INSERT INTO AbilitazioneEsamiRischi VALUES (5, 12, 50, 0)");
+    esegui("INSERT INTO AbilitazioneEsamiRischi (ID, IDRischioMansione, IDEsameRischio, Abilitato) VALUES (5, 12, 50, 0)");
     int id = -1, mesi = -1;
     QString descrizione = QStringLiteral("invariata");
     m_dati->PeriodicitaMansione(100, id, mesi, descrizione);

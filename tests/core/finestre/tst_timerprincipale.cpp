@@ -19,6 +19,7 @@
 #include "DialoghiModali.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
@@ -165,6 +166,26 @@ void TestTimerPrincipale::timerGestionePazientiSuggerimento()
     QVERIFY(elencoAperto);
     QCOMPARE(titolo, QStringLiteral("Suggerimento del giorno..."));
     QCOMPARE(testo, QStringLiteral("Consiglio 1"));
+    QCOMPARE(IniFile(FileIniSuggerimenti()).leggiIntero(QStringLiteral("Tips Manager"), QStringLiteral("Tip Corrente"), 0), 2);
+
+    // Once per start-up: the patient list that a restore brings up again
+    // (it starts the same timer) comes without the tip, which does not move
+    // on. Should a tip come all the same, the guard closes it and says so.
+    bool mostratoAncora = false;
+    QTimer guardia;
+    guardia.setInterval(0);
+    connect(&guardia, &QTimer::timeout, this, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            mostratoAncora = true;
+            d->reject();
+        }
+    });
+    guardia.start();
+    p.TimerGestionePazienti->start();
+    p.TimerGestionePazientiTimer();
+    guardia.stop();
+    QVERIFY(!mostratoAncora);
+    QVERIFY(p.FinestraAperta(QLatin1String(kFrmGestionePazienti)));
     QCOMPARE(IniFile(FileIniSuggerimenti()).leggiIntero(QStringLiteral("Tips Manager"), QStringLiteral("Tip Corrente"), 0), 2);
 }
 

@@ -55,6 +55,9 @@ private:
     // A department of the company with a job role; returns the job role.
     int creaMansione(int idReparto, const QString &descrizione);
     void aggiungiRischio(TfrmModificaMansione &mansione, const QString &rischio);
+    // Clicks the risk's row in the job role's risk list and "Elimina", and
+    // answers Yes.
+    void rimuoviRischio(TfrmModificaMansione &mansione, const QString &rischio);
     // The job role's exams as "service:enabled", in order.
     static QString esamiMansione(const TfrmModificaMansione &mansione);
 
@@ -136,6 +139,25 @@ void TestReparti::aggiungiRischio(TfrmModificaMansione &mansione, const QString 
     QTest::mouseClick(mansione.sbNuovoRischio, Qt::LeftButton);
 }
 
+void TestReparti::rimuoviRischio(TfrmModificaMansione &mansione, const QString &rischio)
+{
+    int riga = -1;
+    for (int i = 0; i < mansione.rischi().size() && riga < 0; ++i)
+        if (mansione.rischi()[i].descrizione == rischio)
+            riga = i;
+    QVERIFY(riga >= 0);
+    QTableView *griglia = mansione.GrigliaRischi;
+    const QRect cella = griglia->visualRect(griglia->model()->index(riga, 0));
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, cella.center());
+    QCOMPARE(griglia->currentIndex().row(), riga);
+    const int prima = int(mansione.rischi().size());
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(mansione.sbEliminaRischio, Qt::LeftButton);
+    QCOMPARE(m_msg->testi().size(), 1);
+    m_msg->svuota();
+    QCOMPARE(int(mansione.rischi().size()), prima - 1);
+}
+
 QString TestReparti::esamiMansione(const TfrmModificaMansione &mansione)
 {
     QStringList r;
@@ -146,7 +168,9 @@ QString TestReparti::esamiMansione(const TfrmModificaMansione &mansione)
 
 void TestReparti::esamiDoppi_data()
 {
-    QTest::addColumn<QStringList>("passi");   // risks added in order; "-N" disables the first enabled row of service N
+    // Risks added in order; "-N" disables the first enabled row of service N,
+    // "+N" enables its first disabled row, "xName" removes the risk Name.
+    QTest::addColumn<QStringList>("passi");
     QTest::addColumn<QString>("esami");       // the job role's exams afterwards
     QTest::addColumn<int>("rischi");
 
@@ -164,6 +188,22 @@ void TestReparti::esamiDoppi_data()
     QTest::newRow("ripasso di tutte le righe")
         << QStringList{"Alfa", "Beta", QString("+%1").arg(kEcg), "Gamma"}
         << a + QString(",%1:0,%2:1").arg(kEcg).arg(kSpirometria) << 3;
+    // Removing the risk that held a shared exam enabled hands the exam on
+    // to the first copy disabled as its duplicate, and to that one only.
+    QTest::newRow("rimosso il rischio che teneva l'esame")
+        << QStringList{"Alfa", "Beta", "xAlfa"} << QString("%1:1,%2:1").arg(kEcg).arg(kSpirometria) << 1;
+    QTest::newRow("tre copie, rimosso il primo")
+        << QStringList{"Alfa", "Beta", "Delta", "xAlfa"}
+        << QString("%1:1,%2:1,%1:0").arg(kEcg).arg(kSpirometria) << 2;
+    QTest::newRow("rimossa la copia doppia")
+        << QStringList{"Alfa", "Beta", "xBeta"} << a << 1;
+    // A copy the user disabled stays disabled.
+    QTest::newRow("copia disabilitata a mano")
+        << QStringList{"Beta", QString("-%1").arg(kEcg), "Alfa", "xAlfa"}
+        << QString("%1:0,%2:1").arg(kEcg).arg(kSpirometria) << 1;
+    QTest::newRow("riabilitata a mano e poi disabilitata")
+        << QStringList{"Alfa", "Beta", QString("+%1").arg(kEcg), "xAlfa", QString("-%1").arg(kEcg), "Delta", "xDelta"}
+        << QString("%1:0,%2:1").arg(kEcg).arg(kSpirometria) << 1;
 }
 
 void TestReparti::esamiDoppi()
@@ -174,6 +214,7 @@ void TestReparti::esamiDoppi()
     creaRischio("Alfa", {{kEcg, 3}, {kAudiometria, 3}});
     creaRischio("Beta", {{kEcg, 2}, {kSpirometria, 4}});
     creaRischio("Gamma", {});
+    creaRischio("Delta", {{kEcg, 3}});
     esegui("INSERT INTO Reparti (IDReparto, IDAzienda, Descrizione) VALUES (1, 1, 'Officina')");
     TfrmModificaMansione mansione(frmDatiStile->cnCartellaClinica(), 1, false, 0);
     mansione.show();
@@ -191,6 +232,10 @@ void TestReparti::esamiDoppi()
             QVERIFY(riga >= 0);
             mansione.modelloEsami()->item(riga, TfrmModificaMansione::colAbilitato)
                 ->setCheckState(abilitare ? Qt::Checked : Qt::Unchecked);
+            continue;
+        }
+        if (passo.startsWith('x')) {
+            rimuoviRischio(mansione, passo.mid(1));
             continue;
         }
         aggiungiRischio(mansione, passo);
@@ -262,10 +307,19 @@ void TestReparti::periodicitaMansione_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("mesi");
     QTest::addColumn<QString>("descrizione");
-    // Seed rows: 2 Semestrale 6, 3 Annuale 12, 4 Biennale 24, 8 Al bisogno 0.
+    // Seed rows: 1 Preventivo 0, 2 Semestrale 6, 3 Annuale 12, 4 Biennale 24,
+    // 8 Al bisogno 0, 9 Approfondimento 0.
     QTest::newRow("la più breve") << "3,2,4" << 2 << 6 << "Semestrale";
     QTest::newRow("la più breve disabilitata") << "3,!2,4" << 3 << 12 << "Annuale";
-    QTest::newRow("al bisogno") << "3,8" << 8 << 0 << "Al bisogno";
+    // The periodicities without months schedule nothing: they never win over
+    // one with months.
+    QTest::newRow("annuale e al bisogno") << "3,8" << 3 << 12 << "Annuale";
+    QTest::newRow("saldatore: annuale, semestrale, al bisogno") << "3,2,8" << 2 << 6 << "Semestrale";
+    QTest::newRow("preventivo e approfondimento con biennale") << "1,4,9" << 4 << 24 << "Biennale";
+    // Only exams without months: the job role is visited as needed.
+    QTest::newRow("solo al bisogno") << "8" << 8 << 0 << "Al bisogno";
+    QTest::newRow("preventivo e approfondimento") << "1,9" << 8 << 0 << "Al bisogno";
+    QTest::newRow("l'unica con mesi disabilitata") << "!2,9" << 8 << 0 << "Al bisogno";
     QTest::newRow("nessuna periodicità") << "0" << 0 << -1 << "invariata";
     QTest::newRow("tutte disabilitate") << "!3" << 0 << -1 << "invariata";
 }
@@ -393,7 +447,8 @@ void TestReparti::eliminazioneRischioDellaMansione()
     QCOMPARE(m_msg->testi(), QStringList(2, "Vuoi eliminare il rischio selezionato con i relativi esaemi ?"));
     QCOMPARE(valore("SELECT COUNT(*) FROM RischiMansioni").toInt(), 1);
     QCOMPARE(valore("SELECT COUNT(*) FROM AbilitazioneEsamiRischi").toInt(), 1);
-    QCOMPARE(esamiMansione(mansione), QString("%1:0").arg(kEcg));
+    // Beta's copy of the ECG, disabled while Alfa had it, is enabled again.
+    QCOMPARE(esamiMansione(mansione), QString("%1:1").arg(kEcg));
     QCOMPARE(mansione.rischi().first().descrizione, QString("Beta"));
     QCOMPARE(valore("SELECT COUNT(*) FROM EsamiRischi").toInt(), 3);
 }

@@ -86,6 +86,8 @@ private slots:
     void totali();
     void intestatario_data();
     void intestatario();
+    void capVuoto_data();
+    void capVuoto();
     void fatturaEsistente();
     void dataRifiutata_data();
     void dataRifiutata();
@@ -310,6 +312,43 @@ void TestFrmModificaFattura::intestatario()
     f->btStampaClick();
     QCOMPARE(valore("SELECT RagioneSociale || '|' || IDPazienteCorrelato FROM Fatture").toString(),
              QStringLiteral("Altro Cliente|0"));
+    m_amb->impostaVariante(true);
+}
+
+void TestFrmModificaFattura::capVuoto_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::addColumn<bool>("cancellato");   // the user empties the CAP of "Altro soggetto"
+    QTest::addColumn<QString>("mostrato");  // the CAP the window shows first
+    QTest::newRow("paziente senza CAP") << false << false << " ";
+    QTest::newRow("azienda senza CAP") << true << false << "";
+    QTest::newRow("CAP cancellato") << true << true << "47121";
+}
+
+// An addressee without a postal code is stored with a single blank, never
+// NULL.
+void TestFrmModificaFattura::capVuoto()
+{
+    QFETCH(bool, occupazionale);
+    QFETCH(bool, cancellato);
+    QFETCH(QString, mostrato);
+    m_amb->impostaVariante(occupazionale);
+    if (!cancellato) {
+        esegui("UPDATE Anagrafica SET Residenza_CAP = NULL");
+        esegui("UPDATE Aziende SET CAPSede = ''");
+    }
+    auto f = apri(0);
+    QCOMPARE(f->DBCap->text(), mostrato);
+    if (cancellato) {
+        f->cbSceltaIntestatario->setCurrentIndex(1);
+        f->DBCap->setFocus();
+        QTest::keyClick(f->DBCap, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f->DBCap, Qt::Key_Backspace);
+        QCOMPARE(f->DBCap->text(), QString());
+    }
+    QTest::mouseClick(f->btStampa, Qt::LeftButton);
+    QCOMPARE(valore("SELECT COUNT(*) FROM Fatture").toInt(), 1);
+    QCOMPARE(valore("SELECT '[' || CAP || ']' FROM Fatture").toString(), QStringLiteral("[ ]"));
     m_amb->impostaVariante(true);
 }
 

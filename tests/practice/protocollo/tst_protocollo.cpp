@@ -26,6 +26,9 @@ const int kEcg = 9;           // "Elettrocardiogramma"
 const int kSemestrale = 2;
 const int kAnnuale = 3;
 const int kBiennale = 4;
+const int kPreventivo = 1;
+const int kAlBisogno = 8;
+const int kApprofondimento = 9;
 
 const QString kLungo = QStringLiteral("Esposizione a vapori di solventi organici aromatici durante la verniciatura");
 
@@ -54,6 +57,8 @@ private slots:
     void titoloMansione();
     void righeDelProtocollo();
     void rischiConLoStessoInizio();
+    void visitaConEsamiSenzaMesi_data();
+    void visitaConEsamiSenzaMesi();
     void rischioDatoDueVolte();
     void finestra();
     void aziendaVuota();
@@ -204,6 +209,36 @@ void TestProtocollo::rischiConLoStessoInizio()
                             "Produzione|Verniciatore - Visita Annuale|%2||\n"
                             "Produzione|Verniciatore - Visita Annuale||Spirometria semplice|Annuale")
                  .arg(primo, secondo));
+}
+
+void TestProtocollo::visitaConEsamiSenzaMesi_data()
+{
+    QTest::addColumn<QList<int>>("periodicita");   // of the job role's three exams, in order
+    QTest::addColumn<QString>("titolo");
+    QTest::newRow("annuale, semestrale, al bisogno") << QList<int>{kAnnuale, kSemestrale, kAlBisogno}
+                                                     << "Verniciatore - Visita Semestrale";
+    QTest::newRow("preventivo, biennale, approfondimento") << QList<int>{kPreventivo, kBiennale, kApprofondimento}
+                                                           << "Verniciatore - Visita Biennale";
+    QTest::newRow("nessuna con mesi") << QList<int>{kPreventivo, kAlBisogno, kApprofondimento}
+                                      << "Verniciatore - Visita Al bisogno";
+}
+
+// The job role's visit is the shortest periodicity that has months; the
+// exams without months give "Al bisogno" only when nothing else is there.
+void TestProtocollo::visitaConEsamiSenzaMesi()
+{
+    QFETCH(QList<int>, periodicita);
+    QFETCH(QString, titolo);
+    assegna(m_verniciatore, rischio("R20", "Saldatura", {{kAudiometria, periodicita[0]}, {kSpirometria, periodicita[1]},
+                                                         {kEcg, periodicita[2]}}));
+    QList<RigaProtocollo> r;
+    QString errore;
+    QVERIFY2(CaricaProtocollo(db(), m_azienda, &r, &errore), qPrintable(errore));
+    QStringList titoli;
+    for (const RigaProtocollo &p : r)
+        if (p.idMansione == m_verniciatore)
+            titoli << p.mansione;
+    QCOMPARE(titoli, QStringList(4, titolo));
 }
 
 void TestProtocollo::rischioDatoDueVolte()

@@ -27,6 +27,7 @@ const int kSpirometria = 8; // seed service
 const int kPreventivo = 1;
 const int kAnnuale = 3;
 const int kBiennale = 4;
+const int kSemestrale = 2;
 const int kAlBisogno = 8;
 // One the test adds, with a description longer than the list shows.
 const int kLunga = 20;
@@ -66,6 +67,7 @@ private slots:
     void periodicitaTagliata();
     void elenco();
     void visitaDelloStessoGiorno();
+    void esameAlBisogno();
     void finestra();
     void stampaInPdf_data();
     void stampaInPdf();
@@ -261,6 +263,29 @@ void TestSituazioneDipendenti::visitaDelloStessoGiorno()
     QString errore;
     QVERIFY2(s.Carica(db(), m_azienda, &errore), qPrintable(errore));
     QCOMPARE(riga(s.dipendenti().constFirst()), QStringLiteral("Nina Sala|Produzione|Saldatore|01/06/2011|Annuale|In sospeso|01/06/2012"));
+}
+
+// An exam "Al bisogno" beside the six-monthly one leaves the welders'
+// next visit six months after the last, not on its day.
+void TestSituazioneDipendenti::esameAlBisogno()
+{
+    const int saldatura = inserisci("INSERT INTO Rischi (Codice, Descrizione) VALUES ('R02', 'Fumi di saldatura')", {}).toInt();
+    const int rm = inserisci("INSERT INTO RischiMansioni (IDMansione, IDRischio) VALUES (?, ?)", {m_saldatore, saldatura}).toInt();
+    for (int periodicita : {kAlBisogno, kSemestrale}) {
+        const int esame = inserisci("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)",
+                                    {saldatura, kSpirometria, periodicita})
+                              .toInt();
+        inserisci("INSERT INTO AbilitazioneEsamiRischi (IDRischioMansione, IDEsameRischio, Abilitato) VALUES (?, ?, 1)",
+                  {rm, esame});
+    }
+    SituazioneDipendenti s;
+    QString errore;
+    QVERIFY2(s.Carica(db(), m_azienda, &errore), qPrintable(errore));
+    QStringList saldatori;
+    for (const DipendenteSituazione &d : s.dipendenti())
+        if (d.mansione == QLatin1String("Saldatore"))
+            saldatori << d.nome + '|' + d.dataProssimaVisita.toString("dd/MM/yyyy");
+    QCOMPARE(saldatori, (QStringList{"Ugo Conti|10/09/2010", "Anna Bianchi|15/05/2010", "Marco Verdi|"}));
 }
 
 void TestSituazioneDipendenti::finestra()

@@ -368,12 +368,14 @@ void TestStampaCartella::pressione_data()
     QTest::addColumn<int>("braccio");
     QTest::addColumn<int>("posizione");
     QTest::addColumn<QStringList>("attesi");
+    // Systolic (maximum) first.
     QTest::newRow("seduta, destro") << QVariant(80) << QVariant(130) << 0 << 0
-                                    << QStringList{"Pressione: 80/130", "Braccio: Destro", "Posizione: Seduta"};
+                                    << QStringList{"Pressione: 130/80", "Braccio: Destro", "Posizione: Seduta"};
     QTest::newRow("supina, sinistro") << QVariant(85) << QVariant(140) << 1 << 1
-                                      << QStringList{"Pressione: 85/140", "Braccio: Sinistro", "Posizione: Supina"};
+                                      << QStringList{"Pressione: 140/85", "Braccio: Sinistro", "Posizione: Supina"};
     QTest::newRow("in piedi, solo massima") << QVariant() << QVariant(120) << 0 << 2
-                                            << QStringList{"Pressione: /120", "Posizione: In piedi"};
+                                            << QStringList{"Pressione: 120/", "Posizione: In piedi"};
+    QTest::newRow("solo minima") << QVariant(75) << QVariant() << 0 << 0 << QStringList{"Pressione: /75"};
     QTest::newRow("senza valori") << QVariant() << QVariant() << 1 << 2 << QStringList{};
 }
 
