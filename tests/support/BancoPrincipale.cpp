@@ -1,0 +1,127 @@
+#include "BancoPrincipale.h"
+#include "AmbienteTest.h"
+#include "ArchivioPazienti.h"
+#include "core/aggiornamento/ServizioAggiornamenti.h"
+#include "core/archivi/DatiStile.h"
+#include "core/avvio/Avvio.h"
+#include "core/avvio/CollegamentiAvvio.h"
+#include "core/avvio/Globali.h"
+#include "core/documenti/ModelliPredefiniti.h"
+#include "core/finestre/FrmPrincipale.h"
+#include "core/pazienti/InfoPaziente.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "platform/CercaCartella.h"
+#include "platform/DialogoFile.h"
+#include "platform/InputBox.h"
+#include "platform/Masterizzatore.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "platform/Processi.h"
+#include "platform/Scanner.h"
+#include "platform/Suono.h"
+#include "platform/Videocamera.h"
+#include "practice/CollegamentiStudio.h"
+#include "record/CollegamentiCartella.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+struct BancoPrincipale::Dati {
+    FasiAvvio fasi = Fasi();
+    AgganciPazienteCorrente aggancio = AgganciPaziente();
+    ImpostazioniAggiornamento aggiornamento = ImpostazioniAggiornamenti();
+    std::unique_ptr<AmbienteTest> ambiente;
+    std::unique_ptr<MessaggiScriptati> messaggi;
+    std::unique_ptr<FileDialogScriptati> file;
+    std::unique_ptr<InputScriptati> input;
+    std::unique_ptr<CartelleScriptate> cartelle;
+    std::unique_ptr<ProcessiRegistrati> processi;
+    std::unique_ptr<SuoniScriptati> suoni;
+    std::unique_ptr<FabbricaVideocamereScriptate> videocamere;
+    std::unique_ptr<ScannerScriptato> scanner;
+    std::unique_ptr<TfrmPrincipale> principale;
+};
+
+BancoPrincipale::BancoPrincipale() : d(std::make_unique<Dati>()) {}
+
+BancoPrincipale::~BancoPrincipale()
+{
+    d->principale.reset();
+    frmPrincipale = nullptr;
+    AnnullaRegistrazioni();
+    AgganciPaziente() = d->aggancio;
+    Fasi() = d->fasi;
+    ImpostazioniAggiornamenti() = d->aggiornamento;
+    ImpostaFabbricaMasterizzatore(nullptr);
+    ImpostaScanner(nullptr);
+    if (gInfoPaziente)
+        *gInfoPaziente = TInfoPaziente();
+    TipoUtenteCorrente = tuAmministratore;
+    ImpostaOrologio(QDateTime());
+    d->scanner.reset();
+    d->videocamere.reset();
+    d->suoni.reset();
+    d->processi.reset();
+    d->cartelle.reset();
+    d->input.reset();
+    d->file.reset();
+    d->messaggi.reset();
+    delete frmDatiStile;
+    frmDatiStile = nullptr;
+    d->ambiente.reset();
+}
+
+TfrmPrincipale *BancoPrincipale::principale() const { return d->principale.get(); }
+
+bool BancoPrincipale::prepara(QString *errore)
+{
+    d->ambiente = std::make_unique<AmbienteTest>();
+    d->messaggi = std::make_unique<MessaggiScriptati>();
+    d->file = std::make_unique<FileDialogScriptati>();
+    d->input = std::make_unique<InputScriptati>();
+    d->cartelle = std::make_unique<CartelleScriptate>();
+    d->processi = std::make_unique<ProcessiRegistrati>();
+    d->suoni = std::make_unique<SuoniScriptati>();
+    d->videocamere = std::make_unique<FabbricaVideocamereScriptate>();
+    d->scanner = std::make_unique<ScannerScriptato>();
+    ImpostaScanner(d->scanner.get());
+    // A drive-less machine.
+    ImpostaFabbricaMasterizzatore([] { return std::make_unique<MasterizzatoreScriptato>(); });
+    // An address where nothing answers, on this machine.
+    ImpostazioniAggiornamenti().indirizzo = QStringLiteral("http://127.0.0.1:9/UsersServices.asmx");
+    ImpostazioniAggiornamenti().limiteChiamataMs = 2000;
+
+    static const PazienteProva lavoratore[] = {{"Rossi", "Mario", "1980-06-16", "RSSMRA80H16H501X", 1, 1, 0, 0}};
+    if (!PreparaArchivioPazienti(*d->ambiente, QDate(2026, 12, 12), 1, lavoratore, true, errore))
+        return false;
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    for (const char *sql : {"INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (1, 'Officine Srl')",
+                            "UPDATE Anagrafica SET IDAzienda = 1, Maschio = 1 WHERE IDPaziente = 1"}) {
+        if (!q.exec(QString::fromLatin1(sql))) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    if (!InstallaModelliPredefiniti(errore))
+        return false;
+    TipoUtenteCorrente = tuAmministratore;
+
+    AnnullaRegistrazioni();
+    CollegaFasiAvvio();
+    CollegaCartellaClinica();
+    CollegaStudio();
+    d->principale = std::make_unique<TfrmPrincipale>();
+    frmPrincipale = d->principale.get();
+    d->principale->setGeometry(0, 0, 1400, 1000);
+    d->principale->show();
+    d->principale->abilitaComandi(true, true);
+    pazienteCorrente();
+    return true;
+}
+
+void BancoPrincipale::pazienteCorrente()
+{
+    if (IDPazienteCorrente() != 1)
+        ImpostaPazienteCorrente(1);
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class TfrmPrincipale;
+
+// The main window as the program wires it (every unit registered), on a new
+// archive with a worker of a company made current, the shipped document
+// templates installed, a fixed clock, and every device and outside service
+// replaced by its scripted stand-in: questions are answered as Esc would,
+// file and folder choices are cancelled, nothing is started, no network is
+// reached.
+class BancoPrincipale
+{
+public:
+    BancoPrincipale();
+    ~BancoPrincipale();
+    bool prepara(QString *errore);
+    TfrmPrincipale *principale() const;
+    // Makes the worker current again (a command may have changed patient).
+    void pazienteCorrente();
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d;
+};

@@ -1,0 +1,59 @@
+#include "ProvaComandiPrincipale.h"
+#include "BancoPrincipale.h"
+#include "EsploratoreComandi.h"
+#include "TuttiIComandi.h"
+#include "core/finestre/FrmPrincipale.h"
+
+#include <QtTest>
+
+namespace {
+// What the test never runs, and why.
+QHash<QString, QString> comandiLasciati()
+{
+    return {
+        {QStringLiteral("acExit"), QStringLiteral("chiude il programma")},
+        {QStringLiteral("Uscita"), QStringLiteral("chiude il programma")},
+    };
+}
+} // namespace
+
+void ProvaComandiPrincipale::comandi_data()
+{
+    QTest::addColumn<QString>("comando");
+    BancoPrincipale banco;
+    QString errore;
+    QVERIFY2(banco.prepara(&errore), qPrintable(errore));
+    ChiusuraModali modali;
+    EsploratoreComandi esploratore(banco.principale(), &modali);
+    esploratore.esclusi = comandiLasciati();
+    for (const QString &c : esploratore.comandiPrincipali())
+        if (m_scelta(c))
+            QTest::newRow(qPrintable(c)) << c;
+}
+
+void ProvaComandiPrincipale::comandi()
+{
+    QFETCH(QString, comando);
+    BancoPrincipale banco;
+    QString errore;
+    QVERIFY2(banco.prepara(&errore), qPrintable(errore));
+    ChiusuraModali modali;
+    EsploratoreComandi esploratore(banco.principale(), &modali);
+    esploratore.esclusi = comandiLasciati();
+    esploratore.primaDiOgniPercorso = [&banco] { banco.pazienteCorrente(); };
+    esploratore.esploraDa(comando);
+    for (const QString &l : std::as_const(esploratore.lasciati))
+        qInfo("lasciato: %s", qPrintable(l));
+    qInfo("%d comandi eseguiti; finestre: %s", esploratore.eseguiti,
+          qPrintable(esploratore.finestreEsplorate.join(QStringLiteral(", "))));
+    if (!modali.forzate.isEmpty())
+        qInfo("finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
+    QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));
+}
+
+int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta)
+{
+    ApplicazioneComandi app(argc, argv);
+    ProvaComandiPrincipale prova(std::move(scelta));
+    return QTest::qExec(&prova, argc, argv);
+}
