@@ -95,11 +95,42 @@ bool BancoPrincipale::prepara(QString *errore)
     if (!PreparaArchivioPazienti(*d->ambiente, QDate(2026, 12, 12), 1, lavoratore, true, errore))
         return false;
     QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    for (const char *sql : {"INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (1, 'Officine Srl')",
-                            "UPDATE Anagrafica SET IDAzienda = 1, Maschio = 1 WHERE IDPaziente = 1"}) {
+    // Something in every list, so that the commands on a selected row
+    // have a row to work on.
+    for (const char *sql : {
+             "INSERT INTO Aziende (IDAzienda, RagioneSociale) VALUES (1, 'Officine Srl')",
+             "UPDATE Anagrafica SET IDAzienda = 1, Maschio = 1 WHERE IDPaziente = 1",
+             "INSERT INTO Reparti (IDReparto, IDAzienda, Descrizione) VALUES (1, 1, 'Produzione')",
+             "INSERT INTO MansioniReparti (IDMansione, IDReparto, Descrizione) VALUES (1, 1, 'Saldatore')",
+             "INSERT INTO Rischi (IDRischio, Descrizione) VALUES (1, 'Polveri')",
+             "INSERT INTO RischiMansioni (IDRischioMansione, IDMansione, IDRischio) VALUES (1, 1, 1)",
+             "INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa, TipoPrestazione) VALUES"
+             " (990001, 'Visita medica', 500000, 'S'), (990002, 'Spirometria', 300000, 'E')",
+             "INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (1, 990001, 1)",
+             "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2026-11-10')",
+             "INSERT INTO Vaccinazioni (IDPaziente, IDVaccino, Stato, DataEffettuata) VALUES (1, 1, 2, '2025-12-15')",
+             "INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato, Note) VALUES (1, 0, 2, 'nota')",
+             "INSERT INTO AnamnesiLavorativa (IDPaziente, Professione) VALUES (1, 'Tornitore')",
+             "INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM) VALUES (1, 0)",
+             "INSERT INTO AnamnesiFisiologicaGenerale (IDPaziente, IDGruppoSanguigno) VALUES (1, 1)",
+             "INSERT INTO AnamnesiAbitudiniDiVita (IDPaziente, IDTipoConsumoTabacco) VALUES (1, 1)",
+             "INSERT INTO AnamnesiFamiliare (IDPaziente) VALUES (1)",
+             "INSERT INTO \"Richieste ed Accertamenti\" (IDRichiesta, IDPaziente, Data) VALUES (1, 1, '2026-11-10')",
+             "INSERT INTO \"Prestazioni per Richiesta\" (IDRichiesta, CodicePrestazione) VALUES (1, 990001)",
+             "INSERT INTO \"Esiti Generici\" (IDRichiesta, CodicePrestazione, IDPaziente, IDVisita, DataEsito) VALUES"
+             " (1, 990001, 1, 1, '2026-11-12'), (1, 990002, 1, 1, '2026-11-12')",
+             "INSERT INTO Fatture (Numero, Data, IDMedico, RagioneSociale, ImportoTotale) VALUES"
+             " (1, '2026-11-30', 1, 'Officine Srl', 500000)",
+             "INSERT INTO \"Voci in Fattura\" (IDFattura, CodicePrestazione, Quantita) VALUES (1, 990001, 1)",
+             "INSERT INTO Appuntamenti (Inizio, Fine, Titolo, IDPaziente, IDRisorsa, IDMedico) VALUES"
+             " ('2026-12-12 10:00:00', '2026-12-12 10:30:00', 'Visita Rossi', 1,"
+             " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1)",
+             "INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, IDRecordCollegato) VALUES"
+             " (1, '2027-01-10', 'Controllo', 0, 0)",
+         }) {
         if (!q.exec(QString::fromLatin1(sql))) {
             if (errore)
-                *errore = q.lastError().text();
+                *errore = QString::fromLatin1(sql) + QLatin1Char('\n') + q.lastError().text();
             return false;
         }
     }

@@ -72,6 +72,8 @@ QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Co
 {
     QList<Voce> voci;
     const QString etichetta = contesto == Principale ? QStringLiteral("principale") : nome;
+    if (contesto != Principale)
+        SelezionaPrimeRighe(finestra);
     for (QAction *a : AzioniDi(finestra)) {
         QPointer<QAction> azione = a;
         const QString descrizione = DescriviAzione(etichetta, a);
@@ -90,9 +92,12 @@ QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Co
         const QString motivo = motivoEsclusione(descrizione, b->objectName(), QString(b->text()).remove(QLatin1Char('&')));
         if (!motivo.isEmpty())
             m_esclusioniDescrizione.insert(descrizione, motivo);
-        voci << Voce{descrizione, [pulsante] { return pulsante && pulsante->isEnabled() && pulsante->isVisible(); },
+        voci << Voce{descrizione, [pulsante] { return pulsante && pulsante->isEnabled(); },
                      [pulsante] {
-                         if (pulsante)
+                         if (!pulsante)
+                             return;
+                         PortaInVista(pulsante);
+                         if (pulsante && pulsante->isVisible() && pulsante->isEnabled())
                              pulsante->click();
                      }};
     }

@@ -40,6 +40,7 @@ void ProvaComandiPrincipale::comandi()
     ChiusuraModali modali;
     EsploratoreComandi esploratore(banco.principale(), &modali);
     esploratore.esclusi = comandiLasciati();
+    esploratore.profonditaMassima = 4;
     esploratore.primaDiOgniPercorso = [&banco] { banco.pazienteCorrente(); };
     esploratore.esploraDa(comando);
     for (const QString &l : std::as_const(esploratore.lasciati))

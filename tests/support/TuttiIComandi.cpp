@@ -1,6 +1,8 @@
 #include "TuttiIComandi.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTreeView>
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -200,6 +204,61 @@ QList<QAction *> AzioniDi(QWidget *finestra)
     return elenco;
 }
 
+namespace {
+// Shown, but for the pages of tabs (and other stacks) that are not in front.
+bool visibileSulleSchede(const QWidget *w, const QWidget *finestra)
+{
+    for (const QWidget *p = w; p && p != finestra; p = p->parentWidget())
+        if (p->isHidden() && !qobject_cast<const QStackedWidget *>(p->parentWidget()))
+            return false;
+    return finestra->isVisible();
+}
+} // namespace
+
+void SelezionaPrimeRighe(QWidget *finestra)
+{
+    for (QAbstractItemView *vista : finestra->findChildren<QAbstractItemView *>()) {
+        if (!vista->model() || !vista->selectionModel() || !diQuestaFinestra(vista, finestra))
+            continue;
+        if (vista->currentIndex().isValid() && vista->selectionModel()->hasSelection())
+            continue;
+        QAbstractItemModel *m = vista->model();
+        QModelIndex riga = m->index(0, 0);
+        if (!riga.isValid())
+            continue;
+        // In a tree, the first leaf: the groups hold the rows commands work on.
+        // Each level is opened first, as the user does (a tree may fill a
+        // node only when it opens).
+        if (auto *albero = qobject_cast<QTreeView *>(vista))
+            for (int livello = 0; livello < 3 && m->rowCount(riga) > 0; ++livello) {
+                QPersistentModelIndex padre = riga;
+                albero->expand(padre);
+                QCoreApplication::processEvents();
+                if (!padre.isValid() || m->rowCount(padre) == 0)
+                    break;
+                riga = m->index(0, 0, padre);
+            }
+        vista->setCurrentIndex(riga);
+    }
+    QCoreApplication::processEvents();
+}
+
+void PortaInVista(QWidget *w)
+{
+    QList<QWidget *> catena;
+    for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+        catena.prepend(p);
+    for (QWidget *p : std::as_const(catena)) {
+        auto *pila = qobject_cast<QStackedWidget *>(p->parentWidget());
+        if (!pila)
+            continue;
+        if (auto *schede = qobject_cast<QTabWidget *>(pila->parentWidget()); schede && schede->indexOf(p) >= 0)
+            schede->setCurrentWidget(p);
+        else
+            pila->setCurrentWidget(p);
+    }
+}
+
 QList<QAbstractButton *> PulsantiDi(QWidget *finestra)
 {
     QList<QAbstractButton *> elenco;
@@ -208,7 +267,7 @@ QList<QAbstractButton *> PulsantiDi(QWidget *finestra)
             continue;
         if (auto *t = qobject_cast<QToolButton *>(b); t && t->defaultAction())
             continue;
-        if (b->isVisible() && diQuestaFinestra(b, finestra))
+        if (visibileSulleSchede(b, finestra) && diQuestaFinestra(b, finestra))
             elenco << b;
     }
     return elenco;

@@ -70,10 +70,19 @@ QString NomeFinestraModale(const QWidget *finestra);
 // action once, in the order found.
 QList<QAction *> AzioniDi(QWidget *finestra);
 
-// The push and tool buttons of a window, visible ones only, in the order
+// The push and tool buttons of a window, visible ones only (those on a tab
+// page behind another count as visible: PortaInVista brings them forward), in the order
 // findChildren gives (a tool button that stands for one of AzioniDi is left
 // out: its action is run instead).
 QList<QAbstractButton *> PulsantiDi(QWidget *finestra);
+
+// Makes the first row of each list or tree of the window current where
+// none is (in a tree, its first leaf), as a user picks a row before the
+// commands that work on one.
+void SelezionaPrimeRighe(QWidget *finestra);
+
+// Brings forward the tab pages (and pages of other stacks) w lies on.
+void PortaInVista(QWidget *w);
 
 // A readable name for a command, window first: "frmVisite / acNuovo «Nuovo»".
 QString DescriviAzione(const QString &finestra, const QAction *azione);
