@@ -3,6 +3,9 @@
 #include "ArchivioPazienti.h"
 #include "core/aggiornamento/ServizioAggiornamenti.h"
 #include "core/archivi/DatiStile.h"
+#include "core/configurazione/Cartelle.h"
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/CollegamentiAvvio.h"
 #include "core/avvio/Globali.h"
@@ -23,7 +26,11 @@
 #include "practice/CollegamentiStudio.h"
 #include "record/CollegamentiCartella.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSqlQuery>
 
 struct BancoPrincipale::Dati {
@@ -136,6 +143,20 @@ bool BancoPrincipale::prepara(QString *errore)
     }
     if (!InstallaModelliPredefiniti(errore))
         return false;
+    // A certificate template of the practice, with a field the program
+    // fills and one it asks for.
+    {
+        QTextDocument modello;
+        PreparaDocumento(&modello);
+        QTextCursor c(&modello);
+        c.insertText(QStringLiteral("Si certifica che "));
+        InserisciCampo(c, QStringLiteral("cognome paziente"));
+        c.insertText(QStringLiteral(" è idoneo alla mansione di "));
+        InserisciCampo(c, QStringLiteral("mansione richiesta"));
+        QDir().mkpath(QFileInfo(modelloCertificato()).path());
+        if (!SalvaDocumento(&modello, modelloCertificato(), errore))
+            return false;
+    }
     TipoUtenteCorrente = tuAmministratore;
 
     AnnullaRegistrazioni();
@@ -149,6 +170,11 @@ bool BancoPrincipale::prepara(QString *errore)
     d->principale->abilitaComandi(true, true);
     pazienteCorrente();
     return true;
+}
+
+QString BancoPrincipale::modelloCertificato()
+{
+    return CartellaCertificati() + QStringLiteral("/Idoneità/Certificato idoneità.rvf");
 }
 
 void BancoPrincipale::pazienteCorrente()

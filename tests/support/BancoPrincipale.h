@@ -17,6 +17,8 @@ public:
     ~BancoPrincipale();
     bool prepara(QString *errore);
     TfrmPrincipale *principale() const;
+    // The certificate template it leaves in the templates folder.
+    static QString modelloCertificato();
     // Makes the worker current again (a command may have changed patient).
     void pazienteCorrente();
 

@@ -72,8 +72,11 @@ QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Co
 {
     QList<Voce> voci;
     const QString etichetta = contesto == Principale ? QStringLiteral("principale") : nome;
-    if (contesto != Principale)
+    if (contesto != Principale) {
+        if (const auto prepara = preparaFinestra.value(QString::fromLatin1(finestra->metaObject()->className())))
+            prepara(finestra);
         SelezionaPrimeRighe(finestra);
+    }
     for (QAction *a : AzioniDi(finestra)) {
         QPointer<QAction> azione = a;
         const QString descrizione = DescriviAzione(etichetta, a);

@@ -37,6 +37,10 @@ public:
     // Windows deeper than this are closed, not explored (the main window's
     // commands are depth 1).
     int profonditaMassima = 3;
+    // Puts a window of that class (its class name) in the state its
+    // commands are run in, before they are listed or run: a row a generic
+    // choice of the first row cannot reach, for instance.
+    QHash<QString, std::function<void(QWidget *)>> preparaFinestra;
     // Run before every path (a current patient, for instance).
     std::function<void()> primaDiOgniPercorso;
 

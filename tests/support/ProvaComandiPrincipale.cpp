@@ -3,6 +3,7 @@
 #include "EsploratoreComandi.h"
 #include "TuttiIComandi.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "record/certificati/FrmCertificatiVari.h"
 
 #include <QtTest>
 
@@ -41,6 +42,12 @@ void ProvaComandiPrincipale::comandi()
     EsploratoreComandi esploratore(banco.principale(), &modali);
     esploratore.esclusi = comandiLasciati();
     esploratore.profonditaMassima = 4;
+    // The templates window reads its folder in the background: the
+    // template is chosen by its path, as the window itself does.
+    esploratore.preparaFinestra.insert(QStringLiteral("TfrmCertificatiVari"), [](QWidget *w) {
+        if (auto *certificati = qobject_cast<TfrmCertificatiVari *>(w))
+            certificati->Seleziona(BancoPrincipale::modelloCertificato());
+    });
     esploratore.primaDiOgniPercorso = [&banco] { banco.pazienteCorrente(); };
     esploratore.esploraDa(comando);
     for (const QString &l : std::as_const(esploratore.lasciati))

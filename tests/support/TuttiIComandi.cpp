@@ -220,16 +220,21 @@ void SelezionaPrimeRighe(QWidget *finestra)
     for (QAbstractItemView *vista : finestra->findChildren<QAbstractItemView *>()) {
         if (!vista->model() || !vista->selectionModel() || !diQuestaFinestra(vista, finestra))
             continue;
-        if (vista->currentIndex().isValid() && vista->selectionModel()->hasSelection())
-            continue;
         QAbstractItemModel *m = vista->model();
-        QModelIndex riga = m->index(0, 0);
+        auto *alberoVista = qobject_cast<QTreeView *>(vista);
+        QModelIndex riga = vista->currentIndex();
+        // A row already chosen stays, but for a group in a tree: the
+        // commands work on what it holds.
+        if (riga.isValid() && vista->selectionModel()->hasSelection() && (!alberoVista || m->rowCount(riga) == 0))
+            continue;
+        if (!riga.isValid())
+            riga = m->index(0, 0, vista->rootIndex());
         if (!riga.isValid())
             continue;
         // In a tree, the first leaf: the groups hold the rows commands work on.
         // Each level is opened first, as the user does (a tree may fill a
         // node only when it opens).
-        if (auto *albero = qobject_cast<QTreeView *>(vista))
+        if (QTreeView *albero = alberoVista)
             for (int livello = 0; livello < 3 && m->rowCount(riga) > 0; ++livello) {
                 QPersistentModelIndex padre = riga;
                 albero->expand(padre);
