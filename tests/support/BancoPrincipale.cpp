@@ -132,6 +132,9 @@ bool BancoPrincipale::prepara(QString *errore)
              "INSERT INTO Appuntamenti (Inizio, Fine, Titolo, IDPaziente, IDRisorsa, IDMedico) VALUES"
              " ('2026-12-12 10:00:00', '2026-12-12 10:30:00', 'Visita Rossi', 1,"
              " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1)",
+             "INSERT INTO \"Diario Clinico\" (IDPaziente, Data, Descrizione, CodiceEvento, IDRecordEvento) VALUES"
+             " (1, '2026-11-10', 'Visita', 1, 1), (1, '2026-11-10', 'Richiesta', 3, 1),"
+             " (1, '2026-11-12', 'Esito', 4, 1), (1, '2025-12-15', 'Vaccinazione', 6, 1)",
              "INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, IDRecordCollegato) VALUES"
              " (1, '2027-01-10', 'Controllo', 0, 0)",
          }) {

@@ -105,16 +105,25 @@ QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Co
                      }};
     }
     if (contesto == Principale) {
-        QPointer<QTreeWidget> albero = m_principale->tvCartellaClinica;
-        for (QTreeWidgetItemIterator it(albero); *it; ++it) {
-            if ((*it)->childCount() > 0)
-                continue;
-            const QString testo = (*it)->text(0);
-            voci << Voce{QStringLiteral("principale / nodo «%1»").arg(testo), [albero] { return bool(albero); },
-                         [albero, testo] {
-                             if (albero)
-                                 cliccaNodoEsploratore(albero, testo);
-                         }};
+        // The navigation bar's trees: the record, the clinical diary, the problems.
+        const std::pair<QTreeWidget *, QString> alberi[] = {
+            {m_principale->tvCartellaClinica, QStringLiteral("nodo")},
+            {m_principale->tvDiarioClinico, QStringLiteral("nodo diario")},
+            {m_principale->tvProblemi, QStringLiteral("nodo problemi")},
+        };
+        for (const auto &[quale, prefisso] : alberi) {
+            QPointer<QTreeWidget> albero = quale;
+            for (QTreeWidgetItemIterator it(albero); *it; ++it) {
+                if ((*it)->childCount() > 0)
+                    continue;
+                const QString testo = (*it)->text(0);
+                voci << Voce{QStringLiteral("principale / %1 «%2»").arg(prefisso, testo),
+                             [albero] { return bool(albero); },
+                             [albero, testo] {
+                                 if (albero)
+                                     cliccaNodoEsploratore(albero, testo);
+                             }};
+            }
         }
     }
     return voci;
