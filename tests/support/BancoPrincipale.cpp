@@ -34,6 +34,7 @@
 #include <QSqlQuery>
 
 struct BancoPrincipale::Dati {
+    bool occupazionale = true;
     FasiAvvio fasi = Fasi();
     AgganciPazienteCorrente aggancio = AgganciPaziente();
     ImpostazioniAggiornamento aggiornamento = ImpostazioniAggiornamenti();
@@ -49,7 +50,10 @@ struct BancoPrincipale::Dati {
     std::unique_ptr<TfrmPrincipale> principale;
 };
 
-BancoPrincipale::BancoPrincipale() : d(std::make_unique<Dati>()) {}
+BancoPrincipale::BancoPrincipale(bool occupazionale) : d(std::make_unique<Dati>())
+{
+    d->occupazionale = occupazionale;
+}
 
 BancoPrincipale::~BancoPrincipale()
 {
@@ -82,7 +86,7 @@ TfrmPrincipale *BancoPrincipale::principale() const { return d->principale.get()
 
 bool BancoPrincipale::prepara(QString *errore)
 {
-    d->ambiente = std::make_unique<AmbienteTest>();
+    d->ambiente = std::make_unique<AmbienteTest>(d->occupazionale);
     d->messaggi = std::make_unique<MessaggiScriptati>();
     d->file = std::make_unique<FileDialogScriptati>();
     d->input = std::make_unique<InputScriptati>();

@@ -13,7 +13,8 @@ class TfrmPrincipale;
 class BancoPrincipale
 {
 public:
-    BancoPrincipale();
+    // occupazionale false: the general-practice edition.
+    explicit BancoPrincipale(bool occupazionale = true);
     ~BancoPrincipale();
     bool prepara(QString *errore);
     TfrmPrincipale *principale() const;

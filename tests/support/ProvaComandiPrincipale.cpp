@@ -5,6 +5,7 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "record/certificati/FrmCertificatiVari.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -18,10 +19,24 @@ QHash<QString, QString> comandiLasciati()
 }
 } // namespace
 
+bool ComandoDeiMenuPratica(const QString &descrizione)
+{
+    static const QRegularExpression menu(QStringLiteral(
+        "^principale / (acGestionePazienti|acScadenze|acStampaCartellaClinica|acBackup|acRipristino|acExit"
+        "|menuAziende|acGestioneAziende|acWordProcessor|acAppuntamenti|acCertificatieDoc|acFatture"
+        "|acProntuarioFarmaci|acCompatta|acAggiornamentoSoftware) "));
+    return menu.match(descrizione).hasMatch();
+}
+
+bool ComandoDegliAlberi(const QString &descrizione)
+{
+    return descrizione.startsWith(QLatin1String("principale / nodo "));
+}
+
 void ProvaComandiPrincipale::comandi_data()
 {
     QTest::addColumn<QString>("comando");
-    BancoPrincipale banco;
+    BancoPrincipale banco(m_occupazionale);
     QString errore;
     QVERIFY2(banco.prepara(&errore), qPrintable(errore));
     ChiusuraModali modali;
@@ -35,7 +50,7 @@ void ProvaComandiPrincipale::comandi_data()
 void ProvaComandiPrincipale::comandi()
 {
     QFETCH(QString, comando);
-    BancoPrincipale banco;
+    BancoPrincipale banco(m_occupazionale);
     QString errore;
     QVERIFY2(banco.prepara(&errore), qPrintable(errore));
     ChiusuraModali modali;
@@ -59,9 +74,10 @@ void ProvaComandiPrincipale::comandi()
     QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));
 }
 
-int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta)
+int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta,
+                                 bool occupazionale)
 {
     ApplicazioneComandi app(argc, argv);
-    ProvaComandiPrincipale prova(std::move(scelta));
+    ProvaComandiPrincipale prova(std::move(scelta), occupazionale);
     return QTest::qExec(&prova, argc, argv);
 }

@@ -3,20 +3,31 @@
 #include <QString>
 #include <functional>
 
+
 // The all-commands test of the main window: one row for each of its
 // commands that scelta picks (by description: "principale / acVisite
 // «Visite»", "principale / nodo «Visite (Ctrl+S)»"), each on a new main
 // window, the command run and then every command of each window it opens.
-// A crash ends the program (the last "comando:" line of the log names the
+// occupazionale false: the general-practice edition. A crash ends the program (the last "comando:" line of the log names the
 // command); an exception that escapes, or a command that cannot be found
 // again, fails the row.
-int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &descrizione)> scelta);
+int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &descrizione)> scelta,
+                                 bool occupazionale = true);
+
+// How the commands are shared among the test programs, so that each stays
+// short: the "Pazienti", "Aziende" and "Utility" menus; the record, diary
+// and problem trees; the rest ("Impostazioni", "Help", keys, headers).
+bool ComandoDeiMenuPratica(const QString &descrizione);
+bool ComandoDegliAlberi(const QString &descrizione);
 
 class ProvaComandiPrincipale : public QObject
 {
     Q_OBJECT
 public:
-    explicit ProvaComandiPrincipale(std::function<bool(const QString &)> scelta) : m_scelta(std::move(scelta)) {}
+    ProvaComandiPrincipale(std::function<bool(const QString &)> scelta, bool occupazionale)
+        : m_scelta(std::move(scelta)), m_occupazionale(occupazionale)
+    {
+    }
 
 private slots:
     void comandi_data();
@@ -24,4 +35,5 @@ private slots:
 
 private:
     std::function<bool(const QString &)> m_scelta;
+    bool m_occupazionale;
 };

@@ -1,9 +1,8 @@
-// Every node of the record tree, and every command of each window it opens.
+// Every node of the record tree, of the clinical diary and of the problems,
+// and every command of each window it opens.
 #include "ProvaComandiPrincipale.h"
 
 int main(int argc, char *argv[])
 {
-    return EseguiProvaComandiPrincipale(argc, argv, [](const QString &descrizione) {
-        return descrizione.startsWith(QLatin1String("principale / nodo "));
-    });
+    return EseguiProvaComandiPrincipale(argc, argv, &ComandoDegliAlberi);
 }

@@ -3,15 +3,9 @@
 // window they open.
 #include "ProvaComandiPrincipale.h"
 
-#include <QRegularExpression>
-
 int main(int argc, char *argv[])
 {
     return EseguiProvaComandiPrincipale(argc, argv, [](const QString &descrizione) {
-        static const QRegularExpression altrove(QStringLiteral(
-            "^principale / (nodo |acGestionePazienti|acScadenze|acStampaCartellaClinica|acBackup|acRipristino|acExit"
-            "|menuAziende|acGestioneAziende|acWordProcessor|acAppuntamenti|acCertificatieDoc|acFatture"
-            "|acProntuarioFarmaci|acCompatta|acAggiornamentoSoftware) "));
-        return !altrove.match(descrizione).hasMatch();
+        return !ComandoDeiMenuPratica(descrizione) && !ComandoDegliAlberi(descrizione);
     });
 }
