@@ -1,6 +1,7 @@
 #include "editor/FormEditorPrincipale.h"
 #include "editor/FormChildEditor.h"
 #include "editor/Domande.h"
+#include "documento/CampoDocumento.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "AmbienteTest.h"
@@ -24,6 +25,7 @@ private slots:
     void dallaBarra_data();
     void dallaBarra();
     void senzaSelezione();
+    void selezioneConCampo();
 
 private:
     QTextEdit *documentoConCiaoMondo();
@@ -175,6 +177,27 @@ void TestStiliScrivela::senzaSelezione()
     c.setPosition(8);
     QVERIFY(haStile(c.charFormat(), Grassetto));
     QCOMPARE(e->toPlainText(), QStringLiteral("Ciao mondo"));
+}
+
+void TestStiliScrivela::selezioneConCampo()
+{
+    // A line of a certificate with a field still to fill: the style goes
+    // to the whole line and the field stays a field.
+    QTextEdit *e = m_finestra->ActiveEditor();
+    QVERIFY(e);
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("Il sig. "));
+    QTextCursor c = e->textCursor();
+    InserisciCampo(c, QStringLiteral("cognome paziente"));
+    e->setTextCursor(c);
+    QTest::keyClicks(e, QStringLiteral(" idoneo"));
+    QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(tuttoConStile(e, Grassetto));
+    const QList<CampoTrovato> campi = TrovaCampi(e->document());
+    QCOMPARE(campi.size(), 1);
+    QCOMPARE(campi.first().tag, QStringLiteral("«cognome paziente»"));
+    QVERIFY(!campi.first().riempito);
 }
 
 QTEST_MAIN(TestStiliScrivela)

@@ -2,6 +2,7 @@
 #include "editor/FormChildEditor.h"
 #include "editor/Comandi.h"
 #include "editor/Domande.h"
+#include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
@@ -19,7 +20,7 @@
 #include <QtTest>
 
 // Every command of the editor, one after the other, on a document with
-// text, a table and a field: none may end the program or let an exception
+// text, a table and a field (a certificate as "Compila" leaves one): none may end the program or let an exception
 // escape. Dialogs they open are closed with Esc, questions are answered as
 // Esc would, file dialogs are cancelled.
 class TestTuttiIComandiScrivela : public QObject
@@ -45,7 +46,7 @@ private:
 };
 
 namespace {
-enum PosizioneCursore { SelezioneNelTesto, CursoreInTabella, SelezioneInTabella };
+enum PosizioneCursore { SelezioneNelTesto, CursoreInTabella, SelezioneInTabella, CursorePrimaDelCampo };
 }
 
 void TestTuttiIComandiScrivela::init()
@@ -64,7 +65,9 @@ void TestTuttiIComandiScrivela::init()
     QTextDocument doc;
     PreparaDocumento(&doc);
     QTextCursor c(&doc);
-    c.insertText(QStringLiteral("Ciao mondo\nSi certifica che il lavoratore è idoneo.\n"));
+    c.insertText(QStringLiteral("Ciao mondo "));
+    InserisciCampo(c, QStringLiteral("cognome paziente"));
+    c.insertText(QStringLiteral("\nSi certifica che il lavoratore è idoneo.\n"));
     InserisciTabella(c, 2, 2, 1);
     c.insertText(QStringLiteral("cella"));
     QString errore;
@@ -120,6 +123,14 @@ void TestTuttiIComandiScrivela::preparaCursore(int posizione)
     if (e->document()->isEmpty())
         c.insertText(QStringLiteral("Ciao mondo"));
     c.movePosition(QTextCursor::Start);
+    if (posizione == CursorePrimaDelCampo) {
+        // Right before the placeholder, as a click there leaves it.
+        const QList<CampoTrovato> campi = TrovaCampi(e->document());
+        if (!campi.isEmpty())
+            c.setPosition(campi.first().posizione);
+        e->setTextCursor(c);
+        return;
+    }
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     e->setTextCursor(c);
 }
@@ -130,6 +141,7 @@ void TestTuttiIComandiScrivela::tuttiIComandi_data()
     QTest::newRow("selezione nel testo") << int(SelezioneNelTesto);
     QTest::newRow("cursore in tabella") << int(CursoreInTabella);
     QTest::newRow("celle selezionate") << int(SelezioneInTabella);
+    QTest::newRow("cursore prima del campo") << int(CursorePrimaDelCampo);
 }
 
 void TestTuttiIComandiScrivela::tuttiIComandi()
