@@ -35,6 +35,7 @@
 
 struct BancoPrincipale::Dati {
     bool occupazionale = true;
+    int ruolo = tuAmministratore;
     FasiAvvio fasi = Fasi();
     AgganciPazienteCorrente aggancio = AgganciPaziente();
     ImpostazioniAggiornamento aggiornamento = ImpostazioniAggiornamenti();
@@ -50,9 +51,10 @@ struct BancoPrincipale::Dati {
     std::unique_ptr<TfrmPrincipale> principale;
 };
 
-BancoPrincipale::BancoPrincipale(bool occupazionale) : d(std::make_unique<Dati>())
+BancoPrincipale::BancoPrincipale(bool occupazionale, int ruolo) : d(std::make_unique<Dati>())
 {
     d->occupazionale = occupazionale;
+    d->ruolo = ruolo;
 }
 
 BancoPrincipale::~BancoPrincipale()
@@ -164,7 +166,7 @@ bool BancoPrincipale::prepara(QString *errore)
         if (!SalvaDocumento(&modello, modelloCertificato(), errore))
             return false;
     }
-    TipoUtenteCorrente = tuAmministratore;
+    TipoUtenteCorrente = d->ruolo;
 
     AnnullaRegistrazioni();
     CollegaFasiAvvio();
@@ -174,7 +176,8 @@ bool BancoPrincipale::prepara(QString *errore)
     frmPrincipale = d->principale.get();
     d->principale->setGeometry(0, 0, 1400, 1000);
     d->principale->show();
-    d->principale->abilitaComandi(true, true);
+    // As start-up leaves them for this role.
+    d->principale->abilitaComandi(d->ruolo != tuSegretaria, d->ruolo == tuAmministratore);
     pazienteCorrente();
     return true;
 }

@@ -13,8 +13,9 @@ class TfrmPrincipale;
 class BancoPrincipale
 {
 public:
-    // occupazionale false: the general-practice edition.
-    explicit BancoPrincipale(bool occupazionale = true);
+    // occupazionale false: the general-practice edition; ruolo: the user's
+    // role (TipoUtenteCorrente), the administrator by default.
+    explicit BancoPrincipale(bool occupazionale = true, int ruolo = 0);
     ~BancoPrincipale();
     bool prepara(QString *errore);
     TfrmPrincipale *principale() const;

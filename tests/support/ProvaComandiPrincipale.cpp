@@ -36,7 +36,7 @@ bool ComandoDegliAlberi(const QString &descrizione)
 void ProvaComandiPrincipale::comandi_data()
 {
     QTest::addColumn<QString>("comando");
-    BancoPrincipale banco(m_occupazionale);
+    BancoPrincipale banco(m_occupazionale, m_ruolo);
     QString errore;
     QVERIFY2(banco.prepara(&errore), qPrintable(errore));
     ChiusuraModali modali;
@@ -50,7 +50,7 @@ void ProvaComandiPrincipale::comandi_data()
 void ProvaComandiPrincipale::comandi()
 {
     QFETCH(QString, comando);
-    BancoPrincipale banco(m_occupazionale);
+    BancoPrincipale banco(m_occupazionale, m_ruolo);
     QString errore;
     QVERIFY2(banco.prepara(&errore), qPrintable(errore));
     ChiusuraModali modali;
@@ -75,9 +75,9 @@ void ProvaComandiPrincipale::comandi()
 }
 
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta,
-                                 bool occupazionale)
+                                 bool occupazionale, int ruolo)
 {
     ApplicazioneComandi app(argc, argv);
-    ProvaComandiPrincipale prova(std::move(scelta), occupazionale);
+    ProvaComandiPrincipale prova(std::move(scelta), occupazionale, ruolo);
     return QTest::qExec(&prova, argc, argv);
 }

@@ -8,11 +8,12 @@
 // commands that scelta picks (by description: "principale / acVisite
 // «Visite»", "principale / nodo «Visite (Ctrl+S)»"), each on a new main
 // window, the command run and then every command of each window it opens.
-// occupazionale false: the general-practice edition. A crash ends the program (the last "comando:" line of the log names the
+// occupazionale false: the general-practice edition; ruolo: the user's role
+// (the administrator by default). A crash ends the program (the last "comando:" line of the log names the
 // command); an exception that escapes, or a command that cannot be found
 // again, fails the row.
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &descrizione)> scelta,
-                                 bool occupazionale = true);
+                                 bool occupazionale = true, int ruolo = 0);
 
 // How the commands are shared among the test programs, so that each stays
 // short: the "Pazienti", "Aziende" and "Utility" menus; the record, diary
@@ -24,8 +25,8 @@ class ProvaComandiPrincipale : public QObject
 {
     Q_OBJECT
 public:
-    ProvaComandiPrincipale(std::function<bool(const QString &)> scelta, bool occupazionale)
-        : m_scelta(std::move(scelta)), m_occupazionale(occupazionale)
+    ProvaComandiPrincipale(std::function<bool(const QString &)> scelta, bool occupazionale, int ruolo)
+        : m_scelta(std::move(scelta)), m_occupazionale(occupazionale), m_ruolo(ruolo)
     {
     }
 
@@ -36,4 +37,5 @@ private slots:
 private:
     std::function<bool(const QString &)> m_scelta;
     bool m_occupazionale;
+    int m_ruolo;
 };
