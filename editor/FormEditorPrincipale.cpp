@@ -91,7 +91,11 @@ QAction *TFormEditorPrincipale::nuovaAzione(const QString &nome, const QString &
     a->setObjectName(nome);
     a->setStatusTip(suggerimento);
     a->setToolTip(suggerimento.isEmpty() ? QString(testo).remove(QLatin1Char('&')) : suggerimento);
-    connect(a, &QAction::triggered, this, [esegui = std::move(esegui)] { esegui(); });
+    // The style and grid commands wire their own handlers (they need the
+    // checked state): an empty one must not be called, or the program ends
+    // with every open document.
+    if (esegui)
+        connect(a, &QAction::triggered, this, [esegui = std::move(esegui)] { esegui(); });
     m_azioni.insert(nome, a);
     if (soloConDocumento)
         m_conDocumento.append(a);

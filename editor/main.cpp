@@ -1,3 +1,4 @@
+#include "editor/ApplicazioneScrivela.h"
 #include "editor/FormEditorPrincipale.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/GestoreCrash.h"
@@ -12,10 +13,7 @@
 int main(int argc, char *argv[])
 {
     InstallaGestoreCrash();
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Scrivela"));
-    app.setApplicationDisplayName(QStringLiteral("Scrivela"));
-    app.setOrganizationName(QStringLiteral("Velmora"));
+    ApplicazioneScrivela app(argc, argv);
 
     // Numbers and Qt's own dialogs (colours, printing) in Italian.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

@@ -1,0 +1,9 @@
+// The general-practice edition shows and hides parts of the same windows:
+// every command of its "Pazienti", "Aziende" and "Utility" menus, and of
+// each window they open.
+#include "ProvaComandiPrincipale.h"
+
+int main(int argc, char *argv[])
+{
+    return EseguiProvaComandiPrincipale(argc, argv, &ComandoDeiMenuPratica, false);
+}

@@ -1,0 +1,85 @@
+#include "editor/ApplicazioneScrivela.h"
+#include "editor/FormEditorPrincipale.h"
+#include "editor/FormChildEditor.h"
+#include "platform/DialogoFile.h"
+#include "platform/Messaggi.h"
+#include "AmbienteTest.h"
+
+#include <QAction>
+#include <QTextEdit>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+// A command whose handler fails.
+class ComandoGuasto : public QObject
+{
+public:
+    bool event(QEvent *evento) override
+    {
+        if (evento->type() == QEvent::User)
+            throw std::runtime_error("guasto di prova");
+        return QObject::event(evento);
+    }
+};
+} // namespace
+
+// An error that escapes a command of the editor is told, and the open
+// documents stay open with their edits.
+class TestErroriScrivela : public QObject
+{
+    Q_OBJECT
+private slots:
+    void erroreNonChiudeIDocumenti_data();
+    void erroreNonChiudeIDocumenti();
+};
+
+void TestErroriScrivela::erroreNonChiudeIDocumenti_data()
+{
+    QTest::addColumn<bool>("dalMenu");
+    QTest::newRow("evento") << false;
+    QTest::newRow("comando del menu") << true;
+}
+
+void TestErroriScrivela::erroreNonChiudeIDocumenti()
+{
+    QFETCH(bool, dalMenu);
+    AmbienteTest ambiente;
+    MessaggiScriptati messaggi;
+    FileDialogScriptati file;
+    TFormEditorPrincipale finestra(ambiente.cartellaProgramma());
+    finestra.show();
+    finestra.FormShow({});
+    QTextEdit *e = finestra.ActiveEditor();
+    QVERIFY(e);
+    QTest::keyClicks(e, QStringLiteral("Ciao mondo"));
+
+    ComandoGuasto guasto;
+    if (dalMenu) {
+        // A command as the menus run it: from an event the application delivers.
+        auto *azione = new QAction(QStringLiteral("Guasto"), &finestra);
+        connect(azione, &QAction::triggered, &guasto, [] { throw std::runtime_error("guasto di prova"); });
+        QMetaObject::invokeMethod(azione, &QAction::trigger, Qt::QueuedConnection);
+    } else {
+        QCoreApplication::postEvent(&guasto, new QEvent(QEvent::User));
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    const auto &m = messaggi.mostrati().first();
+    QCOMPARE(m.tipo, mtError);
+    QVERIFY2(m.testo.startsWith(QStringLiteral("Si è verificato un errore imprevisto:\nguasto di prova")), qPrintable(m.testo));
+    QCOMPARE(finestra.finestre().size(), 1);
+    QCOMPARE(finestra.ActiveEditor()->toPlainText(), QStringLiteral("Ciao mondo"));
+    QVERIFY(finestra.ActiveEditor()->document()->isModified());
+}
+
+int main(int argc, char *argv[])
+{
+    ApplicazioneScrivela app(argc, argv);
+    TestErroriScrivela prova;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&prova, argc, argv);
+}
+
+#include "tst_errori.moc"

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+class TfrmPrincipale;
+
+// The main window as the program wires it (every unit registered), on a new
+// archive with a worker of a company made current, the shipped document
+// templates installed, a fixed clock, and every device and outside service
+// replaced by its scripted stand-in: questions are answered as Esc would,
+// file and folder choices are cancelled, nothing is started, no network is
+// reached.
+class BancoPrincipale
+{
+public:
+    // occupazionale false: the general-practice edition; ruolo: the user's
+    // role (TipoUtenteCorrente), the administrator by default.
+    explicit BancoPrincipale(bool occupazionale = true, int ruolo = 0);
+    ~BancoPrincipale();
+    bool prepara(QString *errore);
+    TfrmPrincipale *principale() const;
+    // The certificate template it leaves in the templates folder.
+    static QString modelloCertificato();
+    // Makes the worker current again (a command may have changed patient).
+    void pazienteCorrente();
+
+private:
+    struct Dati;
+    std::unique_ptr<Dati> d;
+};

@@ -1,0 +1,270 @@
+#include "EsploratoreComandi.h"
+#include "core/finestre/FrmPrincipale.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+void stampaEsploratore(const QString &testo)
+{
+    std::fprintf(stderr, "%s\n", testo.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void cliccaNodoEsploratore(QTreeWidget *albero, const QString &testo)
+{
+    const auto trovati = albero->findItems(testo, Qt::MatchExactly | Qt::MatchRecursive);
+    if (trovati.isEmpty())
+        return;
+    for (QTreeWidgetItem *p = trovati.first()->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    QCoreApplication::processEvents();
+    albero->scrollToItem(trovati.first());
+    const QRect r = albero->visualItemRect(trovati.first());
+    // On the caption, a little past the picture.
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 24, r.center().y()));
+}
+} // namespace
+
+EsploratoreComandi::EsploratoreComandi(TfrmPrincipale *principale, ChiusuraModali *modali)
+    : m_principale(principale), m_modali(modali)
+{
+}
+
+QWidget *EsploratoreComandi::finestraMdi(const QString &nome) const
+{
+    for (QMdiSubWindow *s : m_principale->areaMdi()->subWindowList())
+        if (s->widget() && s->widget()->objectName() == nome)
+            return s->widget();
+    return nullptr;
+}
+
+QStringList EsploratoreComandi::nomiMdi() const
+{
+    QStringList nomi;
+    for (QMdiSubWindow *s : m_principale->areaMdi()->subWindowList())
+        if (s->widget())
+            nomi << s->widget()->objectName();
+    return nomi;
+}
+
+QString EsploratoreComandi::motivoEsclusione(const QString &descrizione, const QString &nomeOggetto,
+                                             const QString &testo) const
+{
+    QString motivo;
+    if (!nomeOggetto.isEmpty())
+        motivo = esclusi.value(nomeOggetto);
+    if (motivo.isEmpty() && !testo.isEmpty())
+        motivo = esclusi.value(testo);
+    if (motivo.isEmpty())
+        motivo = esclusi.value(descrizione);
+    return motivo;
+}
+
+QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Contesto contesto, const QString &nome)
+{
+    QList<Voce> voci;
+    const QString etichetta = contesto == Principale ? QStringLiteral("principale") : nome;
+    if (contesto != Principale) {
+        if (const auto prepara = preparaFinestra.value(QString::fromLatin1(finestra->metaObject()->className())))
+            prepara(finestra);
+        SelezionaPrimeRighe(finestra);
+    }
+    for (QAction *a : AzioniDi(finestra)) {
+        QPointer<QAction> azione = a;
+        const QString descrizione = DescriviAzione(etichetta, a);
+        const QString motivo = motivoEsclusione(descrizione, a->objectName(), QString(a->text()).remove(QLatin1Char('&')));
+        if (!motivo.isEmpty())
+            m_esclusioniDescrizione.insert(descrizione, motivo);
+        voci << Voce{descrizione, [azione] { return azione && azione->isEnabled(); },
+                     [azione] {
+                         if (azione)
+                             azione->trigger();
+                     }};
+    }
+    for (QAbstractButton *b : PulsantiDi(finestra)) {
+        QPointer<QAbstractButton> pulsante = b;
+        const QString descrizione = DescriviPulsante(etichetta, b);
+        const QString motivo = motivoEsclusione(descrizione, b->objectName(), QString(b->text()).remove(QLatin1Char('&')));
+        if (!motivo.isEmpty())
+            m_esclusioniDescrizione.insert(descrizione, motivo);
+        voci << Voce{descrizione, [pulsante] { return pulsante && pulsante->isEnabled(); },
+                     [pulsante] {
+                         if (!pulsante)
+                             return;
+                         PortaInVista(pulsante);
+                         if (pulsante && pulsante->isVisible() && pulsante->isEnabled())
+                             pulsante->click();
+                     }};
+    }
+    if (contesto == Principale) {
+        // The navigation bar's trees: the record, the clinical diary, the problems.
+        const std::pair<QTreeWidget *, QString> alberi[] = {
+            {m_principale->tvCartellaClinica, QStringLiteral("nodo")},
+            {m_principale->tvDiarioClinico, QStringLiteral("nodo diario")},
+            {m_principale->tvProblemi, QStringLiteral("nodo problemi")},
+        };
+        for (const auto &[quale, prefisso] : alberi) {
+            QPointer<QTreeWidget> albero = quale;
+            for (QTreeWidgetItemIterator it(albero); *it; ++it) {
+                if ((*it)->childCount() > 0)
+                    continue;
+                const QString testo = (*it)->text(0);
+                voci << Voce{QStringLiteral("principale / %1 «%2»").arg(prefisso, testo),
+                             [albero] { return bool(albero); },
+                             [albero, testo] {
+                                 if (albero)
+                                     cliccaNodoEsploratore(albero, testo);
+                             }};
+            }
+        }
+    }
+    return voci;
+}
+
+QStringList EsploratoreComandi::comandiPrincipali()
+{
+    QStringList elenco;
+    for (const Voce &v : vociDi(m_principale, Principale, QString()))
+        elenco << v.descrizione;
+    return elenco;
+}
+
+EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo> &percorso)
+{
+    if (primaDiOgniPercorso)
+        primaDiOgniPercorso();
+    Osservazione o;
+    int i = 0;
+    while (i < percorso.size()) {
+        const Passo passo = percorso[i];
+        int j = i + 1;
+        while (j < percorso.size() && percorso[j].contesto == Modale)
+            ++j;
+        const bool ultimoGruppo = j == percorso.size();
+        m_modali->azioni.clear();
+        // The steps inside dialogs run from those dialogs' own loops.
+        for (int h = i + 1; h < j; ++h) {
+            const Passo interno = percorso[h];
+            const bool nuovo = ultimoGruppo && h == j - 1;
+            m_modali->azioni.append({interno.finestra, [this, interno, nuovo](QWidget *w) {
+                                         const QList<Voce> voci = vociDi(w, Modale, interno.finestra);
+                                         if (interno.indice >= voci.size()
+                                             || voci[interno.indice].descrizione != interno.descrizione) {
+                                             stampaEsploratore(QStringLiteral("  non ritrovato: ") + interno.descrizione);
+                                             return;
+                                         }
+                                         const Voce &v = voci[interno.indice];
+                                         if (!v.abilitato())
+                                             return;
+                                         const QString prima = ComandoCorrente();
+                                         ImpostaComandoCorrente(interno.descrizione);
+                                         stampaEsploratore(QStringLiteral("comando: ") + interno.descrizione);
+                                         if (nuovo)
+                                             ++eseguiti;
+                                         v.esegui();
+                                         ImpostaComandoCorrente(prima);
+                                     }});
+        }
+        if (ultimoGruppo)
+            m_modali->azioni.append({QString(), [this, &o](QWidget *w) {
+                                         o.modale = NomeFinestraModale(w);
+                                         for (const Voce &v : vociDi(w, Modale, o.modale))
+                                             o.comandiModale << v.descrizione;
+                                     }});
+        QWidget *finestra = passo.contesto == Principale ? m_principale : finestraMdi(passo.finestra);
+        if (!finestra) {
+            stampaEsploratore(QStringLiteral("  finestra non aperta: ") + passo.finestra);
+            m_modali->azioni.clear();
+            return o;
+        }
+        const QList<Voce> voci = vociDi(finestra, passo.contesto, passo.finestra);
+        if (passo.indice >= voci.size() || voci[passo.indice].descrizione != passo.descrizione) {
+            stampaEsploratore(QStringLiteral("  non ritrovato: ") + passo.descrizione);
+            m_modali->azioni.clear();
+            return o;
+        }
+        const Voce &v = voci[passo.indice];
+        if (!v.abilitato()) {
+            m_modali->azioni.clear();
+            return o;
+        }
+        const QStringList prima = nomiMdi();
+        if (ultimoGruppo && j == i + 1)
+            ++eseguiti;
+        QString errore;
+        if (!EseguiComando(passo.descrizione, v.esegui, &errore))
+            errori << errore;
+        m_modali->azioni.clear();
+        if (ultimoGruppo)
+            for (const QString &n : nomiMdi())
+                if (!prima.contains(n) && !o.nuoveMdi.contains(n))
+                    o.nuoveMdi << n;
+        i = j;
+    }
+    return o;
+}
+
+void EsploratoreComandi::esploraFinestra(const QList<Passo> &percorso, Contesto contesto, const QString &nome,
+                                         const QStringList &comandiNoti, int profondita)
+{
+    const QString chiave = (contesto == Modale ? QStringLiteral("modale ") : QStringLiteral("mdi ")) + nome;
+    if (m_visitate.contains(chiave))
+        return;
+    m_visitate.insert(chiave);
+    finestreEsplorate << nome;
+    QStringList comandi = comandiNoti;
+    if (contesto == Mdi) {
+        percorri(percorso);
+        if (QWidget *w = finestraMdi(nome))
+            for (const Voce &v : vociDi(w, Mdi, nome))
+                comandi << v.descrizione;
+    }
+    for (int k = 0; k < comandi.size(); ++k) {
+        const QString motivo = m_esclusioniDescrizione.value(comandi[k]);
+        if (!motivo.isEmpty()) {
+            if (!lasciati.contains(comandi[k] + QStringLiteral(": ") + motivo))
+                lasciati << comandi[k] + QStringLiteral(": ") + motivo;
+            continue;
+        }
+        QList<Passo> esteso = percorso;
+        esteso << Passo{contesto, nome, k, comandi[k]};
+        const Osservazione o = percorri(esteso);
+        if (profondita >= profonditaMassima)
+            continue;
+        if (!o.modale.isEmpty())
+            esploraFinestra(esteso, Modale, o.modale, o.comandiModale, profondita + 1);
+        for (const QString &n : o.nuoveMdi)
+            esploraFinestra(esteso, Mdi, n, {}, profondita + 1);
+    }
+}
+
+void EsploratoreComandi::esploraDa(const QString &descrizione)
+{
+    const QStringList comandi = comandiPrincipali();
+    const int k = int(comandi.indexOf(descrizione));
+    if (k < 0) {
+        errori << QStringLiteral("comando non trovato: ") + descrizione;
+        return;
+    }
+    const QString motivo = m_esclusioniDescrizione.value(descrizione);
+    if (!motivo.isEmpty()) {
+        lasciati << descrizione + QStringLiteral(": ") + motivo;
+        return;
+    }
+    const QList<Passo> percorso{Passo{Principale, QString(), k, descrizione}};
+    const Osservazione o = percorri(percorso);
+    if (profonditaMassima <= 1)
+        return;
+    if (!o.modale.isEmpty())
+        esploraFinestra(percorso, Modale, o.modale, o.comandiModale, 2);
+    for (const QString &n : o.nuoveMdi)
+        esploraFinestra(percorso, Mdi, n, {}, 2);
+}

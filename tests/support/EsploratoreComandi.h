@@ -1,0 +1,82 @@
+#pragma once
+#include "TuttiIComandi.h"
+
+#include <QList>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TfrmPrincipale;
+class QWidget;
+
+// Runs every command of the main window and, through them, of each window
+// they open: the windows of the MDI area and the modal dialogs, down to a
+// given depth. A command is found again by its position among its window's
+// commands, so each one runs on a window reached afresh by the commands
+// that lead to it (a dialog closes after each).
+class EsploratoreComandi
+{
+public:
+    // Where a command lives: the main window, a window of the MDI area (by
+    // its object name) or the modal dialog the previous command opened.
+    enum Contesto { Principale, Mdi, Modale };
+    struct Passo {
+        Contesto contesto = Principale;
+        QString finestra;
+        int indice = 0;
+        QString descrizione;
+    };
+
+    EsploratoreComandi(TfrmPrincipale *principale, ChiusuraModali *modali);
+
+    // Commands that are never run, by action object name or by the text of
+    // the action or button (without "&"), each with the reason.
+    QHash<QString, QString> esclusi;
+    // Windows deeper than this are closed, not explored (the main window's
+    // commands are depth 1).
+    int profonditaMassima = 3;
+    // Puts a window of that class (its class name) in the state its
+    // commands are run in, before they are listed or run: a row a generic
+    // choice of the first row cannot reach, for instance.
+    QHash<QString, std::function<void(QWidget *)>> preparaFinestra;
+    // Run before every path (a current patient, for instance).
+    std::function<void()> primaDiOgniPercorso;
+
+    // The main window's commands, as their descriptions, in order; the
+    // record-tree nodes come last ("nodo «text»").
+    QStringList comandiPrincipali();
+    // Runs the main window's command of that description and explores
+    // whatever it opens.
+    void esploraDa(const QString &descrizione);
+
+    QStringList errori;
+    QStringList lasciati;  // commands left out, with the reason
+    int eseguiti = 0;
+    QStringList finestreEsplorate;
+
+private:
+    struct Voce {
+        QString descrizione;
+        std::function<bool()> abilitato;
+        std::function<void()> esegui;
+    };
+    struct Osservazione {
+        QString modale;  // the dialog the last command opened, '' for none
+        QStringList comandiModale;
+        QStringList nuoveMdi;
+    };
+    QList<Voce> vociDi(QWidget *finestra, Contesto contesto, const QString &nome);
+    QWidget *finestraMdi(const QString &nome) const;
+    QStringList nomiMdi() const;
+    QString motivoEsclusione(const QString &descrizione, const QString &nomeOggetto, const QString &testo) const;
+    Osservazione percorri(const QList<Passo> &percorso);
+    void esploraFinestra(const QList<Passo> &percorso, Contesto contesto, const QString &nome,
+                         const QStringList &comandiNoti, int profondita);
+
+    TfrmPrincipale *m_principale;
+    ChiusuraModali *m_modali;
+    QSet<QString> m_visitate;
+    QHash<QString, QString> m_esclusioniDescrizione;
+};

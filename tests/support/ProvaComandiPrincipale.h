@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+
+// The all-commands test of the main window: one row for each of its
+// commands that scelta picks (by description: "principale / acVisite
+// «Visite»", "principale / nodo «Visite (Ctrl+S)»"), each on a new main
+// window, the command run and then every command of each window it opens.
+// occupazionale false: the general-practice edition; ruolo: the user's role
+// (the administrator by default). A crash ends the program (the last "comando:" line of the log names the
+// command); an exception that escapes, or a command that cannot be found
+// again, fails the row.
+int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &descrizione)> scelta,
+                                 bool occupazionale = true, int ruolo = 0);
+
+// How the commands are shared among the test programs, so that each stays
+// short: the "Pazienti", "Aziende" and "Utility" menus; the record, diary
+// and problem trees; the rest ("Impostazioni", "Help", keys, headers).
+bool ComandoDeiMenuPratica(const QString &descrizione);
+bool ComandoDegliAlberi(const QString &descrizione);
+
+class ProvaComandiPrincipale : public QObject
+{
+    Q_OBJECT
+public:
+    ProvaComandiPrincipale(std::function<bool(const QString &)> scelta, bool occupazionale, int ruolo)
+        : m_scelta(std::move(scelta)), m_occupazionale(occupazionale), m_ruolo(ruolo)
+    {
+    }
+
+private slots:
+    void comandi_data();
+    void comandi();
+
+private:
+    std::function<bool(const QString &)> m_scelta;
+    bool m_occupazionale;
+    int m_ruolo;
+};
