@@ -276,8 +276,13 @@ int main(int argc, char *argv[])
         fotografa(&agenda, QSize(1100, 700), cartella, QStringLiteral("agenda"));
     }
     {
+        // The window offers the user's home folder: show a user's, not the
+        // temporary one of this run, so that the picture stays the same.
+        const QByteArray casa = qgetenv("HOME");
+        qputenv("HOME", "/home/studio");
         TfrmBackup backup;
         fotografa(&backup, {}, cartella, QStringLiteral("backup"));
+        qputenv("HOME", casa);
     }
 
     ImpostaPazienteCorrente(0);
