@@ -182,8 +182,10 @@ void TestTastoAiuto::f1NellaFinestraAttiva()
 
 void TestTastoAiuto::f1NeiDialoghi_data()
 {
-    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("comando");  // "acXxx" or "acXxx/button of the window it opens"
     QTest::addColumn<QString>("pagina");
+    QTest::newRow("dati visita, dalle visite") << "acVisite/Nuovo" << "32.html";
+    QTest::newRow("scadenza, dalle scadenze") << "acScadenze/Nuova" << "49.html";
     QTest::newRow("rischi") << "acRischiario" << "48.html";
     QTest::newRow("preferenze") << "actPreferenze" << "45.html";
     QTest::newRow("personalizzazione tabelle") << "acPersTabelle" << "44.html";
@@ -207,9 +209,25 @@ void TestTastoAiuto::f1NeiDialoghi()
             guida->close();
         }
         QCOMPARE(QApplication::activeModalWidget(), dialogo);
-        dialogo->close();
+        // Left as it was opened: an editor would ask about its new row.
+        if (auto *d = qobject_cast<QDialog *>(dialogo))
+            d->done(QDialog::Rejected);
+        else
+            dialogo->close();
     });
-    m_finestra->findChild<QAction *>(comando)->trigger();
+    const QStringList passi = comando.split(QLatin1Char('/'));
+    if (passi.size() == 1) {
+        m_finestra->findChild<QAction *>(comando)->trigger();
+    } else {
+        QWidget *figlia = apri(passi[0]);
+        QVERIFY(figlia);
+        QPushButton *pulsante = nullptr;
+        for (QPushButton *b : figlia->findChildren<QPushButton *>())
+            if (b->text() == passi[1] && b->isVisible())
+                pulsante = b;
+        QVERIFY(pulsante);
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+    }
     QCOMPARE(vista, pagina);
     QCOMPARE(modalita, Qt::ApplicationModal);
 
