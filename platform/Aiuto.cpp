@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
 
@@ -41,6 +42,36 @@ private:
     QWidget *m_finestra;
     QShortcut *m_tasto;
 };
+
+// F1 that no shortcut took: pressed in a window with no context of its own
+// (a dialog that has none opens its opener's page) or in one that has no F1
+// shortcut. Seen only when nothing else handled the key, so it never
+// competes with a shortcut.
+class FiltroTastoAiutoResiduo : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !oggetto->isWidgetType())
+            return false;
+        const auto *tasto = static_cast<QKeyEvent *>(evento);
+        if (tasto->key() != Qt::Key_F1 || tasto->modifiers() != Qt::NoModifier)
+            return false;
+        return ApriAiutoDi(static_cast<QWidget *>(oggetto));
+    }
+};
+
+void installaFiltroTastoAiuto()
+{
+    static bool installato = false;
+    if (installato || !qApp)
+        return;
+    installato = true;
+    qApp->installEventFilter(new FiltroTastoAiutoResiduo(qApp));
+}
 
 }  // namespace
 
@@ -77,6 +108,7 @@ bool ApriAiuto(int contesto, const QString &fileAiuto)
 
 void CollegaAiuto(QWidget *finestra, int contesto, const QString &fileAiuto)
 {
+    installaFiltroTastoAiuto();
     finestra->setProperty(kProprietaContesto, contesto);
     if (!fileAiuto.isEmpty())
         finestra->setProperty(kProprietaFileAiuto, fileAiuto);
@@ -94,6 +126,7 @@ void CollegaAiuto(QWidget *finestra, int contesto, const QString &fileAiuto)
 
 void ImpostaContestoAiuto(QWidget *w, int contesto)
 {
+    installaFiltroTastoAiuto();
     w->setProperty(kProprietaContesto, contesto);
 }
 

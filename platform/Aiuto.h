@@ -22,7 +22,8 @@ QString CartellaAiuto(const QString &fileAiuto = QString());
 
 // Gives a widget its help context (and, optionally, its help book). F1
 // opens the page of the focused widget's nearest context: its own, or that
-// of the closest widget around it that has one.
+// of the closest widget around it that has one; a dialog that has none opens
+// the page of the window that opened it.
 //
 // Exactly one F1 shortcut serves each top-level window, so that Qt never
 // sees two and fires neither: a window given a context here gets it while it

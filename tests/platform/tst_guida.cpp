@@ -4,6 +4,7 @@
 #include "platform/Processi.h"
 #include "AmbienteTest.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +26,7 @@ private slots:
     void ricerca_data();
     void ricerca();
     void unaSolaFinestra();
+    void dialogoSenzaContesto();
 
 private:
     void cliccaCollegamento(const QString &testo);
@@ -160,6 +162,36 @@ void TestGuida::unaSolaFinestra()
     QVERIFY(!ApriAiuto(99));
     QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("La pagina della guida non è disponibile.")});
     QCOMPARE(mostrata(), QStringLiteral("28.html"));
+}
+
+// A dialog with no page of its own opens its opener's; a window that has no
+// context anywhere opens nothing.
+void TestGuida::dialogoSenzaContesto()
+{
+    m_guida->close();
+    QWidget finestra;
+    CollegaAiuto(&finestra, 57);
+    finestra.show();
+    QDialog dialogo(&finestra);
+    auto *casella = new QLineEdit(&dialogo);
+    dialogo.show();
+    dialogo.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialogo);
+    casella->setFocus();
+    QTest::keyClick(casella, Qt::Key_F1);
+    QVERIFY(m_guida->isVisible());
+    QCOMPARE(mostrata(), QStringLiteral("57.html"));
+
+    m_guida->close();
+    QDialog solo;
+    auto *altra = new QLineEdit(&solo);
+    solo.show();
+    solo.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &solo);
+    altra->setFocus();
+    QTest::keyClick(altra, Qt::Key_F1);
+    QVERIFY(!m_guida->isVisible());
+    QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 
 QTEST_MAIN(TestGuida)
