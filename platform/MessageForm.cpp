@@ -217,6 +217,8 @@ int MostraDialogoMessaggio(const QString &testo, TipoDialogo tipo, Pulsanti puls
     std::unique_ptr<TMessageForm> dlg(CreaDialogoMessaggio(testo, tipo, pulsanti));
     dlg->contestoAiuto = contestoAiuto;
     dlg->fileAiuto = fileAiuto;
+    // F1 opens what the "Aiuto" button opens.
+    CollegaAiuto(dlg.get(), contestoAiuto, fileAiuto);
     if (x >= 0 || y >= 0) {
         QPoint p = dlg->pos();
         if (x >= 0)

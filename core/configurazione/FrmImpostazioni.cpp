@@ -194,8 +194,7 @@ TfrmImpostazioni::TfrmImpostazioni(TfrmDatiStile *dati, QWidget *parent)
     layout->addWidget(PageControl);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(ContestoAiuto); });
+    CollegaAiuto(this, ContestoAiuto);
 
     ImpostaControlli();
 

@@ -14,6 +14,7 @@
 #include "core/finestre/ElencoVuoto.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -58,6 +59,7 @@ QSize g_schermoSimulato;
 bool g_uscitaInCorso = false;
 
 const int kContestoPrincipale = 26;
+const int kContestoBarraNavigazione = 27;
 const int kContestoSommario = 33;
 
 // Colours are written as the red, green and blue the practice is used to.
@@ -384,6 +386,9 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     m_splitter->setSizes({kLarghezzaBarraProgetto, 800});
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { ResizeLeftBar(); });
     setCentralWidget(m_splitter);
+    // F1 reads these through acHelpSchermataPrincipale; the trees sit inside the bar.
+    ImpostaContestoAiuto(this, kContestoPrincipale);
+    ImpostaContestoAiuto(m_barra, kContestoBarraNavigazione);
 
     // All three stay off until start-up or the patient list starts them.
     TimerGestionePazienti = new QTimer(this);
@@ -511,7 +516,12 @@ void TfrmPrincipale::creaAzioni()
     connect(acWordProcessor, &QAction::triggered, this, [this] { avviaWordProcessor(); });
     connect(acGestioneUtenti, &QAction::triggered, this, [this] { gestioneUtenti(); });
     connect(acIntroHelp, &QAction::triggered, this, [] { ApriAiuto(kContestoSommario); });
-    connect(acHelpSchermataPrincipale, &QAction::triggered, this, [] { ApriAiuto(kContestoPrincipale); });
+    // The one F1 of the main window and of its MDI children: the page of
+    // the window (or the part of it) that has the focus.
+    connect(acHelpSchermataPrincipale, &QAction::triggered, this, [this] {
+        const QWidget *fuoco = QApplication::focusWidget();
+        ApriAiutoDi(fuoco && fuoco->window() == this ? fuoco : this);
+    });
     connect(acHome, &QAction::triggered, this, [this] { apriIndirizzo(Produttore().sito); });
     connect(acDownload, &QAction::triggered, this,
             [this] { apriIndirizzo(Produttore().sito + Produttore().paginaDownload); });

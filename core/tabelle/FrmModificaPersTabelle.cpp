@@ -59,8 +59,7 @@ TfrmModificaPersTabelle::TfrmModificaPersTabelle(TfrmPersTabelle &lista, bool mo
     pulsanti->addWidget(btAnnulla);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(TfrmPersTabelle::kContestoAiuto); });
+    CollegaAiuto(this, TfrmPersTabelle::kContestoAiuto);
     ImpostaControlli();
 }
 

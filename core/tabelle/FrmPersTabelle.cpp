@@ -111,8 +111,7 @@ void TfrmPersTabelle::costruisci(bool occupazionale)
     layout->addWidget(lbTabelle);
     layout->addLayout(destra, 1);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     ElencoTabelle = CreaElencoTabelle(occupazionale);
     for (const TInfoTabella &t : std::as_const(ElencoTabelle))

@@ -48,8 +48,7 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)
     connect(btElimina, &QPushButton::clicked, this, &TfrmGestioneUtenti::btEliminaClick);
     connect(btConferma, &QPushButton::clicked, this, &TfrmGestioneUtenti::btConfermaClick);
     connect(btAnnulla, &QPushButton::clicked, this, &TfrmGestioneUtenti::btAnnullaClick);
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-            [this] { ApriAiuto(contestoAiuto); });
+    CollegaAiuto(this, contestoAiuto);
 
     auto *lista = new QHBoxLayout;
     lista->addWidget(btNuovo);

@@ -101,8 +101,7 @@ TfrmModificaMansione::TfrmModificaMansione(const QSqlDatabase &db, int idReparto
     layout->addLayout(griglie, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     resize(760, 440);
 
     QString errore;

@@ -69,8 +69,7 @@ TfrmModificaReparto::TfrmModificaReparto(const QSqlDatabase &db, int idAzienda, 
     layout->addWidget(GrigliaMansioni, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     resize(480, 420);
 
     QString errore;

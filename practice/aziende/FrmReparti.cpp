@@ -104,8 +104,7 @@ TfrmReparti::TfrmReparti(const QSqlDatabase &db, int idAzienda, QWidget *parent)
     layout->addWidget(Griglia, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     resize(480, 400);
     Aggiorna(0);
 }

@@ -2,6 +2,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
+#include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "practice/planner/AperturaPlanner.h"
@@ -25,6 +26,7 @@
 
 namespace {
 TfrmPlanner *gAperto = nullptr;
+constexpr int kContestoAiutoFrmPlanner = 27;
 
 void mostraErrore(const QString &messaggio, const QString &causa)
 {
@@ -53,6 +55,7 @@ TfrmPlanner::TfrmPlanner(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Gestione Appuntamenti"));
     setObjectName(QStringLiteral("frmPlanner"));
+    CollegaAiuto(this, kContestoAiutoFrmPlanner);
     if (const QScreen *schermo = screen()) {
         const QRect area = schermo->availableGeometry();
         resize(qRound(area.width() * 0.95), qRound(area.height() * 0.9));

@@ -1,5 +1,6 @@
 #include "practice/planner/FrmPlannerSettings.h"
 #include "core/avvio/Globali.h"
+#include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "core/finestre/ElencoVuoto.h"
@@ -23,10 +24,13 @@ constexpr int kRuoloId = Qt::UserRole;
 const char *const kGiorni[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
 } // namespace
 
+constexpr int kContestoAiutoFrmPlannerSettings = 42;
+
 TfrmPlannerSettings::TfrmPlannerSettings(const QSqlDatabase &db, const QString &percorsoIni, QWidget *parent)
     : QDialog(parent), m_archivio(db), m_percorsoIni(percorsoIni)
 {
     setWindowTitle(QStringLiteral("Personalizzazione degli appuntamenti"));
+    CollegaAiuto(this, kContestoAiutoFrmPlannerSettings);
     resize(720, 520);
 
     m_giorniLiberi = new QListWidget(this);

@@ -23,7 +23,6 @@ TfrmProtocolloSorveglianza::TfrmProtocolloSorveglianza(const QSqlDatabase &db, i
 {
     setObjectName(QStringLiteral("frmProtocolloSorveglianza"));
     setWindowTitle(QStringLiteral("Protocollo di Sorveglianza Sanitaria"));
-    setProperty("contestoAiuto", kContestoAiuto);
 
     m_modello = new QStandardItemModel(0, 3, this);
     m_modello->setHorizontalHeaderLabels({QStringLiteral("Rischio"), QStringLiteral("Esame"), QStringLiteral("Periodicità")});
@@ -59,8 +58,7 @@ TfrmProtocolloSorveglianza::TfrmProtocolloSorveglianza(const QSqlDatabase &db, i
     layout->addWidget(ViewProtocollo, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
     resize(820, 560);
 }
 

@@ -154,8 +154,7 @@ TfrmModificaRischiario::TfrmModificaRischiario(const QSqlDatabase &db, bool inMo
     layout->addWidget(GrigliaEsami, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     ImpostaControlli();
     resize(560, 420);

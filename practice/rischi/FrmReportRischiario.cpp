@@ -62,8 +62,7 @@ TfrmReportRischiario::TfrmReportRischiario(const QSqlDatabase &db, QWidget *pare
     layout->addWidget(Griglia, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     QString errore;
     {

@@ -78,8 +78,7 @@ TfrmRischiario::TfrmRischiario(const QSqlDatabase &db, QWidget *parent)
     layout->addWidget(Griglia, 1);
     layout->addLayout(pulsanti);
 
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     resize(620, 460);
     Aggiorna(0);

@@ -52,8 +52,7 @@ void TfrmSelezionePrestazioni::costruisci()
     setObjectName(QStringLiteral("frmSelezionePrestazioni"));
     setWindowTitle(QStringLiteral("Selezione prestazioni"));
     setModal(true);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmSelezionePrestazioni); });
+    CollegaAiuto(this, kContestoAiutoFrmSelezionePrestazioni);
 
     m_prestBranca = new ModelloSelezionabili(m_scelta, this);
     m_prestGruppo = new ModelloSelezionabili(m_scelta, this);

@@ -31,8 +31,7 @@ TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidg
     setObjectName(QStringLiteral("frmAcquisizioneMM"));
     setWindowTitle(QStringLiteral("Selezionare la modalità di acquisizione"));
     setModal(true);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmAcquisizioneMM); });
+    CollegaAiuto(this, kContestoAiutoFrmAcquisizioneMM);
 
     auto *gbTipo = new QGroupBox(QStringLiteral("Tipo di elemento"), this);
     rbImmagine = new QRadioButton(QStringLiteral("Immagine"), gbTipo);

@@ -51,8 +51,7 @@ TfrmVideoRecorder::TfrmVideoRecorder(QWidget *parent)
     setObjectName(QStringLiteral("frmVideoRecorder"));
     setWindowTitle(QStringLiteral("Acquisizione Video"));
     setModal(true);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiutoFrmVideoRecorder); });
+    CollegaAiuto(this, kContestoAiutoFrmVideoRecorder);
 
     auto *video = new QVideoWidget(this);
     video->setObjectName(QStringLiteral("pnlVideo"));

@@ -103,8 +103,7 @@ void TfrmModificaPrestazione::costruisci()
 {
     setObjectName(QStringLiteral("frmModificaPrestazione"));
     setWindowTitle(QStringLiteral("Dati relativi alla prestazione"));
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));

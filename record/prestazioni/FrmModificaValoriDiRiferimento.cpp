@@ -74,8 +74,7 @@ void TfrmModificaValoriDiRiferimento::costruisci()
     setWindowTitle(QStringLiteral("Valori di riferimento dell'esame"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     auto *gbSesso = new QGroupBox(QStringLiteral("Riferiti al sesso"), this);
     rbUominiDonne = radio(QStringLiteral("Uomini e Donne"), "rbUominiDonne", gbSesso);

@@ -100,8 +100,7 @@ void TfrmPersonalizzaPrestazioni::costruisci()
 {
     setObjectName(QStringLiteral("frmPersonalizzaPrestazioni"));
     setWindowTitle(QStringLiteral("Personalizzazione delle prestazioni"));
-    auto *aiuto = new QShortcut(QKeySequence::HelpContents, this);
-    connect(aiuto, &QShortcut::activated, this, [] { ApriAiuto(kContestoAiuto); });
+    CollegaAiuto(this, kContestoAiuto);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));

@@ -1,6 +1,7 @@
 #include "platform/Aiuto.h"
 #include "platform/MessageForm.h"
 #include "platform/Messaggi.h"
+#include "platform/FrmGuida.h"
 #include "platform/Processi.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
@@ -312,6 +313,7 @@ void TestMessaggi::aiutoApreLaPaginaSenzaChiudere()
 
     bool apertoDopoAiuto = false;
     QStringList messaggiDopoAiuto;
+    QString paginaMostrata;
     QuandoModale([&](QWidget *w) {
         // The missing-page notice is itself a message: answer it from a
         // script while the real box stays open.
@@ -319,17 +321,23 @@ void TestMessaggi::aiutoApreLaPaginaSenzaChiudere()
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Help")), Qt::LeftButton);
         messaggiDopoAiuto = scriptati.testi();
         apertoDopoAiuto = w->isVisible();
+        // The guide opens over the box; once read and closed, the box answers.
+        if (TfrmGuida *guida = FinestraGuida(); guida && guida->isVisible()) {
+            paginaMostrata = guida->paginaCorrente();
+            guida->close();
+        }
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("No")), Qt::LeftButton);
     });
     const int r = MessaggioDlgPos(QStringLiteral("Chiudere la visita?"), mtConfirmation, mbYes | mbNo | mbHelp,
                                   1250, -1, -1, QString());
     QCOMPARE(r, int(mrNo));
     QVERIFY(apertoDopoAiuto);
+    QVERIFY(processi.url.isEmpty());
     if (paginaPresente) {
-        QCOMPARE(processi.url, QStringList{pagina});
+        QCOMPARE(paginaMostrata, QFileInfo(pagina).absoluteFilePath());
         QVERIFY(messaggiDopoAiuto.isEmpty());
     } else {
-        QVERIFY(processi.url.isEmpty());
+        QVERIFY(paginaMostrata.isEmpty());
         QCOMPARE(messaggiDopoAiuto, QStringList{QStringLiteral("La pagina della guida non è disponibile.")});
     }
 }

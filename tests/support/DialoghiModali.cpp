@@ -17,6 +17,10 @@ void attendi(std::function<void(QWidget *)> azione, std::shared_ptr<QElapsedTime
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
             QTest::qFail("Il dialogo non è diventato attivo", __FILE__, __LINE__);
+        // A dialog counts as active while its owner still is (transient
+        // parent), before its own activation arrives; shortcuts follow the
+        // application's active window, so wait for that one.
+        QTest::qWaitFor([dialogo] { return !dialogo || QApplication::activeWindow() == dialogo->window(); }, 1000);
         if (!dialogo)
             return;
         // Whatever the action did, the dialog must end by itself. The watch

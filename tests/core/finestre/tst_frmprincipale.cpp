@@ -6,6 +6,7 @@
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "platform/Aiuto.h"
+#include "platform/FrmGuida.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "platform/Processi.h"
@@ -695,12 +696,24 @@ void TestFrmPrincipale::comandiEsterni()
     ProcessiRegistrati processi;
     if (indirizzo.startsWith('@')) {
         indirizzo = PaginaAiuto(indirizzo.mid(1).toInt());
+        // F1 follows the focus (the navigation bar has a page of its own):
+        // with none, it is the main window's.
+        if (QWidget *fuoco = QApplication::focusWidget())
+            fuoco->clearFocus();
         // A help page that is not installed is reported, nothing is opened.
         m_finestra->findChild<QAction *>(azione)->trigger();
         QCOMPARE(m_messaggi->testi(), QStringList{"La pagina della guida non è disponibile."});
-        QVERIFY(processi.url.isEmpty());
+        QVERIFY(!FinestraGuida() || !FinestraGuida()->isVisible());
         m_messaggi->svuota();
         QVERIFY(ScriviFile(indirizzo, "<html></html>"));
+        // The page opens in the program's own guide, not through the desktop.
+        m_finestra->findChild<QAction *>(azione)->trigger();
+        QVERIFY(FinestraGuida() && FinestraGuida()->isVisible());
+        QCOMPARE(FinestraGuida()->paginaCorrente(), QFileInfo(indirizzo).absoluteFilePath());
+        QVERIFY(processi.url.isEmpty());
+        QVERIFY(m_messaggi->mostrati().isEmpty());
+        delete FinestraGuida();
+        return;
     }
     m_finestra->findChild<QAction *>(azione)->trigger();
     QCOMPARE(processi.url, QStringList{indirizzo});
