@@ -7,6 +7,7 @@
 #include "editor/FormChildEditor.h"
 #include "editor/Icone.h"
 #include "editor/Righello.h"
+#include "platform/Aiuto.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
@@ -47,6 +48,8 @@ TFormEditorPrincipale::TFormEditorPrincipale(const QString &cartellaProgramma, Q
 {
     setWindowTitle(QStringLiteral("Scrivela"));
     setObjectName(QStringLiteral("FormEditorPrincipale"));
+    // The editor's guide is a book of its own, one page beside the editor.
+    CollegaAiuto(this, 0, QStringLiteral("Editor.chm"));
     m_area = new QMdiArea(this);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
