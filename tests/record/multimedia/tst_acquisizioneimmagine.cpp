@@ -29,6 +29,7 @@ private slots:
     void daFile_data();
     void daFile();
     void daScanner();
+    void fotoDellAnagrafeSenzaAnnotazioni();
     void sceltaSorgente_data();
     void sceltaSorgente();
 
@@ -175,6 +176,34 @@ void TestAcquisizioneImmagine::daScanner()
     QCOMPARE(QImage(foto).size(), QSize(16, 16));
     QVERIFY(m_file->richieste().isEmpty());
     QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Voui Salvare le modifiche ?")});
+}
+
+void TestAcquisizioneImmagine::fotoDellAnagrafeSenzaAnnotazioni()
+{
+    // What the registry's "Imposta Foto" opens.
+    QImage img(10, 12, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    const QString scelta = m_amb->radice() + QStringLiteral("/ritratto.png");
+    QVERIFY(img.save(scelta));
+    m_file->accoda(scelta);
+    m_msg->accoda(mrYes);
+    const QString foto = NomeFileFotoAnagrafe(9);
+    bool annotazioni = true;
+    QuandoModale([&](QWidget *w) {
+        auto *f = qobject_cast<TfrmAcquisizioneImmagine *>(w);
+        QVERIFY(f);
+        QuandoModaleSe([](QWidget *w) { return qobject_cast<TfrmModificaImmagine *>(w) != nullptr; },
+                       [&](QWidget *w) {
+                           auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+                           annotazioni = editor->GestioneAnnotazioni;
+                           editor->azione(QStringLiteral("acUscita"))->trigger();
+                       });
+        f->btnAcquisisci->click();
+    });
+    AcquisizioneFotoPaziente(foto, nullptr);
+    QVERIFY(!annotazioni);
+    QCOMPARE(QDir(CartellaFotoAnagrafe()).entryList(QDir::Files), QStringList{QFileInfo(foto).fileName()});
+    QCOMPARE(QImage(foto).size(), QSize(10, 12));
 }
 
 void TestAcquisizioneImmagine::sceltaSorgente_data()
