@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
+#include <mutex>
 #include <sys/mman.h>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -50,11 +51,68 @@ QImage::Format formato32bit(const QImage &img)
     return img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
+// The memory of a large processed image: its own mapping, aligned for huge
+// pages.
+struct MappaturaElaborazione {
+    void *inizio = nullptr;
+    size_t lunghezza = 0;
+    uchar *dati = nullptr;
+    size_t utili = 0;
+};
+
+// The last mapping given back, kept for the next image of about its size:
+// memory the process has already touched costs nothing to write again, while
+// fresh memory costs a fault per page (and on this kind of machine, where
+// the host backs guest memory lazily, much more). At most one is kept, so
+// the editor holds no more than one extra picture when idle.
+std::mutex gMutexMappaturaElaborazione;
+MappaturaElaborazione *gMappaturaElaborazioneLibera = nullptr;
+
+void liberaMappaturaElaborazione(void *dati)
+{
+    auto *m = static_cast<MappaturaElaborazione *>(dati);
+    {
+        const std::lock_guard<std::mutex> blocco(gMutexMappaturaElaborazione);
+        std::swap(m, gMappaturaElaborazioneLibera);
+    }
+    if (m) {
+        munmap(m->inizio, m->lunghezza);
+        delete m;
+    }
+}
+
+MappaturaElaborazione *mappaturaElaborazione(size_t byte)
+{
+    constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
+    MappaturaElaborazione *libera = nullptr;
+    {
+        const std::lock_guard<std::mutex> blocco(gMutexMappaturaElaborazione);
+        // Reused only when it fits without wasting much.
+        if (gMappaturaElaborazioneLibera && gMappaturaElaborazioneLibera->utili >= byte
+            && gMappaturaElaborazioneLibera->utili - byte <= byte / 4)
+            libera = std::exchange(gMappaturaElaborazioneLibera, nullptr);
+    }
+    if (libera)
+        return libera;
+    const size_t utili = (byte + kPaginaGrandeElaborazione - 1) / kPaginaGrandeElaborazione * kPaginaGrandeElaborazione;
+    const size_t lunghezza = utili + kPaginaGrandeElaborazione;
+    void *inizio = mmap(nullptr, lunghezza, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (inizio == MAP_FAILED)
+        return nullptr;
+    const auto indirizzo = reinterpret_cast<quintptr>(inizio);
+    auto *dati = reinterpret_cast<uchar *>((indirizzo + kPaginaGrandeElaborazione - 1) / kPaginaGrandeElaborazione
+                                           * kPaginaGrandeElaborazione);
+    // Only advice: without huge pages it works all the same.
+    madvise(dati, utili, MADV_HUGEPAGE);
+    return new MappaturaElaborazione{inizio, lunghezza, dati, utili};
+}
+
 // A 32-bit image whose every pixel is about to be written, carrying the
 // resolution, offset, colour space and texts of modello. On a photo, touching
 // the fresh memory for the first time costs more than the processing itself
-// (one page fault per 4 KiB, tens of thousands of them): large buffers ask the
-// kernel for huge pages instead.
+// (one page fault per 4 KiB, tens of thousands of them): large buffers are
+// mapped on their own, aligned for huge pages and advised to use them, and
+// the last one given back is used again.
 QImage nuovaImmagineElaborata(const QImage &modello, QImage::Format formato)
 {
     constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
@@ -62,11 +120,10 @@ QImage nuovaImmagineElaborata(const QImage &modello, QImage::Format formato)
     const size_t byte = size_t(perRiga) * size_t(modello.height());
     QImage nuova;
     if (byte >= 8 * kPaginaGrandeElaborazione) {
-        const size_t totale = (byte + kPaginaGrandeElaborazione - 1) / kPaginaGrandeElaborazione * kPaginaGrandeElaborazione;
-        if (void *dati = std::aligned_alloc(kPaginaGrandeElaborazione, totale)) {
-            madvise(dati, totale, MADV_HUGEPAGE);   // only advice: without huge pages it works all the same
-            nuova = QImage(static_cast<uchar *>(dati), modello.width(), modello.height(), perRiga, formato,
-                           [](void *p) { std::free(p); }, dati);
+        if (MappaturaElaborazione *m = mappaturaElaborazione(byte)) {
+            nuova = QImage(m->dati, modello.width(), modello.height(), perRiga, formato, &liberaMappaturaElaborazione, m);
+            if (nuova.isNull())
+                liberaMappaturaElaborazione(m);
         }
     }
     if (nuova.isNull())
