@@ -1,4 +1,5 @@
 #include "record/esiti/FrmInserimentoEsiti.h"
+#include "record/immagini/Annotazioni.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/esiti/RefertoTestuale.h"
@@ -250,8 +251,12 @@ void TfrmInserimentoEsiti::NuovoMM()
         e.Descrizione = n.Descrizione;
         e.Nuovo = true;
         Esito.Multimedia.append(e);
-        if (!n.File.isEmpty())
+        if (!n.File.isEmpty()) {
             m_fileAcquisiti.append(n.File);
+            // An image brings its drawings, which go with it if it is discarded.
+            if (n.TipoMM == QLatin1Char('I'))
+                m_fileAcquisiti.append(FileAnnotazioni(n.File));
+        }
     }
     BuildMMList();
     if (!nuovi.isEmpty()) {
@@ -298,8 +303,11 @@ void TfrmInserimentoEsiti::EliminaMM()
     if (e.Nuovo) {
         const QString file = e.TipoMM == QLatin1String("I") ? CercaImmagineEsito(int(e.IDEsitoMM))
                                                              : NomeFileElementoMM(int(e.IDEsitoMM), e.TipoMM);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             m_fileScartati.append(file);
+            if (e.TipoMM == QLatin1String("I"))
+                m_fileScartati.append(FileAnnotazioni(file));
+        }
     } else {
         Esito.MultimediaEliminati.append(e);
     }

@@ -1,20 +1,26 @@
 #include "record/immagini/ElaborazioneImmagine.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <sys/mman.h>
+#include <utility>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// 32-bit pixels, keeping transparency only where the image has it.
+// 32-bit pixels, keeping transparency only where the image has it. Shared
+// with img when it is in that format already: whoever writes into it
+// detaches it, so img stays as it was.
 QImage a32bit(const QImage &img)
 {
     const QImage::Format formato = img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    return img.format() == formato ? img.copy() : img.convertToFormat(formato);
+    return img.format() == formato ? img : img.convertToFormat(formato);
 }
 
 // Runs fn(first row, past-last row) over bands of rows, on several threads
@@ -39,22 +45,133 @@ void perBande(int righe, qsizetype pixel, F fn)
         f.join();
 }
 
-// Applies a per-pixel map on the colour channels, alpha untouched.
+// The 32-bit format a processing step works in.
+QImage::Format formato32bit(const QImage &img)
+{
+    return img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The memory of a large processed image: its own mapping, aligned for huge
+// pages.
+struct MappaturaElaborazione {
+    void *inizio = nullptr;
+    size_t lunghezza = 0;
+    uchar *dati = nullptr;
+    size_t utili = 0;
+};
+
+// The last mapping given back, kept for the next image of about its size:
+// memory the process has already touched costs nothing to write again, while
+// fresh memory costs a fault per page (and on this kind of machine, where
+// the host backs guest memory lazily, much more). At most one is kept, so
+// the editor holds no more than one extra picture when idle.
+std::mutex gMutexMappaturaElaborazione;
+MappaturaElaborazione *gMappaturaElaborazioneLibera = nullptr;
+
+void liberaMappaturaElaborazione(void *dati)
+{
+    auto *m = static_cast<MappaturaElaborazione *>(dati);
+    {
+        const std::lock_guard<std::mutex> blocco(gMutexMappaturaElaborazione);
+        std::swap(m, gMappaturaElaborazioneLibera);
+    }
+    if (m) {
+        munmap(m->inizio, m->lunghezza);
+        delete m;
+    }
+}
+
+MappaturaElaborazione *mappaturaElaborazione(size_t byte)
+{
+    constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
+    MappaturaElaborazione *libera = nullptr;
+    {
+        const std::lock_guard<std::mutex> blocco(gMutexMappaturaElaborazione);
+        // Reused only when it fits without wasting much.
+        if (gMappaturaElaborazioneLibera && gMappaturaElaborazioneLibera->utili >= byte
+            && gMappaturaElaborazioneLibera->utili - byte <= byte / 4)
+            libera = std::exchange(gMappaturaElaborazioneLibera, nullptr);
+    }
+    if (libera)
+        return libera;
+    const size_t utili = (byte + kPaginaGrandeElaborazione - 1) / kPaginaGrandeElaborazione * kPaginaGrandeElaborazione;
+    const size_t lunghezza = utili + kPaginaGrandeElaborazione;
+    void *inizio = mmap(nullptr, lunghezza, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (inizio == MAP_FAILED)
+        return nullptr;
+    const auto indirizzo = reinterpret_cast<quintptr>(inizio);
+    auto *dati = reinterpret_cast<uchar *>((indirizzo + kPaginaGrandeElaborazione - 1) / kPaginaGrandeElaborazione
+                                           * kPaginaGrandeElaborazione);
+    // Only advice: without huge pages it works all the same.
+    madvise(dati, utili, MADV_HUGEPAGE);
+    return new MappaturaElaborazione{inizio, lunghezza, dati, utili};
+}
+
+// A 32-bit image whose every pixel is about to be written, carrying the
+// resolution, offset, colour space and texts of modello. On a photo, touching
+// the fresh memory for the first time costs more than the processing itself
+// (one page fault per 4 KiB, tens of thousands of them): large buffers are
+// mapped on their own, aligned for huge pages and advised to use them, and
+// the last one given back is used again.
+QImage nuovaImmagineElaborata(const QImage &modello, QImage::Format formato)
+{
+    constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
+    const qsizetype perRiga = qsizetype(modello.width()) * 4;
+    const size_t byte = size_t(perRiga) * size_t(modello.height());
+    QImage nuova;
+    if (byte >= 8 * kPaginaGrandeElaborazione) {
+        if (MappaturaElaborazione *m = mappaturaElaborazione(byte)) {
+            nuova = QImage(m->dati, modello.width(), modello.height(), perRiga, formato, &liberaMappaturaElaborazione, m);
+            if (nuova.isNull())
+                liberaMappaturaElaborazione(m);
+        }
+    }
+    if (nuova.isNull())
+        nuova = QImage(modello.size(), formato);
+    if (nuova.isNull())
+        return nuova;
+    nuova.setDotsPerMeterX(modello.dotsPerMeterX());
+    nuova.setDotsPerMeterY(modello.dotsPerMeterY());
+    nuova.setOffset(modello.offset());
+    nuova.setColorSpace(modello.colorSpace());
+    for (const QString &chiave : modello.textKeys())
+        nuova.setText(chiave, modello.text(chiave));
+    return nuova;
+}
+
+// Applies a per-pixel map on the colour channels, alpha untouched. A 32-bit
+// picture is read where it is and written once into the result; any other is
+// converted once and mapped in place.
 template<typename F>
 QImage mappaPixel(const QImage &sorgente, F fn)
 {
     if (sorgente.isNull())
         return sorgente;
-    QImage img = a32bit(sorgente);
-    const int w = img.width();
-    perBande(img.height(), qsizetype(w) * img.height(), [&img, w, &fn](int da, int a) {
+    const QImage::Format formato = formato32bit(sorgente);
+    QImage risultato;
+    const QImage *lettura = &sorgente;
+    if (sorgente.format() == formato) {
+        risultato = nuovaImmagineElaborata(sorgente, formato);
+    } else {
+        risultato = sorgente.convertToFormat(formato);
+        lettura = &risultato;
+    }
+    if (risultato.isNull())
+        return risultato;
+    const int w = risultato.width();
+    // Taken before the threads start: bits() may detach, and must do so once.
+    uchar *destinazione = risultato.bits();
+    const uchar *origine = lettura->constBits();
+    const qsizetype passoDestinazione = risultato.bytesPerLine(), passoOrigine = lettura->bytesPerLine();
+    perBande(risultato.height(), qsizetype(w) * risultato.height(), [=, &fn](int da, int a) {
         for (int y = da; y < a; ++y) {
-            auto *riga = reinterpret_cast<QRgb *>(img.scanLine(y));
+            const auto *in = reinterpret_cast<const QRgb *>(origine + y * passoOrigine);
+            auto *out = reinterpret_cast<QRgb *>(destinazione + y * passoDestinazione);
             for (int x = 0; x < w; ++x)
-                riga[x] = fn(riga[x]);
+                out[x] = fn(in[x]);
         }
     });
-    return img;
+    return risultato;
 }
 
 template<typename T>
@@ -181,7 +298,9 @@ QImage Sharpen(const QImage &sorgente, int intensita)
     if (sorgente.isNull() || intensita <= 0)
         return a32bit(sorgente);
     const QImage img = a32bit(sorgente);
-    QImage out = img.copy();
+    QImage out = nuovaImmagineElaborata(img, img.format());
+    if (out.isNull())
+        return out;
     const int w = img.width(), h = img.height();
     // Unsharp mask on the four neighbours: p + k * (4p - sum of neighbours).
     const int k = std::clamp(intensita, 0, 100);   // in hundredths

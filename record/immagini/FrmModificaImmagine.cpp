@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMap>
@@ -363,13 +364,24 @@ bool TfrmModificaImmagine::carica(const QString &file)
                      mtError, mbOK, 0);
         return false;
     }
-    m_immagine = std::move(img);
-    for (OggettoAnnotazione *o : oggetti())
-        delete o;
-    mostraImmagine();
+    sostituisciImmagine(std::move(img));
     if (GestioneAnnotazioni)
         caricaAnnotazioni(file);
     return true;
+}
+
+void TfrmModificaImmagine::sostituisciImmagine(QImage immagine)
+{
+    m_immagine = std::move(immagine);
+    for (OggettoAnnotazione *o : oggetti())
+        delete o;
+    mostraImmagine();
+}
+
+void TfrmModificaImmagine::ImpostaImmagineNuova(const QImage &immagine, const QString &origine)
+{
+    m_immagineNuova = immagine;
+    m_origineNuova = origine;
 }
 
 void TfrmModificaImmagine::caricaAnnotazioni(const QString &fileImmagine)
@@ -439,6 +451,10 @@ bool TfrmModificaImmagine::ImpostaControlli()
     if (ImmagineEsistente) {
         if (!carica(trovaImmagine(NomeFile)))
             return false;
+    } else if (!m_immagineNuova.isNull()) {
+        sostituisciImmagine(std::exchange(m_immagineNuova, QImage()));
+        if (GestioneAnnotazioni && !m_origineNuova.isEmpty())
+            caricaAnnotazioni(m_origineNuova);
     } else {
         const QString scelto = scegliImmagine();
         if (scelto.isEmpty() || !carica(scelto))
@@ -453,21 +469,49 @@ bool TfrmModificaImmagine::ImpostaControlli()
 bool TfrmModificaImmagine::AggiornaDati(bool salva)
 {
     if (!salva) {
+        // A new image leaves nothing behind, not even what a save that
+        // failed halfway had written.
+        for (const QString &file : std::as_const(m_fileNuovi))
+            QFile::remove(file);
+        m_fileNuovi.clear();
         Salvato = false;
         Modificato = false;
         return true;
     }
+    if (NomeFile.isEmpty() && ModalitaEsito && !ImmagineEsistente && ProssimoIDEsitoMM) {
+        const qint64 id = ProssimoIDEsitoMM();
+        if (id <= 0) {
+            Salvato = false;
+            return false;
+        }
+        IDEsitoMM = id;
+        NomeFile = NomeFileElementoMM(int(id), QStringLiteral("I"));
+    }
     QString errore;
-    if (SalvaImmagine(m_immagine, NomeFile, &errore).isEmpty()) {
+    // A new image may be the first of its folder; an existing one whose
+    // folder vanished is not written into a folder made up anew.
+    if (!ImmagineEsistente)
+        QDir().mkpath(QFileInfo(NomeFile).absolutePath());
+    const QString scritto = SalvaImmagine(m_immagine, NomeFile, &errore);
+    if (scritto.isEmpty()) {
         MessaggioDlg(errore, mtError, mbOK, 0);
         Salvato = false;
         return false;
     }
-    if (GestioneAnnotazioni && !ScriviAnnotazioni(FileAnnotazioni(NomeFile), Annotazioni(), &errore)) {
-        MessaggioDlg(errore, mtError, mbOK, 0);
-        Salvato = false;
-        return false;
+    if (!ImmagineEsistente && !m_fileNuovi.contains(scritto))
+        m_fileNuovi.append(scritto);
+    if (GestioneAnnotazioni) {
+        const QString annotazioni = FileAnnotazioni(NomeFile);
+        if (!ScriviAnnotazioni(annotazioni, Annotazioni(), &errore)) {
+            MessaggioDlg(errore, mtError, mbOK, 0);
+            Salvato = false;
+            return false;
+        }
+        if (!ImmagineEsistente && !m_fileNuovi.contains(annotazioni))
+            m_fileNuovi.append(annotazioni);
     }
+    m_fileNuovi.clear();
+    FileSalvato = scritto;
     Descrizione = edDescrizione->text();
     Salvato = Modificato;
     Modificato = false;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -52,6 +53,18 @@ public:
     bool GestioneAnnotazioni = true;
     bool ImmagineEsistente = true;
     QString NomeFile;
+
+    // A new image (ImmagineEsistente false) the caller has already acquired,
+    // a scanned page or a file read from disk, shown instead of asking for a
+    // file. origine: the file it was read from, whose annotations come along.
+    void ImpostaImmagineNuova(const QImage &immagine, const QString &origine = QString());
+    // Outcome mode, new image without NomeFile: the element's number is drawn
+    // from here when the image is first saved, so that an image the user
+    // discards uses none. 0 or less: not drawn (the drawer said why).
+    std::function<qint64()> ProssimoIDEsitoMM;
+    // The number drawn, and the image file the last save wrote.
+    qint64 IDEsitoMM = 0;
+    QString FileSalvato;
 
     // True when an image is ready; false when the window has nothing to show
     // (dialog cancelled, file unreadable).
@@ -117,6 +130,7 @@ protected:
 private:
     void creaComandi(QVBoxLayout *layout);
     bool carica(const QString &file);
+    void sostituisciImmagine(QImage immagine);
     void caricaAnnotazioni(const QString &fileImmagine);
     void fileCaricato();
     QString scegliImmagine();
@@ -135,6 +149,10 @@ private:
     bool mouseDisegno(QEvent *evento);
 
     QImage m_immagine;
+    QImage m_immagineNuova;
+    QString m_origineNuova;
+    // What the saves of a new image wrote: a discard takes it away again.
+    QStringList m_fileNuovi;
     QLabel *m_etichettaDescrizione = nullptr;
     StoriaImmagine m_storia{5};
     QGraphicsScene *m_scena = nullptr;

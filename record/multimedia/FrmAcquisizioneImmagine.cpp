@@ -2,6 +2,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "platform/Messaggi.h"
 #include "platform/Scanner.h"
+#include "record/immagini/ModificaImmagine.h"
 #include "record/multimedia/Multimedia.h"
 
 #include <QComboBox>
@@ -65,24 +66,23 @@ void TfrmAcquisizioneImmagine::acquisisci()
 {
     Acquisita = false;
     QImage immagine;
+    QString origine;
     if (!AcquisisciImmagine(this, rbPeriferica->isChecked() && rbPeriferica->isEnabled(), cbSorgente->currentIndex(),
-                            immagine))
+                            immagine, &origine))
         return;
-    QDir().mkpath(QFileInfo(NomeFile).absolutePath());
-    QString errore;
-    if (SalvaImmagine(immagine, NomeFile, &errore).isEmpty()) {
-        MessaggioDlg(errore, mtError, mbOK, 0);
-        return;
-    }
-    Acquisita = true;
-    accept();
+    // The photo goes through the image editor, which writes it only when the
+    // user keeps it.
+    Acquisita = NuovaFotoPaziente(this, immagine, origine, NomeFile, GestioneAnnotazioni);
+    if (Acquisita)
+        accept();
 }
 
 void AcquisizioneFotoPaziente(const QString &fileDestinazione, QWidget *genitore)
 {
     TfrmAcquisizioneImmagine finestra(genitore);
     finestra.NomeFile = fileDestinazione;
-    finestra.GestioneAnnotazioni = true;
+    // A portrait carries no drawings.
+    finestra.GestioneAnnotazioni = false;
     finestra.exec();
 }
 

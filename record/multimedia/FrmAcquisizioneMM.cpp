@@ -5,6 +5,7 @@
 #include "platform/InputBox.h"
 #include "platform/Messaggi.h"
 #include "platform/Scanner.h"
+#include "record/immagini/ModificaImmagine.h"
 #include "record/multimedia/FrmVideoRecorder.h"
 #include "record/multimedia/Multimedia.h"
 
@@ -131,26 +132,15 @@ void TfrmAcquisizioneMM::acquisisci()
 bool TfrmAcquisizioneMM::acquisisciImmagine(bool periferica)
 {
     QImage immagine;
-    if (!AcquisisciImmagine(this, periferica, cbSorgente->currentIndex(), immagine))
+    QString origine;
+    if (!AcquisisciImmagine(this, periferica, cbSorgente->currentIndex(), immagine, &origine))
         return false;
-    const qint64 id = m_prossimoID();
-    if (id <= 0)
-        return false;  // the reservation said why
-    const QString nome = NomeFileElementoMM(int(id), QStringLiteral("I"));
-    QDir().mkpath(QFileInfo(nome).absolutePath());
-    QString errore;
-    const QString file = SalvaImmagine(immagine, nome, &errore);
-    if (file.isEmpty()) {
-        MessaggioDlg(errore, mtError, mbOK, 0);
+    // The element exists only once the user keeps it in the image editor,
+    // which then draws its number and writes its file.
+    NuovoElementoMM elemento;
+    if (!NuovaImmagineEsito(this, immagine, origine, m_prossimoID, elemento))
         return false;
-    }
-    // The element counts only once the image editor saved it.
-    QString descrizione;
-    if (!ModificaImmagineMM(this, file, &descrizione)) {
-        QFile::remove(file);
-        return false;
-    }
-    Nuovi.append({id, QLatin1Char('I'), descrizione, file});
+    Nuovi.append(elemento);
     return true;
 }
 

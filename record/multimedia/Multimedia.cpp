@@ -62,8 +62,10 @@ bool EstensioneVideo(const QString &estensione)
     return e == QLatin1String(".AVI") || e == QLatin1String(".MPG") || e == QLatin1String(".MPEG");
 }
 
-bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage &immagine)
+bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage &immagine, QString *origine)
 {
+    if (origine)
+        origine->clear();
     if (periferica) {
         QString errore;
         const Scanner::Esito e = AcquisisciDaScanner(genitore, sorgente, immagine, errore);
@@ -89,5 +91,7 @@ bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage
                      mtError, mbOK, 0);
         return false;
     }
+    if (origine)
+        *origine = file;
     return true;
 }

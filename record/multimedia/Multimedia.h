@@ -22,5 +22,7 @@ QString FormattaDurata(qint64 ms);
 bool EstensioneVideo(const QString &estensione);
 
 // An image from the scanner (periferica, the source of that index) or from a
-// file chosen on disk. False when cancelled or failed (a failure is reported).
-bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage &immagine);
+// file chosen on disk (named in *origine; empty for a scan). False when
+// cancelled or failed (a failure is reported).
+bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage &immagine,
+                        QString *origine = nullptr);

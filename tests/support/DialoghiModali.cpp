@@ -8,9 +8,12 @@
 #include <QtTest>
 
 namespace {
-void attendi(std::function<void(QWidget *)> azione, std::shared_ptr<QElapsedTimer> orologio, int attesaMs)
+using AccettaDialogo = std::function<bool(QWidget *)>;
+
+void attendi(AccettaDialogo accetta, std::function<void(QWidget *)> azione, std::shared_ptr<QElapsedTimer> orologio,
+             int attesaMs)
 {
-    if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+    if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible() && (!accetta || accetta(w))) {
         QPointer<QWidget> dialogo = w;
         // Keys go where the user's would: the offscreen platform does not
         // activate windows by itself.
@@ -47,7 +50,7 @@ void attendi(std::function<void(QWidget *)> azione, std::shared_ptr<QElapsedTime
         QTest::qFail("Nessun dialogo modale si è aperto", __FILE__, __LINE__);
         return;
     }
-    QTimer::singleShot(10, [azione, orologio, attesaMs] { attendi(azione, orologio, attesaMs); });
+    QTimer::singleShot(10, [accetta, azione, orologio, attesaMs] { attendi(accetta, azione, orologio, attesaMs); });
 }
 } // namespace
 
@@ -55,5 +58,14 @@ void QuandoModale(std::function<void(QWidget *)> azione, int attesaMs)
 {
     auto orologio = std::make_shared<QElapsedTimer>();
     orologio->start();
-    QTimer::singleShot(0, [azione = std::move(azione), orologio, attesaMs] { attendi(azione, orologio, attesaMs); });
+    QTimer::singleShot(0, [azione = std::move(azione), orologio, attesaMs] { attendi({}, azione, orologio, attesaMs); });
+}
+
+void QuandoModaleSe(std::function<bool(QWidget *)> accetta, std::function<void(QWidget *)> azione, int attesaMs)
+{
+    auto orologio = std::make_shared<QElapsedTimer>();
+    orologio->start();
+    QTimer::singleShot(0, [accetta = std::move(accetta), azione = std::move(azione), orologio, attesaMs] {
+        attendi(accetta, azione, orologio, attesaMs);
+    });
 }

@@ -10,3 +10,8 @@ class QWidget;
 // after attesaMs is rejected and the test fails: a test never hangs on a
 // dialog nobody answers.
 void QuandoModale(std::function<void(QWidget *dialogo)> azione, int attesaMs = 5000);
+
+// As QuandoModale, for the next modal dialog that accetta takes: the others
+// that open first (the progress window of a scan, say) are let be.
+void QuandoModaleSe(std::function<bool(QWidget *dialogo)> accetta, std::function<void(QWidget *dialogo)> azione,
+                    int attesaMs = 5000);

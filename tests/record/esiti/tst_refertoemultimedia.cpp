@@ -10,7 +10,14 @@
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/esiti/GrigliaMM.h"
 #include "record/esiti/MultimediaEsito.h"
+#include "record/immagini/Annotazioni.h"
+#include "record/immagini/FrmModificaImmagine.h"
+#include "record/multimedia/FrmAcquisizioneMM.h"
+#include "platform/DialogoFile.h"
+#include "platform/Scanner.h"
+#include "platform/Videocamera.h"
 #include "AmbienteTest.h"
+#include "DialoghiModali.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +28,11 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +59,8 @@ private slots:
     void nuovo_data();
     void nuovo();
     void chiusoSenzaSalvare();
+    void immagineNuovaDaFile_data();
+    void immagineNuovaDaFile();
     void nuovoEliminatoPrimaDellaConferma();
     void elimina_data();
     void elimina();
@@ -394,6 +408,117 @@ void TestRefertoEMultimedia::chiusoSenzaSalvare()
     }
     QVERIFY(!QFile::exists(file));
     QCOMPARE(valore("SELECT count(*) FROM \"Esiti Multimediali\"").toInt(), 0);
+}
+
+namespace {
+// Opens a menu of the window's menu bar and picks one of its commands, with
+// the mouse, as the user does; primaDelClic runs once the menu is open, just
+// before the click (where a dialog the command opens is to be awaited).
+void scegliDalMenu(QWidget *finestra, const QString &menu, const QString &voce, const std::function<void()> &primaDelClic)
+{
+    auto *barra = finestra->findChild<QMenuBar *>();
+    QVERIFY(barra);
+    QAction *titolo = nullptr;
+    for (QAction *a : barra->actions())
+        if (a->text() == menu)
+            titolo = a;
+    QVERIFY(titolo && titolo->menu());
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(titolo).center());
+    QMenu *tendina = titolo->menu();
+    QVERIFY(QTest::qWaitForWindowExposed(tendina));
+    QAction *comando = nullptr;
+    for (QAction *a : tendina->actions())
+        if (a->text() == voce)
+            comando = a;
+    QVERIFY(comando);
+    QTest::mouseMove(tendina, tendina->actionGeometry(comando).center());
+    primaDelClic();
+    QTest::mouseClick(tendina, Qt::LeftButton, {}, tendina->actionGeometry(comando).center());
+}
+} // namespace
+
+void TestRefertoEMultimedia::immagineNuovaDaFile_data()
+{
+    QTest::addColumn<bool>("tenuta");
+    QTest::newRow("Sì") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestRefertoEMultimedia::immagineNuovaDaFile()
+{
+    // "Nuovo" > "Immagine" > "File su disco" > "Acquisisci" through the real
+    // windows, the real image editor and the real message box; only the file
+    // dialog and the devices are scripted.
+    QFETCH(bool, tenuta);
+    m_msg.reset();
+    FileDialogScriptati dialogoFile;
+    ScannerScriptato scanner;
+    FabbricaVideocamereScriptate videocamere;
+    RegistraAcquisizioneMM(&AcquisizioneMultimediale);
+    QImage png(48, 32, QImage::Format_RGB32);
+    png.fill(Qt::darkCyan);
+    const QString scelta = m_amb->radice() + QStringLiteral("/scelte/torace.png");
+    QVERIFY(QDir().mkpath(QFileInfo(scelta).path()) && png.save(scelta));
+    dialogoFile.accoda(scelta);
+    const qint64 id = nuovoEsito();
+
+    TfrmInserimentoEsiti f(db(), int(id));
+    f.show();
+    QString domanda;
+    QSize mostrata;
+    QuandoModale([&](QWidget *w) {
+        auto *acquisizione = qobject_cast<TfrmAcquisizioneMM *>(w);
+        QVERIFY(acquisizione);
+        QTest::mouseClick(acquisizione->rbImmagine, Qt::LeftButton);
+        QTest::mouseClick(acquisizione->rbFile, Qt::LeftButton);
+        QuandoModale([&](QWidget *w) {
+            auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+            QVERIFY(editor);
+            mostrata = editor->Immagine().size();
+            QTest::keyClicks(editor->edDescrizione, QStringLiteral("Torace"));
+            scegliDalMenu(editor, QStringLiteral("File"), QStringLiteral("Uscita"), [&] {
+                QuandoModale([&](QWidget *w) {
+                    auto *testo = w->findChild<QLabel *>(QStringLiteral("Message"));
+                    QVERIFY(testo);
+                    domanda = testo->text();
+                    QTest::mouseClick(
+                        w->findChild<QPushButton *>(tenuta ? QStringLiteral("Yes") : QStringLiteral("No")),
+                        Qt::LeftButton);
+                });
+            });
+        });
+        QTest::mouseClick(acquisizione->btnAcquisisci, Qt::LeftButton);
+        // A discarded image leaves the window open for another try.
+        if (acquisizione->isVisible())
+            QTest::mouseClick(acquisizione->btnChiudi, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.btNuovoMM, Qt::LeftButton);
+
+    QCOMPARE(mostrata, QSize(48, 32));
+    QCOMPARE(domanda, QStringLiteral("Voui Salvare le modifiche ?"));
+    QCOMPARE(f.Esito.Multimedia.size(), tenuta ? 1 : 0);
+    m_msg = std::make_unique<MessaggiScriptati>();
+    QTest::mouseClick(f.btConferma, Qt::LeftButton);
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(m_msg->testi().isEmpty());
+
+    const QStringList scritti = QDir(CartellaImmaginiEsiti()).entryList(QDir::Files);
+    QString errore;
+    if (!tenuta) {
+        // Nothing on disk, nothing in the archive, and no number used.
+        QCOMPARE(scritti, QStringList());
+        QCOMPARE(valore("SELECT count(*) FROM \"Esiti Multimediali\"").toInt(), 0);
+        QCOMPARE(RiservaIDEsitoMM(db(), &errore), qint64(1));
+        return;
+    }
+    QCOMPARE(valore(QStringLiteral("SELECT group_concat(IDEsitoMM || ':' || IDEsitoGen || ':' || TipoMM || ':' || Descrizione)"
+                                   " FROM \"Esiti Multimediali\""))
+                 .toString(),
+             QStringLiteral("1:%1:I:Torace").arg(id));
+    const QString file = CercaImmagineEsito(1);
+    QCOMPARE(file, NomeFileElementoMM(1, QStringLiteral("I")));
+    QCOMPARE(QImage(file).size(), QSize(48, 32));
+    QCOMPARE(scritti, (QStringList{QFileInfo(FileAnnotazioni(file)).fileName(), QFileInfo(file).fileName()}));
 }
 
 void TestRefertoEMultimedia::nuovoEliminatoPrimaDellaConferma()

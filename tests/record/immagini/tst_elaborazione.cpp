@@ -45,6 +45,8 @@ private slots:
     void rotazioneAllargaIlFoglio();
     void equalizzazioneStendeLIstogramma();
     void nonToccaLOriginale();
+    void grigioSecondoLaFormula_data();
+    void grigioSecondoLaFormula();
 };
 
 void TestElaborazione::zoom_data()
@@ -221,6 +223,57 @@ void TestElaborazione::nonToccaLOriginale()
     Negativo(originale);
     Sharpen(originale, 80);
     QCOMPARE(pixel(originale), prima);
+}
+
+void TestElaborazione::grigioSecondoLaFormula_data()
+{
+    QTest::addColumn<QImage>("immagine");
+    // Every channel value on every channel, with a varying alpha.
+    QImage piccola(256, 3, QImage::Format_ARGB32);
+    for (int x = 0; x < 256; ++x) {
+        piccola.setPixel(x, 0, qRgba(x, 255 - x, (x * 7) & 0xff, 255));
+        piccola.setPixel(x, 1, qRgba((x * 13) & 0xff, x, 255 - x, x));
+        piccola.setPixel(x, 2, qRgba(255 - x, (x * 29) & 0xff, x, 255 - x));
+    }
+    QTest::newRow("ARGB32") << piccola;
+    QTest::newRow("RGB32") << piccola.convertToFormat(QImage::Format_RGB32);
+    QTest::newRow("RGB888") << piccola.convertToFormat(QImage::Format_RGB888);
+    QTest::newRow("ARGB32 premoltiplicato") << piccola.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Large enough to be split among threads and written into a buffer of its own.
+    QImage foto(2100, 2000, QImage::Format_RGB32);
+    quint32 seme = 12345;
+    for (int y = 0; y < foto.height(); ++y) {
+        auto *riga = reinterpret_cast<QRgb *>(foto.scanLine(y));
+        for (int x = 0; x < foto.width(); ++x) {
+            seme = seme * 1664525u + 1013904223u;
+            riga[x] = 0xff000000u | (seme >> 8);
+        }
+    }
+    foto.setDotsPerMeterX(11811);
+    foto.setDotsPerMeterY(11811);
+    QTest::newRow("foto") << foto;
+}
+
+void TestElaborazione::grigioSecondoLaFormula()
+{
+    QFETCH(QImage, immagine);
+    const QImage grigia = ScalaDiGrigi(immagine);
+    const QImage::Format formato = immagine.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage attesa = immagine.convertToFormat(formato);
+    QCOMPARE(grigia.format(), formato);
+    QCOMPARE(grigia.size(), immagine.size());
+    QCOMPARE(grigia.dotsPerMeterX(), immagine.dotsPerMeterX());
+    for (int y = 0; y < attesa.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(attesa.constScanLine(y));
+        const auto *out = reinterpret_cast<const QRgb *>(grigia.constScanLine(y));
+        for (int x = 0; x < attesa.width(); ++x) {
+            // BT.601 weights in 256ths, truncated; alpha as it was.
+            const int l = (qRed(in[x]) * 77 + qGreen(in[x]) * 150 + qBlue(in[x]) * 29) >> 8;
+            if (out[x] != qRgba(l, l, l, qAlpha(in[x])))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 invece di %4")
+                                     .arg(x).arg(y).arg(out[x], 8, 16).arg(qRgba(l, l, l, qAlpha(in[x])), 8, 16)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestElaborazione)

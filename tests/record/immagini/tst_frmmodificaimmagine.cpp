@@ -4,6 +4,7 @@
 #include "record/esiti/AperturaMultimedia.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "core/avvio/Globali.h"
+#include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -83,6 +84,7 @@ private slots:
     void senzaGestioneAnnotazioni();
     void nuovaImmagine_data();
     void nuovaImmagine();
+    void nuovaImmagineScartataDopoUnSalvataggioFallito();
     void comandiDiZoom();
     void casellaEClicDiZoom();
     void annullaFinoACinquePassi();
@@ -352,6 +354,39 @@ void TestFrmModificaImmagine::nuovaImmagine()
     QVERIFY(f.Salvato);
     QCOMPARE(leggi(m_dir + QStringLiteral("/12_11.png")), colorata());
     QVERIFY(QFileInfo::exists(m_dir + QStringLiteral("/12_11.Ann")));
+}
+
+void TestFrmModificaImmagine::nuovaImmagineScartataDopoUnSalvataggioFallito()
+{
+    int numeri = 0;
+    TfrmModificaImmagine f;
+    f.ModalitaEsito = true;
+    f.ImmagineEsistente = false;
+    f.ProssimoIDEsitoMM = [&numeri] {
+        ++numeri;
+        return qint64(77);
+    };
+    f.ImpostaImmagineNuova(colorata());
+    QVERIFY(f.ImpostaControlli());
+    QVERIFY(f.Modificato);
+    QCOMPARE(numeri, 0);
+    const QString immagine = NomeFileElementoMM(77, QStringLiteral("I"));
+    const QString cartella = QFileInfo(immagine).path();
+    // A folder where the drawings should go: the save fails halfway.
+    QVERIFY(QDir().mkpath(FileAnnotazioni(immagine)));
+    f.show();
+    for (int prova = 0; prova < 2; ++prova) {
+        m_msg->accoda({mrYes, mrOk});
+        QVERIFY(!f.close());
+        QVERIFY(!f.Salvato);
+        // Drawn once, and kept for the next try.
+        QCOMPARE(numeri, 1);
+        QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{QFileInfo(immagine).completeBaseName() + ".png"});
+    }
+    m_msg->accoda(mrNo);
+    QVERIFY(f.close());
+    QVERIFY(!f.Salvato);
+    QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList());
 }
 
 void TestFrmModificaImmagine::comandiDiZoom()

@@ -2,14 +2,18 @@
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Scanner.h"
+#include "record/immagini/FrmModificaImmagine.h"
 #include "record/multimedia/FrmAcquisizioneImmagine.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QtTest>
 
 // The patient's photo taken from a file or a scanner, and the source
@@ -25,6 +29,7 @@ private slots:
     void daFile_data();
     void daFile();
     void daScanner();
+    void fotoDellAnagrafeSenzaAnnotazioni();
     void sceltaSorgente_data();
     void sceltaSorgente();
 
@@ -77,6 +82,8 @@ void TestAcquisizioneImmagine::daFile_data()
 {
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<bool>("annulla");
+    // The answer to the image editor's question; mrNone: the editor never opens.
+    QTest::addColumn<int>("risposta");
     QTest::addColumn<bool>("acquisita");
     QTest::addColumn<QString>("messaggio");
 
@@ -86,29 +93,56 @@ void TestAcquisizioneImmagine::daFile_data()
     QBuffer b(&png);
     b.open(QIODevice::WriteOnly);
     img.save(&b, "PNG");
-    QTest::newRow("immagine") << png << false << true << QString();
-    QTest::newRow("annullato") << png << true << false << QString();
-    QTest::newRow("non un'immagine") << QByteArray("testo") << false << false << "Impossibile leggere l'immagine";
+    const QString domanda = QStringLiteral("Voui Salvare le modifiche ?");
+    QTest::newRow("tenuta") << png << false << int(mrYes) << true << domanda;
+    QTest::newRow("scartata") << png << false << int(mrNo) << false << domanda;
+    QTest::newRow("annullato") << png << true << int(mrNone) << false << QString();
+    QTest::newRow("non un'immagine") << QByteArray("testo") << false << int(mrNone) << false
+                                     << "Impossibile leggere l'immagine";
 }
 
 void TestAcquisizioneImmagine::daFile()
 {
     QFETCH(QByteArray, contenuto);
     QFETCH(bool, annulla);
+    QFETCH(int, risposta);
     QFETCH(bool, acquisita);
     QFETCH(QString, messaggio);
     const QString scelta = m_amb->radice() + QStringLiteral("/scelta.png");
     ScriviFile(scelta, contenuto);
     m_file->accoda(annulla ? QString() : scelta);
     const QString foto = NomeFileFotoAnagrafe(7);
+    bool nuovaSenzaAnnotazioni = false;
+    bool scrittaPrima = true;
+    if (risposta != mrNone) {
+        m_msg->accoda(risposta);
+        QuandoModale([&](QWidget *w) {
+            auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+            QVERIFY(editor);
+            nuovaSenzaAnnotazioni = !editor->ModalitaEsito && !editor->ImmagineEsistente && editor->Modificato
+                                    && !editor->GestioneAnnotazioni && editor->BarraAnnotazioni()->isHidden();
+            QCOMPARE(editor->Immagine().size(), QSize(20, 30));
+            scrittaPrima = QFileInfo::exists(foto);
+            editor->azione(QStringLiteral("acUscita"))->trigger();
+        });
+    }
     TfrmAcquisizioneImmagine f;
     f.NomeFile = foto;
+    // As the registry asks: a portrait carries no drawings.
+    f.GestioneAnnotazioni = false;
     f.btnAcquisisci->click();
     QCOMPARE(f.Acquisita, acquisita);
     QCOMPARE(f.result(), acquisita ? int(QDialog::Accepted) : 0);
     QCOMPARE(QFileInfo::exists(foto), acquisita);
+    if (risposta != mrNone) {
+        QVERIFY(nuovaSenzaAnnotazioni);
+        QVERIFY(!scrittaPrima);
+    }
     if (acquisita)
         QCOMPARE(QImage(foto).size(), QSize(20, 30));
+    // Nothing else beside the photo: no drawings, nothing left by a discard.
+    QCOMPARE(QDir(CartellaFotoAnagrafe()).entryList(QDir::Files),
+             acquisita ? QStringList{QFileInfo(foto).fileName()} : QStringList());
     if (messaggio.isEmpty())
         QVERIFY(m_msg->mostrati().isEmpty());
     else
@@ -122,15 +156,54 @@ void TestAcquisizioneImmagine::daScanner()
     img.fill(Qt::green);
     m_scanner->immagine = img;
     const QString foto = NomeFileFotoAnagrafe(7);
+    m_msg->accoda(mrYes);
+    QSize mostrata;
+    // The scan's progress window comes and goes first.
+    QuandoModaleSe([](QWidget *w) { return qobject_cast<TfrmModificaImmagine *>(w) != nullptr; }, [&](QWidget *w) {
+        auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+        QVERIFY(editor);
+        mostrata = editor->Immagine().size();
+        editor->azione(QStringLiteral("acUscita"))->trigger();
+    });
     TfrmAcquisizioneImmagine f;
     f.NomeFile = foto;
     QVERIFY(f.rbPeriferica->isChecked());
     f.cbSorgente->setCurrentIndex(1);
     f.btnAcquisisci->click();
     QVERIFY(f.Acquisita);
+    QCOMPARE(mostrata, QSize(16, 16));
     QCOMPARE(m_scanner->ultimaSorgente, 1);
     QCOMPARE(QImage(foto).size(), QSize(16, 16));
     QVERIFY(m_file->richieste().isEmpty());
+    QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Voui Salvare le modifiche ?")});
+}
+
+void TestAcquisizioneImmagine::fotoDellAnagrafeSenzaAnnotazioni()
+{
+    // What the registry's "Imposta Foto" opens.
+    QImage img(10, 12, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    const QString scelta = m_amb->radice() + QStringLiteral("/ritratto.png");
+    QVERIFY(img.save(scelta));
+    m_file->accoda(scelta);
+    m_msg->accoda(mrYes);
+    const QString foto = NomeFileFotoAnagrafe(9);
+    bool annotazioni = true;
+    QuandoModale([&](QWidget *w) {
+        auto *f = qobject_cast<TfrmAcquisizioneImmagine *>(w);
+        QVERIFY(f);
+        QuandoModaleSe([](QWidget *w) { return qobject_cast<TfrmModificaImmagine *>(w) != nullptr; },
+                       [&](QWidget *w) {
+                           auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+                           annotazioni = editor->GestioneAnnotazioni;
+                           editor->azione(QStringLiteral("acUscita"))->trigger();
+                       });
+        f->btnAcquisisci->click();
+    });
+    AcquisizioneFotoPaziente(foto, nullptr);
+    QVERIFY(!annotazioni);
+    QCOMPARE(QDir(CartellaFotoAnagrafe()).entryList(QDir::Files), QStringList{QFileInfo(foto).fileName()});
+    QCOMPARE(QImage(foto).size(), QSize(10, 12));
 }
 
 void TestAcquisizioneImmagine::sceltaSorgente_data()

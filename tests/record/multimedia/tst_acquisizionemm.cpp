@@ -6,6 +6,8 @@
 #include "platform/Videocamera.h"
 #include "record/CollegamentiCartella.h"
 #include "record/esiti/AperturaMultimedia.h"
+#include "record/immagini/Annotazioni.h"
+#include "record/immagini/FrmModificaImmagine.h"
 #include "record/multimedia/FrmAcquisizioneMM.h"
 #include "record/multimedia/FrmVideoRecorder.h"
 #include "AmbienteTest.h"
@@ -14,7 +16,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -376,35 +380,49 @@ void TestAcquisizioneMM::registrazioneNonRiuscita()
 void TestAcquisizioneMM::immagineDaScanner_data()
 {
     QTest::addColumn<int>("esito");
-    QTest::addColumn<bool>("salvataDallEditor");
+    // The answer to the editor's question; mrNone: the editor never opens.
+    QTest::addColumn<int>("risposta");
     QTest::addColumn<bool>("acquisito");
-    QTest::addColumn<int>("messaggi");
+    QTest::addColumn<QStringList>("messaggi");
 
-    QTest::newRow("salvata") << int(Scanner::Acquisita) << true << true << 0;
-    QTest::newRow("editor chiuso senza salvare") << int(Scanner::Acquisita) << false << false << 0;
-    QTest::newRow("scansione annullata") << int(Scanner::Annullata) << true << false << 0;
-    QTest::newRow("scanner in errore") << int(Scanner::Errore) << true << false << 1;
+    const QStringList domanda{QStringLiteral("Voui Salvare le modifiche ?")};
+    QTest::newRow("tenuta") << int(Scanner::Acquisita) << int(mrYes) << true << domanda;
+    QTest::newRow("scartata") << int(Scanner::Acquisita) << int(mrNo) << false << domanda;
+    QTest::newRow("scansione annullata") << int(Scanner::Annullata) << int(mrNone) << false << QStringList();
+    QTest::newRow("scanner in errore")
+        << int(Scanner::Errore) << int(mrNone) << false
+        << QStringList{QStringLiteral("Impossibile acquisire l'immagine dalla periferica.\ncarta inceppata")};
 }
 
 void TestAcquisizioneMM::immagineDaScanner()
 {
     QFETCH(int, esito);
-    QFETCH(bool, salvataDallEditor);
+    QFETCH(int, risposta);
     QFETCH(bool, acquisito);
-    QFETCH(int, messaggi);
+    QFETCH(QStringList, messaggi);
     m_scanner->elenco = QStringList{"Scanner piano", "Fotocamera documenti"};
     m_scanner->esito = Scanner::Esito(esito);
     m_scanner->messaggioErrore = QStringLiteral("carta inceppata");
     QImage immagine(12, 8, QImage::Format_RGB32);
     immagine.fill(Qt::red);
     m_scanner->immagine = immagine;
-    QStringList modificate;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &file, QString *descrizione) {
-        modificate << file;
-        if (descrizione)
-            *descrizione = QStringLiteral("Radiografia");
-        return salvataDallEditor;
-    });
+    // The real image editor, closed through its "Uscita".
+    bool nuova = false;
+    int numeriSulloSchermo = -1;
+    if (risposta != mrNone) {
+        m_msg->accoda(risposta);
+        // The scan's progress window comes and goes first.
+        QuandoModaleSe([](QWidget *w) { return qobject_cast<TfrmModificaImmagine *>(w) != nullptr; }, [&](QWidget *w) {
+            auto *editor = qobject_cast<TfrmModificaImmagine *>(w);
+            QVERIFY(editor);
+            nuova = editor->ModalitaEsito && !editor->ImmagineEsistente && editor->Modificato;
+            QCOMPARE(editor->Immagine().size(), QSize(12, 8));
+            numeriSulloSchermo = m_idDati;
+            QTest::keyClicks(editor->edDescrizione, QStringLiteral("Radiografia"));
+            editor->azione(QStringLiteral("acUscita"))->trigger();
+            QVERIFY(!editor->isVisible());
+        });
+    }
     auto *f = finestra();
     scegli(Tipo::Immagine);
     QVERIFY(f->rbPeriferica->isEnabled());
@@ -415,34 +433,35 @@ void TestAcquisizioneMM::immagineDaScanner()
     QCOMPARE(m_scanner->acquisizioni, 1);
     QCOMPARE(m_scanner->ultimaSorgente, 1);
     QCOMPARE(f->Acquisito, acquisito);
-    QCOMPARE(f->Nuovi.size(), acquisito ? 1 : 0);
-    QCOMPARE(m_msg->mostrati().size(), messaggi);
-    if (messaggi)
-        QCOMPARE(m_msg->testi().at(0), QStringLiteral("Impossibile acquisire l'immagine dalla periferica.\ncarta inceppata"));
-    if (esito != int(Scanner::Acquisita)) {
-        QVERIFY(modificate.isEmpty());
-        QCOMPARE(m_idDati, 0);
+    QCOMPARE(f->result(), acquisito ? int(QDialog::Accepted) : 0);
+    QCOMPARE(m_msg->testi(), messaggi);
+    if (risposta != mrNone) {
+        QVERIFY(nuova);
+        // No number is drawn for an image that is only on the screen.
+        QCOMPARE(numeriSulloSchermo, 0);
+    }
+    // A number only for a kept image, and no file for any other.
+    QCOMPARE(m_idDati, acquisito ? 1 : 0);
+    const QStringList scritti = QDir(CartellaImmaginiEsiti()).entryList(QDir::Files);
+    if (!acquisito) {
+        QVERIFY(f->Nuovi.isEmpty());
+        QCOMPARE(scritti, QStringList());
         return;
     }
-    QCOMPARE(modificate.size(), 1);
-    if (acquisito)
-        QCOMPARE(f->Nuovi.at(0).Descrizione, QStringLiteral("Radiografia"));
-    QCOMPARE(QFileInfo::exists(modificate.at(0)), acquisito);
-    if (acquisito) {
-        const NuovoElementoMM e = f->Nuovi.at(0);
-        QCOMPARE(e.TipoMM, QLatin1Char('I'));
-        QCOMPARE(e.File, modificate.at(0));
-        QCOMPARE(QImage(e.File).size(), QSize(12, 8));
-        QCOMPARE(CercaImmagineEsito(int(e.IDEsitoMM)), e.File);
-    }
+    QCOMPARE(f->Nuovi.size(), 1);
+    const NuovoElementoMM e = f->Nuovi.at(0);
+    QCOMPARE(e.IDEsitoMM, qint64(41));
+    QCOMPARE(e.TipoMM, QLatin1Char('I'));
+    QCOMPARE(e.Descrizione, QStringLiteral("Radiografia"));
+    QCOMPARE(e.File, CercaImmagineEsito(41));
+    QCOMPARE(QImage(e.File).size(), QSize(12, 8));
+    QCOMPARE(scritti, (QStringList{QFileInfo(FileAnnotazioni(e.File)).fileName(), QFileInfo(e.File).fileName()}));
 }
 
 void TestAcquisizioneMM::scansioneAnnullata()
 {
     m_scanner->elenco = QStringList{"Scanner piano"};
     m_scanner->finoAdAnnullamento = true;
-    bool chiamato = false;
-    RegistraEditorImmagineMM([&](QWidget *, const QString &, QString *) { return chiamato = true; });
     auto *f = finestra();
     scegli(Tipo::Immagine);
     f->rbPeriferica->click();
@@ -462,7 +481,7 @@ void TestAcquisizioneMM::scansioneAnnullata()
     QCOMPARE(m_scanner->acquisizioni, 1);
     QVERIFY(!f->Acquisito);
     QVERIFY(f->Nuovi.isEmpty());
-    QVERIFY(!chiamato);
+    QCOMPARE(QDir(CartellaImmaginiEsiti()).entryList(QDir::Files), QStringList());
     QCOMPARE(m_idDati, 0);
     QVERIFY(m_msg->mostrati().isEmpty());
 }
