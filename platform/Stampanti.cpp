@@ -1,8 +1,15 @@
 #include "platform/Stampanti.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace {
 bool g_stampantiSimulate = false;
@@ -10,6 +17,7 @@ QStringList g_elencoSimulato;
 QString g_predefinitaSimulata;
 QString g_corrente;
 bool g_correnteImpostata = false;
+QString g_stampanteRichiesta;
 QList<StampaRicevuta> g_ricevute;
 std::unique_ptr<QTemporaryDir> g_cartellaRicevute;
 int g_lavoriSimulati = 0;
@@ -75,6 +83,54 @@ void ImpostaStampanteCorrente(const QString &nome)
 {
     g_corrente = nome;
     g_correnteImpostata = true;
+    g_stampanteRichiesta.clear();
+}
+
+void RichiediStampante(const QString &nome)
+{
+    for (const QString &s : ElencoStampanti())
+        if (s.trimmed().compare(nome.trimmed(), Qt::CaseInsensitive) == 0) {
+            ImpostaStampanteCorrente(s);
+            return;
+        }
+    g_stampanteRichiesta = nome.trimmed();
+}
+
+QString StampantePerLavoro(bool *annullata)
+{
+    if (annullata)
+        *annullata = false;
+    const QStringList elenco = ElencoStampanti();
+    if (g_stampanteRichiesta.isEmpty() || elenco.isEmpty() || stampanteInstallata(StampantePredefinita()))
+        return StampanteCorrente();
+
+    QDialog dialogo(QApplication::activeWindow());
+    dialogo.setObjectName(QStringLiteral("dlgSceltaStampante"));
+    dialogo.setWindowTitle(QStringLiteral("Stampa"));
+    auto *layout = new QVBoxLayout(&dialogo);
+    layout->addWidget(new QLabel(QStringLiteral("La stampante \"%1\" non è installata e non c'è una stampante "
+                                                "predefinita.\nScegli la stampante:")
+                                     .arg(g_stampanteRichiesta),
+                                 &dialogo));
+    auto *stampanti = new QComboBox(&dialogo);
+    stampanti->setObjectName(QStringLiteral("cbStampanti"));
+    stampanti->addItems(elenco);
+    stampanti->setCurrentText(StampanteCorrente());
+    layout->addWidget(stampanti);
+    auto *pulsanti = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
+    pulsanti->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Stampa"));
+    pulsanti->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+    QObject::connect(pulsanti, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(pulsanti, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    layout->addWidget(pulsanti);
+    if (dialogo.exec() != QDialog::Accepted) {
+        if (annullata)
+            *annullata = true;
+        return QString();
+    }
+    // Asked once: the choice holds for the following jobs as well.
+    ImpostaStampanteCorrente(stampanti->currentText());
+    return stampanti->currentText();
 }
 
 std::unique_ptr<QPrinter> ApriStampante(const QString &nome)
@@ -103,6 +159,7 @@ void SimulaStampanti(const QStringList &nomi, const QString &predefinita)
     g_elencoSimulato = nomi;
     g_predefinitaSimulata = predefinita;
     g_correnteImpostata = false;
+    g_stampanteRichiesta.clear();
     g_ricevute.clear();
 }
 
@@ -112,6 +169,7 @@ void RipristinaStampantiDiSistema()
     g_elencoSimulato.clear();
     g_predefinitaSimulata.clear();
     g_correnteImpostata = false;
+    g_stampanteRichiesta.clear();
     g_ricevute.clear();
 }
 

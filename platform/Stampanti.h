@@ -18,6 +18,16 @@ QString StampantePredefinita();
 // default, else the first installed one; '' only when none is installed.
 QString StampanteCorrente();
 void ImpostaStampanteCorrente(const QString &nome);
+// The printer chosen for a kind of document, about to be printed on: it
+// becomes current when installed; otherwise the request is remembered for
+// StampantePerLavoro.
+void RichiediStampante(const QString &nome);
+// The printer the next job goes to: StampanteCorrente(), except when the
+// printer requested for the document is not installed and the system has no
+// default to stand in for it: then the user chooses one in the print dialog
+// ("Stampa", the installed printers, the first one proposed). '' when none
+// is installed, or when the user cancels (annullata is then set).
+QString StampantePerLavoro(bool *annullata = nullptr);
 // The printer of that name, ready to be drawn on (a scripted printer writes
 // what it receives into a PDF file of its own, see below).
 std::unique_ptr<QPrinter> ApriStampante(const QString &nome);

@@ -138,7 +138,10 @@ EsitoStampa StampaDiretta(const LavoroStampa &lavoro, const DisegnoStampa &diseg
     if (errore)
         errore->clear();
     const QString titolo = titoloLavoro(lavoro.titolo);
-    const QString nome = StampanteCorrente();
+    bool annullata = false;
+    const QString nome = StampantePerLavoro(&annullata);
+    if (annullata)
+        return EsitoStampa::Annullata;
     if (nome.isEmpty()) {
         // Where a PDF printer is not installed, this is what stands in for
         // it: the same pages, in a file the user can find.

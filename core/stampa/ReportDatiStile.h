@@ -31,7 +31,9 @@ using DisegnoStampa = std::function<bool(QPagedPaintDevice &dispositivo)>;
 
 // Every command that prints without asking goes through here. The pages go
 // to the printer the program prints on (platform/Stampanti.h: the one chosen
-// for the kind of document, else the default, else the first installed).
+// for the kind of document, else the default, else the first installed; the
+// user is asked in the print dialog when the one chosen is missing and no
+// default stands in for it).
 // With no printer installed the same pages are offered as a PDF file: a save
 // dialog proposes the job's name in the last folder used (or the user's
 // documents folder), and the user is told where the file went; a cancelled

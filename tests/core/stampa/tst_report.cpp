@@ -134,6 +134,8 @@ private slots:
     void senzaStampante();
     void senzaStampantePredefinita_data();
     void senzaStampantePredefinita();
+    void nomeDelProdotto_data();
+    void nomeDelProdotto();
 
     void anteprimaStatoIniziale();
     void anteprimaSenzaPagine();
@@ -682,6 +684,35 @@ void TestReport::senzaStampantePredefinita()
     QCOMPARE(ricevute.constFirst().stampante, ricevente);
     QCOMPARE(ricevute.constFirst().titolo, QStringLiteral("Report Rischi"));
     verificaPdf(ricevute.constFirst().filePdf);
+}
+
+// A report without a title is named after the edition, on the printer and
+// in the PDF file.
+void TestReport::nomeDelProdotto_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::addColumn<QString>("prodotto");
+    QTest::newRow("occupazionale") << true << QStringLiteral("Ocupra");
+    QTest::newRow("medicina generale") << false << QStringLiteral("Clinora");
+}
+
+void TestReport::nomeDelProdotto()
+{
+    QFETCH(bool, occupazionale);
+    QFETCH(QString, prodotto);
+    AmbienteTest ambiente(occupazionale);
+    SimulaStampanti({QStringLiteral("Ufficio")});
+    MessaggiScriptati messaggi;
+    TReportWriter w;
+    disegna(w);
+    QVERIFY(StampaReport(w, true));
+    QCOMPARE(StampeRicevute().size(), 1);
+    QCOMPARE(StampeRicevute().constFirst().titolo, prodotto);
+    const QString pdf = percorso(QStringLiteral("senza titolo.pdf"));
+    QVERIFY(SalvaReportPDF(w, pdf));
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Title")), prodotto);
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Creator")), prodotto);
+    QVERIFY(messaggi.mostrati().isEmpty());
 }
 
 // ---- Preview --------------------------------------------------------------------------

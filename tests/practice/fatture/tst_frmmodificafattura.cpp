@@ -86,6 +86,8 @@ private slots:
     void nuovaFattura();
     void stampaSuCarta();
     void stampaSenzaStampante();
+    void stampanteScompostaSenzaPredefinita_data();
+    void stampanteScompostaSenzaPredefinita();
     void totali_data();
     void totali();
     void intestatario_data();
@@ -581,6 +583,58 @@ void TestFrmModificaFattura::stampaSenzaStampante()
     QVERIFY(p.waitForFinished(30000));
     // Both copies, as the printer would have had them.
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("Visita medica")), 2);
+}
+
+// The certificate printer is no longer installed and no printer is the
+// default: "Stampa" asks which printer, in the print dialog.
+void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita_data()
+{
+    QTest::addColumn<bool>("conferma");
+    QTest::newRow("scelta confermata") << true;
+    QTest::newRow("annullata") << false;
+}
+
+void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita()
+{
+    QFETCH(bool, conferma);
+    esegui(QStringLiteral("INSERT OR REPLACE INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, PartitaIVA)"
+                          " VALUES (%1, 'verdi', 'Dott.', 'Luca', 'Verdi', '01234567890')")
+               .arg(kMedico));
+    RegistraStampaFattura(&StampaFattura);
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("PDF")}, QString());
+    gConfig->StampanteCertificati = QStringLiteral("Laser Rimossa");
+    const qint64 id = fatturaConVoci(false, false, 20, 20);
+    auto f = apri(id);
+    QStringList proposte;
+    QString titolo;
+    QuandoModale([&](QWidget *dialogo) {
+        titolo = dialogo->windowTitle();
+        auto *elenco = dialogo->findChild<QComboBox *>(QStringLiteral("cbStampanti"));
+        QVERIFY(elenco);
+        for (int i = 0; i < elenco->count(); ++i)
+            proposte << elenco->itemText(i);
+        proposte << elenco->currentText();
+        elenco->setCurrentIndex(1);
+        QPushButton *pulsante = nullptr;
+        for (auto *b : dialogo->findChildren<QPushButton *>())
+            if (b->text() == (conferma ? QStringLiteral("Stampa") : QStringLiteral("Annulla")))
+                pulsante = b;
+        QVERIFY(pulsante);
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+    });
+    f->btStampa->click();
+    QCOMPARE(titolo, QStringLiteral("Stampa"));
+    // The installed printers, the first proposed.
+    QCOMPARE(proposte, (QStringList{"Ufficio", "PDF", "Ufficio"}));
+    QVERIFY2(m_msg->mostrati().isEmpty(), qPrintable(m_msg->testi().join('\n')));
+    const QList<StampaRicevuta> ricevute = StampeRicevute();
+    RipristinaStampantiDiSistema();
+    QCOMPARE(ricevute.size(), conferma ? 1 : 0);
+    if (conferma) {
+        QCOMPARE(ricevute.constFirst().stampante, QStringLiteral("PDF"));
+        QCOMPARE(ricevute.constFirst().titolo, QStringLiteral("Fattura N. %1").arg(
+            valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(id)).toInt()));
+    }
 }
 
 void TestFrmModificaFattura::stampaNonDisponibile()
