@@ -1,6 +1,7 @@
 #include "editor/FormChildEditor.h"
 #include "documento/Documento.h"
 #include "editor/Righello.h"
+#include "platform/CartelleSpeciali.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 
@@ -28,6 +29,22 @@ QString filtroDocumenti()
 }
 
 QString assoluto(const QString &percorso) { return QFileInfo(percorso).absoluteFilePath(); }
+// The folders where the main program leaves the documents it hands over
+// to the editor (the "Temp" folder of an edition, under the maker's folder
+// in the user's documents) and the system's temporary folder: a file
+// exported there would be lost to its user.
+bool cartellaTemporaneaDelProgramma(const QString &cartella)
+{
+    const QString pulita = QDir::cleanPath(cartella);
+    if (pulita == QDir::cleanPath(QDir::tempPath()))
+        return true;
+    const QDir dir(pulita);
+    if (dir.dirName().compare(QLatin1String("Temp"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString produttore = QFileInfo(QFileInfo(pulita).absolutePath()).absolutePath();
+    return QDir::cleanPath(produttore) == QDir::cleanPath(CartellaMieiDocumenti() + QStringLiteral("/Velmora"));
+}
+
 } // namespace
 
 // ---- EditorTesto ----
@@ -331,7 +348,8 @@ bool TFormChildEditor::esportaPdf()
     richiesta.titolo = QStringLiteral("Esporta PDF");
     richiesta.filtro = QStringLiteral("Documento PDF (*.pdf)");
     richiesta.suffissoPredefinito = QStringLiteral("pdf");
-    richiesta.cartellaIniziale = attuale.absolutePath();
+    richiesta.cartellaIniziale = cartellaTemporaneaDelProgramma(attuale.absolutePath()) ? CartellaProposta()
+                                                                                        : attuale.absolutePath();
     richiesta.nomeIniziale = attuale.completeBaseName() + QStringLiteral(".pdf");
     richiesta.cartellaDeveEsistere = true;
     QString scelto = ScegliFile(richiesta);

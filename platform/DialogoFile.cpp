@@ -1,13 +1,16 @@
 #include "platform/DialogoFile.h"
+#include "platform/CartelleSpeciali.h"
 #include "platform/Messaggi.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 FornitoreFileDialog *g_fornitoreDialogoFile = nullptr;
+QString g_ultimaCartellaScelta;
 
 QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
@@ -40,7 +43,36 @@ QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 
 QString ScegliFile(const RichiestaFile &richiesta)
 {
-    return g_fornitoreDialogoFile ? g_fornitoreDialogoFile->scegli(richiesta) : scegliConDialogoDialogoFile(richiesta);
+    const QString scelto =
+        g_fornitoreDialogoFile ? g_fornitoreDialogoFile->scegli(richiesta) : scegliConDialogoDialogoFile(richiesta);
+    if (!scelto.isEmpty())
+        g_ultimaCartellaScelta = QFileInfo(scelto).absolutePath();
+    return scelto;
+}
+
+QString CartellaProposta(const QString &altrimenti)
+{
+    if (!g_ultimaCartellaScelta.isEmpty() && QFileInfo(g_ultimaCartellaScelta).isDir())
+        return g_ultimaCartellaScelta;
+    if (!altrimenti.isEmpty() && QFileInfo(altrimenti).isDir())
+        return QDir::cleanPath(altrimenti);
+    const QString documenti = CartellaMieiDocumenti();
+    return QFileInfo(documenti).isDir() ? documenti : QDir::homePath();
+}
+
+QString CartellaScaricati()
+{
+    const QString scaricati = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!scaricati.isEmpty() && QFileInfo(scaricati).isDir()
+        && QDir::cleanPath(scaricati) != QDir::cleanPath(QDir::homePath()))
+        return QDir::cleanPath(scaricati);
+    const QString documenti = CartellaMieiDocumenti();
+    return QFileInfo(documenti).isDir() ? documenti : QDir::homePath();
+}
+
+void DimenticaCartellaUsata()
+{
+    g_ultimaCartellaScelta.clear();
 }
 
 void ImpostaFornitoreFileDialog(FornitoreFileDialog *fornitore)

@@ -31,6 +31,18 @@ public:
     virtual QString scegli(const RichiestaFile &richiesta) = 0;
 };
 
+// The folder a dialog on the user's own files proposes: the folder of the
+// last file chosen in a file dialog of this session while it exists, else
+// altrimenti when given and existing, else the user's documents folder (the
+// home folder when that is missing). Never the program's folder, which a
+// real installation cannot write to.
+QString CartellaProposta(const QString &altrimenti = QString());
+// The downloads folder (the documents folder when there is none): where a
+// file fetched from the web is looked for first.
+QString CartellaScaricati();
+// Forgets the last folder chosen (a new session, a test).
+void DimenticaCartellaUsata();
+
 // nullptr restores the real dialog. The caller keeps ownership.
 void ImpostaFornitoreFileDialog(FornitoreFileDialog *fornitore);
 

@@ -152,3 +152,8 @@ QString TestoLarghezzaPagina()
 {
     return QString::fromUtf8(kLarghezzaPagina);
 }
+
+QString TestoGrandezzaPagina()
+{
+    return QStringLiteral("Grandezza della pagine:");
+}

@@ -24,3 +24,5 @@ QString TestoGenerazioneReport(int percento);
 // Zoom choices of the preview; the stock preview uses the same words.
 QString TestoPaginaIntera();
 QString TestoLarghezzaPagina();
+// Label of the paper's name in the preview's status bar.
+QString TestoGrandezzaPagina();

@@ -42,21 +42,32 @@ void TConfig::Carica()
             ArchiviMemorizzati = Archivi;
     }
 
-    NessunaStampante = ElencoStampanti().isEmpty();
-    const QString predefinita = NessunaStampante ? QString() : StampanteCorrente();
+    const QStringList installate = ElencoStampanti();
+    NessunaStampante = installate.isEmpty();
+    // A queue added without making it the default leaves the system with no
+    // default printer: the first installed one stands in for it, so that no
+    // kind of document is left without a printer (an empty one stored by an
+    // earlier start is filled the same way).
+    QString predefinita = StampantePredefinita();
+    if (!installate.contains(predefinita))
+        predefinita = installate.value(0);
+    const auto stampante = [&ini, &predefinita](const QString &chiave) {
+        const QString valore = ini.leggiStringa(kSezioneConfig, chiave, predefinita);
+        return valore.trimmed().isEmpty() ? predefinita : valore;
+    };
 
-    StampanteRicettarioPersonale = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioPersonale"), predefinita);
-    StampanteCertificati = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteCertificati"), predefinita);
-    StampanteRicettarioSSN = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioSSN"), predefinita);
+    StampanteRicettarioPersonale = stampante(QStringLiteral("StampanteRicettarioPersonale"));
+    StampanteCertificati = stampante(QStringLiteral("StampanteCertificati"));
+    StampanteRicettarioSSN = stampante(QStringLiteral("StampanteRicettarioSSN"));
     StampaTimbroRicettarioSSN = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioSSN"), true);
     StampaCodiceaBarreFarmaco = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarreFarmaco"), true);
     StampaCodiceaBarrePrestazioni = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaCodiceaBarrePrestazioni"), true);
     StampaSempreASLPaziente = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaSempreASLPaziente"), true);
     StampaAIFARicettarioSSN = ini.leggiIntero(kSezioneConfig, QStringLiteral("StampaAIFARicettarioSSN"), 0);
     StampaConfezioniSSN = ini.leggiIntero(kSezioneConfig, QStringLiteral("StampaConfezioniSSN"), 0);
-    StampanteRicettarioINPS = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINPS"), predefinita);
+    StampanteRicettarioINPS = stampante(QStringLiteral("StampanteRicettarioINPS"));
     StampaTimbroRicettarioINPS = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINPS"), true);
-    StampanteRicettarioINAIL = ini.leggiStringa(kSezioneConfig, QStringLiteral("StampanteRicettarioINAIL"), predefinita);
+    StampanteRicettarioINAIL = stampante(QStringLiteral("StampanteRicettarioINAIL"));
     StampaTimbroRicettarioINAIL = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
     SegnalaScadenzeGiorniPrima = ini.leggiIntero(kSezioneConfig, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
 }

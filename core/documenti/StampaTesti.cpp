@@ -165,26 +165,18 @@ bool StampaDocumento(const QString &file, bool riempi)
     if (riempi)
         FillFields(&doc, nullptr, false);
 
-    const QString nome = StampanteCorrente();
-    if (nome.isEmpty()) {
-        MessaggioDlg(QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."),
-                     mtWarning, mbOK, 0);
-        return false;
-    }
-    std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
-    if (!stampante || !stampante->isValid()) {
-        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
-        return false;
-    }
-    stampante->setDocName(QFileInfo(file).fileName());
-    stampante->setCopyCount(1);
-    stampante->setCollateCopies(false);
-    StampaDocumento(&doc, stampante.get());
-    if (stampante->printerState() == QPrinter::Error) {
-        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
-        return false;
-    }
-    return true;
+    LavoroStampa lavoro;
+    lavoro.titolo = QFileInfo(file).fileName();
+    lavoro.nomeFile = QFileInfo(file).completeBaseName();
+    const EsitoStampa esito = StampaDiretta(lavoro, [&doc](QPagedPaintDevice &dispositivo) {
+        if (auto *stampante = dynamic_cast<QPrinter *>(&dispositivo)) {
+            stampante->setCopyCount(1);
+            stampante->setCollateCopies(false);
+        }
+        StampaDocumento(&doc, &dispositivo);
+        return true;
+    });
+    return esito == EsitoStampa::Stampata || esito == EsitoStampa::SalvataInPdf;
 }
 
 bool StampaTesto(const QString &file)

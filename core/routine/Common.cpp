@@ -266,11 +266,7 @@ void CaricaStampanti(QComboBox *combo, const QString &nomeStampante)
 
 void ImpostaStampante(const QString &nomeStampante)
 {
-    for (const QString &s : ElencoStampanti())
-        if (s.trimmed().compare(nomeStampante.trimmed(), Qt::CaseInsensitive) == 0) {
-            ImpostaStampanteCorrente(s);
-            return;
-        }
+    RichiediStampante(nomeStampante);
 }
 
 // ---- Drawing ---------------------------------------------------------------

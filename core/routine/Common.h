@@ -77,6 +77,10 @@ bool EsisteForm(const QWidget *form);
 // ---- Printers --------------------------------------------------------------
 
 void CaricaStampanti(QComboBox *combo, const QString &nomeStampante);
+// Makes the printer of that name (compared without regard to case and
+// blanks) the one the program prints on; when it is not installed the
+// current one stays, or, with no default printer either, the next direct
+// print asks (platform/Stampanti.h, RichiediStampante).
 void ImpostaStampante(const QString &nomeStampante);
 
 // ---- Drawing ---------------------------------------------------------------

@@ -8,10 +8,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPageSize>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,6 +96,14 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
                       QStringLiteral("100 %"), QStringLiteral("150 %"), QStringLiteral("200 %")});
     comandi->addWidget(lblZoom);
     comandi->addWidget(cbZoom);
+    sbPaginaIntera = pulsante(QStyle::SP_TitleBarNormalButton, TestoPaginaIntera());
+    sbPaginaIntera->setObjectName(QStringLiteral("sbPaginaIntera"));
+    // Icons only, named by their hints as in the stock preview: the panel
+    // must still fit a small screen.
+    sbPaginaIntera->setText(TestoPaginaIntera());
+    sbLarghezzaPagina = pulsante(QStyle::SP_ToolBarHorizontalExtensionButton, TestoLarghezzaPagina());
+    sbLarghezzaPagina->setObjectName(QStringLiteral("sbLarghezzaPagina"));
+    sbLarghezzaPagina->setText(TestoLarghezzaPagina());
     comandi->addSpacing(16);
     sbStampa = pulsante(QStyle::SP_DialogOkButton, QStringLiteral("Stampa"));
     sbStampa->setObjectName(QStringLiteral("sbStampa"));
@@ -125,12 +136,29 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
     lblNessunaPagina->setAutoFillBackground(true);
     layout->addWidget(lblNessunaPagina, 1);
 
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    lblStato = new QLabel(TestoPronto(), StatusBar);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    lblZoomStato = new QLabel(StatusBar);
+    lblZoomStato->setObjectName(QStringLiteral("lblZoomStato"));
+    const QString carta = QPageSize::name(m_report.layoutPagina().pageSize().id());
+    lblGrandezzaPagina = new QLabel(TestoGrandezzaPagina() + QLatin1Char(' ') + carta, StatusBar);
+    lblGrandezzaPagina->setObjectName(QStringLiteral("lblGrandezzaPagina"));
+    StatusBar->addWidget(lblStato, 1);
+    StatusBar->addWidget(lblZoomStato);
+    StatusBar->addWidget(lblGrandezzaPagina);
+    layout->addWidget(StatusBar);
+
     connect(sbPrima, &QToolButton::clicked, this, &TfrmPreview::sbPrimaClick);
     connect(sbPrec, &QToolButton::clicked, this, &TfrmPreview::sbPrecClick);
     connect(sbSucc, &QToolButton::clicked, this, &TfrmPreview::sbSuccClick);
     connect(sbUltima, &QToolButton::clicked, this, &TfrmPreview::sbUltimaClick);
     connect(sbStampa, &QToolButton::clicked, this, &TfrmPreview::sbStampaClick);
     connect(sbPdf, &QToolButton::clicked, this, &TfrmPreview::sbPdfClick);
+    connect(sbPaginaIntera, &QToolButton::clicked, this, &TfrmPreview::sbPaginaInteraClick);
+    connect(sbLarghezzaPagina, &QToolButton::clicked, this, &TfrmPreview::sbLarghezzaPaginaClick);
     // Connected after the items went in, so the zoom stays at 100 until the
     // window is shown and picks its own.
     connect(cbZoom, &QComboBox::currentIndexChanged, this, &TfrmPreview::cbZoomChange);
@@ -152,6 +180,7 @@ TfrmPreview::TfrmPreview(const TReportWriter &report, QWidget *parent)
     lblNessunaPagina->setVisible(m_pagina == 0);
     lblPageNo->setText(QString::number(m_pagina));
     disegnaPagina();
+    aggiornaStato();
     ScrollBox1->setFocus();
 }
 
@@ -213,17 +242,91 @@ void TfrmPreview::cbZoomChange()
     const QString testo = cbZoom->currentText();
     bool ok = false;
     const int fattore = testo.left(testo.size() - 2).trimmed().toInt(&ok);
-    if (!ok || fattore <= 0 || fattore == m_zoom)
+    if (!ok || fattore <= 0 || (fattore == m_zoom && m_adattamento == Adattamento::Nessuno))
         return;
+    m_adattamento = Adattamento::Nessuno;
     m_zoom = fattore;
     disegnaPagina();
+    aggiornaStato();
+}
+
+void TfrmPreview::sbPaginaInteraClick()
+{
+    adatta(Adattamento::PaginaIntera);
+}
+
+void TfrmPreview::sbLarghezzaPaginaClick()
+{
+    adatta(Adattamento::Larghezza);
+}
+
+void TfrmPreview::adatta(Adattamento adattamento)
+{
+    m_adattamento = adattamento;
+    if (adattamento == Adattamento::Nessuno)
+        return;
+    // The sheet at 100 %, and the room the desk leaves for it around its
+    // border and shadow.
+    const QSize intera = m_report.DimensioneInPixel(logicalDpiX());
+    const int bordi = 2 * FoglioAnteprima::kBordo + FoglioAnteprima::kOmbra;
+    QSize spazio = ScrollBox1->maximumViewportSize() - QSize(bordi, bordi);
+    if (adattamento == Adattamento::Larghezza) {
+        // The page runs taller than the window: the vertical scroll bar
+        // takes its share of the width.
+        spazio.rwidth() -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
+    }
+    if (intera.isEmpty() || spazio.width() <= 0 || spazio.height() <= 0)
+        return;
+    const qreal perLarghezza = 100.0 * spazio.width() / intera.width();
+    const qreal perAltezza = 100.0 * spazio.height() / intera.height();
+    const qreal fattore = adattamento == Adattamento::Larghezza ? perLarghezza : std::min(perLarghezza, perAltezza);
+    // Rounded down, so the page never passes the edge it was fitted to.
+    const int zoom = std::max(5, int(fattore));
+    {
+        // No factor of the list is what is shown now.
+        const QSignalBlocker blocco(cbZoom);
+        cbZoom->setCurrentIndex(-1);
+    }
+    if (zoom != m_zoom || m_immagine.isNull()) {
+        m_zoom = zoom;
+        disegnaPagina();
+    }
+    aggiornaStato();
+}
+
+void TfrmPreview::aggiornaStato()
+{
+    switch (m_adattamento) {
+    case Adattamento::PaginaIntera:
+        lblZoomStato->setText(TestoPaginaIntera());
+        break;
+    case Adattamento::Larghezza:
+        lblZoomStato->setText(TestoLarghezzaPagina());
+        break;
+    case Adattamento::Nessuno:
+        lblZoomStato->setText(QStringLiteral("Zoom %1 %").arg(m_zoom));
+        break;
+    }
+}
+
+void TfrmPreview::resizeEvent(QResizeEvent *evento)
+{
+    QDialog::resizeEvent(evento);
+    if (m_adattamento != Adattamento::Nessuno)
+        adatta(m_adattamento);
 }
 
 void TfrmPreview::sbStampaClick()
 {
     // As every other printout: straight to the printer the program prints on.
-    if (numeroPagine() > 0)
-        StampaReport(m_report, true);
+    if (numeroPagine() <= 0)
+        return;
+    StampaReport(m_report, true, nullptr, [this](int pagine) {
+        StatusBar->showMessage(TestoStampaInCorso(pagine));
+        // The pages are drawn without returning to the event loop.
+        StatusBar->repaint();
+    });
+    StatusBar->clearMessage();
 }
 
 void TfrmPreview::sbPdfClick()
@@ -242,6 +345,7 @@ void TfrmPreview::showEvent(QShowEvent *evento)
     const QSignalBlocker blocco(cbZoom);
     cbZoom->setCurrentIndex(2);
     cbZoomChange();
+    aggiornaStato();
 }
 
 bool TfrmPreview::eventFilter(QObject *oggetto, QEvent *evento)

@@ -604,7 +604,9 @@ void TfrmModificaFattura::btStampaClick()
         MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
     } else {
         QString errore;
-        if (!stampante(dati, copie, &errore))
+        // Without a printer the user may decline the PDF file offered instead:
+        // nothing to report then.
+        if (!stampante(dati, copie, &errore) && !errore.isEmpty())
             MessaggioDlg(QStringLiteral("Impossibile stampare la fattura:\n%1").arg(errore), mtError, mbOK, 0);
     }
     QDialog::done(QDialog::Accepted);

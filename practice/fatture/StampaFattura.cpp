@@ -409,36 +409,29 @@ bool StampaFattura(const StampaDatiFattura &dati, int copie, QString *errore)
     if (!DisegnaFattura(writer, dati, errore))
         return false;
 
-    const QString nome = StampanteCorrente();
-    if (nome.isEmpty()) {
-        if (errore)
-            *errore = QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita.");
-        return false;
-    }
-    std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
-    bool riuscita = false;
-    if (stampante) {
-        // Positions are measured from the paper's corner: no margins of the
-        // printer's own.
-        stampante->setPageSize(writer.layoutPagina().pageSize());
-        stampante->setPageOrientation(writer.orientamento());
-        stampante->setFullPage(true);
-        stampante->setDocName(writer.titolo());
-        QPainter painter;
-        if (painter.begin(stampante.get())) {
+    LavoroStampa lavoro;
+    lavoro.titolo = writer.titolo();
+    lavoro.nomeFile = QStringLiteral("Fattura %1 del %2")
+                          .arg(dati.fattura.numero)
+                          .arg(dati.fattura.data.toString(QStringLiteral("dd-MM-yyyy")));
+    lavoro.foglio = writer.layoutPagina();
+    const EsitoStampa esito = StampaDiretta(
+        lavoro,
+        [&](QPagedPaintDevice &dispositivo) {
+            QPainter painter;
+            if (!painter.begin(&dispositivo))
+                return false;
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                                    | QPainter::SmoothPixmapTransform);
             // The copies in one job, one after the other: nothing of
             // another job can come between them.
             for (int copia = 0; copia < std::max(1, copie); ++copia) {
                 if (copia > 0)
-                    stampante->newPage();
-                writer.RiproduciTutto(painter, *stampante);
+                    dispositivo.newPage();
+                writer.RiproduciTutto(painter, dispositivo);
             }
-            riuscita = painter.end();
-        }
-    }
-    if (!riuscita && errore)
-        *errore = QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome);
-    return riuscita;
+            return painter.end();
+        },
+        errore);
+    return esito == EsitoStampa::Stampata || esito == EsitoStampa::SalvataInPdf;
 }

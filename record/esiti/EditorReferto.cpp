@@ -250,16 +250,10 @@ void TBarraReferto::Simbolo()
 
 void TBarraReferto::Stampa()
 {
-    const QString nome = StampanteCorrente();
-    if (nome.isEmpty()) {
-        MessaggioDlg(QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."), mtWarning, mbOK, 0);
-        return;
-    }
-    std::unique_ptr<QPrinter> stampante = CreaStampante(nome);
-    if (!stampante || !stampante->isValid()) {
-        MessaggioDlg(QStringLiteral("Impossibile stampare sulla stampante \"%1\".").arg(nome), mtError, mbOK, 0);
-        return;
-    }
-    stampante->setDocName(QStringLiteral("Referto"));
-    StampaDocumento(m_editor->document(), stampante.get());
+    LavoroStampa lavoro;
+    lavoro.titolo = QStringLiteral("Referto");
+    StampaDiretta(lavoro, [this](QPagedPaintDevice &dispositivo) {
+        StampaDocumento(m_editor->document(), &dispositivo);
+        return true;
+    });
 }

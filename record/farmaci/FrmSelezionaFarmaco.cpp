@@ -5,6 +5,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
+#include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "core/finestre/ElencoVuoto.h"
 
@@ -78,15 +79,21 @@ void primaRigaSeNessuna(QTableView *griglia)
 }
 } // namespace
 
-std::function<QList<ListaAifa>(QWidget *)> TfrmSelezionaFarmaco::SceltaListe = [](QWidget *padre) {
+std::function<QList<ListaAifa>(QWidget *)> TfrmSelezionaFarmaco::SceltaListe = [](QWidget *) {
     QList<ListaAifa> liste;
-    const QString filtro = QStringLiteral("Liste AIFA (*.csv *.txt);;Tutti i file (*)");
-    const QString a = QFileDialog::getOpenFileName(padre, QStringLiteral("Lista AIFA dei farmaci di classe A"), QString(), filtro);
+    RichiestaFile richiesta;
+    richiesta.modo = RichiestaFile::Apri;
+    richiesta.filtro = QStringLiteral("Liste AIFA (*.csv *.txt);;Tutti i file (*)");
+    // The lists come from AIFA's site: where the browser put them.
+    richiesta.cartellaIniziale = CartellaProposta(CartellaScaricati());
+    richiesta.titolo = QStringLiteral("Lista AIFA dei farmaci di classe A");
+    const QString a = ScegliFile(richiesta);
     if (a.isEmpty())
         return liste;
     liste.append({a, QStringLiteral("A")});
-    const QString h = QFileDialog::getOpenFileName(padre, QStringLiteral("Lista AIFA dei farmaci di classe H (facoltativa)"),
-                                                   QFileInfo(a).absolutePath(), filtro);
+    richiesta.titolo = QStringLiteral("Lista AIFA dei farmaci di classe H (facoltativa)");
+    richiesta.cartellaIniziale = QFileInfo(a).absolutePath();
+    const QString h = ScegliFile(richiesta);
     if (!h.isEmpty())
         liste.append({h, QStringLiteral("H")});
     return liste;

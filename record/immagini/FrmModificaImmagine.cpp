@@ -911,7 +911,7 @@ std::unique_ptr<QPrinter> TfrmModificaImmagine::PreparaStampante() const
 {
     std::unique_ptr<QPrinter> stampante = CreaStampante(StampanteCorrente());
     if (stampante)
-        stampante->setDocName(QStringLiteral("Clinora"));
+        stampante->setDocName(NomeProdottoStampe());
     return stampante;
 }
 

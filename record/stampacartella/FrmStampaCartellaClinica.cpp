@@ -186,7 +186,7 @@ void TfrmStampaCartellaClinica::Stampa(bool anteprima)
     }
     if (anteprima)
         AnteprimaReport(writer);
-    else if (!StampaReport(writer, true, &errore))
+    else if (!StampaReport(writer, true, &errore) && !errore.isEmpty())
         MostraMessaggio(conCausa(messaggio, errore));
 }
 

@@ -321,6 +321,7 @@ void TestLocalizzazione::testiDelProgramma_data()
                                 << QStringLiteral("Generazione report. Completato 100%");
     QTest::newRow("pagina intera") << TestoPaginaIntera() << QStringLiteral("Pagina intera");
     QTest::newRow("larghezza pagina") << TestoLarghezzaPagina() << QStringLiteral("Larghezza pagina");
+    QTest::newRow("grandezza pagina") << TestoGrandezzaPagina() << QStringLiteral("Grandezza della pagine:");
 }
 
 void TestLocalizzazione::testiDelProgramma()

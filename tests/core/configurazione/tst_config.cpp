@@ -18,6 +18,8 @@ private slots:
     void ordineDiScrittura();
     void valoriMalformati();
     void nessunaStampante();
+    void senzaStampantePredefinita_data();
+    void senzaStampantePredefinita();
     void archiviNonRaggiungibiliNonVengonoSovrascritti();
     void cartellaCambiataAlProssimoAvvio();
     void configurazioneGlobaleBesideArchives();
@@ -189,6 +191,38 @@ void TestConfig::nessunaStampante()
     QVERIFY(gConfig->NessunaStampante);
     QCOMPARE(gConfig->StampanteCertificati, QString());
     QCOMPARE(gConfig->StampanteRicettarioINAIL, QString());
+}
+
+// A queue added without making it the default: the first installed printer
+// stands in for the default, for new settings and for printers an earlier
+// start stored empty; a printer the user chose stays.
+void TestConfig::senzaStampantePredefinita_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("certificati");
+    QTest::newRow("nessuna impostazione") << QByteArray() << QStringLiteral("Ufficio");
+    QTest::newRow("salvata vuota") << QByteArray("[Impostazioni]\r\nStampanteCertificati=\r\n") << QStringLiteral("Ufficio");
+    QTest::newRow("scelta dall'utente") << QByteArray("[Impostazioni]\r\nStampanteCertificati=PDF\r\n") << QStringLiteral("PDF");
+}
+
+void TestConfig::senzaStampantePredefinita()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, certificati);
+    AmbienteTest amb;
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("PDF")}, QString());
+    if (!ini.isEmpty())
+        QVERIFY(ScriviFile(TConfig::NomeFileIni(), ini));
+    QVERIFY(amb.avvia());
+    QVERIFY(!gConfig->NessunaStampante);
+    QCOMPARE(gConfig->StampanteCertificati, certificati);
+    QCOMPARE(gConfig->StampanteRicettarioSSN, QStringLiteral("Ufficio"));
+    QCOMPARE(gConfig->StampanteRicettarioINAIL, QStringLiteral("Ufficio"));
+    // What is saved names a printer.
+    QVERIFY(gConfig->Salva());
+    QCOMPARE(IniFile(TConfig::NomeFileIni()).leggiStringa(QStringLiteral("Impostazioni"),
+                                                          QStringLiteral("StampanteRicettarioPersonale"), QString()),
+             QStringLiteral("Ufficio"));
 }
 
 void TestConfig::archiviNonRaggiungibiliNonVengonoSovrascritti()

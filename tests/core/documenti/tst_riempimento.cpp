@@ -8,6 +8,7 @@
 #include "core/stampa/ReportDatiStile.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
+#include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Stampanti.h"
 #include "core/pazienti/InfoPaziente.h"
@@ -53,6 +54,8 @@ private slots:
     void piuRighe_data();
     void piuRighe();
     void stampaModuloPrivacy();
+    void moduloPrivacySenzaStampantePredefinita_data();
+    void moduloPrivacySenzaStampantePredefinita();
     void consensoStampatoSullaStampanteCertificati();
     void modelloIllegibile_data();
     void modelloIllegibile();
@@ -616,6 +619,68 @@ void TestRiempimento::stampaModuloPrivacy()
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QRegularExpression("Title: +Privacy.rvf")),
              "titolo del lavoro");
+}
+
+// Direct printing of a template where no printer is the default: the
+// first installed one prints it; where none is installed, the same pages
+// go to a PDF file the user names (the template's name offered) and the
+// user is told where.
+void TestRiempimento::moduloPrivacySenzaStampantePredefinita_data()
+{
+    QTest::addColumn<QStringList>("stampanti");
+    QTest::addColumn<QString>("ricevente");  // '' : a PDF file
+    QTest::newRow("prima installata") << QStringList{"Ufficio", "Certificati"} << QStringLiteral("Ufficio");
+    QTest::newRow("nessuna installata") << QStringList() << QString();
+}
+
+void TestRiempimento::moduloPrivacySenzaStampantePredefinita()
+{
+    QFETCH(QStringList, stampanti);
+    QFETCH(QString, ricevente);
+    prepara(true, false);
+    QTextDocument modello;
+    PreparaDocumento(&modello);
+    QTextCursor c(&modello);
+    scrivi(c, "Consenso di «cognome paziente»");
+    QVERIFY(QDir().mkpath(CartellaCertificati()));
+    QString errore;
+    QVERIFY2(SalvaDocumento(&modello, PercorsoModuloPrivacy(), &errore), qPrintable(errore));
+
+    SimulaStampanti(stampanti, QString());
+    MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
+    const QString scelto = m_amb->radice() + QStringLiteral("/Consenso.pdf");
+    dialoghi.accoda(scelto);
+    CollegaStampaTesti();
+    AgganciPaziente().stampaModuloPrivacy();
+
+    QString pdf;
+    if (ricevente.isEmpty()) {
+        QCOMPARE(dialoghi.richieste().size(), 1);
+        QCOMPARE(dialoghi.richieste().constFirst().nomeIniziale, QStringLiteral("Privacy.pdf"));
+        QCOMPARE(messaggi.mostrati().size(), 1);
+        QCOMPARE(messaggi.mostrati().constFirst().tipo, mtInformation);
+        QVERIFY(messaggi.mostrati().constFirst().testo.contains(QDir::toNativeSeparators(scelto)));
+        QVERIFY(StampeRicevute().isEmpty());
+        pdf = scelto;
+    } else {
+        QVERIFY(dialoghi.richieste().isEmpty());
+        QVERIFY(messaggi.mostrati().isEmpty());
+        QCOMPARE(StampeRicevute().size(), 1);
+        QCOMPARE(StampeRicevute().constFirst().stampante, ricevente);
+        QCOMPARE(StampeRicevute().constFirst().titolo, QStringLiteral("Privacy.rvf"));
+        pdf = StampeRicevute().constFirst().filePdf;
+    }
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    file.close();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).simplified().contains(QStringLiteral("Consenso di Bianchi")));
 }
 
 // A patient without a recorded consent is made current and the user asks for

@@ -1,10 +1,14 @@
+#include "core/avvio/Globali.h"
+#include "core/avvio/Localizzazione.h"
 #include "core/stampa/FrmPreview.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Stampanti.h"
+#include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "platform/CartelleSpeciali.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -82,7 +87,7 @@ QString testoPagina(const QString &pdf, int pagina)
 void verificaPdf(const QString &pdf, int pagine = 2)
 {
     QCOMPARE(infoPdf(pdf, QStringLiteral("Pages")).toInt(), pagine);
-    QCOMPARE(infoPdf(pdf, QStringLiteral("Creator")), QStringLiteral("Clinora"));
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Creator")), NomeVariante());
     QCOMPARE(infoPdf(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
     const QString prima = testoPagina(pdf, 1);
     QVERIFY2(prima.contains(QStringLiteral("Cartella Clinica")), qPrintable(prima));
@@ -125,6 +130,12 @@ private slots:
 
     void stampa_data();
     void stampa();
+    void senzaStampante_data();
+    void senzaStampante();
+    void senzaStampantePredefinita_data();
+    void senzaStampantePredefinita();
+    void nomeDelProdotto_data();
+    void nomeDelProdotto();
 
     void anteprimaStatoIniziale();
     void anteprimaSenzaPagine();
@@ -140,6 +151,7 @@ private slots:
     void anteprimaModaleSiChiude();
     void anteprimaStampa_data();
     void anteprimaStampa();
+    void anteprimaStatoEZoom();
     void anteprimaSalvaInPdf_data();
     void anteprimaSalvaInPdf();
 
@@ -299,25 +311,41 @@ void TestReport::testoInRiquadroSiFermaAlFondo()
 
 void TestReport::salvaPdfDalDialogo()
 {
+    AmbienteTest ambiente;
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    DimenticaCartellaUsata();
     MessaggiScriptati messaggi;
     FileDialogScriptati dialoghi;
     const QString pdf = percorso(QStringLiteral("Cartella Rossi.pdf"));
     dialoghi.accoda(pdf);
     TReportWriter w;
     disegna(w);
+    w.ImpostaTitolo(QStringLiteral("Cartella Clinica"));
 
     QVERIFY(SalvaReportPDF(w));
     QCOMPARE(dialoghi.richieste().size(), 1);
     const RichiestaFile &r = dialoghi.richieste().constFirst();
     QCOMPARE(r.modo, RichiestaFile::Salva);
     QCOMPARE(r.titolo, QStringLiteral("Salva in PDF"));
-    QCOMPARE(r.suffissoPredefinito, QStringLiteral("Pdf"));
-    QCOMPARE(r.filtro, QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+    QCOMPARE(r.suffissoPredefinito, QStringLiteral("pdf"));
+    QCOMPARE(r.filtro, QStringLiteral("Pdf file (*.pdf *.Pdf)"));
     QVERIFY(r.cartellaDeveEsistere);
+    // The user's documents folder, and the report's title as the name.
+    QCOMPARE(r.cartellaIniziale, CartellaMieiDocumenti());
+    QCOMPARE(r.nomeIniziale, QStringLiteral("Cartella Clinica.pdf"));
     QVERIFY(messaggi.mostrati().isEmpty());
     verificaPdf(pdf);
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Title")), QStringLiteral("Cartella Clinica"));
     // Written in place, with no scratch file left beside it.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Cartella Rossi.pdf")});
+
+    // The next one proposes the folder used last; a name typed without an
+    // extension gets ".pdf".
+    dialoghi.accoda(percorso(QStringLiteral("Seconda")));
+    QVERIFY(SalvaReportPDF(w));
+    QCOMPARE(dialoghi.richieste().size(), 2);
+    QCOMPARE(dialoghi.richieste().at(1).cartellaIniziale, m_dir->path());
+    verificaPdf(percorso(QStringLiteral("Seconda.pdf")));
 }
 
 void TestReport::sovrascrittura_data()
@@ -382,9 +410,13 @@ void TestReport::dialogoAnnullato()
 // filter and the extension asked for, and a folder that must exist.
 void TestReport::dialogoVero()
 {
+    AmbienteTest ambiente;
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    DimenticaCartellaUsata();
     MessaggiScriptati messaggi;
     TReportWriter w;
     disegna(w);
+    w.ImpostaTitolo(QStringLiteral("Prova"));
     const QString cartella = m_dir->path();
     // As the user would: the name typed in the dialog's name box.
     const auto scriviNome = [](QFileDialog *fd, const QString &nome) {
@@ -399,8 +431,11 @@ void TestReport::dialogoVero()
         visto = true;
         QCOMPARE(fd->windowTitle(), QStringLiteral("Salva in PDF"));
         QCOMPARE(fd->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(fd->defaultSuffix(), QStringLiteral("Pdf"));
-        QCOMPARE(fd->nameFilters(), QStringList{QStringLiteral("Pdf file (*.Pdf *.pdf)")});
+        QCOMPARE(fd->defaultSuffix(), QStringLiteral("pdf"));
+        QCOMPARE(fd->nameFilters(), QStringList{QStringLiteral("Pdf file (*.pdf *.Pdf)")});
+        // The user's documents folder, not the program's.
+        QCOMPARE(fd->directory().absolutePath(), CartellaMieiDocumenti());
+        QCOMPARE(fd->selectedFiles().value(0), CartellaMieiDocumenti() + QStringLiteral("/Prova.pdf"));
         QVERIFY(fd->testOption(QFileDialog::DontUseNativeDialog));
         // A folder that is not there: the dialog comes back after a warning.
         QuandoModale([&](QWidget *ancora) {
@@ -418,8 +453,8 @@ void TestReport::dialogoVero()
     QCOMPARE(messaggi.mostrati().size(), 1);
     QCOMPARE(messaggi.mostrati().constFirst().tipo, mtWarning);
     QVERIFY(messaggi.mostrati().constFirst().testo.contains(QStringLiteral("non esiste")));
-    // The name typed without an extension gets the default one.
-    verificaPdf(cartella + QStringLiteral("/referto.Pdf"));
+    // The name typed without an extension gets the default one, in lower case.
+    verificaPdf(cartella + QStringLiteral("/referto.pdf"));
 }
 
 void TestReport::nomeDatoSenzaDialogo()
@@ -512,7 +547,8 @@ void TestReport::stampa_data()
     const QStringList due{QStringLiteral("Ufficio"), QStringLiteral("Laser Ambulatorio")};
     QTest::newRow("stampa sulla stampante corrente") << due << true << true << true << -1;
     QTest::newRow("stampa spenta") << due << false << true << false << -1;
-    QTest::newRow("nessuna stampante") << QStringList() << true << true << false << int(mtWarning);
+    // The PDF file offered instead is declined here (see senzaStampante).
+    QTest::newRow("nessuna stampante") << QStringList() << true << true << false << -1;
     QTest::newRow("stampante che non si apre") << due << true << false << false << int(mtError);
 }
 
@@ -537,6 +573,7 @@ void TestReport::stampa()
         return p;
     });
     MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
     TReportWriter w;
     disegna(w);
 
@@ -552,6 +589,130 @@ void TestReport::stampa()
     QCOMPARE(QFileInfo::exists(pdf), stampato);
     if (stampato)
         verificaPdf(pdf);
+}
+
+// No printer installed: the same pages are offered as a PDF file, named
+// after the report, in the documents folder or the folder used last.
+void TestReport::senzaStampante_data()
+{
+    QTest::addColumn<QString>("risposta");  // file chosen, relative to the test folder; '' cancels
+    QTest::addColumn<bool>("esito");
+    QTest::addColumn<int>("tipoMessaggio");  // -1: none
+    QTest::newRow("file scelto") << QStringLiteral("Elenco.pdf") << true << int(mtInformation);
+    QTest::newRow("nome senza estensione") << QStringLiteral("Elenco") << true << int(mtInformation);
+    QTest::newRow("dialogo annullato") << QString() << false << -1;
+    QTest::newRow("cartella non scrivibile") << QStringLiteral("manca/Elenco.pdf") << false << int(mtError);
+}
+
+void TestReport::senzaStampante()
+{
+    QFETCH(QString, risposta);
+    QFETCH(bool, esito);
+    QFETCH(int, tipoMessaggio);
+
+    AmbienteTest ambiente;
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    DimenticaCartellaUsata();
+    SimulaStampanti({});
+    MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
+    const QString scelto = risposta.isEmpty() ? QString() : percorso(risposta);
+    dialoghi.accoda(scelto);
+    TReportWriter w;
+    disegna(w);
+    w.ImpostaTitolo(QStringLiteral("Elenco Pazienti"));
+
+    QCOMPARE(StampaReport(w, true), esito);
+    QCOMPARE(dialoghi.richieste().size(), 1);
+    const RichiestaFile &r = dialoghi.richieste().constFirst();
+    QCOMPARE(r.modo, RichiestaFile::Salva);
+    QVERIFY2(r.titolo.startsWith(QStringLiteral("Nessuna stampante installata")), qPrintable(r.titolo));
+    QCOMPARE(r.cartellaIniziale, CartellaMieiDocumenti());
+    QCOMPARE(r.nomeIniziale, QStringLiteral("Elenco Pazienti.pdf"));
+    QCOMPARE(r.suffissoPredefinito, QStringLiteral("pdf"));
+    QCOMPARE(messaggi.mostrati().size(), tipoMessaggio < 0 ? 0 : 1);
+    const QString pdf = scelto.endsWith(QLatin1String(".pdf")) ? scelto : scelto + QStringLiteral(".pdf");
+    if (tipoMessaggio >= 0) {
+        const auto &m = messaggi.mostrati().constFirst();
+        QCOMPARE(int(m.tipo), tipoMessaggio);
+        // Where the pages went, or where they could not go.
+        QVERIFY2(m.testo.contains(QDir::toNativeSeparators(pdf)), qPrintable(m.testo));
+    }
+    QCOMPARE(QFileInfo::exists(pdf), esito);
+    QVERIFY(StampeRicevute().isEmpty());
+    if (!esito)
+        return;
+    verificaPdf(pdf);
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Title")), QStringLiteral("Elenco Pazienti"));
+    // The next print proposes the folder used last.
+    dialoghi.accoda(QString());
+    QVERIFY(!StampaReport(w, true));
+    QCOMPARE(dialoghi.richieste().at(1).cartellaIniziale, m_dir->path());
+}
+
+// A printer installed but none made the default: the first installed one
+// prints, or the one the program was told to use; nothing is asked.
+void TestReport::senzaStampantePredefinita_data()
+{
+    QTest::addColumn<QString>("scelta");  // ImpostaStampanteCorrente; '' for none
+    QTest::addColumn<QString>("ricevente");
+    QTest::newRow("la prima installata") << QString() << QStringLiteral("Ufficio");
+    QTest::newRow("quella scelta") << QStringLiteral("Laser Ambulatorio") << QStringLiteral("Laser Ambulatorio");
+    QTest::newRow("scelta non più installata") << QStringLiteral("Rimossa") << QStringLiteral("Ufficio");
+}
+
+void TestReport::senzaStampantePredefinita()
+{
+    QFETCH(QString, scelta);
+    QFETCH(QString, ricevente);
+
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("Laser Ambulatorio")}, QString());
+    QCOMPARE(StampantePredefinita(), QString());
+    if (!scelta.isEmpty())
+        ImpostaStampanteCorrente(scelta);
+    MessaggiScriptati messaggi;
+    FileDialogScriptati dialoghi;
+    TReportWriter w;
+    disegna(w);
+    w.ImpostaTitolo(QStringLiteral("Report Rischi"));
+
+    QVERIFY(StampaReport(w, true));
+    QVERIFY(messaggi.mostrati().isEmpty());
+    QVERIFY(dialoghi.richieste().isEmpty());
+    const QList<StampaRicevuta> ricevute = StampeRicevute();
+    QCOMPARE(ricevute.size(), 1);
+    QCOMPARE(ricevute.constFirst().stampante, ricevente);
+    QCOMPARE(ricevute.constFirst().titolo, QStringLiteral("Report Rischi"));
+    verificaPdf(ricevute.constFirst().filePdf);
+}
+
+// A report without a title is named after the edition, on the printer and
+// in the PDF file.
+void TestReport::nomeDelProdotto_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::addColumn<QString>("prodotto");
+    QTest::newRow("occupazionale") << true << QStringLiteral("Ocupra");
+    QTest::newRow("medicina generale") << false << QStringLiteral("Clinora");
+}
+
+void TestReport::nomeDelProdotto()
+{
+    QFETCH(bool, occupazionale);
+    QFETCH(QString, prodotto);
+    AmbienteTest ambiente(occupazionale);
+    SimulaStampanti({QStringLiteral("Ufficio")});
+    MessaggiScriptati messaggi;
+    TReportWriter w;
+    disegna(w);
+    QVERIFY(StampaReport(w, true));
+    QCOMPARE(StampeRicevute().size(), 1);
+    QCOMPARE(StampeRicevute().constFirst().titolo, prodotto);
+    const QString pdf = percorso(QStringLiteral("senza titolo.pdf"));
+    QVERIFY(SalvaReportPDF(w, pdf));
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Title")), prodotto);
+    QCOMPARE(infoPdf(pdf, QStringLiteral("Creator")), prodotto);
+    QVERIFY(messaggi.mostrati().isEmpty());
 }
 
 // ---- Preview --------------------------------------------------------------------------
@@ -872,10 +1033,24 @@ void TestReport::anteprimaStampa()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.sbSuccClick();
     QCOMPARE(dlg.sbStampa->text(), QStringLiteral("Stampa"));
+    QCOMPARE(dlg.lblStato->text(), QStringLiteral("Pronto"));
+    QStringList stati;
+    connect(dlg.StatusBar, &QStatusBar::messageChanged, &dlg, [&stati](const QString &t) { stati << t; });
+    FileDialogScriptati dialoghi;
     QTest::mouseClick(dlg.sbStampa, Qt::LeftButton);
+    // While the pages go, the bar counts them; then it is ready again.
+    if (stampato)
+        QCOMPARE(stati, (QStringList{"Stampa in corso. Completato 0 pagina(e)", "Stampa in corso. Completato 1 pagina(e)",
+                                     "Stampa in corso. Completato 2 pagina(e)", "Stampa in corso. Completato 3 pagina(e)",
+                                     QString()}));
+    QCOMPARE(dlg.StatusBar->currentMessage(), QString());
+    QVERIFY(dlg.lblStato->isVisible());
+    QCOMPARE(dlg.lblStato->text(), QStringLiteral("Pronto"));
     QCOMPARE(aperte, stampato ? QStringList{stampanti.last()} : QStringList());
     QCOMPARE(QFileInfo::exists(pdf), stampato);
-    QCOMPARE(messaggi.mostrati().size(), stampato ? 0 : 1);
+    // Without a printer a PDF file is offered (declined here).
+    QCOMPARE(dialoghi.richieste().size(), stampato ? 0 : 1);
+    QVERIFY(messaggi.mostrati().isEmpty());
     // Every page goes, not only the one shown; the preview stays as it was.
     if (stampato)
         verificaPdf(pdf, 3);
@@ -911,6 +1086,56 @@ void TestReport::anteprimaSalvaInPdf()
     if (!annullato)
         verificaPdf(pdf);
     QVERIFY(dlg.isVisible());
+}
+
+// The status bar after the user's zoom choices: the buttons fit the page
+// to the window, the list gives a factor.
+void TestReport::anteprimaStatoEZoom()
+{
+    TReportWriter w;
+    disegna(w);
+    TfrmPreview dlg(w);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.StatusBar->isVisible());
+    QCOMPARE(dlg.lblStato->text(), QStringLiteral("Pronto"));
+    QCOMPARE(dlg.lblZoomStato->text(), QStringLiteral("Zoom 75 %"));
+    QCOMPARE(dlg.lblGrandezzaPagina->text(), QStringLiteral("Grandezza della pagine: A4"));
+    const int bordi = 2 * 10 + 2;
+
+    QCOMPARE(dlg.sbPaginaIntera->toolTip(), TestoPaginaIntera());
+    QTest::mouseClick(dlg.sbPaginaIntera, Qt::LeftButton);
+    QCOMPARE(dlg.lblZoomStato->text(), QStringLiteral("Pagina intera"));
+    QCOMPARE(dlg.cbZoom->currentIndex(), -1);
+    QSize vista = dlg.ScrollBox1->maximumViewportSize();
+    QSize pagina = dlg.immaginePagina().size();
+    // The whole sheet in the window, touching two of its sides.
+    QVERIFY2(pagina.width() + bordi <= vista.width() && pagina.height() + bordi <= vista.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(pagina.width()).arg(pagina.height()).arg(vista.width()).arg(vista.height())));
+    QVERIFY(pagina.height() + bordi > vista.height() * 0.97 || pagina.width() + bordi > vista.width() * 0.97);
+    QCOMPARE(dlg.ScrollBox1->verticalScrollBar()->maximum(), 0);
+    // A resized window keeps the whole page.
+    dlg.resize(dlg.width() / 2, dlg.height() / 2);
+    QCoreApplication::processEvents();
+    vista = dlg.ScrollBox1->maximumViewportSize();
+    pagina = dlg.immaginePagina().size();
+    QVERIFY(pagina.width() + bordi <= vista.width() && pagina.height() + bordi <= vista.height());
+    QCOMPARE(dlg.lblZoomStato->text(), QStringLiteral("Pagina intera"));
+
+    QCOMPARE(dlg.sbLarghezzaPagina->toolTip(), TestoLarghezzaPagina());
+    QTest::mouseClick(dlg.sbLarghezzaPagina, Qt::LeftButton);
+    QCOMPARE(dlg.lblZoomStato->text(), QStringLiteral("Larghezza pagina"));
+    const int larghezzaVista = dlg.ScrollBox1->viewport()->width();
+    pagina = dlg.immaginePagina().size();
+    QVERIFY2(pagina.width() + bordi <= larghezzaVista && pagina.width() + bordi > larghezzaVista * 0.95,
+             qPrintable(QStringLiteral("%1 in %2").arg(pagina.width()).arg(larghezzaVista)));
+    QCOMPARE(dlg.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+
+    // Back to a factor of the list.
+    dlg.cbZoom->setCurrentIndex(4);
+    QCOMPARE(dlg.zoom(), 150);
+    QCOMPARE(dlg.lblZoomStato->text(), QStringLiteral("Zoom 150 %"));
+    QCOMPARE(dlg.lblStato->text(), QStringLiteral("Pronto"));
 }
 
 QTEST_MAIN(TestReport)

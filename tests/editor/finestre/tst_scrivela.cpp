@@ -8,6 +8,7 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "AmbienteTest.h"
+#include "platform/CartelleSpeciali.h"
 #include "DialoghiModali.h"
 #include "editor/Dialoghi.h"
 
@@ -51,6 +52,8 @@ private slots:
     void esportaPdf();
     void esportaHtmlConImmagini_data();
     void esportaHtmlConImmagini();
+    void esportaPdfDallaCartellaTemporanea_data();
+    void esportaPdfDallaCartellaTemporanea();
     void sovrascrittura_data();
     void sovrascrittura();
     void chiusura_data();
@@ -542,6 +545,34 @@ void TestScrivela::esportaHtmlConImmagini()
                 riaperte << letta.size();
             }
     QCOMPARE(riaperte, attese);
+// A document the main program filled lives in its "Temp" folder: the
+// export proposes the user's documents folder instead; a document of the
+// user's own proposes its own folder.
+void TestScrivela::esportaPdfDallaCartellaTemporanea_data()
+{
+    QTest::addColumn<bool>("temporanea");
+    QTest::newRow("cartella temporanea del programma") << true;
+    QTest::newRow("cartella dell'utente") << false;
+}
+
+void TestScrivela::esportaPdfDallaCartellaTemporanea()
+{
+    QFETCH(bool, temporanea);
+    DimenticaCartellaUsata();
+    const QString documenti = CartellaMieiDocumenti();
+    const QString cartella = temporanea ? documenti + QStringLiteral("/Velmora/Ocupra/Temp")
+                                        : m_amb->radice() + QStringLiteral("/Lettere");
+    QVERIFY(QDir().mkpath(cartella));
+    QVERIFY(QDir().mkpath(documenti));
+    const QString file = cartella + QStringLiteral("/Certificato.rvf");
+    scriviDocumento(file, QStringLiteral("Certificato"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    m_file->accoda(QString());
+    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(m_file->richieste().first().cartellaIniziale, temporanea ? documenti : cartella);
+    QCOMPARE(m_file->richieste().first().nomeIniziale, QStringLiteral("Certificato.pdf"));
     QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 

@@ -5,6 +5,8 @@
 #include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
+#include "platform/CartelleSpeciali.h"
+#include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
@@ -17,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +85,9 @@ private slots:
     void cleanup();
     void nuovaFattura();
     void stampaSuCarta();
+    void stampaSenzaStampante();
+    void stampanteScompostaSenzaPredefinita_data();
+    void stampanteScompostaSenzaPredefinita();
     void totali_data();
     void totali();
     void intestatario_data();
@@ -574,6 +580,100 @@ void TestFrmModificaFattura::stampaSuCarta()
     QCOMPARE(testo.count(QStringLiteral("Visita medica")), 2);
     QCOMPARE(testo.count(QStringLiteral("Luca Verdi")) + testo.count(QStringLiteral("Verdi Luca")), 2);
     QVERIFY(testo.contains(TestoEuro(1300000).mid(2)));
+}
+
+// "Stampa" on a machine without a printer: the same pages go to a PDF file
+// the user names in the real save dialog, which proposes the invoice's name
+// in the documents folder; the user is told where the file is.
+void TestFrmModificaFattura::stampaSenzaStampante()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    esegui(QStringLiteral("INSERT OR REPLACE INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, PartitaIVA)"
+                          " VALUES (%1, 'verdi', 'Dott.', 'Luca', 'Verdi', '01234567890')")
+               .arg(kMedico));
+    RegistraStampaFattura(&StampaFattura);
+    SimulaStampanti({});
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    DimenticaCartellaUsata();
+    const qint64 id = fatturaConVoci(false, false, 20, 20);
+    const int numero = valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(id)).toInt();
+    const QDate data = QDate::fromString(
+        valore(QStringLiteral("SELECT Data FROM Fatture WHERE IDFattura = %1").arg(id)).toString().left(10), Qt::ISODate);
+    const QString atteso = QStringLiteral("Fattura %1 del %2.pdf").arg(numero).arg(data.toString(QStringLiteral("dd-MM-yyyy")));
+    auto f = apri(id);
+    f->cbDoppiaCopia->setChecked(true);
+    QString proposto;
+    QuandoModale([&proposto](QWidget *dialogo) {
+        auto *fd = qobject_cast<QFileDialog *>(dialogo);
+        QVERIFY(fd);
+        proposto = fd->selectedFiles().value(0);
+        static_cast<QDialog *>(fd)->accept();  // the dialog's own "Salva"
+    });
+    f->btStampa->click();
+    RipristinaStampantiDiSistema();
+    const QString pdf = CartellaMieiDocumenti() + QLatin1Char('/') + atteso;
+    QCOMPARE(proposto, pdf);
+    QCOMPARE(m_msg->mostrati().size(), 1);
+    QCOMPARE(m_msg->mostrati().constFirst().tipo, mtInformation);
+    QVERIFY2(m_msg->mostrati().constFirst().testo.contains(QDir::toNativeSeparators(pdf)), qPrintable(m_msg->testi().join('\n')));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    // Both copies, as the printer would have had them.
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).count(QStringLiteral("Visita medica")), 2);
+}
+
+// The certificate printer is no longer installed and no printer is the
+// default: "Stampa" asks which printer, in the print dialog.
+void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita_data()
+{
+    QTest::addColumn<bool>("conferma");
+    QTest::newRow("scelta confermata") << true;
+    QTest::newRow("annullata") << false;
+}
+
+void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita()
+{
+    QFETCH(bool, conferma);
+    esegui(QStringLiteral("INSERT OR REPLACE INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, PartitaIVA)"
+                          " VALUES (%1, 'verdi', 'Dott.', 'Luca', 'Verdi', '01234567890')")
+               .arg(kMedico));
+    RegistraStampaFattura(&StampaFattura);
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("PDF")}, QString());
+    gConfig->StampanteCertificati = QStringLiteral("Laser Rimossa");
+    const qint64 id = fatturaConVoci(false, false, 20, 20);
+    auto f = apri(id);
+    QStringList proposte;
+    QString titolo;
+    QuandoModale([&](QWidget *dialogo) {
+        titolo = dialogo->windowTitle();
+        auto *elenco = dialogo->findChild<QComboBox *>(QStringLiteral("cbStampanti"));
+        QVERIFY(elenco);
+        for (int i = 0; i < elenco->count(); ++i)
+            proposte << elenco->itemText(i);
+        proposte << elenco->currentText();
+        elenco->setCurrentIndex(1);
+        QPushButton *pulsante = nullptr;
+        for (auto *b : dialogo->findChildren<QPushButton *>())
+            if (b->text() == (conferma ? QStringLiteral("Stampa") : QStringLiteral("Annulla")))
+                pulsante = b;
+        QVERIFY(pulsante);
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+    });
+    f->btStampa->click();
+    QCOMPARE(titolo, QStringLiteral("Stampa"));
+    // The installed printers, the first proposed.
+    QCOMPARE(proposte, (QStringList{"Ufficio", "PDF", "Ufficio"}));
+    QVERIFY2(m_msg->mostrati().isEmpty(), qPrintable(m_msg->testi().join('\n')));
+    const QList<StampaRicevuta> ricevute = StampeRicevute();
+    RipristinaStampantiDiSistema();
+    QCOMPARE(ricevute.size(), conferma ? 1 : 0);
+    if (conferma) {
+        QCOMPARE(ricevute.constFirst().stampante, QStringLiteral("PDF"));
+        QCOMPARE(ricevute.constFirst().titolo, QStringLiteral("Fattura N. %1").arg(
+            valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(id)).toInt()));
+    }
 }
 
 void TestFrmModificaFattura::stampaNonDisponibile()

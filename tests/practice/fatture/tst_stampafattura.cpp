@@ -6,6 +6,7 @@
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
 #include "core/tabelle/PersTabelle.h"
+#include "platform/DialogoFile.h"
 #include "platform/Stampanti.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/StampaFattura.h"
@@ -292,11 +293,15 @@ void TestStampaFattura::stampanteNonDisponibile()
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!StampaFattura(dati(m_medicoFattura, vociNumerate(3)), 1, &errore));
     QCOMPARE(errore, QStringLiteral("Impossibile stampare sulla stampante \"Certificati\"."));
-    // No printer at all.
+    // No printer at all: a PDF file is offered instead; declining it is no
+    // failure to report.
     SimulaStampanti({});
-    errore.clear();
+    FileDialogScriptati dialoghi;
+    errore = QStringLiteral("x");
     QVERIFY(!StampaFattura(dati(m_medicoFattura, vociNumerate(3)), 1, &errore));
-    QCOMPARE(errore, QStringLiteral("Nessuna stampante disponibile: la stampa non è stata eseguita."));
+    QCOMPARE(errore, QString());
+    QCOMPARE(dialoghi.richieste().size(), 1);
+    QCOMPARE(dialoghi.richieste().constFirst().nomeIniziale, QStringLiteral("Fattura 37 del 04-05-2026.pdf"));
 }
 
 void TestStampaFattura::ventiVoci()

@@ -5,12 +5,16 @@
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
 #include "core/farmaci/ArchivioFarmaci.h"
+#include "platform/CartelleSpeciali.h"
+#include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "AmbienteTest.h"
 #include "CatalogoProva.h"
 #include "DialoghiModali.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +29,11 @@
 #include <QtTest>
 
 using Codici = QList<qint64>;
+
+namespace {
+// The program's own choice of the lists, before a test replaces it.
+const auto g_sceltaListeDelProgramma = TfrmSelezionaFarmaco::SceltaListe;
+}
 
 class TestFrmSelezionaFarmaco : public QObject
 {
@@ -56,6 +65,8 @@ private slots:
     void cercaPerCodiceAic_data();
     void cercaPerCodiceAic();
     void codiceAicConZeroIniziale();
+    void importaApreLaCartellaDellUtente_data();
+    void importaApreLaCartellaDellUtente();
     void elencoLungoNonBloccaAltrePostazioni();
 
 private:
@@ -575,6 +586,45 @@ void TestFrmSelezionaFarmaco::codiceAicConZeroIniziale()
     f->btInfo->click();
     QCOMPARE(codice, QStringLiteral("034157067"));
     QVERIFY(m_messaggi->mostrati().isEmpty());
+// "Importa..." opens its file dialog where the user's downloaded lists
+// are: the downloads folder, else the documents folder.
+void TestFrmSelezionaFarmaco::importaApreLaCartellaDellUtente_data()
+{
+    QTest::addColumn<bool>("scaricati");
+    QTest::newRow("cartella degli scaricati") << true;
+    QTest::newRow("senza scaricati: i documenti") << false;
+}
+
+void TestFrmSelezionaFarmaco::importaApreLaCartellaDellUtente()
+{
+    QFETCH(bool, scaricati);
+    TipoUtenteCorrente = tuAmministratore;
+    TfrmSelezionaFarmaco::SceltaListe = g_sceltaListeDelProgramma;
+    DimenticaCartellaUsata();
+    const QString cartellaScaricati = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(cartellaScaricati.startsWith(m_amb->home()));
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    if (scaricati)
+        QVERIFY(QDir().mkpath(cartellaScaricati));
+    else
+        QVERIFY(QDir(cartellaScaricati).removeRecursively());
+    const QByteArray prima = LeggiFile(PercorsoFarmaci(gConfig->Archivi));
+    auto f = apri();
+    QString cartella;
+    QString titolo;
+    QuandoModale([&](QWidget *dialogo) {
+        auto *fd = qobject_cast<QFileDialog *>(dialogo);
+        QVERIFY(fd);
+        titolo = fd->windowTitle();
+        cartella = fd->directory().absolutePath();
+        fd->reject();
+    });
+    f->btImporta->click();
+    QCOMPARE(titolo, QStringLiteral("Lista AIFA dei farmaci di classe A"));
+    QCOMPARE(cartella, scaricati ? QDir::cleanPath(cartellaScaricati) : CartellaMieiDocumenti());
+    // Cancelled: nothing said, nothing changed.
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QCOMPARE(LeggiFile(PercorsoFarmaci(gConfig->Archivi)), prima);
 }
 
 QTEST_MAIN(TestFrmSelezionaFarmaco)

@@ -657,7 +657,9 @@ void TestFrmModificaImmagine::stampaSullaStampanteDelProgramma()
     ImpostaFabbricaStampante({});
     QVERIFY(stampante);
     QCOMPARE(chiesta, QStringLiteral("Stampante Ufficio"));
-    QCOMPARE(stampante->docName(), QStringLiteral("Clinora"));
+    // The job is named after the edition (the test runs the occupational one).
+    QCOMPARE(stampante->docName(), NomeVariante());
+    QCOMPARE(NomeVariante(), QStringLiteral("Ocupra"));
     f.DisegnaPagina(stampante.get());
     stampante.reset();
     const QByteArray contenuto = LeggiFile(pdf);

@@ -356,14 +356,25 @@ void TestFrmStampaCartellaClinica::guasti()
 void TestFrmStampaCartellaClinica::nessunaStampante()
 {
     SimulaStampanti({});
+    const QString pdf = m_amb->radice() + QStringLiteral("/Cartella Clinica.pdf");
+    m_file->accoda(pdf);
     TfrmStampaCartellaClinica f;
     f.btnStampa->click();
+    // The pages go to the PDF file the user names instead, and the user
+    // is told where it is.
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(m_file->richieste().constFirst().nomeIniziale, QStringLiteral("Cartella Clinica.pdf"));
     QCOMPARE(m_msg->mostrati().size(), 1);
-    QCOMPARE(m_msg->mostrati().first().testo,
-             QStringLiteral("Impossibile effettuare la stampa.\n"
-                            "Nessuna stampante disponibile: la stampa non è stata eseguita."));
+    QCOMPARE(m_msg->mostrati().first().tipo, mtInformation);
+    QVERIFY(m_msg->mostrati().first().testo.contains(QDir::toNativeSeparators(pdf)));
+    QVERIFY(QFileInfo(pdf).size() > 0);
     QVERIFY(m_stampanteChiesta.isEmpty());
     QVERIFY(!QFile::exists(m_pdfStampante));
+    // Declining the file is no error.
+    m_msg->svuota();
+    f.btnStampa->click();
+    QCOMPARE(m_file->richieste().size(), 2);
+    QVERIFY(m_msg->mostrati().isEmpty());
 }
 
 void TestFrmStampaCartellaClinica::pdfNonScrivibile_data()

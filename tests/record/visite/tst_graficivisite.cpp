@@ -69,6 +69,7 @@ private slots:
     void piuCopieElistaFerma();
     void titoliStampati_data();
     void titoliStampati();
+    void stampaSenzaStampantePredefinita();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -566,6 +567,24 @@ void TestGraficiVisite::titoliStampati()
     // The chart's own texts come through as text.
     QVERIFY2(testo.contains(QStringLiteral("20/01/20")), qPrintable(testo));
     QVERIFY(g->grafico->isBackgroundVisible());
+}
+
+// A print queue added without making it the default: "Stampa" of the
+// weight chart prints on it, without a word.
+void TestGraficiVisite::stampaSenzaStampantePredefinita()
+{
+    ImpostaFabbricaStampante({});
+    SimulaStampanti({QStringLiteral("PDF"), QStringLiteral("Ufficio")}, QString());
+    visiteRegolari(3);
+    TfrmVisite *lista = apriLista();
+    auto *g = apriGrafico<TfrmGraficoPeso>(lista, lista->SBPeso);
+    QVERIFY(g);
+    QTest::mouseClick(g->SBStampa, Qt::LeftButton);
+    QVERIFY2(m_msg->testi().isEmpty(), qPrintable(m_msg->testi().join('\n')));
+    const QList<StampaRicevuta> ricevute = StampeRicevute();
+    QCOMPARE(ricevute.size(), 1);
+    QCOMPARE(ricevute.constFirst().stampante, QStringLiteral("PDF"));
+    QVERIFY(QFileInfo(ricevute.constFirst().filePdf).size() > 0);
 }
 
 QTEST_MAIN(TestGraficiVisite)
