@@ -545,6 +545,8 @@ void TestScrivela::esportaHtmlConImmagini()
                 riaperte << letta.size();
             }
     QCOMPARE(riaperte, attese);
+}
+
 // A document the main program filled lives in its "Temp" folder: the
 // export proposes the user's documents folder instead; a document of the
 // user's own proposes its own folder.

@@ -586,6 +586,8 @@ void TestFrmSelezionaFarmaco::codiceAicConZeroIniziale()
     f->btInfo->click();
     QCOMPARE(codice, QStringLiteral("034157067"));
     QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
 // "Importa..." opens its file dialog where the user's downloaded lists
 // are: the downloads folder, else the documents folder.
 void TestFrmSelezionaFarmaco::importaApreLaCartellaDellUtente_data()
