@@ -7,6 +7,8 @@
 #include "platform/SqliteItaliano.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -367,11 +369,72 @@ bool ValidaEMemorizzaData(QLineEdit *edit, const std::function<void(const QVaria
     return true;
 }
 
+namespace {
+// A masked date editor takes its digits from its first unfilled place
+// however it got the focus: the window opening on it, a click anywhere in
+// it, or a caret left past the mask by a text set while it had the focus.
+// The user never has to press Home to type a date into an empty field.
+class EditDataMascherataComune : public QLineEdit
+{
+public:
+    explicit EditDataMascherataComune(QWidget *genitore) : QLineEdit(genitore)
+    {
+        setInputMask(QStringLiteral("99/99/9999; "));
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *evento) override
+    {
+        QLineEdit::focusInEvent(evento);
+        if (evento->reason() != Qt::MouseFocusReason)
+            portaAlPrimoVuoto(true);
+    }
+    void mousePressEvent(QMouseEvent *evento) override
+    {
+        QLineEdit::mousePressEvent(evento);
+        if (evento->button() == Qt::LeftButton && !hasSelectedText())
+            portaAlPrimoVuoto(false);
+    }
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        QLineEdit::mouseReleaseEvent(evento);
+        if (evento->button() == Qt::LeftButton && !hasSelectedText())
+            portaAlPrimoVuoto(false);
+    }
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        // A digit typed beyond the first empty place would be dropped or
+        // land in the wrong part of the date.
+        if (!hasSelectedText() && !evento->text().isEmpty() && evento->text().at(0).isDigit())
+            portaAlPrimoVuoto(false);
+        QLineEdit::keyPressEvent(evento);
+    }
+
+private:
+    // The caret goes back to the first place still empty when it stands
+    // past it; with sempre, also when it stands before it, so that a field
+    // entered from the keyboard resumes where the date stops.
+    void portaAlPrimoVuoto(bool sempre)
+    {
+        const QString mostrato = displayText();
+        int primo = -1;
+        for (int i = 0; i < mostrato.size(); ++i) {
+            if (i != 2 && i != 5 && mostrato.at(i) == QLatin1Char(' ')) {
+                primo = i;
+                break;
+            }
+        }
+        if (primo < 0)
+            return;
+        if (sempre ? cursorPosition() != primo : cursorPosition() > primo)
+            setCursorPosition(primo);
+    }
+};
+}
+
 QLineEdit *CreaEditData(QWidget *genitore)
 {
-    auto *e = new QLineEdit(genitore);
-    e->setInputMask(QStringLiteral("99/99/9999; "));
-    return e;
+    return new EditDataMascherataComune(genitore);
 }
 
 void MostraDataInEdit(QLineEdit *edit, const QVariant &data)

@@ -42,7 +42,7 @@ private slots:
     void filtri();
     void apriSenzaRiga();
     void nuovaScadenza();
-    void dataVuotaDiventaNull();
+    void dataVuotaRifiutata();
     void dataNonValida();
     void nuovaAnnullata_data();
     void nuovaAnnullata();
@@ -285,28 +285,40 @@ void TestFrmScadenze::nuovaScadenza()
     QVERIFY(m_msg->testi().isEmpty());
 }
 
-void TestFrmScadenze::dataVuotaDiventaNull()
+void TestFrmScadenze::dataVuotaRifiutata()
 {
     TfrmScadenze *lista = apriLista();
-    // An existing date emptied, and a new deadline without one.
+    // An existing date emptied, and a new deadline without one: each is
+    // refused until the user types a date where the caret stands.
     lista->SelezionaScadenza(1);
-    QuandoModale([](QWidget *d) {
+    QuandoModale([this](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
         QCOMPARE(e->meDataScadenza->text(), QStringLiteral("01/04/2024"));
         e->meDataScadenza->clear();
-        e->btConferma->click();
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
+        QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Inserire la data della scadenza!")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(QApplication::focusWidget(), e->meDataScadenza);
+        QTest::keyClicks(QApplication::focusWidget(), "02052024");
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
     });
     lista->SBEdit->click();
-    QuandoModale([](QWidget *d) {
+    m_msg->svuota();
+    QuandoModale([this](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
         e->DBDescrizione->setPlainText(QStringLiteral("Quando possibile"));
-        e->btConferma->click();
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
+        QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Inserire la data della scadenza!")});
+        QVERIFY(e->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), "10122026");
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
     });
     lista->SBNew->click();
     lista->btConferma->click();
-    QVERIFY(m_msg->testi().isEmpty());
-    QCOMPARE(valore("SELECT count(*) FROM Scadenze WHERE Data IS NULL AND IDPaziente = 1").toInt(), 2);
-    QCOMPARE(valore("SELECT typeof(Data) FROM Scadenze WHERE IDScadenza = 1").toString(), QStringLiteral("null"));
+    QCOMPARE(valore("SELECT count(*) FROM Scadenze WHERE Data IS NULL AND IDPaziente = 1").toInt(), 0);
+    QCOMPARE(valore("SELECT Data FROM Scadenze WHERE IDScadenza = 1").toString(), QStringLiteral("2024-05-02"));
+    QCOMPARE(valore("SELECT Data FROM Scadenze WHERE Descrizione = 'Quando possibile'").toString(),
+             QStringLiteral("2026-12-10"));
 }
 
 void TestFrmScadenze::dataNonValida()
@@ -486,6 +498,7 @@ void TestFrmScadenze::salvataggioSilenziosoChiudendoLeFinestre()
     TfrmScadenze *lista = apriLista();
     QuandoModale([](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
+        e->meDataScadenza->setText(QStringLiteral("20/03/2024"));
         e->DBDescrizione->setPlainText(QStringLiteral("Salvata da sola"));
         e->btConferma->click();
     });
