@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -441,6 +444,79 @@ void MostraDataInEdit(QLineEdit *edit, const QVariant &data)
 {
     const QDate d = data.toDate();
     edit->setText(d.isValid() ? FormattaData(d) : QString());
+}
+
+// ---- Suggestion lists ------------------------------------------------------
+
+namespace {
+class PassaClicSuggerimenti : public QObject
+{
+public:
+    PassaClicSuggerimenti(QWidget *elenco, QObject *genitore) : QObject(genitore), m_elenco(elenco) {}
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto == m_presa && oggetto != m_elenco) {
+            if (evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::Hide) {
+                m_presa->removeEventFilter(this);
+                m_presa->releaseMouse();
+                m_presa = nullptr;
+            }
+            return false;
+        }
+        if (oggetto != m_elenco || evento->type() != QEvent::MouseButtonPress || !m_elenco->isVisible())
+            return false;
+        const auto *clic = static_cast<QMouseEvent *>(evento);
+        const QPoint punto = clic->globalPosition().toPoint();
+        if (m_elenco->rect().contains(m_elenco->mapFromGlobal(punto)))
+            return false;
+        m_elenco->hide();
+        QWidget *bersaglio = QApplication::widgetAt(punto);
+        // A click outside the dialog that owns the list stays refused, as
+        // the dialog refuses it without a list open.
+        QWidget *modale = QApplication::activeModalWidget();
+        if (bersaglio && bersaglio != m_elenco && !m_elenco->isAncestorOf(bersaglio) && bersaglio->isEnabled()
+            && (!modale || modale == bersaglio->window() || modale->isAncestorOf(bersaglio))) {
+            // Sent by hand the press is not the window system's, so it does
+            // not move the focus by itself: the click does it as it would.
+            for (QWidget *w = bersaglio; w; w = w->parentWidget()) {
+                if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+                if (w->isWindow())
+                    break;
+            }
+            QMouseEvent ripetuto(QEvent::MouseButtonPress, bersaglio->mapFromGlobal(clic->globalPosition()),
+                                 clic->scenePosition(), clic->globalPosition(), clic->button(), clic->buttons(),
+                                 clic->modifiers(), clic->pointingDevice());
+            // The release that follows must reach the same control, which
+            // the window system only does for a press it delivered itself.
+            QPointer<QWidget> presa = bersaglio;
+            bersaglio->grabMouse();
+            m_presa = bersaglio;
+            bersaglio->installEventFilter(this);
+            QApplication::sendEvent(bersaglio, &ripetuto);
+            if (!presa)
+                m_presa = nullptr;
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_elenco;
+    QPointer<QWidget> m_presa;
+};
+}
+
+void LasciaPassareIClic(QCompleter *completamento)
+{
+    if (!completamento)
+        return;
+    // Installed after the list's own filter, so it runs first.
+    QWidget *elenco = completamento->popup();
+    elenco->installEventFilter(new PassaClicSuggerimenti(elenco, completamento));
 }
 
 // ---- Window placement ------------------------------------------------------
