@@ -25,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The deadlines window and its editor on a real archive: what the grid
@@ -590,9 +591,15 @@ void TestFrmScadenze::pannelloDopoLaChiusura_data()
     QTest::addColumn<QString>("descrizione");
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QColor>("colore");
+    QTest::addColumn<bool>("caratteriGrandi");
     QTest::newRow("30 caratteri") << "Controllo audiometrico annuale"
-                                  << " Prossima scadenza : Controllo audiometr... (20/03/2024)" << QColor(0, 255, 0);
-    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF);
+                                  << " Prossima scadenza : Controllo audiometr... (20/03/2024)" << QColor(0, 255, 0)
+                                  << false;
+    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF) << false;
+    // A desktop with a large font: the description gives way to the date.
+    QTest::newRow("caratteri grandi") << "Visita periodica di idoneità alla mansione specifica"
+                                      << " Prossima scadenza : Visita periodica di... (20/03/2024)" << QColor(0, 255, 0)
+                                      << true;
 }
 
 void TestFrmScadenze::pannelloDopoLaChiusura()
@@ -600,6 +607,14 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     QFETCH(QString, descrizione);
     QFETCH(QString, testo);
     QFETCH(QColor, colore);
+    QFETCH(bool, caratteriGrandi);
+    const QFont carattere = QApplication::font();
+    const auto ripristina = qScopeGuard([carattere] { QApplication::setFont(carattere); });
+    if (caratteriGrandi) {
+        QFont grande = carattere;
+        grande.setPointSizeF(carattere.pointSizeF() * 1.6);
+        QApplication::setFont(grande);
+    }
     esegui("UPDATE Scadenze SET Rispettata = 1");
     AnnullaRegistrazioni();
     CollegaStudio();
@@ -625,6 +640,16 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmScadenze)));
     QCOMPARE(principale.pannelloStato(3)->text(), testo);
     QCOMPARE(principale.pannelloStato(3)->palette().color(QPalette::Window), colore);
+    // What the panel shows fits it, the date whole.
+    const QLabel *pannello = principale.pannelloStato(3);
+    const QString mostrato = principale.testoVisibilePannello(3);
+    QVERIFY2(pannello->fontMetrics().horizontalAdvance(mostrato) <= pannello->contentsRect().width(), qPrintable(mostrato));
+    if (!descrizione.isEmpty()) {
+        QVERIFY2(mostrato.endsWith(QStringLiteral("(20/03/2024)")), qPrintable(mostrato));
+        QVERIFY2(mostrato.startsWith(QStringLiteral(" Prossima scadenza : ")), qPrintable(mostrato));
+    }
+    if (caratteriGrandi)
+        QVERIFY2(mostrato != testo, qPrintable(mostrato));  // the description gave way
     // Only the panel: the warning's editor never opened (this deadline is
     // due in 5 days).
     QVERIFY(m_msg->testi().isEmpty());
