@@ -5,6 +5,7 @@
 #include "practice/scadenze/FrmScadenze.h"
 #include "record/anamnesi/FinestraAnamnesi.h"
 #include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
@@ -21,7 +22,7 @@
 #include <QtTest>
 
 namespace {
-enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione };
+enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione };
 }
 Q_DECLARE_METATYPE(FinestraData)
 
@@ -87,6 +88,8 @@ void TestEditData::dataDigitataNelleFinestre_data()
                                                        << "SELECT DataInizio FROM AnamnesiLavorativa WHERE Professione = 'Tornitore'";
     QTest::newRow("Anamnesi sportiva, Data inizio") << FinestraData::AnamnesiSport
                                                      << "SELECT DataInizio FROM AnamnesiSportiva WHERE Note = 'nuova'";
+    QTest::newRow("Anamnesi remota, data d'ingresso") << FinestraData::AnamnesiRemota
+                                                      << "SELECT Data_ingresso FROM AnamnesiRemota WHERE IDPaziente = 1";
     QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
                                                         << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
     QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
@@ -128,6 +131,20 @@ void TestEditData::dataDigitataNelleFinestre()
             clicca(e->findChild<QPushButton *>(QStringLiteral("btConferma")));
         });
         clicca(lista->SBNew);
+        clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::AnamnesiRemota: {
+        m_arch.esegui("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato, Flag_Ricovero) SELECT 1, ID, 1, 1"
+                      " FROM PatologieCIM WHERE Cod_CIM = '250.00' AND Liv1 > 0 AND Liv2 > 0");
+        auto *lista = m_arch.ospita(new TfrmAnamnesiRemota);
+        QuandoModale([cifre](QWidget *d) {
+            auto *ingresso = d->findChild<QLineEdit *>(QStringLiteral("edDataIngresso"));
+            QVERIFY(ingresso);
+            digitaData(ingresso, cifre);
+            clicca(d->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        clicca(lista->SBEdit);
         clicca(lista->btConferma);
         break;
     }
