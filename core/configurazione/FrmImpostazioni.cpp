@@ -237,6 +237,7 @@ void TfrmImpostazioni::ImpostaControlli()
         auto *completamento = new QCompleter(ElencoComuni, txtComune);
         completamento->setCaseSensitivity(Qt::CaseInsensitive);
         txtComune->setCompleter(completamento);
+        LasciaPassareIClic(completamento);
         connect(txtComune, &QLineEdit::textEdited, this,
                 [this](const QString &testo) { txtProvincia->setText(m_dati->NomeComune2SiglaProvincia(testo)); });
     } else {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -251,8 +252,36 @@ public:
         updateGeometry();
     }
     QSize sizeHint() const override { return QSize(m_larghezza, QLabel::sizeHint().height()); }
-    // A long text is cut rather than widening the panel.
+    // A long text gives way rather than widening the panel.
     QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
+
+    // What the panel shows of its text in its present width: a closing part
+    // in brackets (the next deadline's date) stays whole, what comes before
+    // it is shortened with an ellipsis.
+    QString testoMostrato() const
+    {
+        const QString testo = text();
+        const int spazio = contentsRect().width() - 2 * qMax(margin(), 0) - qMax(indent(), 0);
+        const QFontMetrics metriche = fontMetrics();
+        if (metriche.horizontalAdvance(testo) <= spazio)
+            return testo;
+        const int aperta = testo.endsWith(QLatin1Char(')')) ? testo.lastIndexOf(QStringLiteral(" (")) : -1;
+        if (aperta < 0)
+            return metriche.elidedText(testo, Qt::ElideRight, spazio);
+        const QString coda = testo.mid(aperta);
+        return metriche.elidedText(testo.left(aperta), Qt::ElideRight, qMax(0, spazio - metriche.horizontalAdvance(coda)))
+            + coda;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pittore(this);
+        drawFrame(&pittore);
+        pittore.setPen(palette().color(foregroundRole()));
+        pittore.drawText(contentsRect().adjusted(qMax(margin(), 0), 0, -qMax(margin(), 0), 0),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, testoMostrato());
+    }
 
 private:
     int m_larghezza;
@@ -690,11 +719,15 @@ void TfrmPrincipale::creaBarraStato()
     // The age panel was measured for a smaller system font: it must still
     // show a three-digit age whole, or the age itself is what gets cut.
     const int eta = qMax(50, fontMetrics().horizontalAdvance(QStringLiteral(" Anni : 100 ")) + 6);
+    // The deadline panel shows its date whole and a few letters of the
+    // description at least, whatever the font.
+    const int scadenza =
+        qMax(300, fontMetrics().horizontalAdvance(QStringLiteral(" Prossima scadenza : Visita... (00/00/0000) ")) + 6);
     const Pannello pannelli[5] = {
         {165, 100, kGialloChiaro, kNessunPaziente},
         {eta, qMin(eta, 45 + eta - 50), kArancio, QString()},
         {250, 200, kVerdeChiaro, QStringLiteral("Azienda :")},
-        {300, 300, QColor(), QString()},
+        {scadenza, scadenza, QColor(), QString()},
         {0, 0, QColor(), QString()},
     };
     QStatusBar *barra = statusBar();
@@ -745,6 +778,12 @@ void TfrmPrincipale::AggiornaTitolo()
 QLabel *TfrmPrincipale::pannelloStato(int pannello) const
 {
     return pannello >= 0 && pannello < 5 ? m_pannelli[pannello] : nullptr;
+}
+
+QString TfrmPrincipale::testoVisibilePannello(int pannello) const
+{
+    const auto *p = static_cast<const PannelloStato *>(pannelloStato(pannello));
+    return p ? p->testoMostrato() : QString();
 }
 
 void TfrmPrincipale::impostaPannelloStato(int pannello, const QString &testo)
@@ -873,8 +912,9 @@ QWidget *TfrmPrincipale::ApriFinestraUnica(const QString &nome, const std::funct
     const QSize voluta = finestra->testAttribute(Qt::WA_Resized) ? finestra->size() : QSize();
     QMdiSubWindow *sub = m_mdi->addSubWindow(finestra);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Never narrower than what its content needs (a list's columns).
     if (voluta.isValid())
-        sub->resize(voluta.grownBy(sub->contentsMargins()));
+        sub->resize(voluta.grownBy(sub->contentsMargins()).expandedTo(sub->minimumSizeHint()));
     m_finestreUniche.insert(nome, sub);
     sub->show();
     m_mdi->setActiveSubWindow(sub);

@@ -183,6 +183,8 @@ public:
     QScrollArea *barraNavigazione() const { return m_barra; }
     QSplitter *splitter() const { return m_splitter; }
     QLabel *pannelloStato(int pannello) const;
+    // What the panel shows of its text in its present width.
+    QString testoVisibilePannello(int pannello) const;
     void ImpostaColorePannello(int pannello, const QColor &colore);
     QMenu *menuPlugin() const { return m_menuPlugin; }
     bool gruppoEspanso(int gruppo) const;  // 0 record, 1 diary, 2 problems

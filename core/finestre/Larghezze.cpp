@@ -1,7 +1,10 @@
 #include "core/finestre/Larghezze.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -33,6 +36,56 @@ int ultimaVisibile(const QTableView *vista)
     }
     return -1;
 }
+
+// Stretches the elastic column over what the others leave of the list,
+// never below its own need: a list narrower than its columns then scrolls
+// instead of cutting that column down.
+class ColonnaElasticaLarghezze : public QObject
+{
+public:
+    static constexpr const char *kNome = "colonnaElasticaLarghezze";
+
+    explicit ColonnaElasticaLarghezze(QTableView *vista) : QObject(vista), m_vista(vista)
+    {
+        setObjectName(QLatin1String(kNome));
+        vista->viewport()->installEventFilter(this);
+    }
+
+    void imposta(int colonna, int minima)
+    {
+        m_colonna = colonna;
+        m_minima = minima;
+        adatta();
+    }
+
+    void adatta()
+    {
+        if (m_colonna < 0 || !m_vista->model() || m_colonna >= m_vista->model()->columnCount()
+            || m_vista->isColumnHidden(m_colonna))
+            return;
+        QHeaderView *intestazione = m_vista->horizontalHeader();
+        int altre = 0;
+        for (int c = 0; c < intestazione->count(); ++c)
+            if (c != m_colonna && !intestazione->isSectionHidden(c))
+                altre += intestazione->sectionSize(c);
+        const int larghezza = qMax(m_minima, m_vista->viewport()->width() - altre);
+        if (intestazione->sectionSize(m_colonna) != larghezza)
+            intestazione->resizeSection(m_colonna, larghezza);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Resize)
+            adatta();
+        return false;
+    }
+
+private:
+    QTableView *m_vista;
+    int m_colonna = -1;
+    int m_minima = 0;
+};
 
 } // namespace
 
@@ -89,6 +142,8 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
     // would also take a column that must only fit its contents.
     intestazione->setStretchLastSection(false);
     int totale = 0;
+    int colonnaElastica = -1;
+    int minimaElastica = 0;
     for (int colonna = 0; colonna < modello->columnCount(); ++colonna) {
         if (vista->isColumnHidden(colonna))
             continue;
@@ -108,18 +163,150 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
             contenuto = qMin(contenuto, margineCella + o.caratteriMassimi * carattereMedio);
         const int larghezza = qMax(qMax(contenuto, intestazione->sectionSizeHint(colonna)), o.larghezzaMinima);
 
-        intestazione->setSectionResizeMode(colonna, elastica ? QHeaderView::Stretch : QHeaderView::Interactive);
-        if (!elastica)
-            intestazione->resizeSection(colonna, larghezza);
+        intestazione->setSectionResizeMode(colonna, QHeaderView::Interactive);
+        intestazione->resizeSection(colonna, larghezza);
+        if (elastica) {
+            colonnaElastica = colonna;
+            minimaElastica = larghezza;
+        }
         totale += larghezza;
     }
+    auto *elastica = static_cast<ColonnaElasticaLarghezze *>(
+        vista->findChild<QObject *>(QLatin1String(ColonnaElasticaLarghezze::kNome), Qt::FindDirectChildrenOnly));
+    if (!elastica)
+        elastica = new ColonnaElasticaLarghezze(vista);
+    elastica->imposta(colonnaElastica, minimaElastica);
 
     // Room for every column, the frame, and a vertical scroll bar, which
     // more rows may bring at any time.
     int richiesta = totale + 2 * vista->frameWidth();
     if (vista->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         richiesta += vista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vista->verticalScrollBar());
+    FaiSpazioAllaVista(vista, richiesta);
+    elastica->adatta();
+}
+
+namespace {
+
+QMdiSubWindow *corniceDi(const QWidget *vista)
+{
+    for (QWidget *w = vista->parentWidget(); w; w = w->parentWidget())
+        if (auto *cornice = qobject_cast<QMdiSubWindow *>(w))
+            return cornice;
+    return nullptr;
+}
+
+// Widens the MDI frame so that the list gets its room. The list keeps no
+// minimum of that size: an MDI frame does not follow its content's
+// minimum, and a list squeezed below its minimum would run under the
+// window's other controls. Narrowed, the list scrolls.
+void allargaCornice(QAbstractScrollArea *vista, QMdiSubWindow *cornice, int richiesta, int minimaPropria)
+{
+    QWidget *contenuto = cornice->widget();
+    if (!contenuto || !contenuto->layout()) {
+        vista->setMinimumWidth(minimaPropria);
+        return;
+    }
+    // The width the window's layout needs, measured with the room as the
+    // list's minimum for a moment only.
+    const auto rimisura = [vista, contenuto] {
+        for (QWidget *w = vista; w; w = w->parentWidget()) {
+            w->updateGeometry();
+            if (w->layout())
+                w->layout()->invalidate();
+            if (w == contenuto)
+                break;
+        }
+    };
+    vista->setMinimumWidth(qMax(richiesta, minimaPropria));
+    rimisura();
+    const int serve = contenuto->layout()->totalMinimumSize().width();
+    vista->setMinimumWidth(minimaPropria);
+    rimisura();
+    if (contenuto->width() >= serve)
+        return;
+    int larghezza = cornice->width() + serve - contenuto->width();
+    if (QMdiArea *area = cornice->mdiArea()) {
+        // Within the area; where it cannot hold the whole list, the list
+        // scrolls.
+        const int spazio = area->viewport()->width();
+        larghezza = qMin(larghezza, spazio);
+        if (cornice->x() + larghezza > spazio)
+            cornice->move(qMax(0, spazio - larghezza), cornice->y());
+    }
+    cornice->resize(larghezza, cornice->height());
+}
+
+// A window measured before it was placed in the MDI area: once it shows
+// there, its frame takes over the list's room.
+class AttesaCorniceLarghezze : public QObject
+{
+public:
+    static constexpr const char *kNome = "attesaCorniceLarghezze";
+    AttesaCorniceLarghezze(QAbstractScrollArea *vista, QWidget *finestra) : QObject(vista), m_vista(vista)
+    {
+        setObjectName(QLatin1String(kNome));
+        finestra->installEventFilter(this);
+    }
+    int richiesta = 0;
+    int minimaPropria = 0;
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show) {
+            oggetto->removeEventFilter(this);
+            if (QMdiSubWindow *cornice = corniceDi(m_vista))
+                allargaCornice(m_vista, cornice, richiesta, minimaPropria);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QAbstractScrollArea *m_vista;
+};
+
+} // namespace
+
+void FaiSpazioAllaVista(QAbstractScrollArea *vista, int richiesta)
+{
     if (const QScreen *schermo = vista->screen())
         richiesta = qMin(richiesta, schermo->availableGeometry().width() * 5 / 6);
-    vista->setMinimumWidth(richiesta);
+    QVariant propria = vista->property("larghezzaMinimaPropria");
+    if (!propria.isValid()) {
+        propria = vista->minimumWidth();
+        vista->setProperty("larghezzaMinimaPropria", propria);
+    }
+    const int minimaPropria = propria.toInt();
+    if (QMdiSubWindow *cornice = corniceDi(vista)) {
+        allargaCornice(vista, cornice, richiesta, minimaPropria);
+        return;
+    }
+    // A window of its own holds its layout's minimum: the list's minimum
+    // widens it.
+    vista->setMinimumWidth(qMax(richiesta, minimaPropria));
+    QWidget *finestra = vista->window();
+    if (finestra == vista)
+        return;
+    if (finestra->isVisible()) {
+        // At once, not at the next turn of the event loop: the window is
+        // already on screen with the list cut.
+        for (QWidget *w = vista; w && w != finestra; w = w->parentWidget()) {
+            w->updateGeometry();
+            if (w->layout())
+                w->layout()->invalidate();
+        }
+        if (finestra->layout()) {
+            finestra->layout()->invalidate();
+            finestra->layout()->activate();
+        }
+        return;
+    }
+    auto *attesa = static_cast<AttesaCorniceLarghezze *>(
+        vista->findChild<QObject *>(QLatin1String(AttesaCorniceLarghezze::kNome), Qt::FindDirectChildrenOnly));
+    if (!attesa)
+        attesa = new AttesaCorniceLarghezze(vista, finestra);
+    attesa->richiesta = richiesta;
+    attesa->minimaPropria = minimaPropria;
 }

@@ -30,11 +30,18 @@ struct ColonnaAdattata {
 
 // Sizes the visible columns of the list to their header and to the rows it
 // holds now: none narrower than its header text or its widest row, the
-// elastic one stretching over the rest of the view. The view asks for the
-// room the columns need (never more than five sixths of its screen), so its
-// window opens, or grows, wide enough to show them all. Call it again after
-// the rows or the columns change.
+// elastic one stretching over the rest of the view. The view's window
+// opens, or grows, wide enough to show them all (FaiSpazioAllaVista). Call
+// it again after the rows or the columns change.
 void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne = {});
+
+class QAbstractScrollArea;
+// Gives the list richiesta pixels of width (capped at five sixths of its
+// screen) by widening the window that holds it, within the MDI area for an
+// MDI window. The list itself keeps no minimum of that size: where the
+// window cannot grow, or the user narrows it, the list scrolls and never
+// runs under the window's other controls.
+void FaiSpazioAllaVista(QAbstractScrollArea *vista, int richiesta);
 
 // The width a cell of the list needs to show testo whole.
 int LarghezzaCella(const QTableView *vista, const QString &testo);

@@ -3,6 +3,7 @@
 #include "core/avvio/Globali.h"
 #include "core/geografia/FrmNuovoComune.h"
 
+#include "core/routine/Common.h"
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ void TCaselleComune::Aggiungi(QLineEdit *comune, QLabel *provincia, bool *cambia
     completamento->setCaseSensitivity(Qt::CaseInsensitive);
     completamento->setCompletionMode(QCompleter::PopupCompletion);
     comune->setCompleter(completamento);
+    LasciaPassareIClic(completamento);
     connect(comune, &QLineEdit::textChanged, this, [this, comune, provincia, cambiato] {
         if (*m_caricamento)
             return;

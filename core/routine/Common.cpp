@@ -7,7 +7,11 @@
 #include "platform/SqliteItaliano.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -15,6 +19,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -363,17 +368,151 @@ bool ValidaEMemorizzaData(QLineEdit *edit, const std::function<void(const QVaria
     return true;
 }
 
+namespace {
+// A masked date editor takes its digits from its first unfilled place
+// however it got the focus: the window opening on it, a click anywhere in
+// it, or a caret left past the mask by a text set while it had the focus.
+// The user never has to press Home to type a date into an empty field.
+class EditDataMascherataComune : public QLineEdit
+{
+public:
+    explicit EditDataMascherataComune(QWidget *genitore) : QLineEdit(genitore)
+    {
+        setInputMask(QStringLiteral("99/99/9999; "));
+    }
+
+protected:
+    void focusInEvent(QFocusEvent *evento) override
+    {
+        QLineEdit::focusInEvent(evento);
+        if (evento->reason() != Qt::MouseFocusReason)
+            portaAlPrimoVuoto(true);
+    }
+    void mousePressEvent(QMouseEvent *evento) override
+    {
+        QLineEdit::mousePressEvent(evento);
+        if (evento->button() == Qt::LeftButton && !hasSelectedText())
+            portaAlPrimoVuoto(false);
+    }
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        QLineEdit::mouseReleaseEvent(evento);
+        if (evento->button() == Qt::LeftButton && !hasSelectedText())
+            portaAlPrimoVuoto(false);
+    }
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        // A digit typed beyond the first empty place would be dropped or
+        // land in the wrong part of the date.
+        if (!hasSelectedText() && !evento->text().isEmpty() && evento->text().at(0).isDigit())
+            portaAlPrimoVuoto(false);
+        QLineEdit::keyPressEvent(evento);
+    }
+
+private:
+    // The caret goes back to the first place still empty when it stands
+    // past it; with sempre, also when it stands before it, so that a field
+    // entered from the keyboard resumes where the date stops.
+    void portaAlPrimoVuoto(bool sempre)
+    {
+        const QString mostrato = displayText();
+        int primo = -1;
+        for (int i = 0; i < mostrato.size(); ++i) {
+            if (i != 2 && i != 5 && mostrato.at(i) == QLatin1Char(' ')) {
+                primo = i;
+                break;
+            }
+        }
+        if (primo < 0)
+            return;
+        if (sempre ? cursorPosition() != primo : cursorPosition() > primo)
+            setCursorPosition(primo);
+    }
+};
+}
+
 QLineEdit *CreaEditData(QWidget *genitore)
 {
-    auto *e = new QLineEdit(genitore);
-    e->setInputMask(QStringLiteral("99/99/9999; "));
-    return e;
+    return new EditDataMascherataComune(genitore);
 }
 
 void MostraDataInEdit(QLineEdit *edit, const QVariant &data)
 {
     const QDate d = data.toDate();
     edit->setText(d.isValid() ? FormattaData(d) : QString());
+}
+
+// ---- Suggestion lists ------------------------------------------------------
+
+namespace {
+class PassaClicSuggerimenti : public QObject
+{
+public:
+    PassaClicSuggerimenti(QWidget *elenco, QObject *genitore) : QObject(genitore), m_elenco(elenco) {}
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto == m_presa && oggetto != m_elenco) {
+            if (evento->type() == QEvent::MouseButtonRelease || evento->type() == QEvent::Hide) {
+                m_presa->removeEventFilter(this);
+                m_presa->releaseMouse();
+                m_presa = nullptr;
+            }
+            return false;
+        }
+        if (oggetto != m_elenco || evento->type() != QEvent::MouseButtonPress || !m_elenco->isVisible())
+            return false;
+        const auto *clic = static_cast<QMouseEvent *>(evento);
+        const QPoint punto = clic->globalPosition().toPoint();
+        if (m_elenco->rect().contains(m_elenco->mapFromGlobal(punto)))
+            return false;
+        m_elenco->hide();
+        QWidget *bersaglio = QApplication::widgetAt(punto);
+        // A click outside the dialog that owns the list stays refused, as
+        // the dialog refuses it without a list open.
+        QWidget *modale = QApplication::activeModalWidget();
+        if (bersaglio && bersaglio != m_elenco && !m_elenco->isAncestorOf(bersaglio) && bersaglio->isEnabled()
+            && (!modale || modale == bersaglio->window() || modale->isAncestorOf(bersaglio))) {
+            // Sent by hand the press is not the window system's, so it does
+            // not move the focus by itself: the click does it as it would.
+            for (QWidget *w = bersaglio; w; w = w->parentWidget()) {
+                if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+                if (w->isWindow())
+                    break;
+            }
+            QMouseEvent ripetuto(QEvent::MouseButtonPress, bersaglio->mapFromGlobal(clic->globalPosition()),
+                                 clic->scenePosition(), clic->globalPosition(), clic->button(), clic->buttons(),
+                                 clic->modifiers(), clic->pointingDevice());
+            // The release that follows must reach the same control, which
+            // the window system only does for a press it delivered itself.
+            QPointer<QWidget> presa = bersaglio;
+            bersaglio->grabMouse();
+            m_presa = bersaglio;
+            bersaglio->installEventFilter(this);
+            QApplication::sendEvent(bersaglio, &ripetuto);
+            if (!presa)
+                m_presa = nullptr;
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_elenco;
+    QPointer<QWidget> m_presa;
+};
+}
+
+void LasciaPassareIClic(QCompleter *completamento)
+{
+    if (!completamento)
+        return;
+    // Installed after the list's own filter, so it runs first.
+    QWidget *elenco = completamento->popup();
+    elenco->installEventFilter(new PassaClicSuggerimenti(elenco, completamento));
 }
 
 // ---- Window placement ------------------------------------------------------

@@ -121,6 +121,14 @@ bool ValidaEMemorizzaData(QLineEdit *edit, const std::function<void(const QVaria
 QLineEdit *CreaEditData(QWidget *genitore = nullptr);
 void MostraDataInEdit(QLineEdit *edit, const QVariant &data);
 
+// ---- Suggestion lists ------------------------------------------------------
+
+class QCompleter;
+// A suggestion list open under an editor closes on a click elsewhere and
+// hands that click on to the control under the pointer, instead of eating
+// it: the user who clicks the next field or a button gets it at once.
+void LasciaPassareIClic(QCompleter *completamento);
+
 // ---- Window placement ------------------------------------------------------
 
 // What the placement needs to know of the main window and of the screen.

@@ -3,6 +3,7 @@
 #include "core/avvio/Globali.h"
 
 #include <QRegularExpression>
+#include <QValidator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -291,6 +292,33 @@ bool LeggiImporto(const QString &testo, qint64 &decimillesimi)
     const QString decimali = (m.captured(2) + QStringLiteral("0000")).left(4);
     decimillesimi = interi.toLongLong() * 10000 + decimali.toLongLong();
     return true;
+}
+
+namespace {
+class ValidatoreImportoTabelle : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &testo, int &) const override
+    {
+        QString t = testo;
+        t.remove(QChar(0x20AC));
+        t.remove(QLatin1Char(' '));
+        qint64 importo = 0;
+        if (LeggiImporto(t, importo))
+            return Acceptable;
+        // On the way to an amount: thousands being typed, a decimal comma
+        // not yet followed by its digits, a point about to take decimals.
+        static const QRegularExpression parziale(
+            QStringLiteral("^(?:\\d{1,3}(?:\\.\\d{3})*(?:\\.\\d{0,3})?|\\d{1,9}(?:\\.\\d{0,2})?)(?:,\\d{0,4})?$"));
+        return parziale.match(t).hasMatch() ? Intermediate : Invalid;
+    }
+};
+}
+
+QValidator *CreaValidatoreImporto(QObject *genitore)
+{
+    return new ValidatoreImportoTabelle(genitore);
 }
 
 EsitoTabella ControllaCampi(const TInfoTabella &info, const QVariantList &immessi, QVariantList &valori)

@@ -99,6 +99,10 @@ QString TestoImporto(qint64 decimillesimi);
 // Reads a fee in euro ("45", "45,5", "1.234,56", "45.50"); false when the
 // text is not a non-negative amount with at most four decimals.
 bool LeggiImporto(const QString &testo, qint64 &decimillesimi);
+class QValidator;
+// For an amount editor: lets through, while it is typed, only what is or
+// can still become an amount LeggiImporto reads.
+QValidator *CreaValidatoreImporto(QObject *genitore);
 
 // ---- Money arithmetic --------------------------------------------------------
 // Amounts are ten-thousandths of a euro, as the archives store them; every

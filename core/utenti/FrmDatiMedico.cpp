@@ -356,6 +356,7 @@ void TfrmDatiMedico::ImpostaControlli()
     m_completamentoComuni->setCaseSensitivity(Qt::CaseInsensitive);
     m_completamentoComuni->setCompletionMode(QCompleter::PopupCompletion);
     txtComune->setCompleter(m_completamentoComuni);
+    LasciaPassareIClic(m_completamentoComuni);
 
     caricaDati();
 }

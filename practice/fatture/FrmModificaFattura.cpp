@@ -186,6 +186,7 @@ void TfrmModificaFattura::creaControlli()
         auto *suggerimento = new QCompleter(QStringList{kPercentualeSuggerita}, e);
         suggerimento->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
         e->setCompleter(suggerimento);
+        LasciaPassareIClic(suggerimento);
         e->setMaximumWidth(LarghezzaCampo(e, QStringLiteral("0000")));
         return e;
     };

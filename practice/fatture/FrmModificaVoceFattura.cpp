@@ -69,6 +69,7 @@ void TfrmModificaVoceFattura::creaControlli()
     ceImporto = new QLineEdit(this);
     ceImporto->setObjectName(QStringLiteral("ceImporto"));
     ceImporto->setAlignment(Qt::AlignRight);
+    ceImporto->setValidator(CreaValidatoreImporto(ceImporto));
     DBQuantita = new QSpinBox(this);
     DBQuantita->setObjectName(QStringLiteral("DBQuantita"));
     DBQuantita->setRange(1, 100);

@@ -168,8 +168,18 @@ void TfrmModificaScadenza::ImpostaControlli()
 
 bool TfrmModificaScadenza::ValidazioneGenerale()
 {
-    // An empty date is allowed: the deadline is kept without one.
-    return ValidaEMemorizzaData(meDataScadenza, [this](const QVariant &v) { m_valori.Data = v.toDate(); });
+    QDate data;
+    if (!ValidaEMemorizzaData(meDataScadenza, [&data](const QVariant &v) { data = v.toDate(); }))
+        return false;
+    // A deadline without a date is never warned about nor shown as next:
+    // it would be a reminder that never reminds.
+    if (!data.isValid()) {
+        MessaggioDlg(QStringLiteral("Inserire la data della scadenza!"), mtWarning, mbOK, 0);
+        meDataScadenza->setFocus();
+        return false;
+    }
+    m_valori.Data = data;
+    return true;
 }
 
 void TfrmModificaScadenza::AggiornaDati(bool salva)

@@ -592,8 +592,18 @@ bool TfrmInserimentoEsiti::ValidazioneGenerale()
 {
     m_inValidazione = true;
     const bool ok = [this] {
-        if (!ValidaEMemorizzaData(MEDataEsito, [this](const QVariant &v) { Esito.DataEsito = v.toDate(); }))
+        QDate dataEsito;
+        if (!ValidaEMemorizzaData(MEDataEsito, [&dataEsito](const QVariant &v) { dataEsito = v.toDate(); }))
             return false;
+        // The editor opens on today for an outcome without a date: an
+        // outcome emptied by hand would drop out of the diary, the charts
+        // and the reference ranges by age.
+        if (!dataEsito.isValid()) {
+            MessaggioDlg(QStringLiteral("Inserire la data dell'esito!"), mtWarning, mbOK, 0);
+            MEDataEsito->setFocus();
+            return false;
+        }
+        Esito.DataEsito = dataEsito;
         if (Aspetto.DataEsecuzione) {
             if (!ValidaEMemorizzaData(MEDataEsecuzione, [this](const QVariant &v) { Esito.DataEsecuzione = v.toDate(); }))
                 return false;

@@ -4,6 +4,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "core/finestre/Larghezze.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
@@ -17,6 +18,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QFontMetrics>
@@ -204,8 +206,16 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
     tvEsiti->expandAll();
     // Room for the branch indentation, the cell margins and the bold header.
     const int margine = 2 * tvEsiti->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvEsiti) + 16;
-    for (int c = 0; c < colIDEsitoGen; ++c)
-        tvEsiti->setColumnWidth(c, larghezze[c] + margine + (c == 0 ? tvEsiti->indentation() : 0));
+    int totale = 2 * tvEsiti->frameWidth()
+                 + tvEsiti->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvEsiti->verticalScrollBar());
+    for (int c = 0; c < colIDEsitoGen; ++c) {
+        const int larghezza = larghezze[c] + margine + (c == 0 ? tvEsiti->indentation() : 0);
+        tvEsiti->setColumnWidth(c, larghezza);
+        if (!tvEsiti->isColumnHidden(c))
+            totale += larghezza;
+    }
+    // The window opens, or grows, wide enough for every column.
+    FaiSpazioAllaVista(tvEsiti, totale);
     if (!m_righe.isEmpty())
         SelezionaEsito(m_righe.first().IDEsitoGen);
     tvEsiti->setUpdatesEnabled(true);

@@ -361,6 +361,7 @@ bool TfrmAnagrafica::ImpostaControlli()
     auto *completamentoStati = new QCompleter(stati, BEStatoNascita);
     completamentoStati->setCaseSensitivity(Qt::CaseInsensitive);
     BEStatoNascita->setCompleter(completamentoStati);
+    LasciaPassareIClic(completamentoStati);
     if (!ElencoComuniCaricato)
         CaricaElencoComuni();
     m_comuni->AggiornaElenco();

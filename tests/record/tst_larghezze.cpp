@@ -13,11 +13,18 @@
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/problemi/FrmSelezionaProblemi.h"
 #include "record/problemi/PatologieCIM.h"
+#include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "record/visite/FrmVisite.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -26,7 +33,7 @@
 #include <QtTest>
 
 namespace {
-enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM };
+enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM, Visite, Esiti };
 // How the problem window came to show its code.
 enum class Origine { Aperto, Digitato, Selettore };
 
@@ -149,6 +156,8 @@ void TestLarghezzeCartella::colonneAllApertura_data()
             << Finestra::ProblemiCorrenti << QList<int>{TModelloProblemi::ColProblema} << grandi;
         QTest::addRow("selezione di un problema, %s", carattere)
             << Finestra::SelezionaProblemi << QList<int>{TModelloProblemi::ColProblema} << grandi;
+        QTest::addRow("Visite, %s", carattere) << Finestra::Visite << QList<int>{} << grandi;
+        QTest::addRow("Esami, %s", carattere) << Finestra::Esiti << QList<int>{} << grandi;
         QTest::addRow("patologie ICD, pagina Lista, %s", carattere)
             << Finestra::ListaCIM << QList<int>{TModelloListaCIM::ColProblema, TModelloListaCIM::ColNote} << grandi;
     }
@@ -203,6 +212,73 @@ void TestLarghezzeCartella::colonneAllApertura()
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.grProblemi->model()->rowCount(), 4);
         const QStringList difetti = DifettiColonne(w.grProblemi, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    case Finestra::Visite: {
+        // The longest fitness verdicts, every measure.
+        esegui("INSERT INTO Visite (IDPaziente, DataVisita, IDPeriodicitaVisita, IDIdoneita, PressioneArteriosaMin,"
+               " PressioneArteriosaMax, FrequenzaCardiaca) VALUES (1, '2009-01-10', 3, 1, 80, 120, 70),"
+               " (1, '2010-03-05', 4, 3, 100, 185, 120), (1, '2008-02-20', NULL, 2, 85, 130, 66)");
+        apriPrincipale();
+        m_principale->acVisite->trigger();
+        auto *w = qobject_cast<TfrmVisite *>(m_principale->FinestraAperta(QLatin1String(kFrmVisite)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->grVisite->rowCount(), 3);
+        auto *cornice = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(cornice);
+        QStringList difetti = DifettiColonne(w->grVisite, testiLunghi);
+        if (!difetti.isEmpty() && cornice->width() >= cornice->mdiArea()->viewport()->width()) {
+            // As wide as the area can hold: what does not fit scrolls.
+            difetti = DifettiPosto(w->grVisite);
+            QVERIFY(w->grVisite->horizontalScrollBar()->maximum() > 0);
+        }
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        // Narrowed by the user, the list scrolls and stays clear of the buttons.
+        cornice->resize(cornice->width() / 2, cornice->height());
+        QCoreApplication::sendPostedEvents();
+        difetti = DifettiPosto(w->grVisite);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        QVERIFY(w->grVisite->horizontalScrollBar()->maximum() > 0);
+        break;
+    }
+    case Finestra::Esiti: {
+        esegui("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, IDCategoria, TipoValore) VALUES"
+               " (9001, 'Visita specialistica otorinolaringoiatrica con esame audiometrico tonale', 2, 'A')");
+        esegui("INSERT INTO \"Esiti Generici\" (IDPaziente, CodicePrestazione, IDRichiesta, DataEsito, DataEsecuzione)"
+               " VALUES (1, 9001, 0, '2024-11-30', '2024-11-28'), (1, 18, 0, '2024-12-01', NULL)");
+        apriPrincipale();
+        m_principale->acRichieste->trigger();
+        auto *w = qobject_cast<TfrmRichiesteAccertamenti *>(
+            m_principale->FinestraAperta(QLatin1String(kFrmRichiesteAccertamenti)));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList difetti = DifettiPosto(w->tvEsiti);
+        // Every column as wide as its widest text, all of them in view.
+        const QTreeWidget *albero = w->tvEsiti;
+        int totale = 0;
+        for (int c = 0; c < albero->columnCount(); ++c) {
+            if (albero->isColumnHidden(c))
+                continue;
+            totale += albero->columnWidth(c);
+            QList<const QTreeWidgetItem *> voci;
+            for (int g = 0; g < albero->topLevelItemCount(); ++g) {
+                voci.append(albero->topLevelItem(g));
+                for (int i = 0; i < albero->topLevelItem(g)->childCount(); ++i)
+                    voci.append(albero->topLevelItem(g)->child(i));
+            }
+            for (const QTreeWidgetItem *v : voci) {
+                if (v->parent() == nullptr && c > 0)
+                    continue;  // a visit's date spans the row
+                const int serve = albero->fontMetrics().horizontalAdvance(v->text(c)) + (c == 0 ? albero->indentation() : 0);
+                if (albero->columnWidth(c) < serve)
+                    difetti << QString("colonna %1: \"%2\" chiede %3 px, ne ha %4")
+                                   .arg(c).arg(v->text(c)).arg(serve).arg(albero->columnWidth(c));
+            }
+        }
+        if (totale > albero->viewport()->width())
+            difetti << QString("le colonne (%1 px) escono dalla lista (%2 px)").arg(totale).arg(albero->viewport()->width());
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
         break;
     }

@@ -1,6 +1,11 @@
 #include "ControlloLarghezze.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +54,58 @@ QString finestraFuoriSchermo(const QWidget *w)
     return QString();
 }
 
+QString nomeControllo(const QWidget *w)
+{
+    QString testo;
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        testo = b->text();
+    else if (const auto *l = qobject_cast<const QLabel *>(w))
+        testo = l->text();
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()),
+                                           testo.isEmpty() ? w->objectName() : testo);
+}
+
 } // namespace
+
+QStringList DifettiPosto(const QWidget *vista)
+{
+    QStringList difetti;
+    // Cut by what holds it: the window, its frame, a page.
+    for (const QWidget *a = vista->parentWidget(); a; a = a->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(a->parentWidget())
+            && static_cast<const QAbstractScrollArea *>(a->parentWidget())->viewport() == a)
+            break;  // scrolled content may lie beyond its view
+        const QRect dentro(vista->mapTo(a, QPoint(0, 0)), vista->size());
+        if (!a->rect().contains(dentro))
+            difetti << QStringLiteral("la lista (%1 px da %2) esce da %3 (%4 px)")
+                           .arg(vista->width())
+                           .arg(dentro.x())
+                           .arg(nomeControllo(a))
+                           .arg(a->width());
+        if (a->isWindow() || qobject_cast<const QMdiSubWindow *>(a))
+            break;
+    }
+    // Running under the window's other controls.
+    const QWidget *radice = vista->window();
+    for (const QWidget *a = vista->parentWidget(); a; a = a->parentWidget())
+        if (qobject_cast<const QMdiSubWindow *>(a)) {
+            radice = a;
+            break;
+        }
+    const QRect area(vista->mapToGlobal(QPoint(0, 0)), vista->size());
+    const auto controlli = radice->findChildren<QWidget *>();
+    for (const QWidget *w : controlli) {
+        if (w == vista || !w->isVisible() || w->window() != vista->window() || w->isAncestorOf(vista)
+            || vista->isAncestorOf(w))
+            continue;
+        const bool controllo = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+                               || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+                               || (qobject_cast<const QLabel *>(w) && !static_cast<const QLabel *>(w)->text().isEmpty());
+        if (controllo && area.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+            difetti << QStringLiteral("la lista passa sotto a %1").arg(nomeControllo(w));
+    }
+    return difetti;
+}
 
 QStringList DifettiColonne(const QTableView *vista, const QList<int> &testiLunghi)
 {
@@ -106,6 +162,7 @@ QStringList DifettiColonne(const QTableView *vista, const QList<int> &testiLungh
         difetti << QStringLiteral("le colonne (%1 px) lasciano vuota parte della lista (%2 px)").arg(occupata).arg(disponibile);
     if (const QString fuori = finestraFuoriSchermo(vista); !fuori.isEmpty())
         difetti << fuori;
+    difetti << DifettiPosto(vista);
     return difetti;
 }
 

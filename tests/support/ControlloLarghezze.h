@@ -14,7 +14,14 @@ class QTableView;
 // columns in testiLunghi (free text that stretches) may show only their
 // start, but those columns still fit their header and at least
 // kCaratteriTestoLungo average characters of their widest row.
+// Also what DifettiPosto finds.
 QStringList DifettiColonne(const QTableView *vista, const QList<int> &testiLunghi = {});
+
+class QWidget;
+// Where a shown list sits wrong, in words (empty when nothing): cut by its
+// window, its MDI frame or the page that holds it, or running under one of
+// the window's other controls (a button, a field, a label).
+QStringList DifettiPosto(const QWidget *vista);
 constexpr int kCaratteriTestoLungo = 30;
 
 // The same for the entries of a one-column list.

@@ -6,7 +6,9 @@
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
+#include <QWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@ private slots:
     void comuneAggiuntoOfferto();
     void mostra_data();
     void mostra();
+    void clicOltreIlSuggerimento();
 
 private:
     QStringList offerti() const;
@@ -235,6 +238,25 @@ void TestCaselleComune::mostra()
     QCOMPARE(m_comune->text(), testo);
     QCOMPARE(m_provincia->text(), sigla);
     QVERIFY(!m_cambiato);
+}
+
+// With the suggestions open under the box, a click on the next field, as
+// the window system delivers it, lands in that field.
+void TestCaselleComune::clicOltreIlSuggerimento()
+{
+    m_finestra->resize(300, 300);
+    m_comune->setGeometry(10, 10, 200, 24);
+    m_altro->setGeometry(10, 250, 200, 24);
+    QVERIFY(QTest::qWaitForWindowActive(m_finestra));
+    m_comune->setFocus();
+    QTest::keyClicks(m_comune, "Fo");
+    QVERIFY(m_comune->completer()->popup()->isVisible());
+    QWindow *finestra = m_finestra->windowHandle();
+    QTest::mouseClick(finestra, Qt::LeftButton, {}, finestra->mapFromGlobal(m_altro->mapToGlobal(QPoint(20, 12))));
+    QVERIFY(!m_comune->completer()->popup()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_altro);
+    QTest::keyClicks(QApplication::focusWidget(), "via");
+    QCOMPARE(m_altro->text(), QStringLiteral("via"));
 }
 
 QTEST_MAIN(TestCaselleComune)

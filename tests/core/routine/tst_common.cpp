@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestCommon : public QObject
@@ -34,6 +35,8 @@ private slots:
     void checkListBit();
     void validaEMemorizzaData_data();
     void validaEMemorizzaData();
+    void editDataPrendeLeCifre_data();
+    void editDataPrendeLeCifre();
     void cercaValoreTabella();
     void stampanti();
     void file();
@@ -266,6 +269,71 @@ void TestCommon::validaEMemorizzaData()
         QVERIFY(!ValidaEMemorizzaData(edit, [&](const QVariant &v) { valore = v; }, true));
         QVERIFY(messaggi.mostrati().isEmpty());
     }
+}
+
+namespace {
+// How the date editor got the focus before the user typed.
+enum class IngressoData { Apertura, Tab, ClicAMeta, ClicAllaFine, ClicAllInizio };
+}
+Q_DECLARE_METATYPE(IngressoData)
+
+void TestCommon::editDataPrendeLeCifre_data()
+{
+    QTest::addColumn<IngressoData>("ingresso");
+    QTest::addColumn<QString>("iniziale");
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("all'apertura, vuoto") << IngressoData::Apertura << "" << "10122026" << "10/12/2026";
+    QTest::newRow("col Tab, vuoto") << IngressoData::Tab << "" << "10122026" << "10/12/2026";
+    QTest::newRow("clic a metà, vuoto") << IngressoData::ClicAMeta << "" << "10122026" << "10/12/2026";
+    QTest::newRow("clic alla fine, vuoto") << IngressoData::ClicAllaFine << "" << "10122026" << "10/12/2026";
+    // A date half typed resumes where it stops.
+    QTest::newRow("clic alla fine, solo giorno e mese") << IngressoData::ClicAllaFine << "10/12/" << "2026" << "10/12/2026";
+    QTest::newRow("col Tab, solo il giorno") << IngressoData::Tab << "10/" << "122026" << "10/12/2026";
+    // A whole date is corrected where the user clicks.
+    QTest::newRow("clic all'inizio, data intera") << IngressoData::ClicAllInizio << "01/01/2020" << "15" << "15/01/2020";
+}
+
+void TestCommon::editDataPrendeLeCifre()
+{
+    QFETCH(IngressoData, ingresso);
+    QFETCH(QString, iniziale);
+    QFETCH(QString, digitato);
+    QFETCH(QString, atteso);
+    QWidget finestra;
+    auto *prima = new QLineEdit(&finestra);
+    QLineEdit *edit = CreaEditData(&finestra);
+    auto *layout = new QVBoxLayout(&finestra);
+    layout->addWidget(prima);
+    layout->addWidget(edit);
+    // As the windows fill it: the caret then stands after the mask.
+    edit->setText(iniziale);
+    if (ingresso == IngressoData::Apertura)
+        edit->setFocus();
+    else
+        prima->setFocus();
+    finestra.show();
+    QVERIFY(QTest::qWaitForWindowActive(&finestra));
+    switch (ingresso) {
+    case IngressoData::Apertura:
+        break;
+    case IngressoData::Tab:
+        QTest::keyClick(prima, Qt::Key_Tab);
+        break;
+    case IngressoData::ClicAMeta:
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        break;
+    case IngressoData::ClicAllaFine:
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        break;
+    case IngressoData::ClicAllInizio:
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(3, edit->height() / 2));
+        QCOMPARE(edit->cursorPosition(), 0);
+        break;
+    }
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(QApplication::focusWidget(), digitato);
+    QCOMPARE(edit->text(), atteso);
 }
 
 void TestCommon::cercaValoreTabella()

@@ -10,6 +10,7 @@
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -451,17 +453,25 @@ void TestFrmAziende::dallaFinestraPrincipale()
 {
     AnnullaRegistrazioni();
     CollegaStudio();
+    esegui(QStringLiteral("UPDATE Aziende SET IndirizzoSede = 'Via Torquato Tasso angolo Viale della Repubblica'"
+                          " WHERE IDAzienda = (SELECT MIN(IDAzienda) FROM Aziende)"));
     MessaggiScriptati messaggi;
     {
         TfrmPrincipale principale;
         frmPrincipale = &principale;
-        principale.setGeometry(0, 0, 1200, 900);
+        principale.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         principale.show();
         principale.acGestioneAziende->trigger();
         auto *lista = qobject_cast<TfrmAziende *>(principale.FinestraAperta(QLatin1String(kFrmAziende)));
         QVERIFY(lista);
         QVERIFY(qobject_cast<QMdiSubWindow *>(lista->parentWidget()));
         QCOMPARE(elenco(*lista), kAziende);
+        // Opened among the others, with a street name of the longest: every
+        // column readable, the list clear of the buttons.
+        QVERIFY(QTest::qWaitForWindowExposed(lista));
+        const QStringList difetti = DifettiColonne(
+            lista->GridAziende, {ModelloAziende::colRagioneSociale, ModelloAziende::colIndirizzoSede});
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
         // Kept once: the command brings the same window to the front.
         principale.acGestioneAziende->trigger();
         QCOMPARE(principale.areaMdi()->subWindowList().size(), 1);

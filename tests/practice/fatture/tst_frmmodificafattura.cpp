@@ -31,6 +31,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QWindow>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QtTest>
 
 namespace {
@@ -88,6 +91,7 @@ private slots:
     void stampaSenzaStampante();
     void stampanteScompostaSenzaPredefinita_data();
     void stampanteScompostaSenzaPredefinita();
+    void percentualiDigitateConClic();
     void totali_data();
     void totali();
     void intestatario_data();
@@ -545,6 +549,61 @@ void TestFrmModificaFattura::stampa()
     QVERIFY(stampate.constFirst().dati.fattura.id > id);
     QCOMPARE(stampate.constFirst().dati.fattura.numero, 1);
     QCOMPARE(stampate.constFirst().copie, copie);
+}
+
+namespace {
+// A click as the window system delivers it: to whatever popup is open
+// first, as on the user's desktop.
+void cliccaDalloSchermo(QWidget *w)
+{
+    QWindow *finestra = w->window()->windowHandle();
+    QVERIFY(finestra);
+    const QPoint punto = finestra->mapFromGlobal(w->mapToGlobal(w->rect().center()));
+    QTest::mouseClick(finestra, Qt::LeftButton, {}, punto);
+    // A press replayed after a popup closed is posted, not sent.
+    QCoreApplication::sendPostedEvents();
+}
+
+void digitaDalloSchermo(QWidget *w, const QString &testo)
+{
+    for (const QChar c : testo)
+        QTest::keyClick(w->window()->windowHandle(), c.toLatin1());
+}
+}
+
+// The two percentages typed one after the other with the mouse between
+// them, and "Stampa" clicked at once: the suggestion of each box takes no
+// click meant for another control.
+void TestFrmModificaFattura::percentualiDigitateConClic()
+{
+    QList<Stampata> stampate;
+    RegistraStampaFattura([&stampate](const StampaDatiFattura &dati, int n, QString *) {
+        stampate.append({dati, n, conta("SELECT COUNT(*) FROM Fatture")});
+        return true;
+    });
+    const qint64 id = fatturaConVoci(false, false, 0, 0);
+    auto f = apri(id);
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->mePercIVA->clear();
+    f->meRitAcc->clear();
+    cliccaDalloSchermo(f->mePercIVA);
+    QCOMPARE(QApplication::focusWidget(), f->mePercIVA);
+    digitaDalloSchermo(f->mePercIVA, QStringLiteral("22"));
+    QVERIFY(QApplication::activePopupWidget());
+    cliccaDalloSchermo(f->meRitAcc);
+    QCOMPARE(QApplication::focusWidget(), f->meRitAcc);
+    digitaDalloSchermo(f->meRitAcc, QStringLiteral("20"));
+    QCOMPARE(f->mePercIVA->text(), QStringLiteral("22"));
+    QCOMPARE(f->meRitAcc->text(), QStringLiteral("20"));
+    QVERIFY(QApplication::activePopupWidget());
+    cliccaDalloSchermo(f->btStampa);
+    QCOMPARE(stampate.size(), 1);
+    QCOMPARE(stampate.constFirst().dati.fattura.iva, 22);
+    QCOMPARE(stampate.constFirst().dati.fattura.ritenuta, 20);
+    QCOMPARE(valore(QStringLiteral("SELECT IVA || '|' || RitenutaAcc FROM Fatture WHERE IDFattura = %1").arg(id))
+                 .toString(),
+             QStringLiteral("22|20"));
 }
 
 // "Stampa" all the way to paper: the invoice as saved, twice, on the

@@ -57,6 +57,8 @@ private slots:
     void modificaEAnnulla();
     void chiusura_data();
     void chiusura();
+    void importoDigitato_data();
+    void importoDigitato();
 
 private:
     void esegui(const QString &sql);
@@ -258,6 +260,44 @@ void TestFrmModificaVoceFattura::chiusura()
     QCOMPARE(f.Confermata(), confermata);
     if (aperta)
         f.btAnnullaClick();
+}
+
+void TestFrmModificaVoceFattura::importoDigitato_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("mostrato");
+    QTest::addColumn<qint64>("importo");
+    QTest::newRow("intero") << "45" << "45" << qint64(450000);
+    QTest::newRow("centesimi") << "45,50" << "45,50" << qint64(455000);
+    QTest::newRow("migliaia") << "1.234,56" << "1.234,56" << qint64(12345600);
+    QTest::newRow("punto decimale") << "45.5" << "45.5" << qint64(455000);
+    QTest::newRow("lettere ignorate") << "4a5b" << "45" << qint64(450000);
+    QTest::newRow("segno ignorato") << "-45" << "45" << qint64(450000);
+    QTest::newRow("seconda virgola ignorata") << "1,2,3" << "1,23" << qint64(12300);
+    QTest::newRow("quinto decimale ignorato") << "1,23456" << "1,2345" << qint64(12345);
+}
+
+// The user types into the free line's amount: what cannot make an amount
+// never shows up.
+void TestFrmModificaVoceFattura::importoDigitato()
+{
+    QFETCH(QString, digitato);
+    QFETCH(QString, mostrato);
+    QFETCH(qint64, importo);
+    TfrmModificaVoceFattura f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.rbVoceLibera, Qt::LeftButton);
+    QTest::keyClicks(f.beDescrizione, "Sopralluogo");
+    QTest::mouseClick(f.ceImporto, Qt::LeftButton);
+    QTest::keyClick(f.ceImporto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.ceImporto, Qt::Key_Backspace);
+    QTest::keyClicks(f.ceImporto, digitato);
+    QCOMPARE(f.ceImporto->text(), mostrato);
+    f.btConfermaClick();
+    QVERIFY(m_msg->testi().isEmpty());
+    QVERIFY(f.Confermata());
+    QCOMPARE(f.Voce.importoLibero, importo);
 }
 
 QTEST_MAIN(TestFrmModificaVoceFattura)

@@ -25,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The deadlines window and its editor on a real archive: what the grid
@@ -42,7 +43,7 @@ private slots:
     void filtri();
     void apriSenzaRiga();
     void nuovaScadenza();
-    void dataVuotaDiventaNull();
+    void dataVuotaRifiutata();
     void dataNonValida();
     void nuovaAnnullata_data();
     void nuovaAnnullata();
@@ -285,28 +286,40 @@ void TestFrmScadenze::nuovaScadenza()
     QVERIFY(m_msg->testi().isEmpty());
 }
 
-void TestFrmScadenze::dataVuotaDiventaNull()
+void TestFrmScadenze::dataVuotaRifiutata()
 {
     TfrmScadenze *lista = apriLista();
-    // An existing date emptied, and a new deadline without one.
+    // An existing date emptied, and a new deadline without one: each is
+    // refused until the user types a date where the caret stands.
     lista->SelezionaScadenza(1);
-    QuandoModale([](QWidget *d) {
+    QuandoModale([this](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
         QCOMPARE(e->meDataScadenza->text(), QStringLiteral("01/04/2024"));
         e->meDataScadenza->clear();
-        e->btConferma->click();
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
+        QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Inserire la data della scadenza!")});
+        QVERIFY(e->isVisible());
+        QCOMPARE(QApplication::focusWidget(), e->meDataScadenza);
+        QTest::keyClicks(QApplication::focusWidget(), "02052024");
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
     });
     lista->SBEdit->click();
-    QuandoModale([](QWidget *d) {
+    m_msg->svuota();
+    QuandoModale([this](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
         e->DBDescrizione->setPlainText(QStringLiteral("Quando possibile"));
-        e->btConferma->click();
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
+        QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Inserire la data della scadenza!")});
+        QVERIFY(e->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), "10122026");
+        QTest::mouseClick(e->btConferma, Qt::LeftButton);
     });
     lista->SBNew->click();
     lista->btConferma->click();
-    QVERIFY(m_msg->testi().isEmpty());
-    QCOMPARE(valore("SELECT count(*) FROM Scadenze WHERE Data IS NULL AND IDPaziente = 1").toInt(), 2);
-    QCOMPARE(valore("SELECT typeof(Data) FROM Scadenze WHERE IDScadenza = 1").toString(), QStringLiteral("null"));
+    QCOMPARE(valore("SELECT count(*) FROM Scadenze WHERE Data IS NULL AND IDPaziente = 1").toInt(), 0);
+    QCOMPARE(valore("SELECT Data FROM Scadenze WHERE IDScadenza = 1").toString(), QStringLiteral("2024-05-02"));
+    QCOMPARE(valore("SELECT Data FROM Scadenze WHERE Descrizione = 'Quando possibile'").toString(),
+             QStringLiteral("2026-12-10"));
 }
 
 void TestFrmScadenze::dataNonValida()
@@ -486,6 +499,7 @@ void TestFrmScadenze::salvataggioSilenziosoChiudendoLeFinestre()
     TfrmScadenze *lista = apriLista();
     QuandoModale([](QWidget *d) {
         auto *e = qobject_cast<TfrmModificaScadenza *>(d);
+        e->meDataScadenza->setText(QStringLiteral("20/03/2024"));
         e->DBDescrizione->setPlainText(QStringLiteral("Salvata da sola"));
         e->btConferma->click();
     });
@@ -577,9 +591,15 @@ void TestFrmScadenze::pannelloDopoLaChiusura_data()
     QTest::addColumn<QString>("descrizione");
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QColor>("colore");
+    QTest::addColumn<bool>("caratteriGrandi");
     QTest::newRow("30 caratteri") << "Controllo audiometrico annuale"
-                                  << " Prossima scadenza : Controllo audiometr... (20/03/2024)" << QColor(0, 255, 0);
-    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF);
+                                  << " Prossima scadenza : Controllo audiometr... (20/03/2024)" << QColor(0, 255, 0)
+                                  << false;
+    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF) << false;
+    // A desktop with a large font: the description gives way to the date.
+    QTest::newRow("caratteri grandi") << "Visita periodica di idoneità alla mansione specifica"
+                                      << " Prossima scadenza : Visita periodica di... (20/03/2024)" << QColor(0, 255, 0)
+                                      << true;
 }
 
 void TestFrmScadenze::pannelloDopoLaChiusura()
@@ -587,6 +607,14 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     QFETCH(QString, descrizione);
     QFETCH(QString, testo);
     QFETCH(QColor, colore);
+    QFETCH(bool, caratteriGrandi);
+    const QFont carattere = QApplication::font();
+    const auto ripristina = qScopeGuard([carattere] { QApplication::setFont(carattere); });
+    if (caratteriGrandi) {
+        QFont grande = carattere;
+        grande.setPointSizeF(carattere.pointSizeF() * 1.6);
+        QApplication::setFont(grande);
+    }
     esegui("UPDATE Scadenze SET Rispettata = 1");
     AnnullaRegistrazioni();
     CollegaStudio();
@@ -612,6 +640,16 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmScadenze)));
     QCOMPARE(principale.pannelloStato(3)->text(), testo);
     QCOMPARE(principale.pannelloStato(3)->palette().color(QPalette::Window), colore);
+    // What the panel shows fits it, the date whole.
+    const QLabel *pannello = principale.pannelloStato(3);
+    const QString mostrato = principale.testoVisibilePannello(3);
+    QVERIFY2(pannello->fontMetrics().horizontalAdvance(mostrato) <= pannello->contentsRect().width(), qPrintable(mostrato));
+    if (!descrizione.isEmpty()) {
+        QVERIFY2(mostrato.endsWith(QStringLiteral("(20/03/2024)")), qPrintable(mostrato));
+        QVERIFY2(mostrato.startsWith(QStringLiteral(" Prossima scadenza : ")), qPrintable(mostrato));
+    }
+    if (caratteriGrandi)
+        QVERIFY2(mostrato != testo, qPrintable(mostrato));  // the description gave way
     // Only the panel: the warning's editor never opened (this deadline is
     // due in 5 days).
     QVERIFY(m_msg->testi().isEmpty());

@@ -1,0 +1,231 @@
+#include "core/finestre/FrmPrincipale.h"
+#include "core/pazienti/PazienteCorrente.h"
+#include "core/routine/Common.h"
+#include "practice/scadenze/FrmModificaScadenza.h"
+#include "practice/scadenze/FrmScadenze.h"
+#include "record/anamnesi/FinestraAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiLavorativa.h"
+#include "record/anamnesi/FrmAnamnesiRemota.h"
+#include "record/anamnesi/FrmAnamnesiSport.h"
+#include "record/esiti/FrmInserimentoEsiti.h"
+#include "record/vaccinazioni/FrmModificaVaccinazione.h"
+#include "record/visite/FrmModificaVisita.h"
+#include "AmbienteAnamnesi.h"
+#include "DialoghiModali.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione };
+}
+Q_DECLARE_METATYPE(FinestraData)
+
+// A date typed into each window's date editor, the way the user does it:
+// the field emptied, a click in its middle (or nothing, where the window
+// opens on it), the digits, "Conferma"; what reaches the archive.
+class TestEditData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void dataDigitataNelleFinestre_data();
+    void dataDigitataNelleFinestre();
+    void esitoSenzaDataRifiutato();
+
+private:
+    AmbienteAnamnesi m_arch;
+};
+
+namespace {
+// The user empties the field and clicks in its middle: the digits that
+// follow are the whole date.
+void digitaData(QLineEdit *campo, const char *cifre, bool clic = true)
+{
+    if (clic) {
+        QTest::mouseClick(campo, Qt::LeftButton, {}, campo->rect().center());
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QCOMPARE(TogliSpazi(campo->text()), QStringLiteral("//"));
+        QTest::mouseClick(campo, Qt::LeftButton, {}, campo->rect().center());
+    }
+    QCOMPARE(QApplication::focusWidget(), campo);
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(cifre));
+}
+
+void clicca(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+}
+
+void TestEditData::init()
+{
+    QString errore;
+    QVERIFY2(m_arch.apri(&errore), qPrintable(errore));
+    m_arch.inserisciDuePazienti();
+    QVERIFY(ImpostaPazienteCorrente(1));
+    m_arch.mdi(900, 600);
+}
+
+void TestEditData::cleanup()
+{
+    m_arch.chiudi();
+}
+
+void TestEditData::dataDigitataNelleFinestre_data()
+{
+    QTest::addColumn<FinestraData>("finestra");
+    QTest::addColumn<QString>("archiviata");
+    QTest::newRow("Anamnesi lavorativa, Data inizio") << FinestraData::AnamnesiLavorativa
+                                                       << "SELECT DataInizio FROM AnamnesiLavorativa WHERE Professione = 'Tornitore'";
+    QTest::newRow("Anamnesi sportiva, Data inizio") << FinestraData::AnamnesiSport
+                                                     << "SELECT DataInizio FROM AnamnesiSportiva WHERE Note = 'nuova'";
+    QTest::newRow("Anamnesi remota, data d'ingresso") << FinestraData::AnamnesiRemota
+                                                      << "SELECT Data_ingresso FROM AnamnesiRemota WHERE IDPaziente = 1";
+    QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
+                                                        << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
+    QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
+                                         << "SELECT DataEsecuzione FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
+    QTest::newRow("Esito, Data Esito") << FinestraData::EsitoData
+                                       << "SELECT DataEsito FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
+    QTest::newRow("Visita, data") << FinestraData::Visita << "SELECT DataVisita FROM Visite WHERE IDVisita = 3";
+    QTest::newRow("Vaccinazione, Effettuata in data")
+        << FinestraData::Vaccinazione << "SELECT DataEffettuata FROM Vaccinazioni WHERE IDVaccinazione = 3";
+}
+
+void TestEditData::dataDigitataNelleFinestre()
+{
+    QFETCH(FinestraData, finestra);
+    QFETCH(QString, archiviata);
+    const char *const cifre = "10122026";
+    switch (finestra) {
+    case FinestraData::AnamnesiLavorativa: {
+        auto *lista = m_arch.ospita(new TfrmAnamnesiLavorativa);
+        QuandoModale([cifre](QWidget *d) {
+            auto *e = qobject_cast<TfrmModificaAnamnesiLavorativa *>(d);
+            QVERIFY(e);
+            QTest::keyClicks(e->DBProfessione, "Tornitore");
+            digitaData(e->meDataInizio, cifre);
+            clicca(e->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        clicca(lista->SBNew);
+        clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::AnamnesiSport: {
+        auto *lista = m_arch.ospita(new TfrmAnamnesiSport);
+        QuandoModale([cifre](QWidget *d) {
+            auto *e = qobject_cast<TfrmModificaAnamnesiSport *>(d);
+            QVERIFY(e);
+            ImpostaIDCombo(e->DBSport, 1);
+            QTest::keyClicks(e->DBNote, "nuova");
+            digitaData(e->meDataInizio, cifre);
+            clicca(e->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        clicca(lista->SBNew);
+        clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::AnamnesiRemota: {
+        m_arch.esegui("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato, Flag_Ricovero) SELECT 1, ID, 1, 1"
+                      " FROM PatologieCIM WHERE Cod_CIM = '250.00' AND Liv1 > 0 AND Liv2 > 0");
+        auto *lista = m_arch.ospita(new TfrmAnamnesiRemota);
+        QuandoModale([cifre](QWidget *d) {
+            auto *ingresso = d->findChild<QLineEdit *>(QStringLiteral("edDataIngresso"));
+            QVERIFY(ingresso);
+            digitaData(ingresso, cifre);
+            clicca(d->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        clicca(lista->SBEdit);
+        clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::Scadenza: {
+        auto *lista = m_arch.ospita(new TfrmScadenze);
+        QuandoModale([cifre](QWidget *d) {
+            auto *e = qobject_cast<TfrmModificaScadenza *>(d);
+            QVERIFY(e);
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            // The editor opens on its date: the user just types.
+            digitaData(e->meDataScadenza, cifre, false);
+            QTest::keyClicks(e->DBDescrizione, "Richiamo");
+            clicca(e->btConferma);
+        });
+        clicca(lista->SBNew);
+        clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::EsitoEsecuzione:
+    case FinestraData::EsitoData: {
+        m_arch.esegui("INSERT INTO \"Esiti Generici\" (IDEsitoGen, CodicePrestazione, IDPaziente, DataEsito)"
+                      " VALUES (7, 18, 1, '2026-12-01')");
+        TfrmInserimentoEsiti f(m_arch.db(), 7);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        digitaData(finestra == FinestraData::EsitoData ? f.MEDataEsito : f.MEDataEsecuzione, cifre);
+        clicca(f.btConferma);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        break;
+    }
+    case FinestraData::Visita: {
+        m_arch.esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (3, 1, '2010-03-05')");
+        TfrmModificaVisita v(m_arch.db(), 3);
+        QVERIFY(v.Pronta());
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        digitaData(v.MEData, cifre);
+        clicca(v.btChiudi);
+        QVERIFY(!v.isVisible());
+        break;
+    }
+    case FinestraData::Vaccinazione: {
+        m_arch.esegui("INSERT INTO Vaccinazioni (IDVaccinazione, IDPaziente, IDVaccino, Stato) VALUES (3, 1, 2, 0)");
+        TfrmModificaVaccinazione v(m_arch.db(), 3);
+        QVERIFY(v.Pronta());
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        clicca(v.rbEffettuata);
+        digitaData(v.meEffettuataInData, cifre);
+        clicca(v.btConferma);
+        QVERIFY(!v.isVisible());
+        break;
+    }
+    }
+    QVERIFY2(m_arch.messaggi()->testi().isEmpty(), qPrintable(m_arch.messaggi()->testi().join('\n')));
+    QCOMPARE(m_arch.valore(archiviata).toString(), QStringLiteral("2026-12-10"));
+}
+
+// The outcome's date emptied by hand is asked for, not stored empty.
+void TestEditData::esitoSenzaDataRifiutato()
+{
+    m_arch.esegui("INSERT INTO \"Esiti Generici\" (IDEsitoGen, CodicePrestazione, IDPaziente, DataEsito)"
+                  " VALUES (7, 18, 1, '2026-12-01')");
+    TfrmInserimentoEsiti f(m_arch.db(), 7);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.MEDataEsito, Qt::LeftButton);
+    QTest::keyClick(f.MEDataEsito, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.MEDataEsito, Qt::Key_Backspace);
+    clicca(f.btConferma);
+    QCOMPARE(m_arch.messaggi()->testi(), QStringList{QStringLiteral("Inserire la data dell'esito!")});
+    QVERIFY(f.isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.MEDataEsito);
+    QCOMPARE(m_arch.valore("SELECT DataEsito FROM \"Esiti Generici\" WHERE IDEsitoGen = 7").toString(),
+             QStringLiteral("2026-12-01"));
+    QTest::keyClicks(QApplication::focusWidget(), "02122026");
+    clicca(f.btConferma);
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(m_arch.valore("SELECT DataEsito FROM \"Esiti Generici\" WHERE IDEsitoGen = 7").toString(),
+             QStringLiteral("2026-12-02"));
+}
+
+QTEST_MAIN(TestEditData)
+#include "tst_editdata.moc"
