@@ -8,6 +8,15 @@
 #include <cstring>
 #include <stdexcept>
 
+// A real invalid write, as a faulty program makes it. The sanitizers would
+// stop it themselves before the fault reached the crash handler under test,
+// so this one function is left out of their checks.
+__attribute__((noinline, no_sanitize("address", "undefined"))) static void scriviSuIndirizzoNullo()
+{
+    volatile int *p = nullptr;
+    *p = 1;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -19,9 +28,7 @@ int main(int argc, char *argv[])
     ImpostaRapportoCrash(OggettoRapportoErrori(), TestoRapportoErrori(), QString::fromLocal8Bit(argv[1]));
     if (std::strcmp(argv[2], "eccezione") == 0)
         throw std::runtime_error("prova di errore");
-    if (std::strcmp(argv[2], "segnale") == 0) {
-        volatile int *p = nullptr;
-        *p = 1;
-    }
+    if (std::strcmp(argv[2], "segnale") == 0)
+        scriviSuIndirizzoNullo();
     return 0;
 }
