@@ -13,7 +13,8 @@
 // so this one function is left out of their checks.
 __attribute__((noinline, no_sanitize("address", "undefined"))) static void scriviSuIndirizzoNullo()
 {
-    volatile int *p = nullptr;
+    // The pointer itself is volatile: the compiler may not reason the write away.
+    volatile int *volatile p = nullptr;
     *p = 1;
 }
 
