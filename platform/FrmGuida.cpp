@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -66,9 +67,11 @@ TfrmGuida::TfrmGuida(QWidget *parent) : QWidget(parent, Qt::Window)
     btAvanti->setObjectName(QStringLiteral("btAvanti"));
     btSommario = new QPushButton(QStringLiteral("Sommario"));
     btSommario->setObjectName(QStringLiteral("btSommario"));
+    btChiudi = new QPushButton(QStringLiteral("Chiudi"));
+    btChiudi->setObjectName(QStringLiteral("btChiudi"));
     btIndietro->setEnabled(false);
     btAvanti->setEnabled(false);
-    for (QPushButton *b : {btIndietro, btAvanti, btSommario})
+    for (QPushButton *b : {btIndietro, btAvanti, btSommario, btChiudi})
         b->setAutoDefault(false);
 
     auto *barra = new QHBoxLayout;
@@ -76,6 +79,7 @@ TfrmGuida::TfrmGuida(QWidget *parent) : QWidget(parent, Qt::Window)
     barra->addWidget(btAvanti);
     barra->addWidget(btSommario);
     barra->addStretch(1);
+    barra->addWidget(btChiudi);
 
     txtCerca = new QLineEdit;
     txtCerca->setObjectName(QStringLiteral("txtCerca"));
@@ -108,6 +112,12 @@ TfrmGuida::TfrmGuida(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addWidget(divisore, 1);
     resize(900, 650);
 
+    // Opened over a dialog the guide is modal: it must close from the
+    // keyboard and from a button of its own, whatever the window manager offers.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connect(btChiudi, &QPushButton::clicked, this, &QWidget::close);
     connect(btIndietro, &QPushButton::clicked, browser, &QTextBrowser::backward);
     connect(btAvanti, &QPushButton::clicked, browser, &QTextBrowser::forward);
     connect(browser, &QTextBrowser::backwardAvailable, btIndietro, &QWidget::setEnabled);

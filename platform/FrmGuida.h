@@ -38,6 +38,7 @@ public:
     QPushButton *btIndietro = nullptr;
     QPushButton *btAvanti = nullptr;
     QPushButton *btSommario = nullptr;
+    QPushButton *btChiudi = nullptr;
     QLineEdit *txtCerca = nullptr;
     QListWidget *lstRisultati = nullptr;
     QTextBrowser *browser = nullptr;

@@ -27,6 +27,7 @@ private slots:
     void ricerca();
     void unaSolaFinestra();
     void dialogoSenzaContesto();
+    void chiusura();
 
 private:
     void cliccaCollegamento(const QString &testo);
@@ -192,6 +193,24 @@ void TestGuida::dialogoSenzaContesto()
     QTest::keyClick(altra, Qt::Key_F1);
     QVERIFY(!m_guida->isVisible());
     QVERIFY(m_messaggi->mostrati().isEmpty());
+}
+
+// The guide closes with Esc from wherever the focus is in it, and with its
+// own button: over a dialog it is modal, and a desktop without window
+// decorations would leave no other way out.
+void TestGuida::chiusura()
+{
+    m_guida->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), m_guida);
+    m_guida->txtCerca->setFocus();
+    QTest::keyClicks(m_guida->txtCerca, QStringLiteral("visite"));
+    QTest::keyClick(m_guida->txtCerca, Qt::Key_Escape);
+    QVERIFY(!m_guida->isVisible());
+
+    QVERIFY(ApriAiuto(57));
+    QVERIFY(m_guida->isVisible());
+    QTest::mouseClick(m_guida->btChiudi, Qt::LeftButton);
+    QVERIFY(!m_guida->isVisible());
 }
 
 QTEST_MAIN(TestGuida)
