@@ -1,6 +1,8 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/routine/Common.h"
+#include "practice/fatture/Fatture.h"
+#include "practice/fatture/FrmModificaFattura.h"
 #include "practice/scadenze/FrmModificaScadenza.h"
 #include "practice/scadenze/FrmScadenze.h"
 #include "record/anamnesi/FinestraAnamnesi.h"
@@ -8,6 +10,7 @@
 #include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
+#include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
 #include "record/visite/FrmModificaVisita.h"
 #include "AmbienteAnamnesi.h"
@@ -19,10 +22,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
-enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione };
+enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
+                          Fattura, Problema };
 }
 Q_DECLARE_METATYPE(FinestraData)
 
@@ -77,6 +82,7 @@ void TestEditData::init()
 
 void TestEditData::cleanup()
 {
+    RegistraStampaFattura({});
     m_arch.chiudi();
 }
 
@@ -99,6 +105,10 @@ void TestEditData::dataDigitataNelleFinestre_data()
     QTest::newRow("Visita, data") << FinestraData::Visita << "SELECT DataVisita FROM Visite WHERE IDVisita = 3";
     QTest::newRow("Vaccinazione, Effettuata in data")
         << FinestraData::Vaccinazione << "SELECT DataEffettuata FROM Vaccinazioni WHERE IDVaccinazione = 3";
+    // The year typed, not the one the window opened on, numbers the invoice.
+    QTest::newRow("Fattura nuova, data") << FinestraData::Fattura << "SELECT Data FROM Fatture WHERE Numero = 2";
+    QTest::newRow("Problema corrente, Data insorgenza")
+        << FinestraData::Problema << "SELECT DataInsorgenza FROM \"Problemi Correnti\" WHERE IDPaziente = 1";
 }
 
 void TestEditData::dataDigitataNelleFinestre()
@@ -196,6 +206,42 @@ void TestEditData::dataDigitataNelleFinestre()
         digitaData(v.meEffettuataInData, cifre);
         clicca(v.btConferma);
         QVERIFY(!v.isVisible());
+        break;
+    }
+    case FinestraData::Fattura: {
+        DatiFattura prima;
+        prima.data = QDate(2026, 3, 1);
+        QList<VoceFattura> nessuna;
+        QString errore;
+        QVERIFY2(SalvaFattura(m_arch.db(), &prima, &nessuna, &errore), qPrintable(errore));
+        QCOMPARE(prima.numero, 1);
+        // "Stampa" stores the invoice before printing it: a printer that
+        // accepts everything leaves the archive to be read.
+        RegistraStampaFattura([](const StampaDatiFattura &, int, QString *) { return true; });
+        TfrmModificaFattura f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        digitaData(f.MEData, cifre);
+        QCOMPARE(f.DBNumero->text(), QStringLiteral("2"));
+        clicca(f.btStampa);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        break;
+    }
+    case FinestraData::Problema: {
+        m_arch.esegui("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato) SELECT 1, ID, 2"
+                      " FROM PatologieCIM WHERE Cod_CIM = '250.00' AND Liv1 > 0 AND Liv2 > 0");
+        auto *lista = m_arch.ospita(new TfrmProblemiCorrenti);
+        QuandoModale([cifre](QWidget *d) {
+            auto *insorgenza = d->findChild<QLineEdit *>(QStringLiteral("edDataInsorgenza"));
+            QVERIFY(insorgenza);
+            digitaData(insorgenza, cifre);
+            clicca(d->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        const QModelIndex riga = lista->grProblemi->model()->index(0, 0);
+        QTest::mouseClick(lista->grProblemi->viewport(), Qt::LeftButton, {},
+                          lista->grProblemi->visualRect(riga).center());
+        clicca(lista->btApri);
+        clicca(lista->btConferma);
         break;
     }
     }
