@@ -3,6 +3,8 @@
 #include "core/routine/Common.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
+#include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/scadenze/FrmModificaScadenza.h"
 #include "practice/scadenze/FrmScadenze.h"
 #include "record/anamnesi/FinestraAnamnesi.h"
@@ -11,6 +13,7 @@
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
+#include "record/vaccinazioni/FrmModificaSomministrazione.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
 #include "record/visite/FrmModificaVisita.h"
 #include "AmbienteAnamnesi.h"
@@ -22,12 +25,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QtTest>
 
 namespace {
 enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
-                          Fattura, Problema };
+                          Fattura, Problema, Appuntamento, Dose };
 }
 Q_DECLARE_METATYPE(FinestraData)
 
@@ -96,6 +100,12 @@ void TestEditData::dataDigitataNelleFinestre_data()
                                                      << "SELECT DataInizio FROM AnamnesiSportiva WHERE Note = 'nuova'";
     QTest::newRow("Anamnesi remota, data d'ingresso") << FinestraData::AnamnesiRemota
                                                       << "SELECT Data_ingresso FROM AnamnesiRemota WHERE IDPaziente = 1";
+    // The hour stays as it was: only the day moves.
+    QTest::newRow("Appuntamento, data") << FinestraData::Appuntamento
+                                        << "SELECT date(Inizio) FROM Appuntamenti WHERE IDAppuntamento = 5"
+                                           " AND time(Inizio) = '09:00:00' AND time(Fine) = '09:30:00'";
+    QTest::newRow("Vaccinazione, Data somministrazione")
+        << FinestraData::Dose << "SELECT DataSomministrazione FROM \"Somministrazioni Vaccinazioni\" WHERE IDVaccinazione = 3";
     QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
                                                         << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
     QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
@@ -242,6 +252,46 @@ void TestEditData::dataDigitataNelleFinestre()
                           lista->grProblemi->visualRect(riga).center());
         clicca(lista->btApri);
         clicca(lista->btConferma);
+        break;
+    }
+    case FinestraData::Appuntamento: {
+        m_arch.esegui("INSERT INTO Medici (IDMedico, UserName, Cognome, Nome) VALUES (2, 'bianchi', 'Bianchi', 'Luca')");
+        m_arch.esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome, IDMedicoAssociato) VALUES (1, 'Studio 1', 2)");
+        m_arch.esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, Titolo, IDRisorsa, IDMedico, IDPaziente)"
+                      " VALUES (5, '2026-06-15 09:00:00', '2026-06-15 09:30:00', 'Bruni Ugo', 1, 2, -1)");
+        RichiestaAppuntamento richiesta;
+        richiesta.idAppuntamento = 5;
+        TfrmModificaAppuntamento a(richiesta, m_arch.db());
+        a.show();
+        QVERIFY(a.Aperto());
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        digitaData(a.deDataInizio, cifre);
+        clicca(a.btConferma);
+        QVERIFY(a.Salvato);
+        QVERIFY(!a.isVisible());
+        break;
+    }
+    case FinestraData::Dose: {
+        m_arch.esegui("INSERT INTO Vaccinazioni (IDVaccinazione, IDPaziente, IDVaccino, Stato) VALUES (3, 1, 2, 0)");
+        TfrmModificaVaccinazione v(m_arch.db(), 3);
+        QVERIFY(v.Pronta());
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QTabBar *schede = v.pcPagine->tabBar();
+        const int scheda = v.pcPagine->indexOf(v.tsSomministrazioni);
+        QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(scheda).center());
+        QCOMPARE(v.pcPagine->currentWidget(), v.tsSomministrazioni);
+        QuandoModale([cifre](QWidget *d) {
+            auto *s = qobject_cast<TfrmModificaSomministrazione *>(d);
+            QVERIFY(s);
+            QVERIFY(QTest::qWaitForWindowActive(s));
+            digitaData(s->meDataSomministrazione, cifre);
+            ImpostaIDCombo(s->DBDose, 1);
+            clicca(s->btConferma);
+        });
+        clicca(v.SBNuovo);
+        clicca(v.btConferma);
+        QVERIFY(!v.isVisible());
         break;
     }
     }
