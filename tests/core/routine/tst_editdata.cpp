@@ -8,6 +8,7 @@
 #include "practice/scadenze/FrmModificaScadenza.h"
 #include "practice/scadenze/FrmScadenze.h"
 #include "record/anamnesi/FinestraAnamnesi.h"
+#include "record/anamnesi/FrmAnamnesiAbitudinivita.h"
 #include "record/anamnesi/FrmAnamnesiLavorativa.h"
 #include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
@@ -31,7 +32,8 @@
 
 namespace {
 enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
-                          Fattura, Problema, Appuntamento, Dose };
+                          Fattura, Problema, Appuntamento, Dose, Tabacco,
+                          Stupefacente };
 }
 Q_DECLARE_METATYPE(FinestraData)
 
@@ -73,6 +75,13 @@ void clicca(QWidget *w)
     QVERIFY(w);
     QTest::mouseClick(w, Qt::LeftButton);
 }
+
+void cliccaScheda(QTabWidget *schede, QWidget *pagina)
+{
+    QTabBar *barra = schede->tabBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(schede->indexOf(pagina)).center());
+    QCOMPARE(schede->currentWidget(), pagina);
+}
 }
 
 void TestEditData::init()
@@ -106,6 +115,11 @@ void TestEditData::dataDigitataNelleFinestre_data()
                                            " AND time(Inizio) = '09:00:00' AND time(Fine) = '09:30:00'";
     QTest::newRow("Vaccinazione, Data somministrazione")
         << FinestraData::Dose << "SELECT DataSomministrazione FROM \"Somministrazioni Vaccinazioni\" WHERE IDVaccinazione = 3";
+    QTest::newRow("Abitudini di vita, tabacco, Data Inizio")
+        << FinestraData::Tabacco << "SELECT DataInizioConsumoTabacco FROM AnamnesiAbitudiniDiVita WHERE IDPaziente = 1";
+    QTest::newRow("Abitudini di vita, stupefacente, data d'inizio")
+        << FinestraData::Stupefacente << "SELECT s.DataInizio FROM AnamnesiAbitudinidiVitaStupefacenti s"
+                                         " JOIN AnamnesiAbitudiniDiVita a ON a.ID = s.IDAnamnesi WHERE a.IDPaziente = 1";
     QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
                                                         << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
     QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
@@ -277,10 +291,7 @@ void TestEditData::dataDigitataNelleFinestre()
         QVERIFY(v.Pronta());
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
-        QTabBar *schede = v.pcPagine->tabBar();
-        const int scheda = v.pcPagine->indexOf(v.tsSomministrazioni);
-        QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(scheda).center());
-        QCOMPARE(v.pcPagine->currentWidget(), v.tsSomministrazioni);
+        cliccaScheda(v.pcPagine, v.tsSomministrazioni);
         QuandoModale([cifre](QWidget *d) {
             auto *s = qobject_cast<TfrmModificaSomministrazione *>(d);
             QVERIFY(s);
@@ -292,6 +303,31 @@ void TestEditData::dataDigitataNelleFinestre()
         clicca(v.SBNuovo);
         clicca(v.btConferma);
         QVERIFY(!v.isVisible());
+        break;
+    }
+    case FinestraData::Tabacco: {
+        auto *abitudini = m_arch.ospita(new TfrmAnamnesiAbitudinivita);
+        QVERIFY(QTest::qWaitForWindowActive(abitudini->window()));
+        cliccaScheda(abitudini->pcPagine, abitudini->tsTabacco);
+        digitaData(abitudini->edDataInizioTabacco, cifre);
+        clicca(abitudini->btConferma);
+        break;
+    }
+    case FinestraData::Stupefacente: {
+        auto *abitudini = m_arch.ospita(new TfrmAnamnesiAbitudinivita);
+        QVERIFY(QTest::qWaitForWindowActive(abitudini->window()));
+        cliccaScheda(abitudini->pcPagine, abitudini->tsStupefacenti);
+        QuandoModale([cifre](QWidget *d) {
+            auto *tipo = d->findChild<QComboBox *>(QStringLiteral("cbTipo"));
+            QVERIFY(tipo);
+            tipo->setCurrentIndex(tipo->findData(2));
+            auto *inizio = d->findChild<QLineEdit *>(QStringLiteral("edDataInizio"));
+            QVERIFY(inizio);
+            digitaData(inizio, cifre);
+            clicca(d->findChild<QPushButton *>(QStringLiteral("btConferma")));
+        });
+        clicca(abitudini->SBNuovo);
+        clicca(abitudini->btConferma);
         break;
     }
     }
