@@ -1,6 +1,10 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "core/pazienti/PazienteCorrente.h"
+#include "core/avvio/Globali.h"
+#include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
+#include "core/utenti/FrmDatiMedico.h"
+#include "core/utenti/Password.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
 #include "practice/planner/AperturaPlanner.h"
@@ -13,6 +17,7 @@
 #include "record/anamnesi/FrmAnamnesiRemota.h"
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
+#include "record/pazienti/FrmAnagrafica.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/vaccinazioni/FrmModificaSomministrazione.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
@@ -26,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTableView>
 #include <QtTest>
@@ -33,7 +39,7 @@
 namespace {
 enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
                           Fattura, Problema, Appuntamento, Dose, Tabacco,
-                          Stupefacente };
+                          Stupefacente, Nascita, Laurea };
 }
 Q_DECLARE_METATYPE(FinestraData)
 
@@ -120,6 +126,10 @@ void TestEditData::dataDigitataNelleFinestre_data()
     QTest::newRow("Abitudini di vita, stupefacente, data d'inizio")
         << FinestraData::Stupefacente << "SELECT s.DataInizio FROM AnamnesiAbitudinidiVitaStupefacenti s"
                                          " JOIN AnamnesiAbitudiniDiVita a ON a.ID = s.IDAnamnesi WHERE a.IDPaziente = 1";
+    QTest::newRow("Anagrafica, data di nascita") << FinestraData::Nascita
+                                                 << "SELECT data_nascita FROM Anagrafica WHERE IDPaziente = 1";
+    QTest::newRow("Dati del Medico, Data di laurea") << FinestraData::Laurea
+                                                     << "SELECT DataLaurea FROM Medici WHERE IDMedico = 7";
     QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
                                                         << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
     QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
@@ -328,6 +338,40 @@ void TestEditData::dataDigitataNelleFinestre()
         });
         clicca(abitudini->SBNuovo);
         clicca(abitudini->btConferma);
+        break;
+    }
+    case FinestraData::Nascita: {
+        // What the registry asks for besides the date: the worker's company,
+        // department, task and tax code.
+        m_arch.esegui("INSERT INTO Aziende (IDAzienda, RagioneSociale, ChiaveRagioneSociale) VALUES (501, 'Rossi S.p.A.',"
+                      " 'rossi s.p.a.')");
+        m_arch.esegui("INSERT INTO Reparti (IDReparto, IDAzienda, Descrizione) VALUES (601, 501, 'Produzione')");
+        m_arch.esegui("INSERT INTO MansioniReparti (IDMansione, IDReparto, Descrizione) VALUES (701, 601, 'Saldatore')");
+        m_arch.esegui("UPDATE Anagrafica SET ASL_codice_fiscale = 'RSSMRA80H15D704X', IDAzienda = 501, IDReparto = 601,"
+                      " IDMansione = 701 WHERE IDPaziente = 1");
+        TfrmAnagrafica a;
+        a.InModifica = true;
+        a.show();
+        QVERIFY(QTest::qWaitForWindowActive(&a));
+        QCOMPARE(a.pcPagine->currentWidget(), a.pgDatiAnagrafici);
+        digitaData(a.MEDataNascita, cifre);
+        clicca(a.btConferma);
+        QVERIFY(a.Salvato());
+        QVERIFY(!a.isVisible());
+        break;
+    }
+    case FinestraData::Laurea: {
+        m_arch.esegui(QStringLiteral("INSERT INTO Medici (IDMedico, UserName, Password, TipoUtente, Nome, Cognome, DataLaurea)"
+                                     " VALUES (7, 'dottanna', '%1', 1, 'Anna', 'Verdi', '1995-07-14')")
+                          .arg(HashPassword(QStringLiteral("segreta"))));
+        const QScopedValueRollback medico(IDMedicoCorrente, 7);
+        TfrmDatiMedico m(*frmDatiStile);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(m.edtDataLaurea->text(), QStringLiteral("14/07/1995"));
+        digitaData(m.edtDataLaurea, cifre);
+        clicca(m.btConferma);
+        QCOMPARE(m.result(), int(QDialog::Accepted));
         break;
     }
     }
