@@ -18,6 +18,7 @@
 #include "record/anamnesi/FrmAnamnesiSport.h"
 #include "record/esiti/FrmInserimentoEsiti.h"
 #include "record/pazienti/FrmAnagrafica.h"
+#include "record/stampacartella/FrmStampaCartellaClinica.h"
 #include "record/problemi/FrmProblemiCorrenti.h"
 #include "record/vaccinazioni/FrmModificaSomministrazione.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
@@ -25,6 +26,7 @@
 #include "AmbienteAnamnesi.h"
 #include "DialoghiModali.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -37,15 +39,17 @@
 #include <QtTest>
 
 namespace {
-enum class FinestraData { AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
-                          Fattura, Problema, Appuntamento, Dose, Tabacco,
-                          Stupefacente, Nascita, Laurea };
+enum class FinestraData {
+    AnamnesiLavorativa, AnamnesiSport, AnamnesiRemota, Scadenza, EsitoEsecuzione, EsitoData, Visita, Vaccinazione,
+    Fattura, Problema, Appuntamento, Dose, Tabacco, Stupefacente, Nascita, Laurea, StampaCartella
+};
 }
 Q_DECLARE_METATYPE(FinestraData)
 
 // A date typed into each window's date editor, the way the user does it:
 // the field emptied, a click in its middle (or nothing, where the window
-// opens on it), the digits, "Conferma"; what reaches the archive.
+// opens on it), the digits, "Conferma"; what reaches the archive, or what
+// the window goes on with where it stores nothing.
 class TestEditData : public QObject
 {
     Q_OBJECT
@@ -108,6 +112,7 @@ void TestEditData::cleanup()
 void TestEditData::dataDigitataNelleFinestre_data()
 {
     QTest::addColumn<FinestraData>("finestra");
+    // Where the window stores nothing, empty: the date the window goes on with is read instead.
     QTest::addColumn<QString>("archiviata");
     QTest::newRow("Anamnesi lavorativa, Data inizio") << FinestraData::AnamnesiLavorativa
                                                        << "SELECT DataInizio FROM AnamnesiLavorativa WHERE Professione = 'Tornitore'";
@@ -115,6 +120,19 @@ void TestEditData::dataDigitataNelleFinestre_data()
                                                      << "SELECT DataInizio FROM AnamnesiSportiva WHERE Note = 'nuova'";
     QTest::newRow("Anamnesi remota, data d'ingresso") << FinestraData::AnamnesiRemota
                                                       << "SELECT Data_ingresso FROM AnamnesiRemota WHERE IDPaziente = 1";
+    QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
+                                                        << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
+    QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
+                                         << "SELECT DataEsecuzione FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
+    QTest::newRow("Esito, Data Esito") << FinestraData::EsitoData
+                                       << "SELECT DataEsito FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
+    QTest::newRow("Visita, data") << FinestraData::Visita << "SELECT DataVisita FROM Visite WHERE IDVisita = 3";
+    QTest::newRow("Vaccinazione, Effettuata in data")
+        << FinestraData::Vaccinazione << "SELECT DataEffettuata FROM Vaccinazioni WHERE IDVaccinazione = 3";
+    // The year typed, not the one the window opened on, numbers the invoice.
+    QTest::newRow("Fattura nuova, data") << FinestraData::Fattura << "SELECT Data FROM Fatture WHERE Numero = 2";
+    QTest::newRow("Problema corrente, Data insorgenza")
+        << FinestraData::Problema << "SELECT DataInsorgenza FROM \"Problemi Correnti\" WHERE IDPaziente = 1";
     // The hour stays as it was: only the day moves.
     QTest::newRow("Appuntamento, data") << FinestraData::Appuntamento
                                         << "SELECT date(Inizio) FROM Appuntamenti WHERE IDAppuntamento = 5"
@@ -130,19 +148,7 @@ void TestEditData::dataDigitataNelleFinestre_data()
                                                  << "SELECT data_nascita FROM Anagrafica WHERE IDPaziente = 1";
     QTest::newRow("Dati del Medico, Data di laurea") << FinestraData::Laurea
                                                      << "SELECT DataLaurea FROM Medici WHERE IDMedico = 7";
-    QTest::newRow("Scadenza nuova, data all'apertura") << FinestraData::Scadenza
-                                                        << "SELECT Data FROM Scadenze WHERE Descrizione = 'Richiamo'";
-    QTest::newRow("Esito, Data Esecuz.") << FinestraData::EsitoEsecuzione
-                                         << "SELECT DataEsecuzione FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
-    QTest::newRow("Esito, Data Esito") << FinestraData::EsitoData
-                                       << "SELECT DataEsito FROM \"Esiti Generici\" WHERE IDEsitoGen = 7";
-    QTest::newRow("Visita, data") << FinestraData::Visita << "SELECT DataVisita FROM Visite WHERE IDVisita = 3";
-    QTest::newRow("Vaccinazione, Effettuata in data")
-        << FinestraData::Vaccinazione << "SELECT DataEffettuata FROM Vaccinazioni WHERE IDVaccinazione = 3";
-    // The year typed, not the one the window opened on, numbers the invoice.
-    QTest::newRow("Fattura nuova, data") << FinestraData::Fattura << "SELECT Data FROM Fatture WHERE Numero = 2";
-    QTest::newRow("Problema corrente, Data insorgenza")
-        << FinestraData::Problema << "SELECT DataInsorgenza FROM \"Problemi Correnti\" WHERE IDPaziente = 1";
+    QTest::newRow("Stampa cartella clinica, data d'inizio") << FinestraData::StampaCartella << QString();
 }
 
 void TestEditData::dataDigitataNelleFinestre()
@@ -150,6 +156,7 @@ void TestEditData::dataDigitataNelleFinestre()
     QFETCH(FinestraData, finestra);
     QFETCH(QString, archiviata);
     const char *const cifre = "10122026";
+    QDate usata;
     switch (finestra) {
     case FinestraData::AnamnesiLavorativa: {
         auto *lista = m_arch.ospita(new TfrmAnamnesiLavorativa);
@@ -374,9 +381,22 @@ void TestEditData::dataDigitataNelleFinestre()
         QCOMPARE(m.result(), int(QDialog::Accepted));
         break;
     }
+    case FinestraData::StampaCartella: {
+        TfrmStampaCartellaClinica c;
+        c.show();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        QVERIFY(c.cbEsiti->isChecked());
+        digitaData(c.meDataInizio, cifre);
+        // The outcomes are printed from the date the drawing is handed.
+        usata = c.Sezioni().DataInizio;
+        clicca(c.btnChiudi);
+        QVERIFY(!c.isVisible());
+        break;
+    }
     }
     QVERIFY2(m_arch.messaggi()->testi().isEmpty(), qPrintable(m_arch.messaggi()->testi().join('\n')));
-    QCOMPARE(m_arch.valore(archiviata).toString(), QStringLiteral("2026-12-10"));
+    const QString letta = archiviata.isEmpty() ? usata.toString(Qt::ISODate) : m_arch.valore(archiviata).toString();
+    QCOMPARE(letta, QStringLiteral("2026-12-10"));
 }
 
 // The outcome's date emptied by hand is asked for, not stored empty.
