@@ -90,8 +90,9 @@ QString CartellaAiuto(const QString &fileAiuto)
 
 QString PaginaAiuto(int contesto, const QString &fileAiuto)
 {
-    const QString pagina = contesto > 0 ? QString::number(contesto) + QStringLiteral(".html")
-                                        : QStringLiteral("index.html");
+    const QString pagina = contesto > 0 && contesto != kContestoSommarioAiuto
+                               ? QString::number(contesto) + QStringLiteral(".html")
+                               : QStringLiteral("index.html");
     return QDir(CartellaAiuto(fileAiuto)).filePath(pagina);
 }
 

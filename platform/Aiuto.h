@@ -15,6 +15,10 @@ class QWidget;
 // A missing page is reported to the user; returns whether the page was opened.
 bool ApriAiuto(int contesto, const QString &fileAiuto = QString());
 
+// The context of the guide's contents (Help › "Sommario"): it opens the
+// contents page itself, as context 0 does.
+constexpr int kContestoSommarioAiuto = 33;
+
 // The page ApriAiuto would open for the context (whether or not it exists).
 QString PaginaAiuto(int contesto, const QString &fileAiuto = QString());
 // The folder of a help book ("" : the program's own).

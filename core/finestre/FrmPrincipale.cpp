@@ -61,7 +61,6 @@ bool g_uscitaInCorso = false;
 
 const int kContestoPrincipale = 26;
 const int kContestoBarraNavigazione = 27;
-const int kContestoSommario = 33;
 
 // Colours are written as the red, green and blue the practice is used to.
 const QColor kAzzurro(0xC6, 0xDB, 0xFF);
@@ -544,7 +543,7 @@ void TfrmPrincipale::creaAzioni()
     connect(acExit, &QAction::triggered, this, &QWidget::close);
     connect(acWordProcessor, &QAction::triggered, this, [this] { avviaWordProcessor(); });
     connect(acGestioneUtenti, &QAction::triggered, this, [this] { gestioneUtenti(); });
-    connect(acIntroHelp, &QAction::triggered, this, [] { ApriAiuto(kContestoSommario); });
+    connect(acIntroHelp, &QAction::triggered, this, [] { ApriAiuto(kContestoSommarioAiuto); });
     // The one F1 of the main window and of its MDI children: the page of
     // the window (or the part of it) that has the focus.
     connect(acHelpSchermataPrincipale, &QAction::triggered, this, [this] {

@@ -1,3 +1,5 @@
+#include "platform/Aiuto.h"
+
 #include <QDirIterator>
 #include <QMap>
 #include <QRegularExpression>
@@ -57,7 +59,7 @@ QMap<int, QStringList> contestiNelCodice()
 
 QString paginaDelContesto(int contesto)
 {
-    return contesto > 0 ? QString::number(contesto) + QStringLiteral(".html") : QStringLiteral("index.html");
+    return QFileInfo(PaginaAiuto(contesto)).fileName();
 }
 
 QStringList pagineHtml(const QString &cartella)
