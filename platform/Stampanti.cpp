@@ -46,12 +46,7 @@ private:
 
 bool stampanteInstallata(const QString &nome)
 {
-    if (nome.isEmpty())
-        return false;
-    for (const QString &s : ElencoStampanti())
-        if (s == nome)
-            return true;
-    return false;
+    return !nome.isEmpty() && ElencoStampanti().contains(nome);
 }
 } // namespace
 

@@ -51,6 +51,9 @@ QImage::Format formato32bit(const QImage &img)
     return img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
+// The size of a huge page, what a large processed image is aligned to.
+constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
+
 // The memory of a large processed image: its own mapping, aligned for huge
 // pages.
 struct MappaturaElaborazione {
@@ -83,7 +86,6 @@ void liberaMappaturaElaborazione(void *dati)
 
 MappaturaElaborazione *mappaturaElaborazione(size_t byte)
 {
-    constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
     MappaturaElaborazione *libera = nullptr;
     {
         const std::lock_guard<std::mutex> blocco(gMutexMappaturaElaborazione);
@@ -115,7 +117,6 @@ MappaturaElaborazione *mappaturaElaborazione(size_t byte)
 // the last one given back is used again.
 QImage nuovaImmagineElaborata(const QImage &modello, QImage::Format formato)
 {
-    constexpr size_t kPaginaGrandeElaborazione = size_t(2) << 20;
     const qsizetype perRiga = qsizetype(modello.width()) * 4;
     const size_t byte = size_t(perRiga) * size_t(modello.height());
     QImage nuova;
