@@ -22,6 +22,7 @@
 #include <QTextDocumentWriter>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextList>
 #include <QUrl>
 #include <QUuid>
 
@@ -113,11 +114,63 @@ void DecodificaImmagini(const QTextDocument *doc, QTextDocument *copia)
     }
 }
 
+// A copy of the document, the pictures' resources included. Qt copies an
+// empty document by handing its only block's format to the copy as it is,
+// and when that block is an empty list item (a page cut short after
+// "<ul><li", or a new document where the list button was pressed) the
+// format names a list that exists only in the original: the copy then
+// reads past its own table of objects and the program dies. Such a copy
+// is built by hand, the list made again in the copy.
+std::unique_ptr<QTextDocument> Clona(const QTextDocument *doc)
+{
+    if (!doc->isEmpty() || !doc->begin().blockFormat().hasProperty(QTextFormat::ObjectIndex))
+        return std::unique_ptr<QTextDocument>(doc->clone());
+    auto copia = std::make_unique<QTextDocument>();
+    const QTextBlock blocco = doc->begin();
+    QTextBlockFormat formato = blocco.blockFormat();
+    formato.clearProperty(QTextFormat::ObjectIndex);
+    QTextCursor c(copia.get());
+    c.setBlockFormat(formato);
+    c.setBlockCharFormat(blocco.charFormat());
+    if (const QTextList *lista = blocco.textList())
+        c.createList(lista->format());
+    copia->rootFrame()->setFrameFormat(doc->rootFrame()->frameFormat());
+    copia->setMetaInformation(QTextDocument::DocumentTitle, doc->metaInformation(QTextDocument::DocumentTitle));
+    copia->setBaseUrl(doc->baseUrl());
+    copia->setPageSize(doc->pageSize());
+    copia->setIndentWidth(doc->indentWidth());
+    copia->setDefaultTextOption(doc->defaultTextOption());
+    copia->setDefaultFont(doc->defaultFont());
+    copia->setDefaultStyleSheet(doc->defaultStyleSheet());
+    return copia;
+}
+
+// A picture of a page without a source ("<img>", "src=\"\"") shows nothing
+// and would be saved as nothing: it goes when the page is read, so that the
+// editor shows what the saved document will hold.
+void TogliImmaginiSenzaNome(QTextDocument *doc)
+{
+    QList<int> posizioni;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (fr.charFormat().isImageFormat() && fr.charFormat().toImageFormat().name().isEmpty())
+                for (int i = 0; i < fr.length(); ++i)
+                    posizioni.append(fr.position() + i);
+        }
+    for (auto it = posizioni.crbegin(); it != posizioni.crend(); ++it) {
+        QTextCursor c(doc);
+        c.setPosition(*it);
+        c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
 // A copy for the formats that know nothing of our placeholders: each one
 // becomes its text in the "Campi" style, an empty filled field nothing.
 std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
 {
-    std::unique_ptr<QTextDocument> copia(doc->clone());
+    std::unique_ptr<QTextDocument> copia = Clona(doc);
     CopiaImmagini(doc, copia.get());
     PreparaDocumento(copia.get());
     ImpostaFontCampi(copia.get(), FontCampiDi(doc));
@@ -340,6 +393,7 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
             doc->setBaseUrl(QUrl::fromLocalFile(QFileInfo(percorso).absolutePath() + QLatin1Char('/')));
             QStringDecoder dec(QStringConverter::encodingForHtml(dati).value_or(QStringConverter::Utf8));
             doc->setHtml(dec(dati));
+            TogliImmaginiSenzaNome(doc);
         }
         doc->setUndoRedoEnabled(annulla);
         doc->setModified(false);
@@ -419,7 +473,7 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
 
     // Laid out again on a copy, at the device's resolution and the page's
     // text width, so that the editor's own layout is left alone.
-    std::unique_ptr<QTextDocument> copia(doc->clone());
+    std::unique_ptr<QTextDocument> copia = Clona(doc);
     CopiaImmagini(doc, copia.get());
     DecodificaImmagini(doc, copia.get());
     copia->documentLayout()->setPaintDevice(dispositivo);
@@ -462,7 +516,7 @@ void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
     QTextDocument *destinazione = cursore.document();
     // The pictures come along under new names, so that they never take the
     // place of a picture of the same name already in the document.
-    std::unique_ptr<QTextDocument> copia(altro->clone());
+    std::unique_ptr<QTextDocument> copia = Clona(altro);
     QHash<QString, QString> nuoviNomi;
     for (const QString &n : NomiImmagini(altro)) {
         const QString nuovo = QStringLiteral("immagine-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -429,6 +429,11 @@ private:
             const QTextFragment fr = it.fragment();
             const QTextCharFormat f = fr.charFormat();
             const int tipo = f.objectType();
+            // A picture without a source (an "<img>" of a page with no "src")
+            // has nothing to show and no name to be found by: it is left out,
+            // as a browser leaves it out.
+            if (tipo == QTextFormat::ImageObject && f.toImageFormat().name().isEmpty())
+                continue;
             if (tipo == QTextFormat::ImageObject || tipo == TipoCampo) {
                 const QSize naturale = tipo == QTextFormat::ImageObject ? ScriviImmagine(f.toImageFormat().name()) : QSize();
                 const quint32 indice = IndiceFormato(fr.charFormatIndex(), naturale);

@@ -120,14 +120,22 @@ void likeItaliano(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 }
 }
 
-bool RegistraFunzioniItaliane(QSqlDatabase &db)
+namespace {
+// The SQLite connection under an open Qt one; nullptr when there is none.
+sqlite3 *connessioneSqlite(const QSqlDatabase &db)
 {
     if (!db.isOpen() || !db.driver())
-        return false;
+        return nullptr;
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *s = *static_cast<sqlite3 *const *>(h.data());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+} // namespace
+
+bool RegistraFunzioniItaliane(QSqlDatabase &db)
+{
+    sqlite3 *s = connessioneSqlite(db);
     if (!s)
         return false;
     const int flag = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -155,4 +163,11 @@ QString EscapeLike(const QString &testo)
 QString IdentificatoreSql(const QString &nome)
 {
     return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool ArchivioSostituito(const QSqlDatabase &db)
+{
+    sqlite3 *s = connessioneSqlite(db);
+    int spostato = 0;
+    return s && sqlite3_file_control(s, "main", SQLITE_FCNTL_HAS_MOVED, &spostato) == SQLITE_OK && spostato != 0;
 }

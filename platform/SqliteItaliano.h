@@ -21,3 +21,9 @@ QString EscapeLike(const QString &testo);
 // A table or column name as a quoted SQL identifier: whatever it holds
 // (blanks, keywords, quotes), it can only name an object.
 QString IdentificatoreSql(const QString &nome);
+
+// The file the connection has open is no longer the one its path names:
+// another program renamed, deleted or replaced it (a restore, a
+// compaction) while the connection was open. What the connection reads and
+// writes is then no longer the archive. False when it cannot tell.
+bool ArchivioSostituito(const QSqlDatabase &db);

@@ -1,4 +1,5 @@
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
 #include "core/archivi/ControlloArchivio.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
@@ -57,6 +58,7 @@ const QString kComuneProvinciaRegione = QStringLiteral(
 TfrmDatiStile::TfrmDatiStile(QObject *parent)
     : QObject(parent)
     , m_prefisso(QStringLiteral("dati-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('-'))
+    , m_presenza(std::make_unique<PresenzaProgramma>())
 {
 }
 
@@ -171,6 +173,14 @@ bool TfrmDatiStile::ApriConnessioni()
         ChiudiConnessioni();
         return false;
     }
+    {
+        QString motivo;
+        if (!m_presenza->registra(cartella, &motivo)) {
+            ChiudiConnessioni();
+            m_errore = motivo;
+            return false;
+        }
+    }
     m_connesso = true;
     // The catalogue holds no practice data: whatever becomes of it, the
     // program starts.
@@ -259,8 +269,24 @@ void TfrmDatiStile::chiudiFarmaci()
     m_farmaciVuoto.reset();
 }
 
+QString TfrmDatiStile::IdPresenza() const
+{
+    return m_presenza->id();
+}
+
+bool TfrmDatiStile::ArchiviSostituiti() const
+{
+    if (!m_connesso)
+        return false;
+    for (const QSqlDatabase &db : {cnCartellaClinica(), cnLookups(), cnStandards()})
+        if (ArchivioSostituito(db))
+            return true;
+    return false;
+}
+
 void TfrmDatiStile::ChiudiConnessioni()
 {
+    m_presenza->ritira();
     chiudiFarmaci();
     for (const QString &n : {QStringLiteral("cartella"), QStringLiteral("lookups"), QStringLiteral("standards")}) {
         const QString nome = m_prefisso + n;

@@ -27,6 +27,7 @@ inline constexpr int kPeriodicitaApprofondimento = 9;
 // it, so one query can join them), the lookup lists and the standard
 // tables. Also the geography look-ups shared by every window.
 class QWidget;
+class PresenzaProgramma;
 
 class TfrmDatiStile : public QObject
 {
@@ -46,6 +47,14 @@ public:
     void ChiudiConnessioni();
     bool Connesso() const;
     QString ultimoErrore() const { return m_errore; }
+    // While the connections are open, the other programs see this one in
+    // the archive folder (core/archivi/Postazioni.h); the id stays the same
+    // across reopenings.
+    QString IdPresenza() const;
+    // Another program replaced or removed the archives this program has
+    // open (a restore or a compaction on another workstation): what it
+    // reads is no longer the archive, and it must be started again.
+    bool ArchiviSostituiti() const;
 
     QSqlDatabase cnCartellaClinica() const;
     QSqlDatabase cnLookups() const;
@@ -149,6 +158,7 @@ private:
     QString m_errore;
     QString m_avvisoFarmaci;
     std::unique_ptr<QTemporaryDir> m_farmaciVuoto;
+    std::unique_ptr<PresenzaProgramma> m_presenza;
     bool m_connesso = false;
 };
 

@@ -18,17 +18,46 @@ QString TestoErroreScrittura(const QString &motivo)
     return kArchivioOccupato + QLatin1Char('\n') + motivo;
 }
 
+QString TestoArchiviSostituiti()
+{
+    return QStringLiteral("Gli archivi sono stati sostituiti da un altro programma (un ripristino da backup o una "
+                          "compattazione) mentre questo programma era aperto: i dati non possono più essere letti né "
+                          "salvati. Chiudere il programma e avviarlo di nuovo.");
+}
+
+QString TestoErroreScrittura(const QString &motivo, const QSqlDatabase &db)
+{
+    if (ArchivioSostituito(db) && !motivo.startsWith(TestoArchiviSostituiti()))
+        return TestoArchiviSostituiti() + QLatin1Char('\n') + motivo;
+    return TestoErroreScrittura(motivo);
+}
+
 Transazione::~Transazione()
 {
     if (m_aperta)
         m_db.rollback();
 }
 
+namespace {
+// A file renamed aside would still take the write, and the work would
+// end up in a file the other program is about to delete.
+bool archivioAlSuoPosto(const QSqlDatabase &db, QString *errore)
+{
+    if (!ArchivioSostituito(db))
+        return true;
+    if (errore)
+        *errore = TestoArchiviSostituiti();
+    return false;
+}
+} // namespace
+
 bool Transazione::inizia(QString *errore)
 {
+    if (!archivioAlSuoPosto(m_db, errore))
+        return false;
     m_aperta = m_db.transaction();
     if (!m_aperta && errore)
-        *errore = TestoErroreScrittura(m_db.lastError().text());
+        *errore = TestoErroreScrittura(m_db.lastError().text(), m_db);
     return m_aperta;
 }
 
@@ -37,10 +66,12 @@ bool Transazione::iniziaScrittura(QString *errore)
     // A deferred transaction would read under a shared lock and could then
     // find the lock taken by another writer when it comes to write: both
     // would have drawn the same number.
+    if (!archivioAlSuoPosto(m_db, errore))
+        return false;
     QSqlQuery q(m_db);
     m_aperta = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_aperta && errore)
-        *errore = TestoErroreScrittura(q.lastError().text());
+        *errore = TestoErroreScrittura(q.lastError().text(), m_db);
     return m_aperta;
 }
 
@@ -60,7 +91,7 @@ bool Transazione::fallisci(const QString &motivo, QString *errore)
         m_aperta = false;
     }
     if (errore)
-        *errore = TestoErroreScrittura(motivo);
+        *errore = TestoErroreScrittura(motivo, m_db);
     return false;
 }
 

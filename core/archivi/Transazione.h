@@ -8,6 +8,12 @@
 // longer than the connection waits told in Italian first: what happened and
 // what to do, the driver's own words on the line below.
 QString TestoErroreScrittura(const QString &motivo);
+// The same, for a write on db: when another program replaced the archive
+// under the connection, that is what the user is told, and that the
+// program must be started again.
+QString TestoErroreScrittura(const QString &motivo, const QSqlDatabase &db);
+// "Gli archivi sono stati sostituiti da un altro programma..."
+QString TestoArchiviSostituiti();
 
 // A transaction that is rolled back unless it is confirmed: whichever way a
 // writer leaves early, the archive stays as it was. The texts of failures

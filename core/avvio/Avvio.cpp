@@ -147,9 +147,10 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
     }
     // Before anything opens or creates an archive: a restore that a crash
     // stopped half-way is completed or undone, so that the folder holds one
-    // whole set of archives; copies of the archives that crashed backups
-    // left in the temporary folders go.
-    if (!RecuperaRipristinoInterrotto(gConfig->Archivi))
+    // whole set of archives (a restored set only once it has opened);
+    // copies of the archives that crashed backups left in the temporary
+    // folders go.
+    if (!RecuperaRipristinoInterrotto(gConfig->Archivi, f.apriConnessioni, f.chiudiConnessioni))
         return cuRipristinoInterrotto;
     RimuoviResiduiBackup();
 
@@ -167,7 +168,7 @@ int EseguiAvvio(FinestraAvvio &finestra, const QStringList &argomenti)
             return cuArchiviMancanti;
         }
         // The folder chosen may hold a restore of its own that never ended.
-        if (!RecuperaRipristinoInterrotto(gConfig->Archivi))
+        if (!RecuperaRipristinoInterrotto(gConfig->Archivi, f.apriConnessioni, f.chiudiConnessioni))
             return cuRipristinoInterrotto;
     }
 

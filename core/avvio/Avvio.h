@@ -43,6 +43,7 @@ struct FasiAvvio {
     // False when the archives cannot be used, with which file and why in
     // errore (Italian first, the driver's text on a line of its own).
     std::function<bool(QString *errore)> apriConnessioni;
+    std::function<void()> chiudiConnessioni;
     // Once the archives are open, before anything reads them: what an
     // earlier run left half-done is tidied up.
     std::function<void()> archiviAperti;

@@ -53,6 +53,10 @@ void CollegaFasiAvvio()
             *errore = frmDatiStile->ultimoErrore();
         return false;
     };
+    f.chiudiConnessioni = [] {
+        if (frmDatiStile)
+            frmDatiStile->ChiudiConnessioni();
+    };
     // New patients whose registry was never confirmed (the program ended
     // with it open) go before the patient list reads them.
     f.archiviAperti = [] { RiordinaPazientiNonConfermati(); };

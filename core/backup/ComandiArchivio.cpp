@@ -1,5 +1,7 @@
 #include "core/backup/ComandiArchivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
+#include "core/archivi/Transazione.h"
 #include "core/backup/Compattazione.h"
 #include "core/backup/FrmCompattaRispristina.h"
 #include "core/backup/Ripristino.h"
@@ -8,7 +10,9 @@
 #include "core/pazienti/PazienteCorrente.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
+#include "platform/Processi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,7 +38,56 @@ void chiudiConnessioni()
     if (frmDatiStile)
         frmDatiStile->ChiudiConnessioni();
 }
+
+QList<Postazione> altriProgrammiCollegati()
+{
+    return PostazioniCollegate(CartellaArchivi(), frmDatiStile ? frmDatiStile->IdPresenza() : QString());
+}
+
+// The program told about its replaced archives: once is enough.
+QString g_archiviSostituitiAvvisati;
 } // namespace
+
+bool NessunAltroProgrammaCollegato(const QString &cosa)
+{
+    for (;;) {
+        const QList<Postazione> altri = altriProgrammiCollegati();
+        if (altri.isEmpty())
+            return true;
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Impossibile %1: gli archivi sono aperti anche da altri programmi:\n%2\n\nChiudere il "
+                           "programma su ciascuna di queste postazioni, poi premere Riprova.")
+                .arg(cosa, DescriviPostazioni(altri)),
+            mtWarning, mbRetry | mbCancel, 0);
+        if (risposta != mrRetry)
+            return false;
+    }
+}
+
+bool AvvisaArchiviSostituiti()
+{
+    if (!frmDatiStile || !frmDatiStile->ArchiviSostituiti())
+        return false;
+    if (g_archiviSostituitiAvvisati == frmDatiStile->IdPresenza())
+        return true;
+    g_archiviSostituitiAvvisati = frmDatiStile->IdPresenza();
+    const int risposta = MessaggioDlg(TestoArchiviSostituiti()
+                                          + QStringLiteral("\n\nRiavviare ora il programma? Le modifiche non ancora "
+                                                           "salvate non possono più essere registrate."),
+                                      mtWarning, mbYes | mbNo, 0);
+    if (risposta == mrYes) {
+        const QStringList argomenti = QCoreApplication::arguments();
+        if (!AvviaProgramma(QCoreApplication::applicationFilePath(), argomenti.mid(1))) {
+            MessaggioDlg(QStringLiteral("Impossibile avviare di nuovo il programma: chiuderlo e avviarlo a mano."),
+                         mtError, mbOK, 0);
+            return true;
+        }
+        // Nothing can be saved any more: the windows go without asking.
+        chiudiConnessioni();
+        QCoreApplication::exit(0);
+    }
+    return true;
+}
 
 void EseguiRipristino()
 {
@@ -71,6 +124,11 @@ void EseguiRipristino()
         != mrYes)
         return;
 
+    // The other workstations would go on working on the archives that are
+    // about to be removed.
+    if (!NessunAltroProgrammaCollegato(QStringLiteral("ripristinare l'archivio")))
+        return;
+
     // Pending edits are saved; a window that still will not close keeps the
     // archive in place. The patient list goes too: it shows the archive
     // that is about to be replaced.
@@ -90,6 +148,7 @@ void EseguiRipristino()
     };
     passi.chiudiConnessioni = chiudiConnessioni;
     passi.apriConnessioni = apriConnessioni;
+    passi.altriCollegati = [] { return DescriviPostazioni(altriProgrammiCollegati()); };
     QString messaggio;
     const EsitoRipristino esito = RipristinaDaZip(file, CartellaArchivi(), passi, &messaggio);
     switch (esito) {
@@ -121,6 +180,10 @@ void EseguiRipristino()
 
 bool EseguiCompattazione(bool daMenu)
 {
+    // Compacting rewrites the archives: another program would be left with
+    // the files that were there before.
+    if (!NessunAltroProgrammaCollegato(QStringLiteral("compattare gli archivi")))
+        return false;
     // The connections are about to close: no window may keep edits that
     // would then be lost.
     if (daMenu && frmPrincipale && !frmPrincipale->ChiudiTutteLeFinestre())

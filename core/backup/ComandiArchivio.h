@@ -13,3 +13,13 @@ void EseguiRipristino();
 // after a compaction the program ends. True when the archives were
 // compacted and opened again.
 bool EseguiCompattazione(bool daMenu);
+
+// Names the other programs that have the archive folder open and waits for
+// them to close: "Riprova" looks again, "Annulla" gives up. True when no
+// other program is connected. cosa completes "Impossibile ...".
+bool NessunAltroProgrammaCollegato(const QString &cosa);
+
+// When another program has replaced the archives under this one (a
+// restore, a compaction), says so once and offers to start the program
+// again. True when the archives were replaced.
+bool AvvisaArchiviSostituiti();

@@ -267,8 +267,9 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
 
 // An unpacked archive is ours and whole. Opened read-only under a name of
 // its own, so the program's connections are not touched.
-bool verificaArchivio(const QString &percorso, QString *errore)
+bool verificaArchivio(const QString &percorso, TipoArchivio tipo, QString *errore, bool *piuRecente)
 {
+    *piuRecente = false;
     const QString nomeConnessione = QStringLiteral("verificaRipristino-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
     {
@@ -289,6 +290,12 @@ bool verificaArchivio(const QString &percorso, QString *errore)
                 *errore = q.lastError().text();
             } else if (q.value(0).toString() != QLatin1String("ok")) {
                 *errore = q.value(0).toString();
+            } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+                *errore = q.lastError().text();
+            } else if (q.value(0).toInt() > VersioneSchema(tipo)) {
+                // This version could not open it once in place.
+                *errore = QString();
+                *piuRecente = true;
             } else {
                 ok = true;
             }
@@ -499,7 +506,15 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
 
     for (TipoArchivio tipo : TipiArchivio()) {
         const QString nome = NomeFileArchivio(tipo);
-        if (!verificaArchivio(nuovi.filePath(nome), &errore))
+        bool piuRecente = false;
+        const bool verificato = verificaArchivio(nuovi.filePath(nome), tipo, &errore, &piuRecente);
+        if (piuRecente)
+            return rifiuta(QStringLiteral("L'archivio \"%1\" contenuto nel backup è stato scritto da una versione più "
+                                          "recente del programma, che questa versione non può aprire: aggiornare il "
+                                          "programma prima di ripristinare questo backup. ")
+                               .arg(nome)
+                           + kNonModificato);
+        if (!verificato)
             return rifiuta(QStringLiteral("L'archivio \"%1\" contenuto nel backup è danneggiato o non appartiene al "
                                           "programma. ")
                                .arg(nome)
@@ -537,6 +552,14 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
                 segno.diari << nome;
         }
 
+    if (passi.altriCollegati) {
+        const QString altri = passi.altriCollegati();
+        if (!altri.isEmpty())
+            return rifiuta(QStringLiteral("Impossibile ripristinare l'archivio: gli archivi sono aperti anche da altri "
+                                          "programmi:\n%1\n")
+                               .arg(altri)
+                           + kNonModificato);
+    }
     if (passi.chiudiConnessioni)
         passi.chiudiConnessioni();
     ScambioArchivi scambio(cartella, segno);

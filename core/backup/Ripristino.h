@@ -43,6 +43,10 @@ struct PassiRipristino {
     // The program's connections to the archive folder.
     std::function<void()> chiudiConnessioni;
     std::function<bool(QString *errore)> apriConnessioni;
+    // The other programs that have the archive folder open, one per line
+    // ('' when none): asked once more right before the swap, which does
+    // not happen under them.
+    std::function<QString()> altriCollegati;
 };
 
 enum class EsitoRipristino {

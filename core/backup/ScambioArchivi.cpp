@@ -444,7 +444,8 @@ void RimuoviCartelleLavoroRipristino(const QString &cartellaArchivi)
             QFile::remove(f.absoluteFilePath());
 }
 
-bool RecuperaRipristinoInterrotto(const QString &cartellaArchivi)
+bool RecuperaRipristinoInterrotto(const QString &cartellaArchivi, const std::function<bool(QString *errore)> &apri,
+                                  const std::function<void()> &chiudi)
 {
     const QFileInfo info(cartellaArchivi);
     if (!info.isDir())
@@ -496,11 +497,33 @@ bool RecuperaRipristinoInterrotto(const QString &cartellaArchivi)
                                 "precedente.");
         break;
     }
+    // The backup's set is only as good as its opening: until its archives
+    // have opened, the previous set stays aside (the note says the swap is
+    // at its opening, so a crash meanwhile comes back here), and when they
+    // do not open it goes back in their place.
+    bool fatto = true;
+    if (avanti) {
+        fatto = scambio.completa(&errore) && scambio.scriviSegno(FaseScambio::Apertura, &errore);
+        if (fatto && apri) {
+            QString causa;
+            const bool aperti = apri(&causa);
+            if (chiudi)
+                chiudi();
+            if (!aperti) {
+                avanti = false;
+                motivo = QStringLiteral("Gli archivi del backup non si aprono.");
+                if (!causa.isEmpty())
+                    motivo += QLatin1Char('\n') + causa;
+            }
+        }
+    }
     // The choice to undo is written down first: a crash while undoing must
     // go on undoing next time, whatever the files look like by then.
-    bool fatto = avanti || segno.fase == FaseScambio::Annullamento
-        || scambio.scriviSegno(FaseScambio::Annullamento, &errore);
-    fatto = fatto && (avanti ? scambio.completa(&errore) : scambio.annulla(&errore)) && scambio.chiudi(&errore);
+    if (fatto && !avanti)
+        fatto = (scambio.segno().fase == FaseScambio::Annullamento
+                 || scambio.scriviSegno(FaseScambio::Annullamento, &errore))
+            && scambio.annulla(&errore);
+    fatto = fatto && scambio.chiudi(&errore);
     if (!fatto) {
         MessaggioDlg(QStringLiteral("Il ripristino dell'archivio dal backup \"%1\" era stato interrotto e non è stato "
                                     "possibile né completarlo né annullarlo: gli archivi non vengono aperti, per non "

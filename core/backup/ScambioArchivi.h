@@ -125,10 +125,15 @@ void RimuoviCartelleLavoroRipristino(const QString &cartellaArchivi);
 // At start-up, before anything opens the archives: a swap stopped by a
 // crash is completed or undone and the user is told which, in Italian,
 // through the program's message box; the restore's leftover work folders
-// go. False when the archives must not be opened (the user has been told
-// why): another instance is swapping them right now, or the swap could be
+// go. A completed swap keeps the previous archives aside until the
+// backup's have opened through apri (then closed again through chiudi):
+// when they do not open, the previous ones go back in their place. False
+// when the archives must not be opened (the user has been told why):
+// another instance is swapping them right now, or the swap could be
 // neither completed nor undone.
-bool RecuperaRipristinoInterrotto(const QString &cartellaArchivi);
+bool RecuperaRipristinoInterrotto(const QString &cartellaArchivi,
+                                  const std::function<bool(QString *errore)> &apri = {},
+                                  const std::function<void()> &chiudi = {});
 
 // For tests: called before each step that changes the archive folder, its
 // note or its work folders during a swap, its undoing or its recovery.

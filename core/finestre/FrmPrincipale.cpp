@@ -3,6 +3,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
+#include "core/backup/ComandiArchivio.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/avvio/Globali.h"
 #include "core/editor/Editor.h"
@@ -433,6 +434,12 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     TimerScadenze->setInterval(300);
     TimerScadenze->setSingleShot(true);
     connect(TimerScadenze, &QTimer::timeout, this, [this] { TimerScadenzeTimer(); });
+    // Coming back to the program is when a user would act on what it shows:
+    // archives replaced meanwhile by another workstation are told first.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState stato) {
+        if (stato == Qt::ApplicationActive && !g_uscitaInCorso)
+            AvvisaArchiviSostituiti();
+    });
 
     // Opened at the end of start-up, once there is room for it.
     espandiGruppo(2, false);
@@ -963,8 +970,10 @@ void TfrmPrincipale::TimerAppuntamentiTimer()
     const std::function<void(QWidget *)> controlla = registroFrmPrincipale().promemoria;
     QPointer<TfrmPrincipale> vivo(this);
     // Not while the windows are being closed for the program to end: the
-    // reminders wait for the next check, should the user stay.
-    if (controlla && !g_uscitaInCorso)
+    // reminders wait for the next check, should the user stay. Nor over
+    // archives another workstation has replaced: they would come from the
+    // files that are gone.
+    if (controlla && !g_uscitaInCorso && !AvvisaArchiviSostituiti())
         controlla(this);
     if (vivo)
         TimerAppuntamenti->start();

@@ -1,5 +1,6 @@
 #include "core/pazienti/PazientiNonConfermati.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
 #include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/EliminazionePaziente.h"
@@ -16,6 +17,8 @@
 namespace {
 const QString kFormatoMarcaPaziente = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int kLunghezzaDataMarcaPaziente = 19;  // "yyyy-MM-dd HH:mm:ss"
+// Between the workstation and the id of the program's presence.
+constexpr char kSeparatorePresenzaMarca[] = " #";
 
 QString colonnaMarcaPaziente()
 {
@@ -33,7 +36,10 @@ QString PostazioneCorrente()
 
 QString MarcaPazienteDaConfermare(const QDateTime &adesso)
 {
-    return adesso.toString(kFormatoMarcaPaziente) + QLatin1Char(' ') + PostazioneCorrente();
+    QString marca = adesso.toString(kFormatoMarcaPaziente) + QLatin1Char(' ') + PostazioneCorrente();
+    if (frmDatiStile && frmDatiStile->Connesso())
+        marca += QLatin1String(kSeparatorePresenzaMarca) + frmDatiStile->IdPresenza();
+    return marca;
 }
 
 bool RegistroForseAperto(const QString &marca, const QDateTime &adesso)
@@ -41,6 +47,12 @@ bool RegistroForseAperto(const QString &marca, const QDateTime &adesso)
     const QDateTime scritta = QDateTime::fromString(marca.left(kLunghezzaDataMarcaPaziente), kFormatoMarcaPaziente);
     if (!scritta.isValid() || marca.mid(kLunghezzaDataMarcaPaziente, 1) != QLatin1String(" "))
         return false;
+    // The program that wrote the mark is known: its registry may be open
+    // exactly while it runs, on this computer or on another one.
+    const qsizetype presenza = marca.lastIndexOf(QLatin1String(kSeparatorePresenzaMarca));
+    if (presenza > kLunghezzaDataMarcaPaziente)
+        return PostazioneViva(CartellaArchivi(), marca.mid(presenza + qsizetype(qstrlen(kSeparatorePresenzaMarca))));
+    // A mark of an earlier version names only the workstation.
     if (marca.mid(kLunghezzaDataMarcaPaziente + 1) == PostazioneCorrente())
         return false;
     // Clocks of workstations differ a little: a mark "from the future" is
@@ -119,13 +131,13 @@ void RiordinaPazientiNonConfermati()
         return;
     }
     if (rimossi == 1)
-        MessaggioDlg(QStringLiteral("È stato rimosso un nuovo paziente mai confermato: la sua scheda anagrafica era aperta "
-                                    "quando il programma si è chiuso senza salvarla, e i dati inseriti non erano stati "
-                                    "registrati."),
+        MessaggioDlg(QStringLiteral("È stato rimosso un nuovo paziente mai confermato: la sua scheda anagrafica era stata "
+                                    "aperta da un programma che non è più in esecuzione, e i dati inseriti non erano "
+                                    "stati registrati."),
                      mtInformation, mbOK, 0);
     else if (rimossi > 1)
         MessaggioDlg(QStringLiteral("Sono stati rimossi %1 nuovi pazienti mai confermati: le loro schede anagrafiche "
-                                    "erano aperte quando il programma si è chiuso senza salvarle, e i dati inseriti "
+                                    "erano state aperte da programmi che non sono più in esecuzione, e i dati inseriti "
                                     "non erano stati registrati.")
                          .arg(rimossi),
                      mtInformation, mbOK, 0);

@@ -7,24 +7,30 @@
 // has his id while the user types; "Annulla" removes him again. Until the
 // registry is confirmed his row carries a mark in the column
 // kColonnaPazienteDaConfermare of the patients' table: the moment it was
-// written and the workstation that wrote it. NULL, as every row written any
-// other way has it, is a confirmed patient. A program that ends while the
-// registry is open (a crash, a power cut) leaves the marked row behind, a
-// blank worker in the list: start-up removes it.
+// written, the workstation, and the running program that wrote it (the id
+// of its presence in the archive folder, core/archivi/Postazioni.h). NULL,
+// as every row written any other way has it, is a confirmed patient. A
+// program that ends while the registry is open (a crash, a power cut)
+// leaves the marked row behind, a blank worker in the list: a start-up
+// removes it once that program no longer runs, never while it does (a
+// second copy of the program started on the same computer included).
 
 inline constexpr char kColonnaPazienteDaConfermare[] = "DaConfermare";
 
 // This workstation: the computer's name and the user's account.
 QString PostazioneCorrente();
-// The mark of a row this workstation writes at that moment:
-// "yyyy-MM-dd HH:mm:ss " followed by the workstation.
+// The mark of a row this program writes at that moment:
+// "yyyy-MM-dd HH:mm:ss " followed by the workstation and, while the
+// program's connections are open, " #" and the id of its presence.
 QString MarcaPazienteDaConfermare(const QDateTime &adesso);
 
-// Whether a registry may still be open on the row so marked. Not when the
-// mark is this workstation's: its registries ended with the program that
-// opened them, before this start-up. Not when the mark is a day old or
-// more, or cannot be read. Otherwise it may be another workstation's,
-// open at this very moment, and its row is left to it.
+// Whether a registry may still be open on the row so marked. A mark that
+// names its program: exactly while that program's presence in the archive
+// folder lives. A mark of an earlier version, which names only the
+// workstation: not when it is this workstation's (its registries ended
+// with the program that opened them), nor when it is a day old or more;
+// otherwise it may be another workstation's, open at this very moment, and
+// its row is left to it. Not when the mark cannot be read.
 bool RegistroForseAperto(const QString &marca, const QDateTime &adesso);
 
 // Removes, in one write transaction, the marked rows of the patients' table

@@ -5,7 +5,12 @@
 #include "documento/Documento.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QStringList>
+
+#include <iterator>
 #include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -113,6 +118,79 @@ inline QByteArray Muta(const QByteArray &originale, QRandomGenerator &g)
     }
     }
     return d;
+}
+
+// Pages to start the damage from: what the editor reads from a page of its
+// own or of someone else's, lists, tables, pictures and breaks among them.
+inline QList<QByteArray> CampioniHtml()
+{
+    QTextDocument campione;
+    CostruisciCampione(&campione);
+    return {
+        campione.toHtml().toUtf8(),
+        "<ul><li>uno<li>due<ul><li>dentro</ul></ul><ol type=a><li>a</ol>",
+        "<table border=1 cellpadding=2><tr><td rowspan=2 colspan=2>a<td>b<tr><td>c</table><p>dopo</p>",
+        "<p>x<img>y</p><p><img src=\"\" width=30 height=20>z<img src=\"manca.png\"></p>",
+        "<h1 style=\"page-break-before:always\">Titolo</h1><hr><pre>a\tb</pre><p align=center><i>c</i></p>",
+        "<ol><li><table><tr><td><ul><li>x</ul></td></tr></table></ol>",
+        "<ul><li",
+    };
+}
+
+// Damage that keeps a page a page more often than bytes do: a tag or an
+// end tag put anywhere, the page cut short, a piece repeated.
+inline QByteArray MutaHtml(const QByteArray &originale, QRandomGenerator &g)
+{
+    static const char *const pezzi[] = {"<ul>", "<ol>", "<li>", "</li>", "</ul>", "</ol>", "<table>", "<tr>",
+                                        "<td>", "</td>", "</table>", "<img>", "<img src=\"\">", "<p>", "</p>",
+                                        "<br>", "<hr>", "<b>", "<pre>", "<div>", "</div>", "<th colspan=9>",
+                                        "<li value=-5>", "&nbsp;", "<", ">", "<!--", "<span style=\"font-size:0pt\">"};
+    QByteArray d = originale;
+    switch (g.bounded(3)) {
+    case 0: {
+        const int volte = 1 + int(g.bounded(4));
+        for (int i = 0; i < volte; ++i)
+            d.insert(int(g.bounded(d.size() + 1)), pezzi[g.bounded(int(std::size(pezzi)))]);
+        break;
+    }
+    case 1:
+        d.truncate(int(g.bounded(d.size() + 1)));
+        break;
+    default:
+        d = Muta(d, g);
+        break;
+    }
+    return d;
+}
+
+// Everything the editor writes it must read back: the document saved in
+// every format and exported to PDF, and the ".rvf" and the page read again.
+// false with the reason when any step fails.
+inline bool GiroCompleto(const QTextDocument *doc, const QString &cartella, QString *motivo)
+{
+    const QDir dir(cartella);
+    for (const char *est : {"rvf", "odt", "html", "txt", "pdf"}) {
+        const QString file = dir.filePath(QStringLiteral("giro.") + QLatin1String(est));
+        QString errore;
+        if (!SalvaDocumento(doc, file, &errore)) {
+            *motivo = QStringLiteral("salvataggio %1: %2").arg(QLatin1String(est), errore);
+            return false;
+        }
+    }
+    for (const char *est : {"rvf", "html"}) {
+        QTextDocument letto;
+        QString errore;
+        if (!ApriDocumento(&letto, dir.filePath(QStringLiteral("giro.") + QLatin1String(est)), &errore)) {
+            *motivo = QStringLiteral("riapertura %1: %2").arg(QLatin1String(est), errore);
+            return false;
+        }
+        // What comes back is saved again: a second generation must read too.
+        if (!LeggiDocumento(&letto, ScriviDocumento(&letto), &errore)) {
+            *motivo = QStringLiteral("secondo salvataggio da %1: %2").arg(QLatin1String(est), errore);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace documento::fuzz

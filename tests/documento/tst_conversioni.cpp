@@ -2,7 +2,10 @@
 // layout, and a document inserted into another.
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
+#include "documento/fuzz/Mutazioni.h"
 
+#include <QBuffer>
+#include <QLoggingCategory>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -11,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -256,6 +260,85 @@ private slots:
         QVERIFY2(LeggiDocumento(&letto, ScriviDocumento(&certificato), &errore), qPrintable(errore));
         QCOMPARE(letto.toPlainText(), testo);
         QCOMPARE(TrovaCampi(&letto).size(), 2);
+    }
+
+    // Pages the editor opens as they are, however badly they end: each is
+    // saved in every format and exported without the program dying, and
+    // what was written reads back with the same text.
+    void pagineImperfette_data()
+    {
+        QTest::addColumn<QByteArray>("pagina");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("immagine senza src") << QByteArray("<p>x<img>y</p>") << "xy";
+        QTest::newRow("src vuoto") << QByteArray("<p>x<img src=\"\" width=40 height=20>y</p>") << "xy";
+        QTest::newRow("elenco troncato") << QByteArray("<ul><li") << "";
+        QTest::newRow("elenco numerato vuoto") << QByteArray("<ol><li></li></ol>") << "";
+        QTest::newRow("elenco vuoto in una pagina") << QByteArray("<html><body><ul><li></li></ul></body></html>") << "";
+        QTest::newRow("elenco con testo") << QByteArray("<ul><li>uno</ul>") << "uno";
+    }
+    void pagineImperfette()
+    {
+        QFETCH(QByteArray, pagina);
+        QFETCH(QString, testo);
+        Scrivi(Percorso("pagina.html"), pagina);
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, Percorso("pagina.html"), &errore), qPrintable(errore));
+        QCOMPARE(doc.toPlainText(), testo);
+        QString motivo;
+        QVERIFY2(documento::fuzz::GiroCompleto(&doc, cartella.path(), &motivo), qPrintable(motivo));
+        QTextDocument letto;
+        QVERIFY2(ApriDocumento(&letto, Percorso("giro.rvf"), &errore), qPrintable(errore));
+        QCOMPARE(letto.toPlainText(), testo);
+        QCOMPARE(QString::fromUtf8(Leggi(Percorso("giro.txt"))), testo);
+        QVERIFY(Leggi(Percorso("giro.pdf")).startsWith("%PDF"));
+        // A list, even an empty one, stays a list in our own file.
+        QCOMPARE(bool(letto.begin().textList()), bool(doc.begin().textList()));
+    }
+
+    // A new document where the list button was pressed before any letter
+    // was typed: the same empty list item, made by the editor itself.
+    void elencoVuotoDiUnDocumentoNuovo()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextListFormat elenco;
+        elenco.setStyle(QTextListFormat::ListDisc);
+        QTextCursor(&doc).createList(elenco);
+        QString motivo;
+        QVERIFY2(documento::fuzz::GiroCompleto(&doc, cartella.path(), &motivo), qPrintable(motivo));
+        QTextDocument letto;
+        QString errore;
+        QVERIFY2(ApriDocumento(&letto, Percorso("giro.rvf"), &errore), qPrintable(errore));
+        QVERIFY(letto.begin().textList());
+        QCOMPARE(letto.begin().textList()->format().style(), QTextListFormat::ListDisc);
+        // Printing and the clipboard copy the document the same way.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QPdfWriter w(&pdf);
+        StampaDocumento(&doc, &w);
+        QTextDocument dove;
+        QTextCursor c(&dove);
+        InserisciDocumento(c, &doc);
+    }
+
+    // Damaged pages, as the fuzz program makes them: every one the reader
+    // accepts goes round every format.
+    void pagineDanneggiate()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio=false"));
+        const QList<QByteArray> campioni = documento::fuzz::CampioniHtml();
+        QRandomGenerator g(20261213);
+        for (int i = 0; i < 150; ++i) {
+            QByteArray d = documento::fuzz::MutaHtml(campioni.at(i % campioni.size()), g);
+            Scrivi(Percorso("danneggiata.html"), d);
+            QTextDocument doc;
+            QString errore;
+            QVERIFY2(ApriDocumento(&doc, Percorso("danneggiata.html"), &errore), qPrintable(errore));
+            QString motivo;
+            QVERIFY2(documento::fuzz::GiroCompleto(&doc, cartella.path(), &motivo),
+                     qPrintable(motivo + QLatin1Char('\n') + QString::fromUtf8(d)));
+        }
     }
 };
 

@@ -1,6 +1,9 @@
 #include "core/archivi/Archivio.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
+#include "core/archivi/Transazione.h"
+#include "core/configurazione/Cartelle.h"
 #include "core/avvio/Globali.h"
 #include "core/farmaci/ArchivioFarmaci.h"
 #include "platform/Messaggi.h"
@@ -46,6 +49,9 @@ private slots:
     void confrontoItaliano_data();
     void confrontoItaliano();
     void likeConEscape();
+    void presenzaNellaCartella();
+    void archiviSostituitiSottoIlProgramma_data();
+    void archiviSostituitiSottoIlProgramma();
 
 private:
     QSqlQuery query(const QString &sql);
@@ -663,6 +669,95 @@ void TestDatiStile::likeConEscape()
     q.addBindValue(EscapeLike(QStringLiteral("isolaX5")) + QLatin1Char('%'));
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+}
+
+// Two programs on one archive folder see each other while their connections
+// are open, and only then: a program that dies leaves a file nobody holds,
+// which counts for nothing and goes.
+void TestDatiStile::presenzaNellaCartella()
+{
+    const QString cartella = CartellaArchivi();
+    QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
+    QVERIFY(!m_dati->IdPresenza().isEmpty());
+    QCOMPARE(PostazioniCollegate(cartella, m_dati->IdPresenza()).size(), 0);
+    QVERIFY(PostazioneViva(cartella, m_dati->IdPresenza()));
+
+    TfrmDatiStile altro;
+    QVERIFY2(altro.ApriConnessioni(), qPrintable(altro.ultimoErrore()));
+    QVERIFY(altro.IdPresenza() != m_dati->IdPresenza());
+    const QList<Postazione> viste = PostazioniCollegate(cartella, m_dati->IdPresenza());
+    QCOMPARE(viste.size(), 1);
+    QCOMPARE(viste.first().id, altro.IdPresenza());
+    QCOMPARE(viste.first().processo, QCoreApplication::applicationPid());
+    QVERIFY(!viste.first().computer.isEmpty());
+    QVERIFY(viste.first().avvio.isValid());
+    QVERIFY2(DescriviPostazioni(viste).startsWith(QStringLiteral("- computer \"%1\", utente \"").arg(viste.first().computer)),
+             qPrintable(DescriviPostazioni(viste)));
+    QCOMPARE(PostazioniCollegate(cartella).size(), 2);
+
+    // Reopening keeps the id: what the program marked stays its own.
+    const QString id = altro.IdPresenza();
+    QVERIFY(altro.ApriConnessioni());
+    QCOMPARE(altro.IdPresenza(), id);
+    QVERIFY(PostazioneViva(cartella, id));
+    altro.ChiudiConnessioni();
+    QVERIFY(!PostazioneViva(cartella, id));
+    QCOMPARE(PostazioniCollegate(cartella, m_dati->IdPresenza()).size(), 0);
+
+    // A program that died: its file stays, unlocked.
+    const QString morto = cartella + QStringLiteral("/Postazioni/morto.lck");
+    QVERIFY(ScriviFile(morto, R"({"computer":"ambulatorio2","utente":"segreteria","processo":4242})"));
+    QVERIFY(!PostazioneViva(cartella, QStringLiteral("morto")));
+    QCOMPARE(PostazioniCollegate(cartella, m_dati->IdPresenza()).size(), 0);
+    QVERIFY(!QFileInfo::exists(morto));
+    // Ids that could name a file elsewhere name nobody.
+    QVERIFY(!PostazioneViva(cartella, QStringLiteral("../Archivi")));
+    QVERIFY(!PostazioneViva(cartella, QString()));
+
+    m_dati->ChiudiConnessioni();
+    QCOMPARE(QDir(cartella + QStringLiteral("/Postazioni")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Another program replaced the archives while this one had them open (a
+// restore renames the old files aside, a compaction puts a new file in
+// place): this one knows, and refuses to write, in Italian.
+void TestDatiStile::archiviSostituitiSottoIlProgramma_data()
+{
+    QTest::addColumn<bool>("rinominato");
+    QTest::newRow("spostato altrove") << true;
+    QTest::newRow("sostituito da un altro file") << false;
+}
+
+void TestDatiStile::archiviSostituitiSottoIlProgramma()
+{
+    QFETCH(bool, rinominato);
+    QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
+    QVERIFY(!m_dati->ArchiviSostituiti());
+    const QString percorso = PercorsoArchivio(CartellaArchivi(), TipoArchivio::CartellaClinica);
+    QVERIFY(QFile::copy(percorso, percorso + QStringLiteral(".copia")));
+    if (rinominato)
+        QVERIFY(QFile::rename(percorso, percorso + QStringLiteral(".vecchio")));
+    else
+        QVERIFY(QFile::remove(percorso));
+    QVERIFY(QFile::rename(percorso + QStringLiteral(".copia"), percorso));
+    QVERIFY(m_dati->ArchiviSostituiti());
+
+    // Not even into the file renamed aside, whose work would be lost with it.
+    for (bool scrittura : {false, true}) {
+        QString errore;
+        Transazione t(m_dati->cnCartellaClinica());
+        QVERIFY(!(scrittura ? t.iniziaScrittura(&errore) : t.inizia(&errore)));
+        QCOMPARE(errore, TestoArchiviSostituiti());
+    }
+    // A write that failed on its own says the same, first.
+    QVERIFY(TestoErroreScrittura(QStringLiteral("attempt to write a readonly database"), m_dati->cnCartellaClinica())
+                .startsWith(TestoArchiviSostituiti() + QLatin1Char('\n')));
+    // Opened again, the program works on the files now in place.
+    QVERIFY(m_dati->ApriConnessioni());
+    QVERIFY(!m_dati->ArchiviSostituiti());
+    QString errore;
+    Transazione t(m_dati->cnCartellaClinica());
+    QVERIFY2(t.inizia(&errore), qPrintable(errore));
 }
 
 QTEST_GUILESS_MAIN(TestDatiStile)

@@ -1,7 +1,9 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/CollegamentiAvvio.h"
+#include "core/backup/ComandiArchivio.h"
 #include "core/backup/Compattazione.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -113,6 +115,8 @@ private slots:
     void errore();
     void daRigaDiComando_data();
     void daRigaDiComando();
+    void altroProgrammaCollegato_data();
+    void altroProgrammaCollegato();
 
 private:
     void gonfia();
@@ -289,6 +293,52 @@ void TestCompattazione::daRigaDiComando()
         QVERIFY(m_messaggi->testi().at(1).startsWith(
             QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.\n")));
         QCOMPARE(osservatore.stati.last(), QStringLiteral("Fase 3/3 in corso...."));
+    }
+}
+
+// The secretary's program has the archives open: the compaction names it
+// and waits, since it would leave her with the files that were there.
+void TestCompattazione::altroProgrammaCollegato_data()
+{
+    QTest::addColumn<bool>("chiude");
+    QTest::newRow("resta aperto: Annulla") << false;
+    QTest::newRow("chiuso, poi Riprova") << true;
+}
+
+void TestCompattazione::altroProgrammaCollegato()
+{
+    QFETCH(bool, chiude);
+    gonfia();
+    const qint64 prima = dimensione(TipoArchivio::CartellaClinica);
+    auto segreteria = std::make_unique<TfrmDatiStile>();
+    QVERIFY2(segreteria->ApriConnessioni(), qPrintable(segreteria->ultimoErrore()));
+    const QString attesa = QStringLiteral("Impossibile compattare gli archivi: gli archivi sono aperti anche da altri programmi:\n")
+        + DescriviPostazioni(PostazioniCollegate(CartellaArchivi(), frmDatiStile->IdPresenza()));
+    QVERIFY(attesa.contains(QStringLiteral("- computer \"")));
+    int avvisi = 0;
+    m_messaggi->azione = [&](const QString &testo) {
+        if (!testo.startsWith(attesa))
+            return;
+        ++avvisi;
+        if (chiude)
+            segreteria->ChiudiConnessioni();
+    };
+    m_messaggi->accoda({mrRetry, chiude ? mrOk : mrCancel});
+
+    const bool compattati = EseguiCompattazione(true);
+
+    QCOMPARE(compattati, chiude);
+    QCOMPARE(avvisi, chiude ? 1 : 2);
+    QCOMPARE(m_messaggi->mostrati().first().tipo, mtWarning);
+    QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbRetry | mbCancel));
+    if (chiude) {
+        QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+        QVERIFY(dimensione(TipoArchivio::CartellaClinica) < prima);
+    } else {
+        QCOMPARE(m_messaggi->testi().size(), 2);
+        QCOMPARE(dimensione(TipoArchivio::CartellaClinica), prima);
+        QVERIFY(frmDatiStile->Connesso());
+        QVERIFY(m_finestra->isVisible());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
+#include "core/archivi/Transazione.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/CollegamentiAvvio.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -14,6 +16,7 @@
 #include "core/pazienti/PazienteCorrente.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
+#include "platform/Processi.h"
 #include "AmbienteTest.h"
 #include "ZipProva.h"
 
@@ -128,6 +131,10 @@ private slots:
     void bomba();
     void ripristinoGiaInCorso_data();
     void ripristinoGiaInCorso();
+    void altroProgrammaCollegato_data();
+    void altroProgrammaCollegato();
+    void archiviSostituitiDaUnAltroProgramma_data();
+    void archiviSostituitiDaUnAltroProgramma();
 
 private:
     void esegui(const QString &sql);
@@ -531,17 +538,17 @@ void TestRipristino::nessunArchivioSiApre()
 
     EseguiRipristino();
 
-    // Each failed opening has spoken for itself first.
-    QVERIFY(m_messaggi->mostrati().size() >= 3);
+    // The backup is refused before anything is moved: once in place, its
+    // archive would not open, and nor would the current one put back.
+    QCOMPARE(m_messaggi->mostrati().size(), 3);
     const auto &ultimo = m_messaggi->mostrati().last();
-    QCOMPARE(ultimo.testo.section(QLatin1Char('\n'), 0, 0),
-             QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
-    // The plain message, as for the success.
-    QCOMPARE(ultimo.tipo, mtCustom);
-    QVERIFY(!frmDatiStile->Connesso());
+    QCOMPARE(ultimo.testo, QStringLiteral("L'archivio \"CartellaClinicaTQ.mdb\" contenuto nel backup è stato scritto da "
+                                          "una versione più recente del programma, che questa versione non può aprire: "
+                                          "aggiornare il programma prima di ripristinare questo backup. L'archivio "
+                                          "attuale non è stato modificato."));
+    QCOMPARE(ultimo.tipo, mtError);
     QCOMPARE(FotografiaCartella(archivi), prima);
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
-    QCOMPARE(IDPazienteCorrente(), 0);
 }
 
 void TestRipristino::dalMenuPrincipale_data()
@@ -737,6 +744,133 @@ void TestRipristino::ripristinoGiaInCorso()
         QVERIFY(altra->tryLock(0));
     }
     verificaRifiuto(zip, messaggio);
+}
+
+// The secretary's program has the archives open: the restore names it and
+// waits, since her program would go on with the archives that are removed.
+void TestRipristino::altroProgrammaCollegato_data()
+{
+    QTest::addColumn<bool>("chiude");
+    QTest::newRow("resta aperto: Annulla") << false;
+    QTest::newRow("chiuso, poi Riprova") << true;
+}
+
+void TestRipristino::altroProgrammaCollegato()
+{
+    QFETCH(bool, chiude);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+    auto segreteria = std::make_unique<TfrmDatiStile>();
+    QVERIFY2(segreteria->ApriConnessioni(), qPrintable(segreteria->ultimoErrore()));
+    const QString elenco = DescriviPostazioni(PostazioniCollegate(CartellaArchivi(), frmDatiStile->IdPresenza()));
+    QVERIFY(elenco.startsWith(QStringLiteral("- computer \"")));
+    const QString attesa = QStringLiteral("Impossibile ripristinare l'archivio: gli archivi sono aperti anche da altri "
+                                          "programmi:\n") + elenco;
+    // The message box that closes her program when it appears.
+    class MessaggiCheChiudono : public MessaggiScriptati
+    {
+    public:
+        std::function<void(const QString &)> azione;
+        int mostra(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contesto, int x, int y,
+                   const QString &fileAiuto) override
+        {
+            azione(testo);
+            return MessaggiScriptati::mostra(testo, tipo, pulsanti, contesto, x, y, fileAiuto);
+        }
+    };
+    m_messaggi.reset();
+    MessaggiCheChiudono messaggi;
+    int avvisi = 0;
+    messaggi.azione = [&](const QString &testo) {
+        if (!testo.startsWith(attesa))
+            return;
+        ++avvisi;
+        if (chiude)
+            segreteria->ChiudiConnessioni();
+    };
+    m_file->accoda(zip);
+    messaggi.accoda({mrYes, mrYes, mrRetry, chiude ? mrOk : mrCancel});
+
+    EseguiRipristino();
+
+    QCOMPARE(avvisi, chiude ? 1 : 2);
+    QCOMPARE(messaggi.mostrati().at(2).tipo, mtWarning);
+    QCOMPARE(messaggi.mostrati().at(2).pulsanti, Pulsanti(mbRetry | mbCancel));
+    QVERIFY(frmDatiStile->Connesso());
+    if (chiude) {
+        QCOMPARE(messaggi.testi().last(), kSuccesso);
+        QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    } else {
+        QCOMPARE(messaggi.testi().size(), 4);
+        QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), (QStringList{"Rossi", "Bianchi"}));
+        QCOMPARE(cartelleDiLavoro(CartellaArchivi()), QStringList());
+    }
+
+    // Connected between the question and the swap: the restore is refused
+    // all the same, nothing moved.
+    if (chiude) {
+        QVERIFY(segreteria->ApriConnessioni());
+        PassiRipristino passi;
+        passi.chiudiConnessioni = [] { frmDatiStile->ChiudiConnessioni(); };
+        passi.apriConnessioni = [](QString *) { return frmDatiStile->ApriConnessioni(); };
+        passi.altriCollegati = [] { return DescriviPostazioni(PostazioniCollegate(CartellaArchivi(), frmDatiStile->IdPresenza())); };
+        QString messaggio;
+        QCOMPARE(RipristinaDaZip(zip, CartellaArchivi(), passi, &messaggio), EsitoRipristino::Rifiutato);
+        QVERIFY2(messaggio.startsWith(attesa), qPrintable(messaggio));
+        QVERIFY(messaggio.endsWith(QStringLiteral("L'archivio attuale non è stato modificato.")));
+        QVERIFY(frmDatiStile->Connesso());
+        QVERIFY(!segreteria->ArchiviSostituiti());
+    }
+}
+
+// A program whose archives another one replaced under it (a restore that
+// could not see it: an older version on another workstation) says so once,
+// in Italian, and offers to start again; its saves say the same.
+void TestRipristino::archiviSostituitiDaUnAltroProgramma_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::newRow("riavvia") << int(mrYes);
+    QTest::newRow("più tardi") << int(mrNo);
+}
+
+void TestRipristino::archiviSostituitiDaUnAltroProgramma()
+{
+    QFETCH(int, risposta);
+    const QString zip = creaBackup(QStringLiteral("Archivio_Pazienti_24_03_2010.Zip"));
+    QVERIFY(!AvvisaArchiviSostituiti());
+    {
+        TfrmDatiStile medico;
+        QVERIFY(medico.ApriConnessioni());
+        PassiRipristino passi;
+        passi.chiudiConnessioni = [&] { medico.ChiudiConnessioni(); };
+        passi.apriConnessioni = [&](QString *) { return medico.ApriConnessioni(); };
+        QString messaggio;
+        QCOMPARE(RipristinaDaZip(zip, CartellaArchivi(), passi, &messaggio), EsitoRipristino::Riuscito);
+        QVERIFY(!medico.ArchiviSostituiti());
+    }
+    QVERIFY(frmDatiStile->ArchiviSostituiti());
+
+    ProcessiRegistrati processi;
+    m_messaggi->accoda(risposta);
+    QVERIFY(AvvisaArchiviSostituiti());
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QVERIFY2(m_messaggi->testi().first().startsWith(TestoArchiviSostituiti()), qPrintable(m_messaggi->testi().first()));
+    QCOMPARE(m_messaggi->mostrati().first().tipo, mtWarning);
+    QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo));
+    if (risposta == mrYes) {
+        QCOMPARE(processi.avvii.size(), 1);
+        QCOMPARE(processi.avvii.first().programma, QCoreApplication::applicationFilePath());
+        QVERIFY(!frmDatiStile->Connesso());
+    } else {
+        // Told once.
+        QVERIFY(AvvisaArchiviSostituiti());
+        QCOMPARE(m_messaggi->mostrati().size(), 1);
+        QCOMPARE(processi.avvii.size(), 0);
+        QString errore;
+        Transazione t(frmDatiStile->cnCartellaClinica());
+        QVERIFY(!t.inizia(&errore));
+        QCOMPARE(errore, TestoArchiviSostituiti());
+    }
 }
 
 QTEST_MAIN(TestRipristino)

@@ -63,6 +63,7 @@ private slots:
     void cartelleDiLavoroAbbandonate();
     void allAvvio_data();
     void allAvvio();
+    void backupCheNonSiApre();
 
 private:
     // A copy of the current archive folder in <radice>/Archivi.
@@ -514,14 +515,118 @@ void TestScambioArchivi::allAvvio()
     QCOMPARE(messaggi.mostrati().size(), 1);
     if (leggibile) {
         QCOMPARE(codice, -1);
-        QCOMPARE(passiAvvio, (QStringList{"archivioPredefinito", "connessioni"}));
         QVERIFY(trovato == m_nuovo || trovato == m_vecchio);
+        // A completed swap is proven by opening the backup's archives
+        // before anything else reaches for them.
+        if (trovato == m_nuovo)
+            QCOMPARE(passiAvvio, (QStringList{"connessioni", "archivioPredefinito", "connessioni"}));
+        else
+            QCOMPARE(passiAvvio, (QStringList{"archivioPredefinito", "connessioni"}));
         QVERIFY(messaggi.testi().first().contains(trovato == m_nuovo ? kCompletato : kAnnullato));
     } else {
         QCOMPARE(codice, int(cuRipristinoInterrotto));
         QCOMPARE(passiAvvio, QStringList());
         QCOMPARE(messaggi.mostrati().first().tipo, mtError);
     }
+}
+
+// A backup whose archives pass every check but do not open (here the
+// opening is refused, leaving a journal behind, as a newer version's or a
+// mislabelled archive is): the process dies at each step of the restore,
+// its opening included, and again at each step of the next start's
+// recovery. Whatever the step, the previous archives are kept until the
+// backup's have opened, so they come back, and the user is told why.
+void TestScambioArchivi::backupCheNonSiApre()
+{
+    int puntiProvati = 0;
+    int precedentiTenuti = 0;
+    int passo = 0;
+    int arresto = 0;
+    for (int k = 1;; ++k) {
+        const QString dove = QStringLiteral("passo %1").arg(k);
+        QTemporaryDir dir;
+        const QString archivi = copiaAttuale(dir.path());
+        // The opening counts as a step of its own, where a crash can come.
+        passo = 0;
+        arresto = k;
+        ImpostaPassoScambio([&] {
+            if (++passo == arresto)
+                throw ArrestoSimulato();
+            return true;
+        });
+        const auto nonSiApre = [&](QString *errore) {
+            if (++passo == arresto)
+                throw ArrestoSimulato();
+            ScriviFile(archivi + QStringLiteral("/CartellaClinicaTQ.mdb-wal"), "diario del backup");
+            *errore = QStringLiteral("L'archivio \"LookupsTQ.mdb\" è stato aggiornato da una versione più recente del "
+                                     "programma.");
+            return false;
+        };
+        PassiRipristino passi;
+        passi.apriConnessioni = [&](QString *errore) {
+            // The previous archives, once back, open.
+            if (!QFileInfo::exists(archivi + QLatin1Char('/') + NomeSegnoRipristino()))
+                return true;
+            return nonSiApre(errore);
+        };
+        QString messaggio;
+        bool arrestato = false;
+        try {
+            RipristinaDaZip(m_zip, archivi, passi, &messaggio);
+        } catch (const ArrestoSimulato &) {
+            arrestato = true;
+        }
+        ImpostaPassoScambio({});
+        if (!arrestato) {
+            QCOMPARE(FotografiaCartella(archivi), m_vecchio);
+            break;
+        }
+        ++puntiProvati;
+        dopoLoSchianto(archivi);
+        // The next starts die in turn at each step of their recovery,
+        // opening included, until one goes through.
+        for (int j = 1;; ++j) {
+            const QString doveRecupero = dove + QStringLiteral(", passo %1 del recupero").arg(j);
+            passo = 0;
+            arresto = j;
+            ImpostaPassoScambio([&] {
+                if (++passo == arresto)
+                    throw ArrestoSimulato();
+                return true;
+            });
+            MessaggiScriptati messaggi;
+            bool morto = false;
+            bool aperti = false;
+            try {
+                aperti = RecuperaRipristinoInterrotto(archivi, nonSiApre, [] {});
+            } catch (const ArrestoSimulato &) {
+                morto = true;
+            }
+            ImpostaPassoScambio({});
+            if (morto) {
+                ++puntiProvati;
+                dopoLoSchianto(archivi);
+                continue;
+            }
+            QVERIFY2(aperti, qPrintable(doveRecupero + QLatin1Char(' ') + messaggi.testi().join('|')));
+            QVERIFY2(FotografiaCartella(archivi) == m_vecchio,
+                     qPrintable(doveRecupero + QStringLiteral(": ")
+                                + QStringList(FotografiaCartella(archivi).keys()).join(QLatin1Char(','))));
+            QVERIFY2(accanto(dir.path()).isEmpty(), qPrintable(doveRecupero + QLatin1Char(' ') + accanto(dir.path()).join(',')));
+            if (!messaggi.mostrati().isEmpty()) {
+                QCOMPARE(messaggi.mostrati().size(), 1);
+                const QString testo = messaggi.testi().first();
+                QVERIFY2(testo.contains(kAnnullato), qPrintable(doveRecupero + QLatin1Char(' ') + testo));
+                // Why, when the backup's archives were tried.
+                if (testo.contains(QStringLiteral("non si aprono")))
+                    QVERIFY(testo.contains(QStringLiteral("versione più recente")));
+            }
+            ++precedentiTenuti;
+            break;
+        }
+    }
+    qInfo() << puntiProvati << "arresti provati," << precedentiTenuti << "recuperi: archivi precedenti sempre tenuti";
+    QVERIFY2(puntiProvati > 30, qPrintable(QString::number(puntiProvati)));
 }
 
 QTEST_MAIN(TestScambioArchivi)

@@ -2,6 +2,7 @@
 // start-up removes and which it leaves, and what the user is told.
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Postazioni.h"
 #include "core/avvio/Avvio.h"
 #include "core/avvio/Globali.h"
 #include "core/avvio/CollegamentiAvvio.h"
@@ -25,8 +26,8 @@
 namespace {
 const QDateTime kAdesso(QDate(2024, 3, 15), QTime(9, 0));
 const QString kUnoRimosso = QStringLiteral(
-    "È stato rimosso un nuovo paziente mai confermato: la sua scheda anagrafica era aperta quando il programma si è "
-    "chiuso senza salvarla, e i dati inseriti non erano stati registrati.");
+    "È stato rimosso un nuovo paziente mai confermato: la sua scheda anagrafica era stata aperta da un programma che "
+    "non è più in esecuzione, e i dati inseriti non erano stati registrati.");
 
 // A mark as another workstation writes it.
 QString marcaAltrui(const QDateTime &quando)
@@ -140,6 +141,16 @@ void TestPazientiNonConfermati::marca()
     const QString marca = MarcaPazienteDaConfermare(kAdesso);
     QCOMPARE(marca, QStringLiteral("2024-03-15 09:00:00 ") + PostazioneCorrente());
     QVERIFY(PostazioneCorrente().contains(QLatin1Char('/')));
+    // A program with its archives open names itself: its registries are
+    // open exactly while it runs.
+    frmDatiStile = new TfrmDatiStile;
+    QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->ultimoErrore()));
+    const QString propria = MarcaPazienteDaConfermare(kAdesso);
+    QCOMPARE(propria, marca + QStringLiteral(" #") + frmDatiStile->IdPresenza());
+    QVERIFY(RegistroForseAperto(propria, kAdesso));
+    QVERIFY(RegistroForseAperto(propria, kAdesso.addDays(5)));
+    frmDatiStile->ChiudiConnessioni();
+    QVERIFY(!RegistroForseAperto(propria, kAdesso));
 }
 
 void TestPazientiNonConfermati::registroForseAperto_data()
@@ -172,8 +183,8 @@ void TestPazientiNonConfermati::avvio_data()
     QTest::addColumn<QStringList>("messaggi");
     const QString qui = MarcaPazienteDaConfermare(kAdesso.addSecs(-3600));
     const QString due = QStringLiteral(
-        "Sono stati rimossi 2 nuovi pazienti mai confermati: le loro schede anagrafiche erano aperte quando il "
-        "programma si è chiuso senza salvarle, e i dati inseriti non erano stati registrati.");
+        "Sono stati rimossi 2 nuovi pazienti mai confermati: le loro schede anagrafiche erano state aperte da "
+        "programmi che non sono più in esecuzione, e i dati inseriti non erano stati registrati.");
     QTest::newRow("confermato") << "" << 1 << "" << false << QStringList();
     QTest::newRow("questa postazione") << qui << 1 << "" << true << QStringList{kUnoRimosso};
     QTest::newRow("due di questa postazione") << qui << 2 << "" << true << QStringList{due};
@@ -183,6 +194,13 @@ void TestPazientiNonConfermati::avvio_data()
                                                   << QStringList();
     QTest::newRow("altra postazione, di due giorni fa") << marcaAltrui(kAdesso.addDays(-2)) << 1 << "" << true
                                                         << QStringList{kUnoRimosso};
+    // Marks that name their program (resolved in the test: "@viva" a second
+    // copy of the program running now on this computer, "@morta" one that
+    // died leaving its presence behind, "@chiusa" one that closed).
+    QTest::newRow("altro programma qui, in esecuzione") << "@viva" << 1 << "" << false << QStringList();
+    QTest::newRow("altro programma qui, da giorni") << "@viva-vecchia" << 1 << "" << false << QStringList();
+    QTest::newRow("programma morto") << "@morta" << 1 << "" << true << QStringList{kUnoRimosso};
+    QTest::newRow("programma chiuso, un minuto fa") << "@chiusa" << 1 << "" << true << QStringList{kUnoRimosso};
 }
 
 void TestPazientiNonConfermati::avvio()
@@ -194,6 +212,18 @@ void TestPazientiNonConfermati::avvio()
     QFETCH(QStringList, messaggi);
     const QSqlDatabase db = m_archivio->db();
     const int altri = ValoreSql(db, QStringLiteral("SELECT COUNT(*) FROM Anagrafica")).toInt();
+    PresenzaProgramma altroProgramma;
+    if (marca.startsWith(QLatin1Char('@'))) {
+        const QDateTime quando = marca == QLatin1String("@viva-vecchia") ? kAdesso.addDays(-3) : kAdesso.addSecs(-60);
+        const QString id = marca == QLatin1String("@chiusa") ? QStringLiteral("5f0c-chiuso") : altroProgramma.id();
+        if (marca.startsWith(QLatin1String("@viva"))) {
+            QString errore;
+            QVERIFY2(altroProgramma.registra(gConfig->Archivi, &errore), qPrintable(errore));
+        } else if (marca == QLatin1String("@morta")) {
+            QVERIFY(ScriviFile(gConfig->Archivi + QStringLiteral("/Postazioni/") + id + QStringLiteral(".lck"), "{}"));
+        }
+        marca = quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + PostazioneCorrente() + QStringLiteral(" #") + id;
+    }
     QList<int> pazienti;
     for (int i = 0; i < quanti; ++i) {
         const int id = aggiungiPaziente(db, marca.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(marca));

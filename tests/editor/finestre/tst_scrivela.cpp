@@ -69,6 +69,8 @@ private slots:
     void tabellaDalMenu();
     void sostituisciDalMenu();
     void copiaIncolla();
+    void pagineImperfette_data();
+    void pagineImperfette();
 
 private:
     TFormEditorPrincipale *apri(const QByteArray &campi = QByteArray());
@@ -914,6 +916,48 @@ void TestScrivela::copiaIncolla()
     // One undo takes the whole paste back.
     a->undo();
     QCOMPARE(a->toPlainText(), QStringLiteral("> "));
+}
+
+// Pages that end badly or hold a picture without a source, opened in the
+// editor and saved in every format it offers: nothing ends the program, and
+// the editor's own file opens again.
+void TestScrivela::pagineImperfette_data()
+{
+    QTest::addColumn<QByteArray>("pagina");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("immagine senza src") << QByteArray("<p>x<img>y</p>") << "xy";
+    QTest::newRow("src vuoto") << QByteArray("<p>x<img src=\"\">y</p>") << "xy";
+    QTest::newRow("elenco troncato") << QByteArray("<ul><li") << "";
+}
+
+void TestScrivela::pagineImperfette()
+{
+    QFETCH(QByteArray, pagina);
+    QFETCH(QString, testo);
+    const QString html = percorso(QStringLiteral("Pagina.html"));
+    ScriviFile(html, pagina);
+    TFormEditorPrincipale *f = apri();
+    m_file->accoda(html);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), testo);
+    for (const QString &nome : {QStringLiteral("Copia.html"), QStringLiteral("Copia.odt"), QStringLiteral("Copia.txt"),
+                                QStringLiteral("Copia.rvf")}) {
+        m_file->accoda(percorso(nome));
+        f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+        QVERIFY2(QFileInfo(percorso(nome)).size() > 0 || nome.endsWith(QLatin1String(".txt")), qPrintable(nome));
+    }
+    m_file->accoda(percorso(QStringLiteral("Copia.pdf")));
+    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
+    QVERIFY(LeggiFile(percorso(QStringLiteral("Copia.pdf"))).startsWith("%PDF"));
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+
+    m_finestra.reset();
+    f = apri();
+    m_file->accoda(percorso(QStringLiteral("Copia.rvf")));
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(f->finestraAttiva()->windowTitle(), QStringLiteral("Copia.rvf"));
+    QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), testo);
 }
 
 QTEST_MAIN(TestScrivela)

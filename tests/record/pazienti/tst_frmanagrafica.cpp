@@ -86,6 +86,7 @@ private slots:
     void chiusura();
     void modificataAltrove();
     void nuovoCompletatoAltrove();
+    void secondaCopiaDelProgramma();
 
 private:
     void esegui(const QString &sql);
@@ -627,6 +628,59 @@ void TestFrmAnagrafica::nuovoCompletatoAltrove()
              QStringLiteral("Neri Lia|1"));
     QCOMPARE(valore(QStringLiteral("SELECT Numero FROM AnagraficaTelefono WHERE IDPaziente = %1").arg(id)).toString(),
              QStringLiteral("051 2"));
+}
+
+// A second copy of the program started on the same computer and account
+// (a double click too many) while a new worker's registry is open in the
+// first: its start-up leaves him alone, and the first copy then saves him.
+void TestFrmAnagrafica::secondaCopiaDelProgramma()
+{
+    auto f = apri(false);
+    const int id = f->IDPaziente;
+    f->DBNome->setText(QStringLiteral("Zeno"));
+    f->DBCognome->setText(QStringLiteral("Èrcoli"));
+    {
+        TfrmDatiStile secondo;
+        QVERIFY2(secondo.ApriConnessioni(), qPrintable(secondo.ultimoErrore()));
+        int rimossi = -1;
+        QString errore;
+        QVERIFY2(RimuoviPazientiNonConfermati(secondo.cnCartellaClinica(), Adesso(), &rimossi, &errore), qPrintable(errore));
+        QCOMPARE(rimossi, 0);
+        // Nor a day later, while the first copy still runs.
+        QVERIFY2(RimuoviPazientiNonConfermati(secondo.cnCartellaClinica(), Adesso().addDays(2), &rimossi, &errore),
+                 qPrintable(errore));
+        QCOMPARE(rimossi, 0);
+    }
+    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE IDPaziente = %1").arg(id)).toInt(), 1);
+    f->MEDataNascita->setText(QStringLiteral("01/02/1990"));
+    f->DBCodiceFiscale->setText(QStringLiteral("RCLZNE90B01D704Q"));
+    f->ScegliAzienda(m_azienda, QStringLiteral("Rossi S.p.A."));
+    f->CBReparto->setCurrentIndex(f->CBReparto->findText(QStringLiteral("Magazzino")));
+    f->CBMansione->setCurrentIndex(f->CBMansione->findText(QStringLiteral("Magazziniere")));
+    m_msg->accoda(mrNo);
+    f->btConferma->click();
+    QVERIFY2(f->Salvato(), qPrintable(m_msg->testi().join('|')));
+    QCOMPARE(valore(QStringLiteral("SELECT Cognome || '|' || (DaConfermare IS NULL) FROM Anagrafica WHERE IDPaziente = %1")
+                        .arg(id))
+                 .toString(),
+             QStringLiteral("Èrcoli|1"));
+
+    // Once the first copy is gone, a new worker it left unconfirmed goes at
+    // the next start.
+    auto g = apri(false);
+    const int abbandonato = g->IDPaziente;
+    const QString marca = valore(QStringLiteral("SELECT DaConfermare FROM Anagrafica WHERE IDPaziente = %1").arg(abbandonato))
+                              .toString();
+    QVERIFY2(marca.endsWith(QStringLiteral(" #") + frmDatiStile->IdPresenza()), qPrintable(marca));
+    frmDatiStile->ChiudiConnessioni();
+    TfrmDatiStile dopo;
+    QVERIFY2(dopo.ApriConnessioni(), qPrintable(dopo.ultimoErrore()));
+    int rimossi = 0;
+    QString errore;
+    QVERIFY2(RimuoviPazientiNonConfermati(dopo.cnCartellaClinica(), Adesso(), &rimossi, &errore), qPrintable(errore));
+    QCOMPARE(rimossi, 1);
+    dopo.ChiudiConnessioni();
+    QVERIFY(frmDatiStile->ApriConnessioni());
 }
 
 QTEST_MAIN(TestFrmAnagrafica)
