@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -29,10 +30,17 @@ QString cartellaPostazioni(const QString &cartellaArchivi)
     return cartellaArchivi + QLatin1Char('/') + NomeCartellaPostazioni();
 }
 
+// The account's name, also where the session sets no USER (a service, a
+// terminal started by hand).
 QString utenteDelSistema()
 {
     QString utente = qEnvironmentVariable("USER");
-    return utente.isEmpty() ? qEnvironmentVariable("LOGNAME") : utente;
+    if (utente.isEmpty())
+        utente = qEnvironmentVariable("LOGNAME");
+    if (utente.isEmpty())
+        if (const passwd *pw = ::getpwuid(::getuid()))
+            utente = QString::fromLocal8Bit(pw->pw_name);
+    return utente;
 }
 
 // The lock of a presence file is taken without waiting: EWOULDBLOCK means
