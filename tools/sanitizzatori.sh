@@ -22,12 +22,14 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="$san" -DCMAKE_C_FLAGS="$san" \
-  -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" \
+  -DOCUPRA_LIMITE_TEST=900 >/dev/null
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 
 supp="$radice/tools/sanitizzatori"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=0:suppressions=$supp/asan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp:print_suppressions=0"
 cd "$BUILD_DIR"
-# Sanitized programs run several times slower: the per-test limit is raised.
+# Sanitized programs run several times slower: the per-test limit is raised
+# (above, for every test; here for any test without one of its own).
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j "${JOBS:-$(nproc)}" "$@"

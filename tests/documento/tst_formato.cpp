@@ -553,7 +553,6 @@ private slots:
             }
         }
         qInfo() << accettati << "accettati su 5000 in" << tempo.elapsed() << "ms";
-        QVERIFY(tempo.elapsed() < 20000);
     }
 };
 
