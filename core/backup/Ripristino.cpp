@@ -265,19 +265,44 @@ bool estraiFile(zip_t *zip, const VoceZip &v, const QString &destinazione, QStri
     return true;
 }
 
-// An unpacked archive is ours and whole. Opened read-only under a name of
-// its own, so the program's connections are not touched.
-bool verificaArchivio(const QString &percorso, TipoArchivio tipo, QString *errore, bool *piuRecente)
+// A table each kind of archive has and the others lack: a backup whose
+// archives were put under each other's names would otherwise be told
+// apart only by their versions, if at all.
+QString tabellaDelTipoRipristino(TipoArchivio tipo)
 {
-    *piuRecente = false;
+    switch (tipo) {
+    case TipoArchivio::CartellaClinica:
+        return QStringLiteral("Anagrafica");
+    case TipoArchivio::Lookups:
+        return QStringLiteral("ListaAllergeni");
+    case TipoArchivio::Standards:
+        break;
+    }
+    return QStringLiteral("Comuni");
+}
+
+enum class EsitoVerificaArchivio { Valido, Estraneo, AltroArchivio, PiuRecente };
+
+// An unpacked archive is ours, whole, the kind its name says, and of a
+// version this program opens. Opened read-only under a name of its own, so
+// the program's connections are not touched. *trovato: the kind it is
+// instead (AltroArchivio).
+EsitoVerificaArchivio verificaArchivio(const QString &percorso, TipoArchivio tipo, QString *errore, TipoArchivio *trovato)
+{
     const QString nomeConnessione = QStringLiteral("verificaRipristino-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
+    EsitoVerificaArchivio esito = EsitoVerificaArchivio::Estraneo;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeConnessione);
         QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
         url.setQuery(QStringLiteral("mode=ro"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        const auto haTabella = [&db](const QString &tabella) {
+            QSqlQuery t(db);
+            t.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+            t.addBindValue(tabella);
+            return t.exec() && t.next();
+        };
         if (!db.open()) {
             *errore = db.lastError().text();
         } else {
@@ -292,18 +317,24 @@ bool verificaArchivio(const QString &percorso, TipoArchivio tipo, QString *error
                 *errore = q.value(0).toString();
             } else if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
                 *errore = q.lastError().text();
-            } else if (q.value(0).toInt() > VersioneSchema(tipo)) {
-                // This version could not open it once in place.
-                *errore = QString();
-                *piuRecente = true;
             } else {
-                ok = true;
+                const int versione = q.value(0).toInt();
+                esito = EsitoVerificaArchivio::Valido;
+                if (!haTabella(tabellaDelTipoRipristino(tipo)))
+                    for (TipoArchivio altro : TipiArchivio())
+                        if (altro != tipo && haTabella(tabellaDelTipoRipristino(altro))) {
+                            *trovato = altro;
+                            esito = EsitoVerificaArchivio::AltroArchivio;
+                        }
+                // This version could not open it once in place.
+                if (esito == EsitoVerificaArchivio::Valido && versione > VersioneSchema(tipo))
+                    esito = EsitoVerificaArchivio::PiuRecente;
             }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(nomeConnessione);
-    return ok;
+    return esito;
 }
 
 QStringList fileRelativi(const QString &radice)
@@ -506,19 +537,27 @@ EsitoRipristino RipristinaDaZip(const QString &fileZip, const QString &cartellaA
 
     for (TipoArchivio tipo : TipiArchivio()) {
         const QString nome = NomeFileArchivio(tipo);
-        bool piuRecente = false;
-        const bool verificato = verificaArchivio(nuovi.filePath(nome), tipo, &errore, &piuRecente);
-        if (piuRecente)
+        TipoArchivio trovato = tipo;
+        switch (verificaArchivio(nuovi.filePath(nome), tipo, &errore, &trovato)) {
+        case EsitoVerificaArchivio::Valido:
+            break;
+        case EsitoVerificaArchivio::PiuRecente:
             return rifiuta(QStringLiteral("L'archivio \"%1\" contenuto nel backup è stato scritto da una versione più "
                                           "recente del programma, che questa versione non può aprire: aggiornare il "
                                           "programma prima di ripristinare questo backup. ")
                                .arg(nome)
                            + kNonModificato);
-        if (!verificato)
+        case EsitoVerificaArchivio::AltroArchivio:
+            return rifiuta(QStringLiteral("Il file \"%1\" contenuto nel backup non è l'archivio che il suo nome indica, "
+                                          "ma l'archivio \"%2\": i file del backup sono stati scambiati o rinominati. ")
+                               .arg(nome, NomeFileArchivio(trovato))
+                           + kNonModificato);
+        case EsitoVerificaArchivio::Estraneo:
             return rifiuta(QStringLiteral("L'archivio \"%1\" contenuto nel backup è danneggiato o non appartiene al "
                                           "programma. ")
                                .arg(nome)
                            + kNonModificato + QLatin1Char('\n') + errore);
+        }
     }
 
     QTemporaryDir vecchi(ModelloCartellaPrecedenteRipristino(cartella));

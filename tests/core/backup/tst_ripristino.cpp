@@ -131,6 +131,8 @@ private slots:
     void bomba();
     void ripristinoGiaInCorso_data();
     void ripristinoGiaInCorso();
+    void archiviConINomiScambiati_data();
+    void archiviConINomiScambiati();
     void altroProgrammaCollegato_data();
     void altroProgrammaCollegato();
     void archiviSostituitiDaUnAltroProgramma_data();
@@ -744,6 +746,71 @@ void TestRipristino::ripristinoGiaInCorso()
         QVERIFY(altra->tryLock(0));
     }
     verificaRifiuto(zip, messaggio);
+}
+
+// A backup whose three archives were put under each other's names: each
+// one is an archive of ours and whole, but not the one its name says. It is
+// never taken for a good restore: refused, or put back, the current
+// archives in place and open either way.
+void TestRipristino::archiviConINomiScambiati_data()
+{
+    QTest::addColumn<QStringList>("ordine");
+    QTest::newRow("cartella e tabelle") << QStringList{"LookupsTQ.mdb", "CartellaClinicaTQ.mdb", "Standards.mdb"};
+    QTest::newRow("a giro") << QStringList{"Standards.mdb", "LookupsTQ.mdb", "CartellaClinicaTQ.mdb"};
+}
+
+void TestRipristino::archiviConINomiScambiati()
+{
+    QFETCH(QStringList, ordine);
+    const QString archivi = CartellaArchivi();
+    frmDatiStile->ChiudiConnessioni();
+    QList<VoceZipProva> voci = VociDaCartella(archivi);
+    const QStringList nomi{"CartellaClinicaTQ.mdb", "LookupsTQ.mdb", "Standards.mdb"};
+    QMap<QString, QByteArray> contenuti;
+    for (const VoceZipProva &v : std::as_const(voci))
+        contenuti.insert(v.nome, v.contenuto);
+    for (VoceZipProva &v : voci) {
+        const qsizetype i = nomi.indexOf(v.nome);
+        if (i >= 0)
+            v.contenuto = contenuti.value(ordine.at(i));
+    }
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    QString errore;
+    QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    frmDatiStile->ChiudiConnessioni();
+    const auto prima = FotografiaCartella(archivi);
+    QVERIFY(frmDatiStile->ApriConnessioni());
+
+    PassiRipristino passi;
+    passi.chiudiConnessioni = [] { frmDatiStile->ChiudiConnessioni(); };
+    passi.apriConnessioni = [](QString *errore) {
+        if (frmDatiStile->ApriConnessioni())
+            return true;
+        *errore = frmDatiStile->ultimoErrore();
+        return false;
+    };
+    QString messaggio;
+    const EsitoRipristino esito = RipristinaDaZip(zip, archivi, passi, &messaggio);
+    QCOMPARE(esito, EsitoRipristino::Rifiutato);
+    // The first archive checked that is not what its name says is named,
+    // with what it is.
+    QString atteso;
+    for (TipoArchivio tipo : TipiArchivio()) {
+        const QString nome = NomeFileArchivio(tipo);
+        const QString vero = ordine.at(nomi.indexOf(nome));
+        if (atteso.isEmpty() && vero != nome)
+            atteso = QStringLiteral("Il file \"%1\" contenuto nel backup non è l'archivio che il suo nome indica, ma "
+                                    "l'archivio \"%2\": i file del backup sono stati scambiati o rinominati. L'archivio "
+                                    "attuale non è stato modificato.")
+                         .arg(nome, vero);
+    }
+    QCOMPARE(messaggio, atteso);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    frmDatiStile->ChiudiConnessioni();
+    QCOMPARE(FotografiaCartella(archivi), prima);
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
 }
 
 // The secretary's program has the archives open: the restore names it and
