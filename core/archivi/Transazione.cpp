@@ -1,4 +1,5 @@
 #include "core/archivi/Transazione.h"
+#include "core/archivi/OsservatoreArchivio.h"
 
 #include "platform/SqliteItaliano.h"
 #include <QSqlError>
@@ -79,6 +80,8 @@ bool Transazione::conferma(QString *errore)
 {
     if (m_db.commit()) {
         m_aperta = false;
+        // The lists this program keeps open read what it wrote.
+        OsservatoreArchivio::istanza().segnalaScrittura();
         return true;
     }
     return fallisci(m_db.lastError().text(), errore);

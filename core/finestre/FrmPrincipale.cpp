@@ -3,6 +3,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/backup/ComandiArchivio.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/avvio/Globali.h"
@@ -434,6 +435,13 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     TimerScadenze->setInterval(300);
     TimerScadenze->setSingleShot(true);
     connect(TimerScadenze, &QTimer::timeout, this, [this] { TimerScadenzeTimer(); });
+    // An appointment another workstation booked for now is told at once,
+    // not at the next check; never while the reminders window is open (the
+    // check is off then, and that window reads the archive again itself).
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, [this] {
+        if (TimerAppuntamenti->isActive())
+            TimerAppuntamentiTimer();
+    });
     // Coming back to the program is when a user would act on what it shows:
     // archives replaced meanwhile by another workstation are told first.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState stato) {
@@ -947,6 +955,7 @@ void TfrmPrincipale::AvviaTimer()
     m_suggerimentoDaMostrare = true;
     TimerGestionePazienti->start();
     TimerAppuntamenti->start();
+    OsservatoreArchivio::istanza().avvia();
 }
 
 void TfrmPrincipale::TimerGestionePazientiTimer()

@@ -1,4 +1,5 @@
 #include "practice/planner/FrmAvvisaAppuntamenti.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
 #include "platform/Aiuto.h"
@@ -29,6 +30,11 @@ TfrmAvvisaAppuntamenti::TfrmAvvisaAppuntamenti(const QSqlDatabase &db, QWidget *
     setObjectName(QStringLiteral("frmAvvisaAppuntamenti"));
     setWindowTitle(QStringLiteral("Avviso appuntamenti"));
     CollegaAiuto(this, kContestoAiutoAvvisi);
+    // Postponed or deleted on another workstation meanwhile: the list says so.
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, [this] {
+        if (isVisible())
+            Ricarica();
+    });
 
     GridAvvisi = new QTableWidget(0, 2, this);
     MostraTestoElencoVuoto(GridAvvisi);

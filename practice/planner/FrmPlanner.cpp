@@ -1,4 +1,5 @@
 #include "practice/planner/FrmPlanner.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "core/stampa/ReportWriter.h"
@@ -56,6 +57,7 @@ TfrmPlanner::TfrmPlanner(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Gestione Appuntamenti"));
     setObjectName(QStringLiteral("frmPlanner"));
     CollegaAiuto(this, kContestoAiutoFrmPlanner);
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, &TfrmPlanner::ricaricaDaAltrove);
     if (const QScreen *schermo = screen()) {
         const QRect area = schermo->availableGeometry();
         resize(qRound(area.width() * 0.95), qRound(area.height() * 0.9));
@@ -270,6 +272,17 @@ void TfrmPlanner::ricarica()
     if (!errore.isEmpty())
         mostraErrore(QStringLiteral("Impossibile leggere gli appuntamenti."), errore);
     m_vista->impostaAppuntamenti(letti);
+}
+
+void TfrmPlanner::ricaricaDaAltrove()
+{
+    if (!isVisible() || !m_pronto)
+        return;
+    if (m_vista->inTrascinamento()) {
+        QTimer::singleShot(1000, this, &TfrmPlanner::ricaricaDaAltrove);
+        return;
+    }
+    ricarica();
 }
 
 void TfrmPlanner::sincronizzaCalendario()

@@ -39,6 +39,10 @@ public:
 
     // Reads the shown range again (after the editor, the reminders...).
     void ricarica();
+    // What another workstation (or another window) wrote meanwhile, read
+    // again with the selection and the scroll kept; not under an item the
+    // user is dragging, which is read again once it is let go.
+    void ricaricaDaAltrove();
     void impostaGiorni(int giorni);
     void impostaPrimoGiorno(const QDate &giorno);
     void spostaPeriodo(int verso);   // -1 previous, +1 next

@@ -25,6 +25,8 @@ public:
     const QList<PezzoPlanner> &pezzi() const { return m_pezzi; }
 
     qint64 selezionato() const { return m_selezionato; }
+    // An item is held with the mouse, being moved or stretched.
+    bool inTrascinamento() const { return m_pezzoPreso >= 0; }
     void selezionaAppuntamento(qint64 idAppuntamento);
     // The free cells chosen with the mouse: column and first and last slot.
     std::optional<std::pair<CellaPlanner, int>> selezioneCelle() const;

@@ -1,4 +1,5 @@
 #include "practice/scadenze/FrmScadenze.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "practice/scadenze/FrmModificaScadenza.h"
 #include "practice/scadenze/SegnalaScadenze.h"
 #include "core/archivi/DatiStile.h"
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -110,6 +112,25 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : QWidget(parent)
     if (!m_elenco.carica(archivio(), IDPazienteCorrente(), &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere le scadenze:\n") + errore, mtError, mbOK, 0);
     ImpostaControlli();
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, &TfrmScadenze::RicaricaDaAltrove);
+}
+
+void TfrmScadenze::RicaricaDaAltrove()
+{
+    if (Modificato || m_elenco.inSospeso())
+        return;
+    const qint64 corrente = IDScadenzaCorrente();
+    const int scorrimento = cxGridScadenze->verticalScrollBar()->value();
+    ElencoScadenze letto;
+    QString errore;
+    if (!letto.carica(archivio(), IDPazienteCorrente(), &errore)
+        || (m_elenco.tuttiCaricati() && !letto.caricaTutti(archivio(), &errore)))
+        return;  // the next change, or the next opening, reads it again
+    m_elenco = letto;
+    ImpostaControlli();
+    if (corrente > 0)
+        SelezionaScadenza(corrente);
+    cxGridScadenze->verticalScrollBar()->setValue(scorrimento);
 }
 
 TfrmScadenze::~TfrmScadenze()

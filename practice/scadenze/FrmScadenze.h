@@ -53,6 +53,11 @@ public:
     // could be written (the edits stay).
     bool SalvaModifiche();
 
+    // Reads the deadlines again when the archive changed elsewhere, the
+    // current one and the scroll kept; never over pending edits, which the
+    // save checks against what the other workstation did.
+    void RicaricaDaAltrove();
+
 public slots:
     void SBNewClick();
     void SBEditClick();

@@ -1,3 +1,4 @@
+#include "core/archivi/OsservatoreArchivio.h"
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/FrmAvvisaAppuntamenti.h"
 #include "practice/planner/PromemoriaAppuntamenti.h"
@@ -44,6 +45,7 @@ private slots:
     void controlloAttendeLEditor();
     void unSuonoPerVolta();
     void erroreDiLettura();
+    void aggiornatoDaUnAltraPostazione();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -477,6 +479,33 @@ void TestAvvisaAppuntamenti::erroreDiLettura()
     QVERIFY(m_msg->testi().first().contains(QLatin1Char('\n')));
     QVERIFY(suoni.suonati.isEmpty());
     esegui("ALTER TABLE AppuntamentiAltrove RENAME TO Appuntamenti");
+}
+
+// The reminders window is open on the secretary's screen; on another
+// workstation one reminder is postponed and another becomes due: the list
+// follows at the next look at the archive, the current row kept.
+void TestAvvisaAppuntamenti::aggiornatoDaUnAltraPostazione()
+{
+    appuntamento(1, QStringLiteral("Rossi Mario"), 1, "2024-03-15 08:30:00", kNull, "2024-03-15 09:00:00");
+    appuntamento(2, QStringLiteral("Verdi Anna"), 1, "2024-03-15 09:30:00", kNull, "2024-03-15 11:15:00");
+    TfrmAvvisaAppuntamenti f(db());
+    f.show();
+    f.GridAvvisi->setCurrentCell(1, 0);
+    OsservatoreArchivio::istanza().controlla();
+    AltraPostazione medico(db());
+    QVERIFY2(medico.esegui("UPDATE Appuntamenti SET AvvertiInDataPosposta = '2024-03-15 12:00:00', Promemoria = 0"
+                           " WHERE IDAppuntamento = 1"),
+             qPrintable(medico.errore()));
+    QVERIFY2(medico.esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, Titolo, IDRisorsa, Promemoria,"
+                           " AvvertiInData) VALUES (3, '2024-03-15 10:30:00', '2024-03-15 11:00:00', 'Neri Lia', 1, 1,"
+                           " '2024-03-15 09:45:00')"),
+             qPrintable(medico.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QStringList nomi;
+    for (int r = 0; r < f.GridAvvisi->rowCount(); ++r)
+        nomi << f.GridAvvisi->item(r, 0)->text();
+    QCOMPARE(nomi, (QStringList{"Neri Lia", "Verdi Anna"}));
+    QCOMPARE(f.GridAvvisi->item(f.GridAvvisi->currentRow(), 0)->text(), QStringLiteral("Verdi Anna"));
 }
 
 QTEST_MAIN(TestAvvisaAppuntamenti)

@@ -1,3 +1,5 @@
+#include "core/archivi/OsservatoreArchivio.h"
+#include "core/archivi/Transazione.h"
 #include "practice/planner/FrmPlanner.h"
 #include "core/archivi/DatiStile.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -54,6 +56,7 @@ private slots:
     void trascinaCambiatoAltrove();
     void eliminaChiedeConferma();
     void eliminaCambiatoAltrove();
+    void mostraCioCheScriveUnAltraPostazione();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
     void impostazioniRiapplicate();
@@ -475,6 +478,56 @@ void TestFrmPlanner::eliminaCambiatoAltrove()
     QCOMPARE(m_msg->testi(), (QStringList{"Vuoi eliminare l'appuntamento selezionato ?", MessaggioEliminazioneAltrove(letta)}));
     QCOMPARE(riga(7).value("Testo").toString(), QStringLiteral("portare gli esami"));
     QCOMPARE(f.vista()->appuntamenti().first().testo, QStringLiteral("portare gli esami"));
+}
+
+// The secretary's planner is open on Monday; the physician books 11:00 on
+// his workstation. Her planner shows it at the next look at the archive,
+// her selection kept; what she writes herself shows as well.
+void TestFrmPlanner::mostraCioCheScriveUnAltraPostazione()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+           " (7, '2027-03-15 09:00:00', '2027-03-15 10:00:00', 10, 'Rossi Mario')");
+    TfrmPlanner f;
+    f.show();
+    dimensiona(f, QSize(856, 482));
+    QTest::mouseClick(f.vista(), Qt::LeftButton, Qt::NoModifier, f.vista()->pezzi().first().rettangolo.center().toPoint());
+    QCOMPARE(f.vista()->selezionato(), qint64(7));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(f.vista()->appuntamenti().size(), 1);
+
+    AltraPostazione medico(db());
+    QVERIFY2(medico.esegui("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+                           " (8, '2027-03-15 11:00:00', '2027-03-15 12:00:00', 10, 'Bianchi Anna')"),
+             qPrintable(medico.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QStringList titoli;
+    for (const AppuntamentoPlanner &a : f.vista()->appuntamenti())
+        titoli << a.titolo;
+    QCOMPARE(titoli, (QStringList{"Rossi Mario", "Bianchi Anna"}));
+    QCOMPARE(f.vista()->selezionato(), qint64(7));
+    QCOMPARE(f.vista()->pezzi().size(), 2);
+
+    // Deleted there: gone here, the selection with it.
+    QVERIFY2(medico.esegui("DELETE FROM Appuntamenti WHERE IDAppuntamento = 7"), qPrintable(medico.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(f.vista()->appuntamenti().size(), 1);
+    QCOMPARE(f.vista()->selezionato(), qint64(0));
+
+    // Written by this program through another window: told once control
+    // returns to the event loop.
+    {
+        Transazione t(db());
+        QString errore;
+        QVERIFY2(t.inizia(&errore), qPrintable(errore));
+        QSqlQuery q(db());
+        QVERIFY(q.exec("INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, IDRisorsa, Titolo) VALUES"
+                       " (9, '2027-03-16 09:00:00', '2027-03-16 10:00:00', 10, 'Verdi Luca')"));
+        QVERIFY2(t.conferma(&errore), qPrintable(errore));
+    }
+    QCOMPARE(f.vista()->appuntamenti().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.vista()->appuntamenti().size(), 2);
 }
 
 void TestFrmPlanner::lampeggianoSoloIFlash()

@@ -1,3 +1,4 @@
+#include "core/archivi/OsservatoreArchivio.h"
 #include "practice/scadenze/FrmModificaScadenza.h"
 #include "practice/scadenze/FrmScadenze.h"
 #include "practice/scadenze/SegnalaScadenze.h"
@@ -11,6 +12,7 @@
 #include "platform/Orologio.h"
 #include "platform/Suono.h"
 #include "practice/CollegamentiStudio.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -59,6 +61,7 @@ private slots:
     void avvisoScadenze_data();
     void avvisoScadenze();
     void pannelloAlCambioDiPaziente();
+    void scrittaDaUnAltraPostazione();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -727,6 +730,41 @@ void TestFrmScadenze::pannelloAlCambioDiPaziente()
     QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmScadenze)));
     QVERIFY(m_msg->testi().isEmpty());
     frmPrincipale = nullptr;
+}
+
+// Another workstation adds and changes deadlines while the list is open:
+// the list shows them at the next look at the archive, the current row
+// kept; over edits not yet confirmed it reads nothing, so none is lost.
+void TestFrmScadenze::scrittaDaUnAltraPostazione()
+{
+    TfrmScadenze *lista = apriLista();
+    QVERIFY(lista->SelezionaScadenza(1));
+    OsservatoreArchivio::istanza().controlla();
+    AltraPostazione segreteria(db());
+    QVERIFY2(segreteria.esegui("INSERT INTO Scadenze (IDScadenza, IDPaziente, Data, Descrizione, Rispettata, Segnala)"
+                               " VALUES (5, 1, '2024-03-01', 'Esami del sangue', 0, 1)"),
+             qPrintable(segreteria.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(righe(lista), (QStringList{"01/02/2024|Vaccino|x|-", "01/03/2024|Esami del sangue|-|x",
+                                        "01/04/2024|Visita periodica|-|x"}));
+    QCOMPARE(lista->IDScadenzaCorrente(), 1);
+
+    // With every patient shown, the other patients' rows come too.
+    lista->cbTutti->setChecked(true);
+    QVERIFY2(segreteria.esegui("UPDATE Scadenze SET Descrizione = 'Audiometria tonale' WHERE IDScadenza = 3"),
+             qPrintable(segreteria.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QVERIFY2(righe(lista).join(',').contains(QStringLiteral("Audiometria tonale")), qPrintable(righe(lista).join(',')));
+    QCOMPARE(lista->IDScadenzaCorrente(), 1);
+
+    // An edit of hers not confirmed yet: the list stays as she left it.
+    m_msg->accoda(mrYes);
+    lista->SBDel->click();
+    const QStringList sue = righe(lista);
+    QVERIFY2(segreteria.esegui("DELETE FROM Scadenze WHERE IDScadenza = 5"), qPrintable(segreteria.errore()));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(righe(lista), sue);
+    QVERIFY(lista->Modificato);
 }
 
 QTEST_MAIN(TestFrmScadenze)
