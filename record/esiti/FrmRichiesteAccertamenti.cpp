@@ -2,6 +2,7 @@
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/FrmMonitoraggioEsiti.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/diario/DiarioClinico.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/finestre/Larghezze.h"
@@ -48,6 +49,8 @@ TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
     setObjectName(QLatin1String(kFrmRichiesteAccertamenti));
     setWindowTitle(QStringLiteral("Esami"));
     CollegaAiuto(this, kContestoAiutoEsami);
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this,
+            &TfrmRichiesteAccertamenti::RicaricaDaAltrove);
 
     QString errore;
     if (!m_dati.Apri(IDPazienteCorrente(), &errore))
@@ -136,6 +139,29 @@ void TfrmRichiesteAccertamenti::ApriEsiti()
     leggiRighe();
     BuildListaEsitiGenVis();
     riempiAlbero();
+}
+
+void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
+{
+    if (!isVisible())
+        return;
+    QList<RigaEsito> righe;
+    QString errore;
+    if (!LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), cbCategoria->currentIndex(), righe,
+                            &errore))
+        return;
+    const qint64 corrente = IDEsitoCorrente();
+    const int scorrimento = tvEsiti->verticalScrollBar()->value();
+    // The outcomes' texts may have changed too, and what they are read
+    // against (reference ranges, the exams' catalogue).
+    m_dati.Apri(IDPazienteCorrente(), &errore);
+    m_riassunti.clear();
+    m_righe = righe;
+    BuildListaEsitiGenVis();
+    riempiAlbero();
+    if (corrente > 0)
+        SelezionaEsito(corrente);
+    tvEsiti->verticalScrollBar()->setValue(scorrimento);
 }
 
 void TfrmRichiesteAccertamenti::BuildListaEsitiGenVis()

@@ -38,6 +38,11 @@ public:
     bool SelezionaEsito(qint64 idEsitoGen);
     // Makes that outcome current and opens it (the diary's outcome rows).
     void ApriEsito(qint64 idEsitoGen);
+    // Reads the outcomes again when another window or workstation has
+    // written, the current one and the scroll kept. A failed read leaves
+    // the list as it was, unannounced: the next change, or the next
+    // opening, reads it again.
+    void RicaricaDaAltrove();
 
 public slots:
     void ApriEsiti();

@@ -1,3 +1,4 @@
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/Apertura.h"
@@ -10,6 +11,7 @@
 #include "record/esiti/Esiti.h"
 #include "record/esiti/FrmMonitoraggioEsiti.h"
 #include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
@@ -40,6 +42,7 @@ private slots:
     void diarioAllaChiusura();
     void dallaFinestraPrincipale();
     void eliminaNascosto();
+    void scrittiAltrove();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -299,6 +302,33 @@ void TestFrmEsami::eliminaNascosto()
     QCOMPARE(righe(f).size(), 3);
     QVERIFY(!QFile::exists(immagine));
     QCOMPARE(valore(QString("SELECT COUNT(*) FROM \"Esiti Multimediali\" WHERE IDEsitoGen = %1").arg(m_ecg)).toInt(), 0);
+}
+
+// The list is open while outcomes change elsewhere: another workstation
+// writes a value, the visit window of this one adds an exam. The list shows
+// both without being reopened, the current row kept.
+void TestFrmEsami::scrittiAltrove()
+{
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_ecg));
+    OsservatoreArchivio::istanza().controlla();
+    {
+        AltraPostazione altra(db());
+        QVERIFY2(altra.esegui(QString("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = 90 WHERE IDEsitoGen = %1")
+                                  .arg(m_glicemia)),
+                 qPrintable(altra.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QVERIFY2(righe(f).contains("10/01/2020: Glicemia=90 mg/dL"), qPrintable(righe(f).join(',')));
+    QCOMPARE(f->IDEsitoCorrente(), m_ecg);
+
+    qint64 nuovo = 0;
+    QString errore;
+    QVERIFY2(AggiungiEsito(db(), 1, 90001, QVariant(), false, 2, &nuovo, &errore), qPrintable(errore));
+    QCoreApplication::processEvents();
+    QCOMPARE(righe(f).size(), 5);
+    QVERIFY2(righe(f).contains("05/03/2021: Glicemia=Non inserito"), qPrintable(righe(f).join(',')));
+    QCOMPARE(f->IDEsitoCorrente(), m_ecg);
 }
 
 QTEST_MAIN(TestFrmEsami)
