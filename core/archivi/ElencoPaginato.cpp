@@ -12,8 +12,8 @@ QString TestoPaginaNonLetta(const QString &elenco, const QString &errore)
 {
     // A lock held by another workstation is told as such, the driver's words
     // on the last line.
-    return QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco è fermo alle righe già lette. "
-                          "Scorrere di nuovo fino in fondo all'elenco per riprovare.\n")
+    return QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco si ferma alle righe già lette. "
+                          "Scorrere di nuovo l'elenco fino in fondo per riprovare.\n")
                .arg(elenco)
         + TestoErroreScrittura(errore);
 }

@@ -15,6 +15,7 @@ public:
     explicit RiletturaInFondo(QAbstractItemView *vista)
         : QObject(vista)
         , m_vista(vista)
+        , m_viewport(vista->viewport())
     {
         vista->installEventFilter(this);
         vista->viewport()->installEventFilter(this);
@@ -26,7 +27,7 @@ public:
         if (oggetto == m_vista && evento->type() == QEvent::KeyPress) {
             const int tasto = static_cast<QKeyEvent *>(evento)->key();
             giu = tasto == Qt::Key_Down || tasto == Qt::Key_PageDown || tasto == Qt::Key_End;
-        } else if (oggetto == m_vista->viewport() && evento->type() == QEvent::Wheel) {
+        } else if (oggetto == m_viewport && evento->type() == QEvent::Wheel) {
             giu = static_cast<QWheelEvent *>(evento)->angleDelta().y() < 0;
         }
         if (giu)
@@ -46,6 +47,9 @@ private:
     }
 
     QAbstractItemView *m_vista;
+    // Compared by address only: while the view is destroyed its events still
+    // come here, and it can no longer be asked for its viewport.
+    const QObject *m_viewport;
 };
 
 } // namespace

@@ -307,8 +307,8 @@ void TestElencoPaginato::paginaBloccataDaUnAltraPostazione()
     QCOMPARE(messaggi.mostrati().size(), 1);
     const QStringList righe = messaggi.testi().first().split(QLatin1Char('\n'));
     QCOMPARE(righe.size(), 3);
-    QCOMPARE(righe.at(0), QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco è fermo alle righe già "
-                                         "lette. Scorrere di nuovo fino in fondo all'elenco per riprovare.")
+    QCOMPARE(righe.at(0), QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco si ferma alle righe "
+                                         "già lette. Scorrere di nuovo l'elenco fino in fondo per riprovare.")
                               .arg(elenco));
     QCOMPARE(righe.at(1), QStringLiteral("L'archivio è in uso da un'altra postazione: attendere qualche istante e riprovare."));
     QVERIFY2(righe.at(2).contains(QLatin1String("database is locked")), qPrintable(righe.at(2)));
