@@ -310,16 +310,30 @@ bool TFormChildEditor::salva()
     return scrivi(m_nomeFile);
 }
 
+QString TFormChildEditor::fileProposto(const QString &estensione) const
+{
+    const QString nome = m_nomeFile.isEmpty() ? QStringLiteral("Documento.rvf") : m_nomeFile;
+    const QFileInfo attuale(nome);
+    // The next filling of the same template writes over whatever is in the
+    // main program's "Temp" folder; a new document's relative name would
+    // resolve in whatever folder the editor runs in.
+    const bool altrove = attuale.isRelative() || cartellaTemporaneaDelProgramma(attuale.absolutePath());
+    const QString cartella = altrove ? CartellaProposta() : attuale.absolutePath();
+    const QString file = estensione.isEmpty() ? attuale.fileName()
+                                              : attuale.completeBaseName() + QLatin1Char('.') + estensione;
+    return QDir(cartella).filePath(file);
+}
+
 bool TFormChildEditor::salvaConNome()
 {
-    const QFileInfo attuale(assoluto(m_nomeFile.isEmpty() ? QStringLiteral("Documento.rvf") : m_nomeFile));
+    const QFileInfo proposto(fileProposto(QString()));
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Salva;
     richiesta.titolo = QStringLiteral("Salva con nome");
     richiesta.filtro = filtroDocumenti();
     richiesta.suffissoPredefinito = QStringLiteral("rvf");
-    richiesta.cartellaIniziale = attuale.absolutePath();
-    richiesta.nomeIniziale = attuale.fileName();
+    richiesta.cartellaIniziale = proposto.absolutePath();
+    richiesta.nomeIniziale = proposto.fileName();
     richiesta.cartellaDeveEsistere = true;
     QString scelto = ScegliFile(richiesta);
     if (scelto.isEmpty())
@@ -342,15 +356,14 @@ bool TFormChildEditor::salvaConNome()
 
 bool TFormChildEditor::esportaPdf()
 {
-    const QFileInfo attuale(assoluto(m_nomeFile.isEmpty() ? QStringLiteral("Documento.rvf") : m_nomeFile));
+    const QFileInfo proposto(fileProposto(QStringLiteral("pdf")));
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Salva;
     richiesta.titolo = QStringLiteral("Esporta PDF");
     richiesta.filtro = QStringLiteral("Documento PDF (*.pdf)");
     richiesta.suffissoPredefinito = QStringLiteral("pdf");
-    richiesta.cartellaIniziale = cartellaTemporaneaDelProgramma(attuale.absolutePath()) ? CartellaProposta()
-                                                                                        : attuale.absolutePath();
-    richiesta.nomeIniziale = attuale.completeBaseName() + QStringLiteral(".pdf");
+    richiesta.cartellaIniziale = proposto.absolutePath();
+    richiesta.nomeIniziale = proposto.fileName();
     richiesta.cartellaDeveEsistere = true;
     QString scelto = ScegliFile(richiesta);
     if (scelto.isEmpty())

@@ -62,6 +62,13 @@ public:
     bool salva();
     bool salvaConNome();
     bool esportaPdf();
+    // Where a copy of the document under another name or format is proposed
+    // (extension without dot, "pdf"; none: the file's own name): the
+    // document's own folder and name, except that a document the main
+    // program handed over in its "Temp" folder, or one that has no folder
+    // yet, is proposed in the user's folder (the last one chosen, else the
+    // documents folder).
+    QString fileProposto(const QString &estensione) const;
     // Asks to save a modified document: false when the window must stay open.
     bool puoChiudere();
 

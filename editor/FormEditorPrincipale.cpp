@@ -36,6 +36,22 @@
 #include <QToolBar>
 #include <QUrl>
 
+namespace {
+// The printer a document's print and preview start from: the one the
+// program prints on. With none installed the print dialog can only write a
+// PDF file: it proposes the document's name in the user's folder, not
+// "print.pdf" in whatever folder the editor runs in.
+void preparaStampante(QPrinter &stampante, const TFormChildEditor *finestra)
+{
+    const QString nome = QFileInfo(finestra->fileProposto(QStringLiteral("pdf"))).completeBaseName();
+    stampante.setDocName(nome);
+    if (!StampanteCorrente().isEmpty())
+        stampante.setPrinterName(StampanteCorrente());
+    else
+        stampante.setOutputFileName(finestra->fileProposto(QStringLiteral("pdf")));
+}
+} // namespace
+
 QRect GeometriaPrincipale(const QSize &schermo)
 {
     const int larghezza = qMin(850, qRound(schermo.width() * 0.95));
@@ -150,8 +166,7 @@ void TFormEditorPrincipale::creaAzioni()
         if (!f)
             return;
         QPrinter stampante(QPrinter::HighResolution);
-        if (!StampanteCorrente().isEmpty())
-            stampante.setPrinterName(StampanteCorrente());
+        preparaStampante(stampante, f);
         QPrintPreviewDialog anteprima(&stampante, this);
         anteprima.setWindowTitle(QStringLiteral("Anteprima di stampa"));
         connect(&anteprima, &QPrintPreviewDialog::paintRequested, this,
@@ -163,8 +178,7 @@ void TFormEditorPrincipale::creaAzioni()
         if (!f)
             return;
         QPrinter stampante(QPrinter::HighResolution);
-        if (!StampanteCorrente().isEmpty())
-            stampante.setPrinterName(StampanteCorrente());
+        preparaStampante(stampante, f);
         QPrintDialog dialogo(&stampante, this);
         dialogo.setWindowTitle(QStringLiteral("Stampa"));
         if (dialogo.exec() == QDialog::Accepted)

@@ -130,8 +130,8 @@ bool TfrmDownloadSoftware::ScaricaFile(const QString &indirizzo, const QString &
 {
     m_causa.clear();
     // What is fetched here gets run: never from an address that is not
-    // https, whoever asks.
-    if (!ControllaIndirizzoAggiornamento(indirizzo, nullptr, &m_causa))
+    // https, nor from a server other than the service's, whoever asks.
+    if (!ControllaIndirizzoAggiornamento(indirizzo, IndirizzoServizioAggiornamenti(), nullptr, &m_causa))
         return false;
     // Written beside the target under a name of its own and renamed only
     // once whole: a failed transfer never leaves half a setup program.
@@ -142,8 +142,8 @@ bool TfrmDownloadSoftware::ScaricaFile(const QString &indirizzo, const QString &
     }
     QNetworkRequest richiesta{QUrl(indirizzo.trimmed(), QUrl::StrictMode)};
     // The server's certificate is checked as Qt always does; a redirection
-    // may lead to another https address, never down to plain http.
-    richiesta.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // may lead only to the same server, over https as well.
+    richiesta.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     richiesta.setRawHeader("Accept", "text/html, */*");
     richiesta.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     QNetworkReply *risposta = m_rete->get(richiesta);
@@ -192,6 +192,14 @@ void TfrmDownloadSoftware::Aggiorna(bool silenzioso)
     const QString cartella = CartellaUpdate();
     QDir().mkpath(cartella);  // a folder that cannot be made fails the download instead
 
+    // A service that is not asked over https could name any file to run:
+    // its address is refused before anything is sent.
+    QString motivo;
+    if (!ControllaIndirizzoServizio(IndirizzoServizioAggiornamenti(), &motivo)) {
+        if (!silenzioso)
+            MessaggioDlg(motivo, mtError, mbOK, 0);
+        return;
+    }
     RispostaUrlUpdateFile servizio;
     {
         CursoreAttesa attesa;
@@ -215,10 +223,11 @@ void TfrmDownloadSoftware::Aggiorna(bool silenzioso)
             MostraMessaggio(kNessunUpdate);
         return;
     }
-    // An address that is not https is refused before anything is asked or
-    // fetched: the file would be run.
-    QString nomeFile, motivo;
-    if (!ControllaIndirizzoAggiornamento(servizio.urlUpdateFilename, &nomeFile, &motivo)) {
+    // An address that is not https, or not on the service's own server, is
+    // refused before anything is asked or fetched: the file would be run.
+    QString nomeFile;
+    if (!ControllaIndirizzoAggiornamento(servizio.urlUpdateFilename, IndirizzoServizioAggiornamenti(), &nomeFile,
+                                         &motivo)) {
         if (!silenzioso)
             MessaggioDlg(motivo, mtError, mbOK, 0);
         return;

@@ -96,7 +96,29 @@ QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProg
     return busta;
 }
 
-bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile, QString *errore)
+bool ControllaIndirizzoServizio(const QString &indirizzo, QString *errore)
+{
+    const QString testo = indirizzo.trimmed();
+    const QUrl url(testo, QUrl::StrictMode);
+    QString frase;
+    if (!url.isValid() || url.isRelative() || (url.scheme() == QLatin1String("https") && url.host().isEmpty()))
+        frase = QStringLiteral("L'indirizzo del servizio di aggiornamento non è valido: il servizio non viene interpellato.");
+    // QUrl gives the scheme in lower case, however it was written.
+    else if (url.scheme() != QLatin1String("https"))
+        frase = QStringLiteral("L'indirizzo del servizio di aggiornamento non usa una connessione protetta (https): "
+                               "il servizio non viene interpellato.");
+    if (frase.isEmpty()) {
+        if (errore)
+            errore->clear();
+        return true;
+    }
+    if (errore)
+        *errore = testo.isEmpty() ? frase : frase + QLatin1Char('\n') + testo;
+    return false;
+}
+
+bool ControllaIndirizzoAggiornamento(const QString &indirizzo, const QString &indirizzoServizio, QString *nomeFile,
+                                     QString *errore)
 {
     const QString testo = indirizzo.trimmed();
     const auto rifiuta = [&](const QString &frase) {
@@ -117,6 +139,14 @@ bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile
                                       "connessione protetta (https): il file non viene scaricato."));
     if (url.host().isEmpty())
         return rifiuta(nonValido);
+    // The host as QUrl normalises it (lower case, international names in
+    // their ASCII form), compared whole: a name that merely begins or ends
+    // like the service's is another server.
+    const QUrl servizio(indirizzoServizio.trimmed(), QUrl::StrictMode);
+    if (!servizio.isValid() || servizio.host().isEmpty()
+        || url.host(QUrl::FullyEncoded) != servizio.host(QUrl::FullyEncoded))
+        return rifiuta(QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non è sul server "
+                                      "del servizio di aggiornamento: il file non viene scaricato."));
     // The name becomes a file of the Update folder: nothing that would lead
     // out of it, or name no file at all.
     const QString nome = url.fileName(QUrl::FullyDecoded);
@@ -136,8 +166,14 @@ bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile
 RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione, const QString &urlUpdateFilename)
 {
     RispostaUrlUpdateFile esito;
+    const QString indirizzo = IndirizzoServizioAggiornamenti();
+    if (!ControllaIndirizzoServizio(indirizzo, &esito.errore))
+        return esito;
     const QString spazioNomi = SpazioNomiServizioAggiornamenti();
-    QNetworkRequest richiesta{QUrl(IndirizzoServizioAggiornamenti())};
+    QNetworkRequest richiesta{QUrl(indirizzo.trimmed(), QUrl::StrictMode)};
+    // The answer is trusted for coming from this server: it may not hand
+    // the call on to another.
+    richiesta.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     richiesta.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     richiesta.setRawHeader("SOAPAction", '"' + (spazioNomi + kOperazione).toUtf8() + '"');
     const int limite = ImpostazioniAggiornamenti().limiteChiamataMs;

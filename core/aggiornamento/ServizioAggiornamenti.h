@@ -36,18 +36,30 @@ struct RispostaUrlUpdateFile {
 };
 
 // Calls UrlUpdateFile and waits for its answer, at most the call limit,
-// while the program's events keep being processed.
+// while the program's events keep being processed. A service address that
+// ControllaIndirizzoServizio refuses is not called (riuscita false, errore
+// its reason); the call is never redirected to another server.
 RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int versione,
                                           const QString &urlUpdateFilename = QString());
 
+// The service's own address, checked before it is called: whoever answers
+// it names the file that is then downloaded and run, so it is asked only
+// over a connection whose server proves who it is. Only an absolute "https"
+// address with a host passes. False otherwise, with the Italian reason and,
+// on the line below it, the address.
+bool ControllaIndirizzoServizio(const QString &indirizzo, QString *errore);
+
 // The address of the update file the service named, checked before anything
 // is fetched from it: the file is a program the user is then offered to run,
-// so it comes only over a connection whose server proves who it is. Only an
-// absolute "https" address with a host and a file name at the end of its
-// path passes, *nomeFile getting that name (percent-escapes decoded). False
-// otherwise, with the Italian reason and, on the line below it, the address
-// as the service gave it.
-bool ControllaIndirizzoAggiornamento(const QString &indirizzo, QString *nomeFile, QString *errore);
+// so it comes only over a connection whose server proves who it is, and
+// only from the server the service itself is on (indirizzoServizio), so
+// that an answer cannot send the download to any other. Only an absolute
+// "https" address on the service's host, with a file name at the end of
+// its path, passes, *nomeFile getting that name (percent-escapes decoded).
+// False otherwise, with the Italian reason and, on the line below it, the
+// address as the service gave it.
+bool ControllaIndirizzoAggiornamento(const QString &indirizzo, const QString &indirizzoServizio, QString *nomeFile,
+                                     QString *errore);
 
 // The request's body, as it is sent.
 QByteArray BustaUrlUpdateFile(const QString &spazioNomi, const QString &nomeProgramma, int versione,

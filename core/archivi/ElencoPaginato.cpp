@@ -1,8 +1,22 @@
 #include "core/archivi/ElencoPaginato.h"
+#include "core/archivi/Transazione.h"
 
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+
+#include <limits>
+
+QString TestoPaginaNonLetta(const QString &elenco, const QString &errore)
+{
+    // A lock held by another workstation is told as such, the driver's words
+    // on the last line.
+    return QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco si ferma alle righe già lette. "
+                          "Scorrere di nuovo l'elenco fino in fondo per riprovare.\n")
+               .arg(elenco)
+        + TestoErroreScrittura(errore);
+}
 
 bool ModelloPaginato::Leggi(const QSqlDatabase &db, const InterrogazioneElenco &interrogazione, QString *errore)
 {
@@ -93,6 +107,7 @@ bool ModelloPaginato::leggiPagina(QString *errore, bool primaPagina)
         // lock goes with it.
         q.finish();
     }
+    m_errore.clear();
     m_fine = nuove.size() < kRighePerPagina;
     if (nuove.isEmpty())
         return true;
@@ -148,28 +163,49 @@ bool ModelloPaginato::setHeaderData(int sezione, Qt::Orientation orientamento, c
 
 bool ModelloPaginato::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_fine;
+    return !parent.isValid() && !m_fine && !m_inLettura;
 }
 
 void ModelloPaginato::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_fine)
+    if (parent.isValid() || m_fine || m_inLettura)
         return;
-    // A page that cannot be read ends the list where it is: asking again at
-    // every scroll would only fail again.
-    if (m_righe.isEmpty() || !leggiPagina(nullptr, false))
+    if (m_righe.isEmpty()) {
         m_fine = true;
+        return;
+    }
+    m_inLettura = true;
+    QString errore;
+    // A failure leaves the list open: the lock that stopped this page is
+    // usually gone by the next scroll.
+    const bool letta = leggiPagina(&errore, false);
+    const QPointer<ModelloPaginato> vivo(this);
+    if (!letta)
+        emit paginaNonLetta(errore);
+    if (vivo)
+        m_inLettura = false;
 }
 
-bool ModelloPaginato::LeggiTutto(QString *errore)
+bool ModelloPaginato::LeggiFinoARiga(int riga, QString *errore)
 {
-    while (!m_fine && !m_righe.isEmpty())
-        fetchMore();
-    if (m_errore.isEmpty())
+    while (riga >= m_righe.size() && !m_fine && !m_righe.isEmpty() && !m_inLettura) {
+        m_inLettura = true;
+        const bool letta = leggiPagina(errore, false);
+        m_inLettura = false;
+        if (!letta)
+            return false;
+    }
+    // A list whose very first page failed has nothing to give.
+    if (!m_righe.isEmpty() || m_errore.isEmpty())
         return true;
     if (errore)
         *errore = m_errore;
     return false;
+}
+
+bool ModelloPaginato::LeggiTutto(QString *errore)
+{
+    return LeggiFinoARiga(std::numeric_limits<int>::max() - 1, errore);
 }
 
 QSqlRecord ModelloPaginato::record(int riga) const

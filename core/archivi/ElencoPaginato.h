@@ -21,6 +21,10 @@ struct InterrogazioneElenco {
     QStringList ordine;
 };
 
+// What the user is told when a page of a list cannot be read: the list
+// (as "dei pazienti"), what to do, and the archive's reason below.
+QString TestoPaginaNonLetta(const QString &elenco, const QString &errore);
+
 // A read-only list model over an InterrogazioneElenco. Every page is read by
 // a statement of its own that is finished before control goes back to the
 // window: an unfinished statement would hold the archive's shared lock, and
@@ -48,17 +52,32 @@ public:
     QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo = Qt::DisplayRole) const override;
     bool setHeaderData(int sezione, Qt::Orientation orientamento, const QVariant &valore,
                        int ruolo = Qt::EditRole) override;
+    // A page that cannot be read (another workstation holding the archive
+    // longer than the connection waits) leaves the list where it is, still
+    // with more to read: the view's next fetch, at the next scroll, tries
+    // again. The failure is announced by paginaNonLetta.
     bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex &parent = QModelIndex()) override;
 
     // Reads every page still to come, for a printout that must hold the
-    // whole list. False, with the driver's text, when a page cannot be read.
+    // whole list. False, with the driver's text, when a page cannot be read
+    // (the list then keeps what it has, and can be read further later).
     bool LeggiTutto(QString *errore);
+    // Reads pages until the list holds the row (0-based) or has no more.
+    // False, with the driver's text, when a page cannot be read. Neither
+    // this nor LeggiTutto announces the failure: the caller reports it.
+    bool LeggiFinoARiga(int riga, QString *errore = nullptr);
 
     // The shown columns of a row read, by name as the statement gives them.
     QSqlRecord record(int riga) const;
-    // The text of the last failure to read a page ('' when none).
+    // The text of the last failure to read a page ('' when none, or once a
+    // page has been read since).
     QString ultimoErrore() const { return m_errore; }
+
+signals:
+    // A page asked for by the view could not be read; the list stays as it
+    // was and the next fetch tries again.
+    void paginaNonLetta(const QString &errore);
 
 private:
     // The first page is read inside the model's reset, the others are
@@ -70,6 +89,9 @@ private:
     QSqlRecord m_campi;  // the shown columns' names
     QList<QList<QVariant>> m_righe;  // shown columns, then those of the order
     bool m_fine = true;
+    // A page is being read, or its failure announced (a message box that
+    // lets the view ask again meanwhile): no second read begins.
+    bool m_inLettura = false;
     QString m_errore;
     QHash<int, QVariant> m_intestazioni;
 };

@@ -313,6 +313,13 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
     }
     provvisorio.close();
     const QString nomeProvvisorio = provvisorio.fileName();
+    // Held until the zip has its final name: the next start of any instance
+    // on this machine removes the zip at once should this process die, and
+    // never while it runs. The destination itself may be shared, so the
+    // lock is kept where the copies are, on this machine. Without it the
+    // zip is judged by its age alone, as another workstation's is.
+    std::unique_ptr<QLockFile> bloccoZip = BloccaZipIncompleto(
+        nomeProvvisorio, cartellaTemporanea.isEmpty() ? QDir::tempPath() : cartellaTemporanea);
 
     StatoZip stato;
     stato.creazione = this;
@@ -406,6 +413,7 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
         return Fallita;
     }
     provvisorio.setAutoRemove(false);
+    bloccoZip.reset();
     if (progresso)
         progresso(100, QString());
     return Riuscita;

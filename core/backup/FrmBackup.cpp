@@ -1,4 +1,6 @@
 #include "core/backup/FrmBackup.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
 #include "core/backup/FileBackup.h"
 #include "core/backup/Masterizzazione.h"
 #include "core/backup/Residui.h"
@@ -164,6 +166,12 @@ void TfrmBackup::btBackupClick()
             MostraMessaggio(QStringLiteral("La cartella selezionata non esiste."));
             return;
         }
+        // Remembered before anything is written there: should this backup
+        // die half-way, the next start clears what it left in that folder.
+        // A settings file that cannot be written does not stop the backup;
+        // only that clearing waits for the next backup into the folder.
+        if (gConfig)
+            gConfig->MemorizzaUltimaCartellaBackup(cartella);
         if (CreaFileZip(PercorsoFileBackup(cartella, Oggi()))) {
             lbStato->setText(QStringLiteral("Backup completato"));
             MostraMessaggio(QStringLiteral("Il file di backup è stato scritto con successo nella cartella ") + cartella);

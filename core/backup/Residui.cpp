@@ -1,14 +1,19 @@
 #include "core/backup/Residui.h"
+#include "core/avvio/Globali.h"
 #include "core/backup/ScambioArchivi.h"
 #include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -85,6 +90,22 @@ void rimuoviZipDisco(const QString &cartella)
     }
 }
 
+// Locks of unfinished zips whose process has ended, left where no zip of
+// theirs was found: once released, a zip of theirs still somewhere goes by
+// its age.
+void rimuoviBlocchiZipAbbandonati(const QString &cartella)
+{
+    static const QRegularExpression nome(QStringLiteral("^ZipIncompleto-[0-9a-f]{40}\\.lck$"));
+    for (const QFileInfo &info : vociResidui(cartella, QDir::Files)) {
+        if (!nome.match(info.fileName()).hasMatch())
+            continue;
+        QLockFile blocco(info.absoluteFilePath());
+        blocco.setStaleLockTime(0);
+        if (blocco.tryLock(0))
+            blocco.unlock();
+    }
+}
+
 } // namespace
 
 QString ModelloZipIncompleto(const QString &fileZip)
@@ -112,17 +133,73 @@ std::unique_ptr<QLockFile> BloccaZipDisco(const QString &fileZip)
     return bloccoResiduo(fileZip + QStringLiteral(".lck"));
 }
 
+QString PercorsoBloccoZipIncompleto(const QString &zipIncompleto, const QString &cartellaTemporanea)
+{
+    // The folder as the disk knows it: the same zip reached through a link
+    // or a different spelling of its folder has the same lock.
+    const QFileInfo info(zipIncompleto);
+    const QString cartella = info.absoluteDir().canonicalPath();
+    const QString chiave = (cartella.isEmpty() ? info.absolutePath() : cartella) + QLatin1Char('/') + info.fileName();
+    const QByteArray impronta = QCryptographicHash::hash(chiave.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return cartellaTemporanea + QStringLiteral("/ZipIncompleto-") + QString::fromLatin1(impronta) + QStringLiteral(".lck");
+}
+
+std::unique_ptr<QLockFile> BloccaZipIncompleto(const QString &zipIncompleto, const QString &cartellaTemporanea)
+{
+    auto blocco = std::make_unique<QLockFile>(PercorsoBloccoZipIncompleto(zipIncompleto, cartellaTemporanea));
+    // Never taken for stale by age: only a process of this machine that has
+    // ended leaves it to another.
+    blocco->setStaleLockTime(0);
+    if (blocco->tryLock(0))
+        return blocco;
+    return nullptr;
+}
+
 void RimuoviZipIncompleti(const QString &cartella)
 {
+    // The zip being written and libzip's own file beside it share the name
+    // of the first, and its lock.
     static const QRegularExpression nome(
-        QStringLiteral("^Archivio_Pazienti_.+\\.incompleto-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"));
-    const QDateTime adesso = QDateTime::currentDateTimeUtc();
+        QStringLiteral("^(Archivio_Pazienti_.+\\.incompleto-[A-Za-z0-9]{6})(\\.[A-Za-z0-9]{6})?$"));
+    QMap<QString, QFileInfoList> perZip;
     for (const QFileInfo &info : vociResidui(cartella, QDir::Files)) {
-        if (!nome.match(info.fileName()).hasMatch())
+        const QRegularExpressionMatch m = nome.match(info.fileName());
+        if (m.hasMatch())
+            perZip[QDir(cartella).filePath(m.captured(1))].append(info);
+    }
+    if (perZip.isEmpty())
+        return;
+    QStringList cartelleBlocchi{QDir::tempPath()};
+    if (QDir::cleanPath(CartellaTemp()) != QDir::cleanPath(QDir::tempPath()))
+        cartelleBlocchi << CartellaTemp();
+    const QDateTime adesso = QDateTime::currentDateTimeUtc();
+    for (auto it = perZip.cbegin(); it != perZip.cend(); ++it) {
+        std::unique_ptr<QLockFile> preso;
+        bool inScrittura = false;
+        for (const QString &cartellaBlocchi : std::as_const(cartelleBlocchi)) {
+            const QString percorso = PercorsoBloccoZipIncompleto(it.key(), cartellaBlocchi);
+            if (!QFileInfo::exists(percorso))
+                continue;
+            preso = BloccaZipIncompleto(it.key(), cartellaBlocchi);
+            if (preso)
+                break;
+            // Held: by a backup of this machine that still runs, or named by
+            // another machine (a temporary folder in a home shared between
+            // workstations) or unreadable, which only the age below can judge.
+            qint64 pid = 0;
+            QString macchina, programma;
+            QLockFile altro(percorso);
+            inScrittura = altro.getLockInfo(&pid, &macchina, &programma) && macchina == QSysInfo::machineHostName();
+            if (inScrittura)
+                break;
+        }
+        if (inScrittura)
             continue;
-        // A time ahead of ours (another workstation's clock) counts as recent.
-        if (info.lastModified().toUTC().secsTo(adesso) >= kSecondiResiduoAbbandonato)
-            QFile::remove(info.absoluteFilePath());
+        for (const QFileInfo &info : it.value()) {
+            // A time ahead of ours (another workstation's clock) counts as recent.
+            if (preso || info.lastModified().toUTC().secsTo(adesso) >= kSecondiResiduoAbbandonato)
+                QFile::remove(info.absoluteFilePath());
+        }
     }
 }
 
@@ -133,4 +210,9 @@ void RimuoviResiduiBackup()
         rimuoviCopieBackup(QDir::tempPath());
     rimuoviZipDisco(CartellaDocumentiVariante());
     RimuoviZipIncompleti(CartellaDocumentiVariante());
+    if (gConfig && !gConfig->UltimaCartellaBackup.isEmpty())
+        RimuoviZipIncompleti(gConfig->UltimaCartellaBackup);
+    rimuoviBlocchiZipAbbandonati(CartellaTemp());
+    if (QDir::cleanPath(QDir::tempPath()) != QDir::cleanPath(CartellaTemp()))
+        rimuoviBlocchiZipAbbandonati(QDir::tempPath());
 }

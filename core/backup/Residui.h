@@ -16,10 +16,15 @@ class QLockFile;
 //   disc is written from, with "<that name>.lck" held while it is in use.
 // A leftover is removed only when no running instance can still be using
 // it: the folder of copies and the disc's zip when their lock can be taken
-// (on this machine the lock's process is checked), the zips beside a
+// (on this machine the lock's process is checked). The zips beside a
 // destination (which may be a folder several workstations share, where a
-// lock is not reliable) when nothing has written them for ten minutes,
-// since a running backup writes its zip without pause.
+// lock beside them is not reliable) have their lock in this machine's
+// temporary folder instead, "ZipIncompleto-<hash of the zip's path>.lck":
+// one whose lock names a process of this machine that has ended goes at
+// once, one whose process still runs stays however old; one without such a
+// lock (another workstation's, or from before the locks) goes when nothing
+// has written it for ten minutes, since a running backup writes its zip
+// without pause.
 
 // The name templates (for QTemporaryFile and QTemporaryDir).
 QString ModelloZipIncompleto(const QString &fileZip);
@@ -30,6 +35,10 @@ QString ModelloZipDisco(const QString &cartellaDocumenti);
 // are in use; nullptr when the lock cannot be taken.
 std::unique_ptr<QLockFile> BloccaCopieBackup(const QString &cartellaCopie);
 std::unique_ptr<QLockFile> BloccaZipDisco(const QString &fileZip);
+// The lock of an unfinished zip beside a destination, in the temporary
+// folder given (the one the backup's copies go to), and the lock taken.
+QString PercorsoBloccoZipIncompleto(const QString &zipIncompleto, const QString &cartellaTemporanea);
+std::unique_ptr<QLockFile> BloccaZipIncompleto(const QString &zipIncompleto, const QString &cartellaTemporanea);
 
 // Removes, from the folder, the unfinished zips that earlier backups into it
 // left behind. Run by every backup beside its destination.
@@ -37,5 +46,8 @@ void RimuoviZipIncompleti(const QString &cartella);
 
 // At start-up: the folders of copies in the program's and the system's
 // temporary folders, the disc's zips in the documents folder and their
-// unfinished zips. Clinical data must not linger there.
+// unfinished zips, and the unfinished zips in the folder of the last backup
+// (the settings' UltimaCartellaBackup): a backup killed half-way leaves a
+// whole copy of the clinical archive there, often on a removable disk.
+// Clinical data must not linger anywhere.
 void RimuoviResiduiBackup();

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -348,15 +349,56 @@ QStringList fileRelativi(const QString &radice)
     return elenco;
 }
 
+// Sizes a zip declares are whatever its maker wrote: their sum stops at the
+// largest value instead of wrapping round to a small one.
+zip_uint64_t sommaSatura(zip_uint64_t a, zip_uint64_t b)
+{
+    return b > std::numeric_limits<zip_uint64_t>::max() - a ? std::numeric_limits<zip_uint64_t>::max() : a + b;
+}
+
+// Room the disk must keep beyond the files the backup unpacks. The fixed
+// part (kRiservaSpazioRipristino) serves the program itself; the rest grows
+// with what is restored:
+// - the largest archive once more: an archive from an older version is
+//   migrated as it opens, and the next compaction rewrites it, each with a
+//   journal that can reach its own size;
+// - a tenth of the whole backup: the images and documents the practice adds
+//   in the days after, before anyone makes room. A disk that a restore
+//   leaves nearly full fails at the next save instead.
+zip_uint64_t riservaDopoRipristino(zip_uint64_t totale, zip_uint64_t maggioreArchivio)
+{
+    return std::max({zip_uint64_t(kRiservaSpazioRipristino), maggioreArchivio, totale / 10});
+}
+
+// The entries together, weighed as a single large entry is: each may pass
+// on its own while many of them are made of nearly nothing but one repeated
+// byte (twenty entries just under the size at which one is weighed alone
+// fill a disk as one large entry would). Our backups, whatever the mix of
+// archives, images and documents, shrink a few times on the whole.
+QString motivoDimensioniComplessive(zip_uint64_t totale, zip_uint64_t compressi, int file)
+{
+    if (totale <= kSogliaVoceGrande || (compressi > 0 && totale / compressi <= kRapportoMassimoVoceGrande))
+        return QString();
+    const QLocale l;
+    return QStringLiteral("%1 file per %2 byte dichiarati in %3 byte compressi")
+        .arg(l.toString(file), l.toString(totale), l.toString(compressi));
+}
+
 // The entries' sizes weighed before anything is written: each must be one
 // a backup of ours can hold, the entries must not share their data (a zip
-// made to unpack the same bytes many times), and the whole must fit the
-// disk with room to spare.
+// made to unpack the same bytes many times), all together they must shrink
+// no more than a backup does, and the whole must fit the disk with room to
+// spare.
 bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, const QString &cartellaLavoro,
                          QString *errore)
 {
     zip_uint64_t totale = 0;
     zip_uint64_t compressi = 0;
+    zip_uint64_t maggioreArchivio = 0;
+    int file = 0;
+    QStringList archivi;
+    for (TipoArchivio tipo : TipiArchivio())
+        archivi << NomeFileArchivio(tipo);
     for (const VoceZip &v : voci) {
         if (v.cartella)
             continue;
@@ -367,8 +409,11 @@ bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, con
                 + kNonModificato + QLatin1Char('\n') + v.nome + QStringLiteral(": ") + motivo;
             return false;
         }
-        totale += v.byte;
-        compressi += v.compressi;
+        totale = sommaSatura(totale, v.byte);
+        compressi = sommaSatura(compressi, v.compressi);
+        ++file;
+        if (archivi.contains(v.percorso))
+            maggioreArchivio = std::max(maggioreArchivio, v.byte);
     }
     const qint64 byteZip = QFileInfo(fileZip).size();
     if (compressi > zip_uint64_t(byteZip)) {
@@ -379,8 +424,15 @@ bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, con
                   .arg(QLocale().toString(compressi), QLocale().toString(byteZip));
         return false;
     }
+    const QString complessivo = motivoDimensioniComplessive(totale, compressi, file);
+    if (!complessivo.isEmpty()) {
+        *errore = QStringLiteral("Il file di backup dichiara più dati di quanti un backup del programma ne possa "
+                                 "contenere: il ripristino non è consentito. ")
+            + kNonModificato + QLatin1Char('\n') + complessivo;
+        return false;
+    }
     const qint64 liberi = spazioLiberoRipristino(cartellaLavoro);
-    const zip_uint64_t servono = totale + zip_uint64_t(kRiservaSpazioRipristino);
+    const zip_uint64_t servono = sommaSatura(totale, riservaDopoRipristino(totale, maggioreArchivio));
     if (liberi >= 0 && servono > zip_uint64_t(liberi)) {
         // Rounded so that the figures never make the need look smaller.
         const auto mb = [](zip_uint64_t byte, bool perEccesso) {

@@ -70,6 +70,7 @@ void TConfig::Carica()
     StampanteRicettarioINAIL = stampante(QStringLiteral("StampanteRicettarioINAIL"));
     StampaTimbroRicettarioINAIL = ini.leggiBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
     SegnalaScadenzeGiorniPrima = ini.leggiIntero(kSezioneConfig, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
+    UltimaCartellaBackup = ini.leggiStringa(kSezioneConfig, QStringLiteral("UltimaCartellaBackup"), QString());
 }
 
 void TConfig::CaricaModuli()
@@ -118,6 +119,16 @@ bool TConfig::Salva(QString *errore)
     ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINPS"), StampaTimbroRicettarioINPS);
     ini.scriviBooleano(kSezioneConfig, QStringLiteral("StampaTimbroRicettarioINAIL"), StampaTimbroRicettarioINAIL);
     ini.scriviIntero(kSezioneConfig, QStringLiteral("SegnalaScadenzeGiorniPrima"), SegnalaScadenzeGiorniPrima);
+    if (!UltimaCartellaBackup.isEmpty())
+        ini.scriviStringa(kSezioneConfig, QStringLiteral("UltimaCartellaBackup"), UltimaCartellaBackup);
+    return ini.salva(errore);
+}
+
+bool TConfig::MemorizzaUltimaCartellaBackup(const QString &cartella, QString *errore)
+{
+    UltimaCartellaBackup = QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+    IniFile ini(NomeFileIni());
+    ini.scriviStringa(kSezioneConfig, QStringLiteral("UltimaCartellaBackup"), UltimaCartellaBackup);
     return ini.salva(errore);
 }
 

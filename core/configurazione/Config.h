@@ -43,6 +43,13 @@ public:
     int StampaConfezioniSSN = 0;
     QString StampanteRicettarioSSN;
     int SegnalaScadenzeGiorniPrima = 7;
+    // The folder the last backup into a folder wrote to (absolute), so that
+    // the next start can clear what a backup stopped half-way left there.
+    QString UltimaCartellaBackup;
+    // Sets it and writes that key alone into the ini file at once, before
+    // the backup writes anything: the other settings keep whatever they are
+    // on disk. False, with an Italian message, when the file cannot be written.
+    bool MemorizzaUltimaCartellaBackup(const QString &cartella, QString *errore = nullptr);
 
     // Archivi is the folder this run works on; ArchiviMemorizzati is what
     // Salva writes, the folder of the next start. They differ when the

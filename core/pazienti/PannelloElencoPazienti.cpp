@@ -5,6 +5,7 @@
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "core/finestre/ElencoVuoto.h"
+#include "core/finestre/RiletturaInFondo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,6 +92,7 @@ void PannelloElencoPazienti::creaControlli()
     m_modello = new ModelloPazienti(this);
     GridPazienti = new QTableView(this);
     MostraTestoElencoVuoto(GridPazienti);
+    RiprovaInFondoAllElenco(GridPazienti);
     GridPazienti->setObjectName(QStringLiteral("GridPazienti"));
     GridPazienti->setModel(m_modello);
     GridPazienti->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -103,6 +105,10 @@ void PannelloElencoPazienti::creaControlli()
     GridPazienti->setWordWrap(false);
     GridPazienti->installEventFilter(this);
     connect(GridPazienti, &QTableView::doubleClicked, this, &PannelloElencoPazienti::rigaScelta);
+    // The list stops at the rows read and says why; the next scroll reads on.
+    connect(m_modello, &ModelloPaginato::paginaNonLetta, this, [](const QString &errore) {
+        MessaggioDlg(TestoPaginaNonLetta(QStringLiteral("dei pazienti"), errore), mtError, mbOK, 0);
+    });
 
     // The window's own layout gives the margins.
     auto *layout = new QVBoxLayout(this);
@@ -213,13 +219,8 @@ bool PannelloElencoPazienti::selezionaPaziente(int idPaziente)
     if (idPaziente <= 0)
         return false;
     for (int r = 0;; ++r) {
-        if (r >= m_modello->rowCount()) {
-            if (!m_modello->canFetchMore())
-                return false;
-            m_modello->fetchMore();
-            if (r >= m_modello->rowCount())
-                return false;
-        }
+        if (!leggiFinoARiga(r) || r >= m_modello->rowCount())
+            return false;
         if (m_modello->data(m_modello->index(r, ModelloPazienti::colIDPaziente)).toInt() == idPaziente) {
             GridPazienti->setCurrentIndex(m_modello->index(r, ModelloPazienti::colNominativo));
             return true;
@@ -227,10 +228,18 @@ bool PannelloElencoPazienti::selezionaPaziente(int idPaziente)
     }
 }
 
+bool PannelloElencoPazienti::leggiFinoARiga(int riga)
+{
+    QString errore;
+    if (m_modello->LeggiFinoARiga(riga, &errore))
+        return true;
+    MessaggioDlg(TestoPaginaNonLetta(QStringLiteral("dei pazienti"), errore), mtError, mbOK, 0);
+    return false;
+}
+
 void PannelloElencoPazienti::selezionaRiga(int riga)
 {
-    while (riga >= m_modello->rowCount() && m_modello->canFetchMore())
-        m_modello->fetchMore();
+    leggiFinoARiga(riga);
     if (m_modello->rowCount() > 0)
         GridPazienti->setCurrentIndex(
             m_modello->index(qBound(0, riga, m_modello->rowCount() - 1), ModelloPazienti::colNominativo));

@@ -77,6 +77,9 @@ private:
     void creaControlli();
     void ImpostaControlli();
     void txtCercaPropertiesChange();
+    // Reads the list up to the row; a page that cannot be read is told to
+    // the user (false).
+    bool leggiFinoARiga(int riga);
 
     ModelloPazienti *m_modello = nullptr;
     QString m_errore;

@@ -192,6 +192,7 @@ bool StampaReport(const TReportWriter &writer, bool stampa, QString *errore,
         return false;
     LavoroStampa lavoro;
     lavoro.titolo = writer.titolo();
+    lavoro.nomeFile = writer.nomeFile();
     lavoro.foglio = writer.layoutPagina();
     const EsitoStampa esito = StampaDiretta(
         lavoro, [&](QPagedPaintDevice &d) { return disegnaReport(writer, d, avanzamento); }, errore);
@@ -203,7 +204,9 @@ bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile, QStrin
     if (errore)
         errore->clear();
     const QString nome =
-        nomeFile.isEmpty() ? chiediFilePdf(QStringLiteral("Salva in PDF"), titoloLavoro(writer.titolo())) : nomeFile;
+        nomeFile.isEmpty() ? chiediFilePdf(QStringLiteral("Salva in PDF"),
+                                           writer.nomeFile().isEmpty() ? titoloLavoro(writer.titolo()) : writer.nomeFile())
+                           : nomeFile;
     if (nome.isEmpty())
         return false;
     const QString motivo = scriviPdfReport(nome, writer.titolo(), writer.layoutPagina(),

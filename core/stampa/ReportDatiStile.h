@@ -63,12 +63,13 @@ bool StampaReport(const TReportWriter &writer, bool stampa, QString *errore = nu
                   const std::function<void(int pagineFatte)> &avanzamento = {});
 
 // Writes the report as a PDF file. With no name the user chooses one ("Salva
-// in PDF", proposing the report's title in the last folder used or the
-// user's documents folder); an existing file chosen there is overwritten only when the user
-// agrees. The file is replaced whole or not at all. False, and nothing
-// written, when the user cancels or refuses, or when the file cannot be
-// written (reported to the user; when errore is given, described there
-// instead, and left empty when the user cancelled or refused).
+// in PDF", proposing the writer's file name, else its title, in the last
+// folder used or the user's documents folder); an existing file chosen
+// there is overwritten only when the user agrees. The file is replaced
+// whole or not at all. False, and nothing written, when the user cancels or
+// refuses, or when the file cannot be written (reported to the user; when
+// errore is given, described there instead, and left empty when the user
+// cancelled or refused).
 bool SalvaReportPDF(const TReportWriter &writer, const QString &nomeFile = QString(), QString *errore = nullptr);
 
 // Shows the report in the preview window, modally.

@@ -108,6 +108,11 @@ public:
     // Title given to the output (the PDF's title, the print job's name).
     void ImpostaTitolo(const QString &titolo) { m_titolo = titolo; }
     QString titolo() const { return m_titolo; }
+    // Name proposed (without ".pdf") when the pages go to a PDF file, for a
+    // report of one person whose file must not take the place of another's;
+    // empty: the title.
+    void ImpostaNomeFile(const QString &nome) { m_nomeFile = nome; }
+    QString nomeFile() const { return m_nomeFile; }
 
     // ---- Paper and margins (cm) -----------------------------------------
 
@@ -236,6 +241,7 @@ private:
     std::vector<std::vector<OperazioneReport>> m_pagine;
     bool m_terminato = false;
     QString m_titolo;
+    QString m_nomeFile;
     QPageLayout::Orientation m_orientamento = QPageLayout::Portrait;
     QMarginsF m_margini{1.0, 1.0, 1.0, 1.0};
     qreal m_x = 0;

@@ -163,9 +163,7 @@ int ModelloAziende::RigaAzienda(int idAzienda)
     if (idAzienda <= 0)
         return -1;
     for (int r = 0;; ++r) {
-        while (r >= rowCount() && canFetchMore())
-            fetchMore();
-        if (r >= rowCount())
+        if (!LeggiFinoARiga(r) || r >= rowCount())
             return -1;
         if (IDAzienda(r) == idAzienda)
             return r;
@@ -238,8 +236,8 @@ QStringList testiRiga(const ModelloPaginato &m, int r)
 
 void DisegnaElencoAziende(ModelloPaginato &modello, TReportWriter &writer)
 {
-    while (modello.canFetchMore())
-        modello.fetchMore();
+    // The caller has read the whole list and said so when it could not.
+    modello.LeggiTutto(nullptr);
     const int righe = modello.rowCount();
     const QString titoloReport = QStringLiteral("Archivio Aziende");
 

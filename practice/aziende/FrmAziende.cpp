@@ -11,6 +11,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "core/finestre/ElencoVuoto.h"
+#include "core/finestre/RiletturaInFondo.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,8 +53,13 @@ void TfrmAziende::creaControlli()
     m_modello = new ModelloAziende(this);
     GridAziende = new QTableView;
     MostraTestoElencoVuoto(GridAziende);
+    RiprovaInFondoAllElenco(GridAziende);
     GridAziende->setObjectName(QStringLiteral("GridAziende"));
     GridAziende->setModel(m_modello);
+    // The list stops at the rows read and says why; the next scroll reads on.
+    connect(m_modello, &ModelloPaginato::paginaNonLetta, this, [](const QString &errore) {
+        MessaggioDlg(TestoPaginaNonLetta(QStringLiteral("delle aziende"), errore), mtError, mbOK, 0);
+    });
     GridAziende->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridAziende->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridAziende->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -210,8 +216,8 @@ void TfrmAziende::SBDelClick()
         MessaggioDlg(errore, mtWarning, mbOK, 0);
     }
     ImpostaFiltro();
-    while (riga >= m_modello->rowCount() && m_modello->canFetchMore())
-        m_modello->fetchMore();
+    if (!m_modello->LeggiFinoARiga(riga, &errore))
+        MessaggioDlg(TestoPaginaNonLetta(QStringLiteral("delle aziende"), errore), mtError, mbOK, 0);
     selezionaRiga(riga);
 }
 

@@ -99,8 +99,8 @@ QString adatta(const TReportWriter &w, QString testo, qreal larghezza)
 
 void DisegnaElencoPazienti(ModelloPaginato &modello, TReportWriter &writer)
 {
-    while (modello.canFetchMore())
-        modello.fetchMore();
+    // The caller has read the whole list and said so when it could not.
+    modello.LeggiTutto(nullptr);
     const int righe = modello.rowCount();
 
     writer.ImpostaTitolo(QStringLiteral("Elenco Pazienti"));

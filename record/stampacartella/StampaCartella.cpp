@@ -155,6 +155,10 @@ void DisegnoCartella::disegna()
     const QList<QSqlRecord> paziente = righePaziente(QStringLiteral("Anagrafica"));
     if (!paziente.isEmpty())
         m_anagrafica = paziente.first();
+    // Each worker's record is proposed under a file name of its own: the
+    // next worker's, saved with the name proposed, must not replace it.
+    const QString nominativo = (t(m_anagrafica, "Cognome") + QLatin1Char(' ') + t(m_anagrafica, "Nome")).simplified();
+    m_w.ImpostaNomeFile(nominativo.isEmpty() ? QString() : QStringLiteral("Cartella Clinica ") + nominativo);
     QString errore;
     if (!m_esiti.Apri(m_paziente, &errore))
         throw ErroreLettura{errore};

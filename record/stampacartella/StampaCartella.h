@@ -32,6 +32,7 @@ struct SezioniCartella {
 // Draws the current patient's clinical record on the writer, from a fresh
 // start: the cover page, then the ticked sections in their fixed order. The
 // occupational edition never prints allergies, exemptions or therapies.
+// The writer's file name becomes "Cartella Clinica " + surname and name.
 // False, with the reason, when the archive could not be read; the writer
 // then holds an incomplete report that must not be output.
 bool DisegnaCartellaClinica(TReportWriter &writer, const SezioniCartella &sezioni, QString *errore);

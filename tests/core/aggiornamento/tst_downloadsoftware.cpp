@@ -37,6 +37,15 @@ const QString kIndirizzoNonProtetto = QStringLiteral("L'indirizzo del file di ag
                                                      "una connessione protetta (https): il file non viene scaricato.");
 const QString kIndirizzoSenzaFile = QStringLiteral(
     "L'indirizzo del file di aggiornamento indicato dal servizio non indica un file: il file non viene scaricato.");
+const QString kIndirizzoAltroServer = QStringLiteral(
+    "L'indirizzo del file di aggiornamento indicato dal servizio non è sul server del servizio di aggiornamento: il "
+    "file non viene scaricato.");
+const QString kServizioNonProtetto = QStringLiteral("L'indirizzo del servizio di aggiornamento non usa una connessione "
+                                                    "protetta (https): il servizio non viene interpellato.");
+const QString kServizioNonValido = QStringLiteral(
+    "L'indirizzo del servizio di aggiornamento non è valido: il servizio non viene interpellato.");
+// The service of the address checks that name no service of their own.
+const QString kServizioVelmora = QStringLiteral("https://aggiornamenti.velmora.it/UsersServices/UsersServices.asmx");
 
 QString domanda(const QString &versione)
 {
@@ -169,6 +178,28 @@ private:
     QTcpServer *m_server = nullptr;
 };
 
+// The test server under another name of the same machine, which its
+// certificate is valid for too: another server, as far as addresses go.
+QString conAltroNome(const QString &url)
+{
+    QString altro = url;
+    return altro.replace(QStringLiteral("://127.0.0.1:"), QStringLiteral("://localhost:"));
+}
+
+// Scripted answers that also let the test act as a message is shown.
+class MessaggiConAzione : public MessaggiScriptati
+{
+public:
+    std::function<void(const QString &testo)> azione;
+    int mostra(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contestoAiuto, int x, int y,
+               const QString &fileAiuto) override
+    {
+        if (azione)
+            azione(testo);
+        return MessaggiScriptati::mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
+    }
+};
+
 QByteArray rispostaSoap(const QString &risultato, const QString &url)
 {
     QByteArray xml;
@@ -209,10 +240,15 @@ private slots:
     void cleanup();
     void indirizzoControllato_data();
     void indirizzoControllato();
+    void indirizzoDelServizio_data();
+    void indirizzoDelServizio();
+    void servizioNonProtetto_data();
+    void servizioNonProtetto();
     void indirizzoRifiutato_data();
     void indirizzoRifiutato();
     void certificatoNonRiconosciuto();
-    void redirezioneVersoHttp();
+    void redirezioneAltrove_data();
+    void redirezioneAltrove();
     void chiamataAlServizio_data();
     void chiamataAlServizio();
     void risposte_data();
@@ -374,38 +410,56 @@ void TestDownloadSoftware::risposte()
 void TestDownloadSoftware::indirizzoControllato_data()
 {
     QTest::addColumn<QString>("indirizzo");
+    QTest::addColumn<QString>("servizio");  // '': the maker's
     // The file name when accepted, otherwise the first line of the refusal.
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("rifiuto");
-    QTest::newRow("https") << "https://aggiornamenti.velmora.it/files/Setup110.exe" << "Setup110.exe" << "";
-    QTest::newRow("https maiuscolo") << "HTTPS://Aggiornamenti.Velmora.it/Setup110.exe" << "Setup110.exe" << "";
+    QTest::newRow("https") << "https://aggiornamenti.velmora.it/files/Setup110.exe" << "" << "Setup110.exe" << "";
+    QTest::newRow("https maiuscolo") << "HTTPS://Aggiornamenti.Velmora.it/Setup110.exe" << "" << "Setup110.exe" << "";
     QTest::newRow("https con porta, spazi e richiesta")
-        << "  https://127.0.0.1:8443/files/Setup%20110.exe?chiave=1#fine " << "Setup 110.exe" << "";
-    QTest::newRow("http") << "http://aggiornamenti.velmora.it/Setup110.exe" << "" << kIndirizzoNonProtetto;
-    QTest::newRow("ftp") << "ftp://aggiornamenti.velmora.it/Setup110.exe" << "" << kIndirizzoNonProtetto;
-    QTest::newRow("file") << "file:///home/medico/Setup110.exe" << "" << kIndirizzoNonProtetto;
-    QTest::newRow("altro schema") << "smb://server/Setup110.exe" << "" << kIndirizzoNonProtetto;
-    QTest::newRow("relativo") << "/files/Setup110.exe" << "" << kIndirizzoNonValido;
-    QTest::newRow("solo il nome") << "Setup110.exe" << "" << kIndirizzoNonValido;
-    QTest::newRow("senza host") << "https:///Setup110.exe" << "" << kIndirizzoNonValido;
-    QTest::newRow("host malformato") << "https://[::1/Setup110.exe" << "" << kIndirizzoNonValido;
-    QTest::newRow("spazio nell'host") << "https://velmora .it/Setup110.exe" << "" << kIndirizzoNonValido;
-    QTest::newRow("percorso senza file") << "https://aggiornamenti.velmora.it/files/" << "" << kIndirizzoSenzaFile;
-    QTest::newRow("solo host") << "https://aggiornamenti.velmora.it" << "" << kIndirizzoSenzaFile;
-    QTest::newRow("cartella superiore") << "https://aggiornamenti.velmora.it/files/%2E%2E" << "" << kIndirizzoSenzaFile;
-    QTest::newRow("barra rovescia") << "https://aggiornamenti.velmora.it/files/..%5CSetup110.exe" << "" << kIndirizzoSenzaFile;
-    QTest::newRow("vuoto") << "" << "" << kIndirizzoVuoto;
-    QTest::newRow("solo spazi") << "   " << "" << kIndirizzoVuoto;
+        << "  https://127.0.0.1:8443/files/Setup%20110.exe?chiave=1#fine " << "https://127.0.0.1/servizio.asmx"
+        << "Setup 110.exe" << "";
+    QTest::newRow("http") << "http://aggiornamenti.velmora.it/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("ftp") << "ftp://aggiornamenti.velmora.it/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("file") << "file:///home/medico/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("altro schema") << "smb://server/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
+    QTest::newRow("relativo") << "/files/Setup110.exe" << "" << "" << kIndirizzoNonValido;
+    QTest::newRow("solo il nome") << "Setup110.exe" << "" << "" << kIndirizzoNonValido;
+    QTest::newRow("senza host") << "https:///Setup110.exe" << "" << "" << kIndirizzoNonValido;
+    QTest::newRow("host malformato") << "https://[::1/Setup110.exe" << "" << "" << kIndirizzoNonValido;
+    QTest::newRow("spazio nell'host") << "https://velmora .it/Setup110.exe" << "" << "" << kIndirizzoNonValido;
+    // Whoever answers in the service's place would send the download there.
+    QTest::newRow("altro server") << "https://scarica.example.org/Setup110.exe" << "" << "" << kIndirizzoAltroServer;
+    QTest::newRow("nome che comincia come il servizio")
+        << "https://aggiornamenti.velmora.it.example.org/Setup110.exe" << "" << "" << kIndirizzoAltroServer;
+    QTest::newRow("server del servizio come utente")
+        << "https://aggiornamenti.velmora.it@example.org/Setup110.exe" << "" << "" << kIndirizzoAltroServer;
+    QTest::newRow("sottodominio del servizio") << "https://cdn.aggiornamenti.velmora.it/Setup110.exe" << "" << ""
+                                               << kIndirizzoAltroServer;
+    QTest::newRow("stesso indirizzo, altro nome") << "https://localhost/Setup110.exe" << "https://127.0.0.1/s.asmx" << ""
+                                                  << kIndirizzoAltroServer;
+    QTest::newRow("servizio senza indirizzo valido")
+        << "https://aggiornamenti.velmora.it/Setup110.exe" << "servizio" << "" << kIndirizzoAltroServer;
+    QTest::newRow("percorso senza file") << "https://aggiornamenti.velmora.it/files/" << "" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("solo host") << "https://aggiornamenti.velmora.it" << "" << "" << kIndirizzoSenzaFile;
+    QTest::newRow("cartella superiore") << "https://aggiornamenti.velmora.it/files/%2E%2E" << "" << ""
+                                        << kIndirizzoSenzaFile;
+    QTest::newRow("barra rovescia") << "https://aggiornamenti.velmora.it/files/..%5CSetup110.exe" << "" << ""
+                                    << kIndirizzoSenzaFile;
+    QTest::newRow("vuoto") << "" << "" << "" << kIndirizzoVuoto;
+    QTest::newRow("solo spazi") << "   " << "" << "" << kIndirizzoVuoto;
 }
 
 void TestDownloadSoftware::indirizzoControllato()
 {
     QFETCH(QString, indirizzo);
+    QFETCH(QString, servizio);
     QFETCH(QString, nome);
     QFETCH(QString, rifiuto);
     QString trovato = QStringLiteral("invariato");
     QString errore = QStringLiteral("invariato");
-    const bool accettato = ControllaIndirizzoAggiornamento(indirizzo, &trovato, &errore);
+    const bool accettato =
+        ControllaIndirizzoAggiornamento(indirizzo, servizio.isEmpty() ? kServizioVelmora : servizio, &trovato, &errore);
     QCOMPARE(accettato, rifiuto.isEmpty());
     if (accettato) {
         QCOMPARE(trovato, nome);
@@ -419,9 +473,94 @@ void TestDownloadSoftware::indirizzoControllato()
     QCOMPARE(righe.mid(1), indirizzo.trimmed().isEmpty() ? QStringList() : QStringList{indirizzo.trimmed()});
 }
 
+void TestDownloadSoftware::indirizzoDelServizio_data()
+{
+    QTest::addColumn<QString>("indirizzo");
+    QTest::addColumn<QString>("rifiuto");  // the first line; '' accepted
+    QTest::newRow("https") << kServizioVelmora << "";
+    QTest::newRow("https maiuscolo, con porta") << "HTTPS://Velmora.it:8443/servizio.asmx" << "";
+    QTest::newRow("http") << "http://www.velmora.it/UsersServices/UsersServices.asmx" << kServizioNonProtetto;
+    QTest::newRow("ftp") << "ftp://www.velmora.it/servizio" << kServizioNonProtetto;
+    QTest::newRow("senza host") << "https:///UsersServices.asmx" << kServizioNonValido;
+    QTest::newRow("relativo") << "/UsersServices/UsersServices.asmx" << kServizioNonValido;
+    QTest::newRow("malformato") << "https://[velmora.it/servizio" << kServizioNonValido;
+    QTest::newRow("vuoto") << "" << kServizioNonValido;
+}
+
+void TestDownloadSoftware::indirizzoDelServizio()
+{
+    QFETCH(QString, indirizzo);
+    QFETCH(QString, rifiuto);
+    QString errore = QStringLiteral("invariato");
+    QCOMPARE(ControllaIndirizzoServizio(indirizzo, &errore), rifiuto.isEmpty());
+    if (rifiuto.isEmpty()) {
+        QCOMPARE(errore, QString());
+        return;
+    }
+    QCOMPARE(errore.split(QLatin1Char('\n')),
+             indirizzo.isEmpty() ? QStringList{rifiuto} : QStringList({rifiuto, indirizzo}));
+}
+
+void TestDownloadSoftware::servizioNonProtetto_data()
+{
+    QTest::addColumn<QString>("indirizzo");  // %1: a plain http server's address
+    QTest::addColumn<bool>("daIni");
+    QTest::newRow("http") << "%1/UsersServices/UsersServices.asmx" << false;
+    QTest::newRow("http dal file ini") << "%1/servizio.asmx" << true;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/servizio" << false;
+}
+
+// The service's address is not https: nothing is sent to it, the user who
+// asked is told why, and no answer can name a file to download.
+void TestDownloadSoftware::servizioNonProtetto()
+{
+    QFETCH(QString, indirizzo);
+    QFETCH(bool, daIni);
+    ServerFinto inChiaro(false);
+    QVERIFY(inChiaro.avvia());
+    inChiaro.risposta = [&inChiaro](const ServerFinto::Richiesta &r, QTcpSocket *s) {
+        if (r.metodo == "POST")
+            ServerFinto::rispondi(s, 200, rispostaSoap(QString(), inChiaro.url(QStringLiteral("/Setup110.exe"))),
+                                  "text/xml; charset=utf-8");
+        else
+            ServerFinto::rispondi(s, 200, "MZ");
+    };
+    const QString url = indirizzo.contains(QLatin1String("%1")) ? indirizzo.arg(inChiaro.url(QString())) : indirizzo;
+    if (daIni) {
+        ImpostazioniAggiornamenti().indirizzo.clear();
+        IniFile ini(TConfig::NomeFileIni());
+        ini.scriviStringa(QStringLiteral("Aggiornamento"), QStringLiteral("Indirizzo"), url);
+        QVERIFY(ini.salva());
+    } else {
+        ImpostazioniAggiornamenti().indirizzo = url;
+    }
+    for (const bool silenzioso : {false, true}) {
+        m_messaggi->svuota();
+        m_messaggi->accoda({mrYes, mrYes});
+        TfrmDownloadSoftware finestra;
+        finestra.Aggiorna(silenzioso);
+        if (silenzioso) {
+            QCOMPARE(m_messaggi->testi(), QStringList());
+        } else {
+            QCOMPARE(m_messaggi->testi(), QStringList{kServizioNonProtetto + QLatin1Char('\n') + url});
+            QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
+        }
+    }
+    // Nor does the call itself go out, whoever makes it.
+    const RispostaUrlUpdateFile risposta = ChiamaUrlUpdateFile(QStringLiteral("Ocupra"), 1);
+    QVERIFY(!risposta.riuscita);
+    QCOMPARE(risposta.errore, kServizioNonProtetto + QLatin1Char('\n') + url);
+    QCOMPARE(inChiaro.richieste.size(), 0);
+    QCOMPARE(m_server->richieste.size(), 0);
+    QCOMPARE(fileInUpdate(), QStringList());
+    QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
+}
+
 void TestDownloadSoftware::indirizzoRifiutato_data()
 {
-    QTest::addColumn<QString>("indirizzo");  // %1: the plain http server's address
+    // %1: the plain http server's address; %2: the service's server under
+    // another name.
+    QTest::addColumn<QString>("indirizzo");
     QTest::addColumn<QString>("messaggio");
     QTest::newRow("http") << "%1/Setup110.exe" << kIndirizzoNonProtetto;
     QTest::newRow("ftp") << "ftp://127.0.0.1/Setup110.exe" << kIndirizzoNonProtetto;
@@ -429,10 +568,12 @@ void TestDownloadSoftware::indirizzoRifiutato_data()
     QTest::newRow("relativo") << "/Setup110.exe" << kIndirizzoNonValido;
     QTest::newRow("malformato") << "https://[127.0.0.1/Setup110.exe" << kIndirizzoNonValido;
     QTest::newRow("senza file") << "https://127.0.0.1/files/" << kIndirizzoSenzaFile;
+    QTest::newRow("altro server") << "https://scarica.example.org/Setup110.exe" << kIndirizzoAltroServer;
+    QTest::newRow("altro nome, anche se dello stesso server") << "%2/Setup110.exe" << kIndirizzoAltroServer;
 }
 
-// The service names an address that is not https: the user is told why,
-// nothing is asked, fetched, written or run.
+// The service names an address that is not https, or not on its own
+// server: the user is told why, nothing is asked, fetched, written or run.
 void TestDownloadSoftware::indirizzoRifiutato()
 {
     QFETCH(QString, indirizzo);
@@ -440,7 +581,9 @@ void TestDownloadSoftware::indirizzoRifiutato()
     ServerFinto inChiaro(false);
     QVERIFY(inChiaro.avvia());
     inChiaro.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
-    const QString url = indirizzo.contains(QLatin1String("%1")) ? indirizzo.arg(inChiaro.url(QString())) : indirizzo;
+    QString url = indirizzo;
+    url.replace(QLatin1String("%1"), inChiaro.url(QString()));
+    url.replace(QLatin1String("%2"), conAltroNome(m_server->url(QString())));
     m_server->risposta = [url](const ServerFinto::Richiesta &, QTcpSocket *s) {
         ServerFinto::rispondi(s, 200, rispostaSoap(QString(), url), "text/xml; charset=utf-8");
     };
@@ -470,54 +613,65 @@ void TestDownloadSoftware::indirizzoRifiutato()
     QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
 }
 
-// A server whose certificate nobody vouches for: the transfer fails as any
-// other, nothing is written and nothing runs.
+// The service answers, then the server of the download shows a certificate
+// nobody vouches for: the transfer fails as any other, nothing is written
+// and nothing runs.
 void TestDownloadSoftware::certificatoNonRiconosciuto()
 {
-    ServerFinto servizio(false);
-    QVERIFY(servizio.avvia());
-    ImpostazioniAggiornamenti().indirizzo = servizio.url(QStringLiteral("/UsersServices/UsersServices.asmx"));
-    servizio.risposta = [this](const ServerFinto::Richiesta &, QTcpSocket *s) {
-        ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))),
-                              "text/xml; charset=utf-8");
-    };
     offri(QStringLiteral("/Setup110.exe"), "MZ programma di installazione");
     {
-        QSslConfiguration::setDefaultConfiguration(m_configurazioneDiSistema);
+        // From the question on, the test's authority is no longer trusted.
+        MessaggiConAzione messaggi;
+        messaggi.azione = [this](const QString &testo) {
+            if (testo == domanda("1.10"))
+                QSslConfiguration::setDefaultConfiguration(m_configurazioneDiSistema);
+        };
         const auto ripristina = qScopeGuard([this] { initTestCase(); });
-        m_messaggi->accoda({mrYes, mrYes});
+        messaggi.accoda({mrYes, mrYes});
         TfrmDownloadSoftware finestra;
         finestra.Aggiorna(false);
-    }
 
-    QCOMPARE(m_messaggi->mostrati().size(), 2);
-    QCOMPARE(m_messaggi->testi().at(0), domanda("1.10"));
-    const QStringList righe = m_messaggi->testi().at(1).split(QLatin1Char('\n'));
-    QCOMPARE(righe.first(), kErroreTrasferimento);
-    QVERIFY2(righe.size() == 2 && righe.last().contains(QLatin1String("SSL"), Qt::CaseInsensitive),
-             qPrintable(m_messaggi->testi().at(1)));
-    for (const auto &r : std::as_const(m_server->richieste))
-        QVERIFY(r.metodo != "GET");
+        QCOMPARE(messaggi.mostrati().size(), 2);
+        QCOMPARE(messaggi.testi().at(0), domanda("1.10"));
+        const QStringList righe = messaggi.testi().at(1).split(QLatin1Char('\n'));
+        QCOMPARE(righe.first(), kErroreTrasferimento);
+        QVERIFY2(righe.size() == 2 && righe.last().contains(QLatin1String("SSL"), Qt::CaseInsensitive),
+                 qPrintable(messaggi.testi().at(1)));
+    }
+    // The service was asked; the download never got past the handshake.
+    QCOMPARE(m_server->richieste.size(), 1);
+    QCOMPARE(m_server->richieste.first().metodo, QByteArray("POST"));
     QCOMPARE(fileInUpdate(), QStringList());
     QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
 }
 
-// The https server sends the download on to a plain http address: the
-// transfer stops there and the http server is never asked.
-void TestDownloadSoftware::redirezioneVersoHttp()
+void TestDownloadSoftware::redirezioneAltrove_data()
 {
-    ServerFinto inChiaro(false);
-    QVERIFY(inChiaro.avvia());
-    inChiaro.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
-    const QString altrove = inChiaro.url(QStringLiteral("/Setup110.exe"));
+    QTest::addColumn<bool>("inChiaro");  // else: the same server under another name, over https
+    QTest::newRow("verso http") << true;
+    QTest::newRow("verso un altro server") << false;
+}
+
+// The service's server sends the download on elsewhere: the transfer stops
+// there and the other address is never asked.
+void TestDownloadSoftware::redirezioneAltrove()
+{
+    QFETCH(bool, inChiaro);
+    ServerFinto http(false);
+    QVERIFY(http.avvia());
+    http.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
+    const QString altrove = inChiaro ? http.url(QStringLiteral("/Setup110.exe"))
+                                     : conAltroNome(m_server->url(QStringLiteral("/altrove/Setup110.exe")));
     m_server->risposta = [this, altrove](const ServerFinto::Richiesta &r, QTcpSocket *s) {
         if (r.metodo == "POST") {
             ServerFinto::rispondi(s, 200, rispostaSoap(QString(), m_server->url(QStringLiteral("/Setup110.exe"))),
                                   "text/xml; charset=utf-8");
-            return;
+        } else if (r.percorso == "/Setup110.exe") {
+            ServerFinto::intestazione(s, 302, 0, "text/html", "Location: " + altrove.toUtf8() + "\r\n");
+            s->disconnectFromHost();
+        } else {
+            ServerFinto::rispondi(s, 200, "MZ da un altro server");
         }
-        ServerFinto::intestazione(s, 302, 0, "text/html", "Location: " + altrove.toUtf8() + "\r\n");
-        s->disconnectFromHost();
     };
     m_messaggi->accoda({mrYes, mrYes});
     TfrmDownloadSoftware finestra;
@@ -526,7 +680,7 @@ void TestDownloadSoftware::redirezioneVersoHttp()
     QCOMPARE(m_messaggi->mostrati().size(), 2);
     QCOMPARE(m_messaggi->testi().at(1).section(QLatin1Char('\n'), 0, 0), kErroreTrasferimento);
     QCOMPARE(m_server->richieste.size(), 2);
-    QCOMPARE(inChiaro.richieste.size(), 0);
+    QCOMPARE(http.richieste.size(), 0);
     QCOMPARE(fileInUpdate(), QStringList());
     QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
 }
@@ -661,7 +815,7 @@ void TestDownloadSoftware::servizioNonRaggiungibile()
     if (caso == QLatin1String("nessuno")) {
         QTcpServer chiuso;
         QVERIFY(chiuso.listen(QHostAddress::LocalHost, 0));
-        ImpostazioniAggiornamenti().indirizzo = QStringLiteral("http://127.0.0.1:%1/UsersServices/UsersServices.asmx")
+        ImpostazioniAggiornamenti().indirizzo = QStringLiteral("https://127.0.0.1:%1/UsersServices/UsersServices.asmx")
                                                     .arg(chiuso.serverPort());
         chiuso.close();
     } else if (caso == QLatin1String("muto")) {

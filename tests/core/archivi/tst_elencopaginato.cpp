@@ -7,11 +7,13 @@
 #include "practice/aziende/Aziende.h"
 #include "practice/aziende/FrmAziende.h"
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "platform/Messaggi.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "ArchivioPazienti.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSet>
 #include <QSqlError>
@@ -33,6 +35,8 @@ private slots:
     void pagineSenzaDoppioniNeBuchi();
     void erroreDiArchivioOccupato();
     void paginaIlleggibileNonPassaPerTutto();
+    void paginaBloccataDaUnAltraPostazione_data();
+    void paginaBloccataDaUnAltraPostazione();
 
 private:
     bool esegui(const QString &sql);
@@ -231,9 +235,10 @@ void TestElencoPaginato::erroreDiArchivioOccupato()
     }
 }
 
-// A page that cannot be read ends the list where it is; reading the whole
+// A page that cannot be read stops the list where it is; reading the whole
 // list for a printout then fails with the driver's text instead of handing
-// over the rows read so far as if they were all.
+// over the rows read so far as if they were all. Once the archive can be
+// read again, so can the rest of the list.
 void TestElencoPaginato::paginaIlleggibileNonPassaPerTutto()
 {
     ModelloPazienti m;
@@ -245,7 +250,86 @@ void TestElencoPaginato::paginaIlleggibileNonPassaPerTutto()
     QVERIFY(!m.LeggiTutto(&errore));
     QVERIFY2(errore.contains(QLatin1String("Anagrafica")), qPrintable(errore));
     QCOMPARE(m.rowCount(), ModelloPaginato::kRighePerPagina);
+    QVERIFY(m.canFetchMore());
+    QVERIFY(esegui(QStringLiteral("ALTER TABLE AnagraficaAltrove RENAME TO Anagrafica")));
+    QVERIFY2(m.LeggiTutto(&errore), qPrintable(errore));
+    QCOMPARE(m.rowCount(), kRighe);
     QVERIFY(!m.canFetchMore());
+    QCOMPARE(m.ultimoErrore(), QString());
+}
+
+void TestElencoPaginato::paginaBloccataDaUnAltraPostazione_data()
+{
+    QTest::addColumn<QString>("finestra");
+    QTest::addColumn<QString>("elenco");
+    QTest::newRow("Gestione Pazienti") << "pazienti" << "dei pazienti";
+    QTest::newRow("Aziende") << "aziende" << "delle aziende";
+}
+
+// Another workstation holds the archive longer than the list waits, while
+// the user scrolls: the list says so and stays where it is, still with more
+// to read; scrolling on once the archive is free reads the next page, and
+// the list goes on to its end.
+void TestElencoPaginato::paginaBloccataDaUnAltraPostazione()
+{
+    QFETCH(QString, finestra);
+    QFETCH(QString, elenco);
+    // The wait for a lock, cut short for the test.
+    frmDatiStile->ChiudiConnessioni();
+    TfrmDatiStile::ImpostaAttesaBlocco(0);
+    const auto attesa = qScopeGuard([] { TfrmDatiStile::ImpostaAttesaBlocco(10000); });
+    QVERIFY(frmDatiStile->ApriConnessioni());
+    MessaggiScriptati messaggi;
+    std::unique_ptr<QWidget> w;
+    QTableView *griglia = nullptr;
+    if (finestra == QLatin1String("pazienti")) {
+        auto *f = new TfrmGestionePazienti;
+        griglia = f->GridPazienti;
+        w.reset(f);
+    } else {
+        auto *f = new TfrmAziende;
+        griglia = f->GridAziende;
+        w.reset(f);
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QAbstractItemModel *m = griglia->model();
+    QCOMPARE(m->rowCount(), ModelloPaginato::kRighePerPagina);
+    QVERIFY(messaggi.mostrati().isEmpty());
+
+    AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+    QVERIFY2(altra.esegui(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(altra.errore()));
+    griglia->setFocus();
+    QTest::keyClick(griglia, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(m->rowCount(), ModelloPaginato::kRighePerPagina);
+    QVERIFY(m->canFetchMore(QModelIndex()));
+    QCOMPARE(messaggi.mostrati().size(), 1);
+    const QStringList righe = messaggi.testi().first().split(QLatin1Char('\n'));
+    QCOMPARE(righe.size(), 3);
+    QCOMPARE(righe.at(0), QStringLiteral("Impossibile leggere il seguito dell'elenco %1: l'elenco si ferma alle righe "
+                                         "già lette. Scorrere di nuovo l'elenco fino in fondo per riprovare.")
+                              .arg(elenco));
+    QCOMPARE(righe.at(1), QStringLiteral("L'archivio è in uso da un'altra postazione: attendere qualche istante e riprovare."));
+    QVERIFY2(righe.at(2).contains(QLatin1String("database is locked")), qPrintable(righe.at(2)));
+    QCOMPARE(messaggi.mostrati().first().tipo, mtError);
+
+    // Still held: the next step down asks again, and is told again.
+    QTest::keyClick(griglia, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(messaggi.mostrati().size(), 2);
+    QCOMPARE(m->rowCount(), ModelloPaginato::kRighePerPagina);
+
+    // Free again: at the same place, the next step down reads on.
+    QVERIFY2(altra.esegui(QStringLiteral("COMMIT")), qPrintable(altra.errore()));
+    QTest::keyClick(griglia, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(m->rowCount(), 2 * ModelloPaginato::kRighePerPagina);
+    QCOMPARE(messaggi.mostrati().size(), 2);
+    scorriFinoInFondo(griglia);
+    QCOMPARE(m->rowCount(), kRighe);
+    QVERIFY(!m->canFetchMore(QModelIndex()));
+    QCOMPARE(messaggi.mostrati().size(), 2);
 }
 
 QTEST_MAIN(TestElencoPaginato)

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <sys/stat.h>
 #include <zip.h>
@@ -422,10 +423,14 @@ void TestFileBackup::copieSoloDuranteLaCopia()
     QCOMPARE(righe(LeggiVoceZip(zip, QStringLiteral("Farmaci.mdb")), dir.path()), QStringList{"salvata"});
     // While the archive was copied, its folder of copies was there.
     QVERIFY2(viste.first().contains(QStringLiteral(": CopieBackup-")), qPrintable(viste.join(QLatin1Char('|'))));
+    // While the zip was written, only its lock was there: it tells the next
+    // start that a process of this machine was writing it.
     const QStringList compressione = viste.filter(QStringLiteral("a.rvf"));
     QVERIFY(!compressione.isEmpty());
-    for (const QString &vista : compressione + QStringList{viste.last()})
-        QVERIFY2(vista.endsWith(QStringLiteral(": ")), qPrintable(vista));
+    static const QRegularExpression soloBlocco(QStringLiteral(": ZipIncompleto-[0-9a-f]{40}\\.lck$"));
+    for (const QString &vista : compressione)
+        QVERIFY2(soloBlocco.match(vista).hasMatch(), qPrintable(vista));
+    QVERIFY2(viste.last().endsWith(QStringLiteral(": ")), qPrintable(viste.last()));
     QCOMPARE(QDir(temporanea).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 

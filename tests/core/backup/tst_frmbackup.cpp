@@ -1,6 +1,7 @@
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
+#include "core/avvio/Globali.h"
 #include "core/avvio/CollegamentiAvvio.h"
 #include "core/backup/FileBackup.h"
 #include "core/backup/FrmBackup.h"
@@ -9,6 +10,7 @@
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "platform/CercaCartella.h"
+#include "platform/IniFile.h"
 #include "platform/Masterizzatore.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
@@ -205,6 +207,12 @@ void TestFrmBackup::backupInCartella()
     QCOMPARE(f.lbStato->text(), QStringLiteral("Backup completato"));
     QCOMPARE(f.pbProgresso->value(), 100);
     QVERIFY(f.btBackup->isEnabled());
+    // The settings remember the folder, for the next start to clear what a
+    // backup stopped there half-way would leave.
+    QCOMPARE(IniFile(TConfig::NomeFileIni()).leggiStringa(QStringLiteral("Impostazioni"),
+                                                         QStringLiteral("UltimaCartellaBackup"), QString()),
+             cartella);
+    QCOMPARE(gConfig->UltimaCartellaBackup, cartella);
 }
 
 void TestFrmBackup::cartellaMancante()
@@ -216,6 +224,7 @@ void TestFrmBackup::cartellaMancante()
     f.btBackup->click();
     QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("La cartella selezionata non esiste.")});
     QVERIFY(!QFileInfo::exists(cartella));
+    QCOMPARE(gConfig->UltimaCartellaBackup, QString());
 }
 
 void TestFrmBackup::annullaDuranteLaCompressione()
@@ -233,6 +242,8 @@ void TestFrmBackup::annullaDuranteLaCompressione()
     QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("Il backup è stato interrotto")});
     QCOMPARE(LeggiFile(cartella + QLatin1Char('/') + kNomeZip), QByteArray("backup di stamattina"));
     QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{kNomeZip});
+    // Remembered before the zip was begun, however the backup ends.
+    QCOMPARE(gConfig->UltimaCartellaBackup, cartella);
     QVERIFY(!f.isVisible());
     QCOMPARE(f.result(), int(QDialog::Rejected));
 }

@@ -661,66 +661,109 @@ void TestRipristino::dimensioniAmmesse()
 
 void TestRipristino::bomba_data()
 {
+    QTest::addColumn<int>("voci");            // entries of that content and declared size
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<qint64>("dichiarati");  // -1: the true size
     QTest::addColumn<qint64>("spazioLibero"); // -1: the disk's own figure
+    // >= 0: the disk has room for what the zip declares and that many bytes more.
+    QTest::addColumn<qint64>("oltreIlDichiarato");
     QTest::addColumn<QString>("messaggio");
     QTest::addColumn<QString>("causa");  // somewhere in the message
+    const qint64 mb = 1 << 20;
     const QByteArray zeri(4 << 20, '\0');
     // Does not shrink at all: only its declared size gives it away.
-    QByteArray misto(256 << 10, '\0');
-    QRandomGenerator generatore(42);
-    for (char &c : misto)
-        c = char(generatore.generate());
+    const auto casuali = [](qsizetype byte) {
+        QByteArray dati(byte, '\0');
+        QRandomGenerator generatore(42);
+        for (char &c : dati)
+            c = char(generatore.generate());
+        return dati;
+    };
+    const QByteArray misto = casuali(256 << 10);
     const QString nonAmmesso = QStringLiteral("Il file di backup contiene un file che nessun backup del programma può "
                                               "contenere: il ripristino non è consentito.");
-    QTest::newRow("rapporto oltre il deflate") << zeri << qint64(200) * (1 << 20) << qint64(-1) << nonAmmesso
+    const QString spazio = QStringLiteral("Lo spazio libero sul disco degli archivi non basta per il ripristino: servono ");
+    QTest::newRow("rapporto oltre il deflate") << 1 << zeri << 200 * mb << qint64(-1) << qint64(-1) << nonAmmesso
                                                << "Immagini/bomba.bmp: dimensione dichiarata di 209.715.200 byte";
-    QTest::newRow("grande e troppo compressa") << misto << qint64(100) * (1 << 20) << qint64(-1) << nonAmmesso
+    QTest::newRow("grande e troppo compressa") << 1 << misto << 100 * mb << qint64(-1) << qint64(-1) << nonAmmesso
                                                << "Immagini/bomba.bmp: dimensione dichiarata di 104.857.600 byte";
-    QTest::newRow("disco pieno") << zeri << qint64(-1) << qint64(10) * (1 << 20)
-                                 << "Lo spazio libero sul disco degli archivi non basta per il ripristino: servono "
+    QTest::newRow("disco pieno") << 1 << zeri << qint64(-1) << 10 * mb << qint64(-1) << spazio
                                  << "ne sono disponibili 10 MB.";
     // Passes the checks by its declared size, then unpacks to more.
-    QTest::newRow("più dati del dichiarato") << zeri << qint64(1 << 20) << qint64(-1)
+    QTest::newRow("più dati del dichiarato") << 1 << zeri << mb << qint64(-1) << qint64(-1)
                                              << "Il file di backup è danneggiato: impossibile estrarre "
                                                 "\"Immagini/bomba.bmp\"."
                                              << "il file contiene più dei 1.048.576 byte dichiarati";
+    // Twenty entries of 63 MB, each shrunk less than deflate can and just
+    // below the size at which one is weighed alone, in a zip of 1.9 MB: on a
+    // disk with 1.5 GB free they would have left it nearly full.
+    QTest::newRow("molte voci ammesse una per una")
+        << 20 << casuali(96 << 10) << 63 * mb << 1536 * mb << qint64(-1)
+        << "Il file di backup dichiara più dati di quanti un backup del programma ne possa contenere: il ripristino "
+           "non è consentito."
+        << " byte dichiarati in ";
+    // 700 MB in a zip that shrinks them no more than a backup does: the room
+    // kept free grows with them, beyond the 64 MB kept for any backup.
+    QTest::newRow("riserva che cresce con il backup")
+        << 14 << casuali(1 << 20) << 50 * mb << qint64(-1) << 66 * mb << spazio << "servono ";
 }
 
 void TestRipristino::bomba()
 {
+    QFETCH(int, voci);
     QFETCH(QByteArray, contenuto);
     QFETCH(qint64, dichiarati);
     QFETCH(qint64, spazioLibero);
+    QFETCH(qint64, oltreIlDichiarato);
     QFETCH(QString, messaggio);
     QFETCH(QString, causa);
     const QString archivi = CartellaArchivi();
     frmDatiStile->ChiudiConnessioni();
-    QList<VoceZipProva> voci = VociDaCartella(archivi);
+    QList<VoceZipProva> elenco = VociDaCartella(archivi);
     QVERIFY(frmDatiStile->ApriConnessioni());
-    voci.append({QStringLiteral("Immagini/bomba.bmp"), contenuto, false, false, true});
+    // What the zip declares, the archives stored as they are.
+    qint64 totale = 0;
+    for (const VoceZipProva &v : std::as_const(elenco))
+        totale += v.contenuto.size();
+    QStringList bombe;
+    for (int i = 0; i < voci; ++i) {
+        bombe << (voci == 1 ? QStringLiteral("Immagini/bomba.bmp") : QStringLiteral("Immagini/bomba%1.bmp").arg(i + 1));
+        elenco.append({bombe.last(), contenuto, false, false, true});
+        totale += dichiarati >= 0 ? dichiarati : contenuto.size();
+    }
     const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_01_12_2026.Zip");
     QString errore;
-    QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
+    QVERIFY2(ScriviZipProva(zip, elenco, &errore), qPrintable(errore));
     if (dichiarati >= 0) {
         QByteArray byte = LeggiFile(zip);
-        QVERIFY(CambiaDimensioneDichiarata(byte, QStringLiteral("Immagini/bomba.bmp"), quint32(dichiarati)));
+        for (const QString &bomba : std::as_const(bombe))
+            QVERIFY(CambiaDimensioneDichiarata(byte, bomba, quint32(dichiarati)));
         QFile f(zip);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(f.write(byte), byte.size());
     }
+    if (oltreIlDichiarato >= 0)
+        spazioLibero = totale + oltreIlDichiarato;
     QStringList misurate;
     if (spazioLibero >= 0)
         ImpostaSpazioLiberoRipristino([&](const QString &cartella) {
             misurate << cartella;
             return spazioLibero;
         });
+    qInfo("%d voci, %s byte dichiarati, zip di %s byte", int(elenco.size()), qPrintable(QLocale().toString(totale)),
+          qPrintable(QLocale().toString(QFileInfo(zip).size())));
     verificaRifiuto(zip, messaggio);
     QVERIFY2(m_messaggi->testi().last().contains(causa), qPrintable(m_messaggi->testi().last()));
     // The disk weighed is the one the work folder goes on: beside the archives.
-    if (spazioLibero >= 0)
+    if (spazioLibero >= 0 && messaggio.startsWith(QLatin1String("Lo spazio libero")))
         QCOMPARE(misurate, QStringList{QFileInfo(QFileInfo(archivi).canonicalFilePath()).absolutePath()});
+    if (oltreIlDichiarato >= 0) {
+        // A tenth of what is restored stays free: more than the fixed part.
+        QVERIFY(totale / 10 > oltreIlDichiarato);
+        const QString servono = QLocale().toString((totale + totale / 10 + (1 << 20) - 1) >> 20);
+        QVERIFY2(m_messaggi->testi().last().contains(QStringLiteral("servono %1 MB").arg(servono)),
+                 qPrintable(m_messaggi->testi().last()));
+    }
 }
 
 void TestRipristino::ripristinoGiaInCorso_data()

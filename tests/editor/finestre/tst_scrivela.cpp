@@ -7,6 +7,7 @@
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "platform/Stampanti.h"
 #include "AmbienteTest.h"
 #include "platform/CartelleSpeciali.h"
 #include "DialoghiModali.h"
@@ -16,7 +17,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QMdiArea>
@@ -52,8 +55,10 @@ private slots:
     void esportaPdf();
     void esportaHtmlConImmagini_data();
     void esportaHtmlConImmagini();
-    void esportaPdfDallaCartellaTemporanea_data();
-    void esportaPdfDallaCartellaTemporanea();
+    void copiaFuoriDallaCartellaTemporanea_data();
+    void copiaFuoriDallaCartellaTemporanea();
+    void stampaSenzaStampanti_data();
+    void stampaSenzaStampanti();
     void sovrascrittura_data();
     void sovrascrittura();
     void chiusura_data();
@@ -549,34 +554,111 @@ void TestScrivela::esportaHtmlConImmagini()
     QCOMPARE(riaperte, attese);
 }
 
-// A document the main program filled lives in its "Temp" folder: the
-// export proposes the user's documents folder instead; a document of the
-// user's own proposes its own folder.
-void TestScrivela::esportaPdfDallaCartellaTemporanea_data()
+// A document the main program filled lives in its "Temp" folder, which
+// the next filling of the same template writes over: a copy under another
+// name or format is proposed in the user's documents folder instead, as is
+// one of a new document that has no folder yet; a document of the user's
+// own proposes its own folder.
+void TestScrivela::copiaFuoriDallaCartellaTemporanea_data()
 {
-    QTest::addColumn<bool>("temporanea");
-    QTest::newRow("cartella temporanea del programma") << true;
-    QTest::newRow("cartella dell'utente") << false;
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("cartella");  // of the document: "temporanea", "utente", "" (new)
+    QTest::addColumn<QString>("nome");      // proposed
+    QTest::newRow("esporta PDF, cartella temporanea del programma") << "ActionEsportaPdf" << "temporanea"
+                                                                    << "Certificato.pdf";
+    QTest::newRow("esporta PDF, cartella dell'utente") << "ActionEsportaPdf" << "utente" << "Certificato.pdf";
+    QTest::newRow("esporta PDF, documento nuovo") << "ActionEsportaPdf" << "" << "Documento 1.pdf";
+    QTest::newRow("salva con nome, cartella temporanea del programma") << "ActionSalvaConNome" << "temporanea"
+                                                                       << "Certificato.rvf";
+    QTest::newRow("salva con nome, cartella dell'utente") << "ActionSalvaConNome" << "utente" << "Certificato.rvf";
+    QTest::newRow("salva con nome, documento nuovo") << "ActionSalvaConNome" << "" << "Documento 1.rvf";
 }
 
-void TestScrivela::esportaPdfDallaCartellaTemporanea()
+void TestScrivela::copiaFuoriDallaCartellaTemporanea()
 {
-    QFETCH(bool, temporanea);
+    QFETCH(QString, comando);
+    QFETCH(QString, cartella);
+    QFETCH(QString, nome);
     DimenticaCartellaUsata();
     const QString documenti = CartellaMieiDocumenti();
+    QVERIFY(QDir().mkpath(documenti));
+    const QString temporanea = documenti + QStringLiteral("/Velmora/Ocupra/Temp");
+    const QString delDocumento = cartella == QLatin1String("temporanea") ? temporanea
+                                 : cartella == QLatin1String("utente")   ? m_amb->radice() + QStringLiteral("/Lettere")
+                                                                         : QString();
+    TFormEditorPrincipale *f = apri();
+    QString file;
+    if (delDocumento.isEmpty()) {
+        f->ActionNuovoExecute();
+        QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Certificato"));
+    } else {
+        QVERIFY(QDir().mkpath(delDocumento));
+        file = delDocumento + QStringLiteral("/Certificato.rvf");
+        scriviDocumento(file, QStringLiteral("Certificato"));
+        f->FormShow({file});
+    }
+    const QString attesa = cartella == QLatin1String("utente") ? delDocumento : documenti;
+    // Saved where it is proposed, under the name proposed.
+    const QString copia = attesa + QLatin1Char('/') + nome;
+    m_file->accoda(copia);
+    f->azione(comando)->trigger();
+    QCOMPARE(m_file->richieste().size(), 1);
+    QCOMPARE(m_file->richieste().first().cartellaIniziale, attesa);
+    QCOMPARE(m_file->richieste().first().nomeIniziale, nome);
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QVERIFY(QFileInfo::exists(copia));
+    if (cartella == QLatin1String("temporanea")) {
+        // The next filling of the template: the copy is untouched.
+        scriviDocumento(file, QStringLiteral("Compilato di nuovo"));
+        if (comando == QLatin1String("ActionSalvaConNome"))
+            QCOMPARE(testoDi(copia), QStringLiteral("Certificato"));
+        else
+            QVERIFY(LeggiFile(copia).startsWith("%PDF"));
+    }
+}
+
+// With no printer installed the print dialog can only write a PDF file: it
+// proposes the document's own name, in the same folder a copy would go to,
+// and prints the document there.
+void TestScrivela::stampaSenzaStampanti_data()
+{
+    QTest::addColumn<bool>("temporanea");
+    QTest::newRow("documento della cartella temporanea") << true;
+    QTest::newRow("documento dell'utente") << false;
+}
+
+void TestScrivela::stampaSenzaStampanti()
+{
+    QFETCH(bool, temporanea);
+    SimulaStampanti({});
+    const auto stampanti = qScopeGuard([] { RipristinaStampantiDiSistema(); });
+    DimenticaCartellaUsata();
+    const QString documenti = CartellaMieiDocumenti();
+    QVERIFY(QDir().mkpath(documenti));
     const QString cartella = temporanea ? documenti + QStringLiteral("/Velmora/Ocupra/Temp")
                                         : m_amb->radice() + QStringLiteral("/Lettere");
     QVERIFY(QDir().mkpath(cartella));
-    QVERIFY(QDir().mkpath(documenti));
-    const QString file = cartella + QStringLiteral("/Certificato.rvf");
-    scriviDocumento(file, QStringLiteral("Certificato"));
+    const QString file = cartella + QStringLiteral("/Visita Medica.rvf");
+    scriviDocumento(file, QStringLiteral("Idoneo alla mansione"));
     TFormEditorPrincipale *f = apri();
     f->FormShow({file});
-    m_file->accoda(QString());
-    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
-    QCOMPARE(m_file->richieste().size(), 1);
-    QCOMPARE(m_file->richieste().first().cartellaIniziale, temporanea ? documenti : cartella);
-    QCOMPARE(m_file->richieste().first().nomeIniziale, QStringLiteral("Certificato.pdf"));
+    const QString attesa = (temporanea ? documenti : cartella) + QStringLiteral("/Visita Medica.pdf");
+
+    QString proposto;
+    bool trovato = false;
+    QuandoModale([&](QWidget *dialogo) {
+        auto *stampa = qobject_cast<QPrintDialog *>(dialogo);
+        auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("filename"));
+        trovato = stampa && nome;
+        if (nome)
+            proposto = nome->text();
+        if (stampa)
+            stampa->accept();
+    });
+    f->azione(QStringLiteral("ActionStampa"))->trigger();
+    QVERIFY(trovato);
+    QCOMPARE(proposto, attesa);
+    QVERIFY(LeggiFile(attesa).startsWith("%PDF"));
     QVERIFY(m_messaggi->mostrati().isEmpty());
 }
 

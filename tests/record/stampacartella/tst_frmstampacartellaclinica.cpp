@@ -28,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -70,6 +71,8 @@ private slots:
     void guasti_data();
     void guasti();
     void nessunaStampante();
+    void pdfConIlNomeDelLavoratore_data();
+    void pdfConIlNomeDelLavoratore();
     void pdfNonScrivibile_data();
     void pdfNonScrivibile();
     void comando_data();
@@ -363,7 +366,7 @@ void TestFrmStampaCartellaClinica::nessunaStampante()
     // The pages go to the PDF file the user names instead, and the user
     // is told where it is.
     QCOMPARE(m_file->richieste().size(), 1);
-    QCOMPARE(m_file->richieste().constFirst().nomeIniziale, QStringLiteral("Cartella Clinica.pdf"));
+    QCOMPARE(m_file->richieste().constFirst().nomeIniziale, QStringLiteral("Cartella Clinica Rossi Mario.pdf"));
     QCOMPARE(m_msg->mostrati().size(), 1);
     QCOMPARE(m_msg->mostrati().first().tipo, mtInformation);
     QVERIFY(m_msg->mostrati().first().testo.contains(QDir::toNativeSeparators(pdf)));
@@ -375,6 +378,62 @@ void TestFrmStampaCartellaClinica::nessunaStampante()
     f.btnStampa->click();
     QCOMPARE(m_file->richieste().size(), 2);
     QVERIFY(m_msg->mostrati().isEmpty());
+}
+
+void TestFrmStampaCartellaClinica::pdfConIlNomeDelLavoratore_data()
+{
+    QTest::addColumn<int>("uscita");  // 0 the preview's PDF button, 1 printing with no printer, 2 PDF
+    QTest::addColumn<QString>("cognome");  // of the second worker
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("file");     // proposed for the second worker
+    QTest::newRow("salva in PDF") << 2 << "Bianchi" << "Anna" << "Cartella Clinica Bianchi Anna.pdf";
+    QTest::newRow("stampa senza stampanti") << 1 << "Bianchi" << "Anna" << "Cartella Clinica Bianchi Anna.pdf";
+    QTest::newRow("PDF dall'anteprima") << 0 << "Bianchi" << "Anna" << "Cartella Clinica Bianchi Anna.pdf";
+    QTest::newRow("caratteri che un nome di file non ammette")
+        << 2 << "De/Santis" << "Anna: \"Lia\"" << "Cartella Clinica De-Santis Anna- -Lia-.pdf";
+    QTest::newRow("nome con spazi in più") << 2 << " D'Amico " << " Lucia  " << "Cartella Clinica D'Amico Lucia.pdf";
+}
+
+// Each worker's record is proposed under the worker's name: the second one,
+// saved with the name proposed, sits beside the first instead of replacing it.
+void TestFrmStampaCartellaClinica::pdfConIlNomeDelLavoratore()
+{
+    QFETCH(int, uscita);
+    QFETCH(QString, cognome);
+    QFETCH(QString, nome);
+    QFETCH(QString, file);
+    if (uscita == 1)
+        SimulaStampanti({});
+    {
+        QSqlQuery q(frmDatiStile->cnCartellaClinica());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, Maschio, data_nascita, TDP)"
+                                         " VALUES (2, :nome, :cognome, 0, '1985-02-11', 1)")));
+        q.bindValue(QStringLiteral(":nome"), nome);
+        q.bindValue(QStringLiteral(":cognome"), cognome);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const QStringList proposti{QStringLiteral("Cartella Clinica Rossi Mario.pdf"), file};
+    for (int paziente : {1, 2}) {
+        QVERIFY(ImpostaPazienteCorrente(paziente));
+        // The user presses Return: the name proposed, in the folder proposed.
+        m_file->accoda(m_amb->radice() + QLatin1Char('/') + proposti.at(paziente - 1));
+        TfrmStampaCartellaClinica f;
+        if (uscita == 0) {
+            QuandoModale([](QWidget *d) {
+                auto *anteprima = qobject_cast<TfrmPreview *>(d);
+                QVERIFY(anteprima);
+                anteprima->sbPdf->click();
+                anteprima->close();
+            });
+        }
+        QList<QPushButton *>{f.btnAnteprima, f.btnStampa, f.btnSalvaPDF}.at(uscita)->click();
+        QCOMPARE(m_file->richieste().size(), paziente);
+        QCOMPARE(m_file->richieste().last().nomeIniziale, proposti.at(paziente - 1));
+    }
+    for (const QString &proposto : proposti)
+        QVERIFY2(LeggiFile(m_amb->radice() + QLatin1Char('/') + proposto).startsWith("%PDF"), qPrintable(proposto));
+    // Only printing with no printer says where the file went.
+    QCOMPARE(m_msg->mostrati().size(), uscita == 1 ? 2 : 0);
 }
 
 void TestFrmStampaCartellaClinica::pdfNonScrivibile_data()
