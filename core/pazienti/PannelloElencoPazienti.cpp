@@ -1,5 +1,6 @@
 #include "core/pazienti/PannelloElencoPazienti.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
 #include "platform/Messaggi.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -31,9 +33,38 @@ PannelloElencoPazienti::PannelloElencoPazienti(bool caratteristiche, QWidget *pa
     creaControlli();
     gbCaratteristiche->setVisible(m_caratteristiche);
     ImpostaControlli();
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this,
+            &PannelloElencoPazienti::RicaricaDaAltrove);
 }
 
 PannelloElencoPazienti::~PannelloElencoPazienti() = default;
+
+void PannelloElencoPazienti::RicaricaDaAltrove()
+{
+    if (!isVisible() || !frmDatiStile || !frmDatiStile->Connesso())
+        return;
+    const int id = IDPazienteSelezionato();
+    const int riga = rigaSelezionata();
+    const int lette = m_modello->rowCount();
+    const int scorrimento = GridPazienti->verticalScrollBar()->value();
+    const QueryPazienti q = CostruisciQueryPazienti(Filtro(), IDMedicoCorrente, Oggi());
+    QString errore;
+    if (!m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &errore))
+        return;
+    if (lette > 0)
+        m_modello->LeggiFinoARiga(lette - 1, &errore);
+    // Looked for among the rows read only: a patient deleted elsewhere
+    // must not make the list read itself to its end.
+    int trovata = -1;
+    for (int r = 0; id > 0 && trovata < 0 && r < m_modello->rowCount(); ++r)
+        if (m_modello->data(m_modello->index(r, ModelloPazienti::colIDPaziente)).toInt() == id)
+            trovata = r;
+    if (trovata < 0 && riga >= 0 && m_modello->rowCount() > 0)
+        trovata = qBound(0, riga, m_modello->rowCount() - 1);
+    if (trovata >= 0)
+        GridPazienti->setCurrentIndex(m_modello->index(trovata, ModelloPazienti::colNominativo));
+    GridPazienti->verticalScrollBar()->setValue(scorrimento);
+}
 
 void PannelloElencoPazienti::creaControlli()
 {

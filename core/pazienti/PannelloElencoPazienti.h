@@ -65,6 +65,11 @@ public:
     void selezionaRiga(int riga);
     // The last error of the archive, '' when the list was read.
     QString ultimoErrore() const { return m_errore; }
+    // Reads the list again after another workstation or window wrote: as
+    // many rows as were read, the same patient under the cursor (or the same
+    // place, when he is gone) and the same scroll. A list that cannot be
+    // read now stays as it was, unannounced: the next change reads again.
+    void RicaricaDaAltrove();
 
 signals:
     // A double click or Enter on the grid: the window takes the row.

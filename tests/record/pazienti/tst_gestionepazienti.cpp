@@ -1,3 +1,4 @@
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/archivi/DatiStile.h"
@@ -101,6 +102,7 @@ private slots:
     void stampaInPdf();
     void eliminazioneDopoUnaModificaAltrove_data();
     void eliminazioneDopoUnaModificaAltrove();
+    void registratiSuUnAltraPostazione();
 
 private:
     std::unique_ptr<AmbienteTest> m_amb;
@@ -614,6 +616,38 @@ void TestGestionePazienti::eliminazioneDopoUnaModificaAltrove()
     QVERIFY(f.isVisible());
     // The list now shows the patient as the other workstation left him.
     QCOMPARE(nominativi(f).contains(nominativo), dopoAltrove.startsWith(nominativo + '|'));
+}
+
+// The patient list stays open on the secretary's screen while the
+// physician registers a worker and deletes another on his workstation: the
+// list shows both at the next look at the archive, the cursor staying on
+// the worker she was on (or on the same place when he is the one deleted).
+void TestGestionePazienti::registratiSuUnAltraPostazione()
+{
+    m_amb->impostaVariante(true);
+    TfrmGestionePazienti f;
+    f.show();
+    selezionaRiga(f, QStringLiteral("Èrcole Bruno"));
+    OsservatoreArchivio::istanza().controlla();
+    {
+        AltraPostazione medico(frmDatiStile->cnCartellaClinica());
+        QVERIFY2(medico.esegui("INSERT INTO Anagrafica (Nome, Cognome, ChiaveCognome, Maschio, TDP, IDMedico)"
+                               " VALUES ('Zeno', 'Abate', 'abate', 1, 1, 1)"),
+                 qPrintable(medico.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(nominativi(f).first(), QStringLiteral("Abate Zeno"));
+    QCOMPARE(nominativi(f).size(), kOrdineCompleto.size() + 1);
+    QCOMPARE(f.IDPazienteSelezionato(), 3);
+
+    const int riga = f.GridPazienti->currentIndex().row();
+    {
+        AltraPostazione medico(frmDatiStile->cnCartellaClinica());
+        QVERIFY2(medico.esegui("DELETE FROM Anagrafica WHERE IDPaziente = 3"), qPrintable(medico.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QVERIFY(!nominativi(f).contains(QStringLiteral("Èrcole Bruno")));
+    QCOMPARE(f.GridPazienti->currentIndex().row(), riga);
 }
 
 QTEST_MAIN(TestGestionePazienti)
