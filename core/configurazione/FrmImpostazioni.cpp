@@ -69,7 +69,7 @@ TfrmImpostazioni::TfrmImpostazioni(TfrmDatiStile *dati, QWidget *parent)
     // ---- Personali
     tsPersonali = new QWidget;
     tsPersonali->setObjectName(QStringLiteral("tsPersonali"));
-    lblServer = new QLabel(QStringLiteral("Percorso della cartella \"Archivi Clinora\""), tsPersonali);
+    lblServer = new QLabel(QStringLiteral("Percorso della cartella \"Archivi %1\"").arg(NomeVariante()), tsPersonali);
     Server = nuovoEdit(tsPersonali, "Server");
     Server->installEventFilter(this);
     lblServer->setBuddy(Server);

@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kCodiceNonValido = QStringLiteral("Il codice CIM inserito non è valido!");
 
 // The texts of the row, as the archive keeps them.
 constexpr int kLunghezzaTesti = 50;
@@ -167,9 +166,13 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     AllaModificaTabella(this, QStringLiteral("ListaReparti"), [this] { caricaReparti(); });
 
     // ---- changes ----
-    connect(BECodiceCIM, &QLineEdit::textEdited, this, [this] {
-        // What is typed is not looked up: leaving the field brings back the
-        // last code chosen with the button.
+    connect(BECodiceCIM, &QLineEdit::textEdited, this, [this](const QString &testo) {
+        // A typed code is looked up as the problems window does; the field
+        // shows a chosen one as "(code) description", and what is edited
+        // there is read the same way.
+        static const QRegularExpression scelto(QStringLiteral("^\\s*\\(([^)]*)\\)"));
+        const QRegularExpressionMatch m = scelto.match(testo);
+        UltimoCodiceCIM = (m.hasMatch() ? m.captured(1) : testo).trimmed();
         CodiceCIMCambiato = true;
         Modificato = true;
     });
@@ -278,7 +281,7 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
         BECodiceCIM->clear();
         BECodiceCIM->setToolTip(QString());
         BECodiceCIM->setFocus();
-        MessaggioDlg(kCodiceNonValido, mtWarning, mbOK, 0);
+        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);

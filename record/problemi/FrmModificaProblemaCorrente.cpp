@@ -25,7 +25,6 @@ namespace {
 
 const QString kConfermaRisolto = QStringLiteral(
     "L'impostazione dello stato a \"Risolto\" implicherà lo spostamento del problema nell'anamnesi remota. Continuare ?");
-const QString kCodiceNonValidoFrmModificaProblemaCorrente = QStringLiteral("Il codice CIM inserito non è valido!");
 
 } // namespace
 
@@ -194,7 +193,7 @@ bool TfrmModificaProblemaCorrente::controllaCodice()
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
         cancellaCodice();
         BECodiceCIM->setFocus();
-        MessaggioDlg(kCodiceNonValidoFrmModificaProblemaCorrente, mtWarning, mbOK, 0);
+        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
         return false;
     }
     mostraCodice(codice);

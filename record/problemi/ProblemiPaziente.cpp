@@ -57,6 +57,22 @@ bool CercaCodiceCIM(const QSqlDatabase &db, const QString &testo, CodiceCIM &cod
     return leggiCodice(q, codice);
 }
 
+QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db)
+{
+    QString testo = QStringLiteral("Il codice CIM inserito non è valido!");
+    // The complete classification holds well over ten thousand codes; the
+    // list shipped with the program, the commonest few thousand.
+    constexpr int kCodiciElencoCompleto = 10000;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")) && q.next() && q.value(0).toInt() < kCodiciElencoCompleto)
+        testo += QStringLiteral("\nL'archivio contiene l'elenco ICD-9-CM parziale fornito con il programma (%1 codici, i più "
+                                "comuni): un codice valido può mancare. Chi assiste lo studio può caricare l'elenco "
+                                "completo con lo strumento \"carica_icd9cm\"; intanto il codice si può cercare con il "
+                                "pulsante accanto al campo.")
+                     .arg(q.value(0).toInt());
+    return testo;
+}
+
 QList<StatoPatologia> LeggiStatiPatologia(const QSqlDatabase &db)
 {
     QList<StatoPatologia> stati;

@@ -149,7 +149,14 @@ void TestImpostazioni::aspetto()
     QCOMPARE(dlg.PageControl->tabText(0), QStringLiteral("Personali"));
     QCOMPARE(dlg.PageControl->tabText(1), QStringLiteral("Generali"));
     QCOMPARE(dlg.PageControl->currentWidget(), dlg.tsPersonali);
-    QCOMPARE(dlg.lblServer->text(), QStringLiteral("Percorso della cartella \"Archivi Clinora\""));
+    // The folder as the edition names it.
+    QCOMPARE(dlg.lblServer->text(), QStringLiteral("Percorso della cartella \"Archivi %1\"").arg(NomeVariante()));
+    for (const bool occupazionale : {true, false}) {
+        m_amb->impostaVariante(occupazionale);
+        TfrmImpostazioni edizione(m_dati);
+        QCOMPARE(edizione.lblServer->text(), occupazionale ? QStringLiteral("Percorso della cartella \"Archivi Ocupra\"")
+                                                           : QStringLiteral("Percorso della cartella \"Archivi Clinora\""));
+    }
     QCOMPARE(dlg.Server->text(), archivi());
     QCOMPARE(dlg.btServer->text(), QStringLiteral("..."));
     QCOMPARE(dlg.lblScadenze->text(), QStringLiteral("Segnala le scadenze con un anticipo di"));

@@ -42,6 +42,7 @@ private slots:
     void filtroEColori();
     void codiceScelto();
     void codiceDigitatoRipristinato();
+    void codiceNonValido_data();
     void codiceNonValido();
     void anniEMesi();
     void dataNonValida();
@@ -215,11 +216,15 @@ void TestAnamnesiRemota::codiceScelto()
              QString("1|%1|1|0|-").arg(id));
 }
 
+// A code typed over the one chosen is looked up as the problems window
+// does: leaving the field shows it with its description, and it is the one
+// stored.
 void TestAnamnesiRemota::codiceDigitatoRipristinato()
 {
     const int diabete = idCodice("250.00");
     esegui(QString("INSERT INTO AnamnesiRemota (IDPaziente, Codice_CIM, IDStato) VALUES (1, %1, 3)").arg(diabete));
     const QString descrizione = valore(QString("SELECT Descrizione FROM PatologieCIM WHERE ID = %1").arg(diabete)).toString();
+    const int ipertensione = idCodice("401.9");
     TfrmAnamnesiRemota *f = apri();
     QString prima, dopo;
     QuandoModale([&](QWidget *d) {
@@ -234,32 +239,57 @@ void TestAnamnesiRemota::codiceDigitatoRipristinato()
     });
     QTest::mouseClick(f->SBEdit, Qt::LeftButton);
     QCOMPARE(prima, "(250.00) " + descrizione);
-    QCOMPARE(dopo, prima);
+    QCOMPARE(dopo, QStringLiteral("(401.9) Ipertensione essenziale non specificata"));
     QVERIFY(m_msg->testi().isEmpty());
     QTest::mouseClick(f->btConferma, Qt::LeftButton);
     QCOMPARE(valore("SELECT Codice_CIM || '|' || Eta_insorgenza_AA || '|' || IDStato FROM AnamnesiRemota").toString(),
-             QString("%1|7|3").arg(diabete));
+             QString("%1|7|3").arg(ipertensione));
+}
+
+void TestAnamnesiRemota::codiceNonValido_data()
+{
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("codice");  // empty: refused
+    QTest::newRow("nell'elenco") << "389.10" << "389.10";
+    QTest::newRow("minuscole e spazi") << " v70.0 " << "V70.0";
+    QTest::newRow("non nell'elenco fornito") << "466.0" << "";
+    QTest::newRow("non un codice") << "abc" << "";
 }
 
 void TestAnamnesiRemota::codiceNonValido()
 {
+    QFETCH(QString, digitato);
+    QFETCH(QString, codice);
     TfrmAnamnesiRemota *f = apri();
     bool aperto = false, vuoto = false, fuoco = false;
     QuandoModale([&](QWidget *d) {
-        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
-        QTest::keyClicks(codice, "250.00");
+        auto *campo = d->findChild<QLineEdit *>("BECodiceCIM");
+        QTest::keyClicks(campo, digitato);
         clicca(d, "btConferma");
         aperto = d->isVisible();
-        vuoto = codice->text().isEmpty();
-        fuoco = codice->hasFocus();
-        clicca(d, "btAnnulla");
+        vuoto = campo->text().isEmpty();
+        fuoco = campo->hasFocus();
+        if (aperto)
+            clicca(d, "btAnnulla");
     });
     QTest::mouseClick(f->SBNew, Qt::LeftButton);
-    // A code is chosen with the button; a typed one is never looked up.
+    if (!codice.isEmpty()) {
+        QVERIFY(!aperto);
+        QVERIFY2(m_msg->testi().isEmpty(), qPrintable(m_msg->testi().join('|')));
+        QCOMPARE(f->Modello->rowCount(), 1);
+        QTest::mouseClick(f->btConferma, Qt::LeftButton);
+        QCOMPARE(valore("SELECT Codice_CIM FROM AnamnesiRemota").toInt(), idCodice(codice));
+        return;
+    }
     QVERIFY(aperto);
     QVERIFY(vuoto);
     QVERIFY(fuoco);
-    QCOMPARE(m_msg->testi(), QStringList{"Il codice CIM inserito non è valido!"});
+    QCOMPARE(m_msg->testi().size(), 1);
+    const QString testo = m_msg->testi().first();
+    QCOMPARE(testo.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
+    // The shipped list is partial, and the user is told how to complete it.
+    QVERIFY2(testo.contains(QStringLiteral("elenco ICD-9-CM parziale")) && testo.contains(QStringLiteral("carica_icd9cm")),
+             qPrintable(testo));
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     // Annulla left nothing behind.
     QCOMPARE(f->Modello->rowCount(), 0);

@@ -144,7 +144,13 @@ void TestProblemiCorrenti::codiceDigitato()
         QVERIFY(editorConFuoco);
         QCOMPARE(testoUscendo, QString());
         QCOMPARE(descrizioneUscendo, QString());
-        QCOMPARE(m_msg->testi(), QStringList(2, "Il codice CIM inserito non è valido!"));
+        QCOMPARE(m_msg->testi().size(), 2);
+        for (const QString &t : m_msg->testi()) {
+            QCOMPARE(t.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
+            // The archive holds the shipped, partial list: the user is told so.
+            QVERIFY2(t.contains(QStringLiteral("elenco ICD-9-CM parziale")) && t.contains(QStringLiteral("carica_icd9cm")),
+                     qPrintable(t));
+        }
         QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbOK));
         QCOMPARE(lista->Problemi.righe(), 0);
