@@ -1,4 +1,5 @@
 #include "core/aiuto/FrmTips.h"
+#include "core/avvio/Globali.h"
 #include "core/aiuto/Suggerimenti.h"
 #include "core/configurazione/Cartelle.h"
 #include "platform/CartelleSpeciali.h"
@@ -97,7 +98,10 @@ QString FileIniSuggerimenti()
 
 QString CartellaSuggerimenti()
 {
-    return CartellaProgramma() + QStringLiteral("/Tips Data");
+    // The general-practice edition speaks of patients, not of workers and
+    // their companies: its tips are worded for it.
+    const QString cartella = CartellaProgramma() + QStringLiteral("/Tips Data");
+    return IsVarianteOccupazionale() ? cartella : cartella + QStringLiteral("/Clinora");
 }
 
 void MostraSuggerimentoDelGiorno(QWidget *parent)

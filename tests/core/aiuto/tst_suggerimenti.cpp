@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QRegularExpression>
 #include <QtTest>
 
 // The tip of the day: counting the tips, moving between them and what the
@@ -30,6 +31,7 @@ private slots:
     void suggerimentoMancante();
     void fileIniDelleDueEdizioni_data();
     void fileIniDelleDueEdizioni();
+    void suggerimentiInstallati_data();
     void suggerimentiInstallati();
 
 private:
@@ -251,7 +253,8 @@ void TestSuggerimenti::fileIniDelleDueEdizioni()
     QVERIFY2(amb.avvia(&errore), qPrintable(errore));
     const QString attesa = amb.home() + QStringLiteral("/.config/Velmora/") + cartellaDati + QStringLiteral("/Ocupra.ini");
     QCOMPARE(FileIniSuggerimenti(), attesa);
-    QCOMPARE(CartellaSuggerimenti(), amb.cartellaProgramma() + QStringLiteral("/Tips Data"));
+    QCOMPARE(CartellaSuggerimenti(),
+             amb.cartellaProgramma() + (occupazionale ? QStringLiteral("/Tips Data") : QStringLiteral("/Tips Data/Clinora")));
     scriviSuggerimenti(CartellaSuggerimenti(), 4);
     const QByteArray impostazioni = LeggiFile(TConfig::NomeFileIni());
 
@@ -275,24 +278,40 @@ void TestSuggerimenti::fileIniDelleDueEdizioni()
     }
 }
 
+void TestSuggerimenti::suggerimentiInstallati_data()
+{
+    QTest::addColumn<QString>("edizione");  // the subfolder, '' for Ocupra
+    QTest::newRow("Ocupra") << "";
+    QTest::newRow("Clinora") << "/Clinora";
+}
+
 void TestSuggerimenti::suggerimentiInstallati()
 {
-    // The tips we ship: a dozen, numbered without gaps, each in Italian
-    // with a title, and copied beside the program by the build.
-    const QString sorgente = QStringLiteral(SUGGERIMENTI_SORGENTE);
+    // The tips we ship: a dozen for each edition, numbered without gaps,
+    // each in Italian with a title, and copied beside the program by the
+    // build. The general practitioner's never speak of workers, companies
+    // or job roles.
+    QFETCH(QString, edizione);
+    const QString sorgente = QStringLiteral(SUGGERIMENTI_SORGENTE) + edizione;
+    const QString installati = QStringLiteral(SUGGERIMENTI_INSTALLATI) + edizione;
     QCOMPARE(ContaSuggerimenti(sorgente), 12);
-    QCOMPARE(ContaSuggerimenti(QStringLiteral(SUGGERIMENTI_INSTALLATI)), 12);
+    QCOMPARE(ContaSuggerimenti(installati), 12);
     for (int n = 1; n <= 12; ++n) {
         const QString file = FileSuggerimento(sorgente, n);
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         const QByteArray testo = LeggiFile(file);
         QVERIFY(testo.contains("<meta charset=\"utf-8\">"));
         QVERIFY(testo.contains("lang=\"it\""));
-        QCOMPARE(LeggiFile(FileSuggerimento(QStringLiteral(SUGGERIMENTI_INSTALLATI), n)), testo);
+        QCOMPARE(LeggiFile(FileSuggerimento(installati, n)), testo);
         QTextBrowser b;
         b.setSource(QUrl::fromLocalFile(file), QTextDocument::HtmlResource);
         QVERIFY(b.toPlainText().startsWith(QStringLiteral("Lo sapevi che...")));
         QVERIFY(!b.documentTitle().isEmpty());
+        if (!edizione.isEmpty()) {
+            static const QRegularExpression lavoro(QStringLiteral("lavorator|aziend|mansion|rischi|dipendent"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            QVERIFY2(!b.toPlainText().contains(lavoro), qPrintable(file + QLatin1Char(' ') + b.toPlainText()));
+        }
     }
 }
 
