@@ -1,4 +1,5 @@
 #include "core/documenti/ModelliPredefiniti.h"
+#include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
@@ -18,6 +19,11 @@ QString sorgente(const QString &modello)
 {
     QString nome = modello;
     nome.chop(4);  // ".rvf"
+    // The general-practice edition has its own wording where the
+    // occupational one speaks of workers and employers (the consent).
+    QFile proprio(QStringLiteral(":/modelli/Clinora/") + nome + QStringLiteral(".html"));
+    if (!IsVarianteOccupazionale() && proprio.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(proprio.readAll());
     QFile f(QStringLiteral(":/modelli/") + nome + QStringLiteral(".html"));
     if (!f.open(QIODevice::ReadOnly))
         return QString();

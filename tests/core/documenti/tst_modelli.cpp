@@ -23,6 +23,8 @@ private slots:
     void installati_data();
     void installati();
     void daHtml();
+    void consensoDelleDueEdizioni_data();
+    void consensoDelleDueEdizioni();
     void nienteSovrascritto();
     void soloCampiNoti();
 
@@ -92,6 +94,36 @@ void TestModelli::installati()
     testo.remove(QChar::ObjectReplacementCharacter);
     QVERIFY2(!testo.contains(QChar(0xAB)) && !testo.contains(QChar(0xBB)), qPrintable(testo));
     QCOMPARE(ContieneIntestazione(&doc), campi.first() == "«intestazione»");
+}
+
+// The consent each edition hands out: the occupational physician's speaks
+// of health surveillance and the employer, the general practitioner's of
+// the patient's care; both fill the same fields.
+void TestModelli::consensoDelleDueEdizioni_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::newRow("Ocupra") << true;
+    QTest::newRow("Clinora") << false;
+}
+
+void TestModelli::consensoDelleDueEdizioni()
+{
+    QFETCH(bool, occupazionale);
+    m_amb->impostaVariante(occupazionale);
+    QVERIFY(QDir(CartellaCertificati()).removeRecursively());
+    QString errore;
+    QVERIFY2(InstallaModelliPredefiniti(&errore), qPrintable(errore));
+    QTextDocument doc;
+    QVERIFY2(ApriDocumento(&doc, CartellaCertificati() + "/Privacy.rvf", &errore), qPrintable(errore));
+    const QString testo = doc.toPlainText();
+    QCOMPARE(testo.contains("D.Lgs. 81/2008"), occupazionale);
+    QCOMPARE(testo.contains("datore di lavoro"), occupazionale);
+    QCOMPARE(testo.contains("assistenza sanitaria"), !occupazionale);
+    QStringList tag;
+    for (const CampoTrovato &c : TrovaCampi(&doc))
+        tag << c.tag;
+    for (const QString &campo : {"«cognome paziente»", "«cf paziente»", "«cognome medico»", "«indirizzo medico»", "«data»"})
+        QVERIFY2(tag.contains(campo), qPrintable(campo));
 }
 
 void TestModelli::daHtml()
