@@ -1,5 +1,7 @@
 #include "core/finestre/Larghezze.h"
 
+#include <QPointer>
+
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -58,6 +60,33 @@ public:
         adatta();
     }
 
+    // The columns were sized on what the list held: when it held no row,
+    // they are sized again once the first rows arrive (a list opened empty
+    // whose first company or worker is written later), or they would keep
+    // the widths of the headers alone and cut every text.
+    void ricorda(const QList<ColonnaAdattata> &colonne)
+    {
+        m_colonne = colonne;
+        QAbstractItemModel *modello = m_vista->model();
+        m_vuota = modello && modello->rowCount() == 0;
+        if (modello == m_modello)
+            return;
+        if (m_modello)
+            disconnect(m_modello, nullptr, this, nullptr);
+        m_modello = modello;
+        if (!modello)
+            return;
+        connect(modello, &QAbstractItemModel::rowsInserted, this, &ColonnaElasticaLarghezze::primeRighe);
+        connect(modello, &QAbstractItemModel::modelReset, this, &ColonnaElasticaLarghezze::primeRighe);
+        connect(modello, &QAbstractItemModel::layoutChanged, this, &ColonnaElasticaLarghezze::primeRighe);
+    }
+
+    void primeRighe()
+    {
+        if (m_vuota && m_vista->model() == m_modello && m_modello->rowCount() > 0)
+            AdattaColonne(m_vista, m_colonne);
+    }
+
     void adatta()
     {
         if (m_colonna < 0 || !m_vista->model() || m_colonna >= m_vista->model()->columnCount()
@@ -85,6 +114,9 @@ private:
     QTableView *m_vista;
     int m_colonna = -1;
     int m_minima = 0;
+    QList<ColonnaAdattata> m_colonne;
+    QPointer<QAbstractItemModel> m_modello;
+    bool m_vuota = false;
 };
 
 } // namespace
@@ -176,6 +208,7 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
     if (!elastica)
         elastica = new ColonnaElasticaLarghezze(vista);
     elastica->imposta(colonnaElastica, minimaElastica);
+    elastica->ricorda(colonne);
 
     // Room for every column, the frame, and a vertical scroll bar, which
     // more rows may bring at any time.

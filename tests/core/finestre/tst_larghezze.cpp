@@ -1,4 +1,6 @@
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
+#include "record/pazienti/FrmGestionePazienti.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/FrmSelezioneSemplice.h"
 #include "core/finestre/Larghezze.h"
@@ -9,6 +11,7 @@
 #include "core/utenti/ModelloUtenti.h"
 #include "core/utenti/Password.h"
 #include "platform/Messaggi.h"
+#include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 
@@ -42,6 +45,7 @@ private slots:
     void colonneAllApertura_data();
     void colonneAllApertura();
     void seguonoLeRighe();
+    void primeRigheDopoLApertura();
     void larghezzaCampo_data();
     void larghezzaCampo();
 
@@ -252,6 +256,29 @@ void TestLarghezze::seguonoLeRighe()
     // The window takes the room the list now asks for.
     QCoreApplication::processEvents();
     const QStringList difetti = DifettiColonne(w.grUtenti);
+    QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+}
+
+// The patient list opens on an archive without patients; the first worker
+// is registered on another workstation. When he appears, the columns fit
+// him: his name and tax code are not cut to the width of their headers.
+void TestLarghezze::primeRigheDopoLApertura()
+{
+    TfrmGestionePazienti f;
+    mostra(f);
+    QCOMPARE(f.modello()->rowCount(), 0);
+    OsservatoreArchivio::istanza().controlla();
+    {
+        AltraPostazione altra(frmDatiStile->cnCartellaClinica());
+        QVERIFY2(altra.esegui("INSERT INTO Anagrafica (Nome, Cognome, ChiaveCognome, Maschio, TDP, IDMedico,"
+                              " ASL_codice_fiscale, data_nascita) VALUES ('Marcantonio', 'Verdi Bartolomei',"
+                              " 'verdi bartolomei', 1, 1, 2, 'VRDMRC82D12H501X', '1982-04-12')"),
+                 qPrintable(altra.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(f.modello()->rowCount(), 1);
+    QCoreApplication::processEvents();
+    const QStringList difetti = DifettiColonne(f.GridPazienti);
     QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
 }
 
