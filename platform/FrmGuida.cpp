@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -88,6 +90,9 @@ TfrmGuida::TfrmGuida(QWidget *parent) : QWidget(parent, Qt::Window)
     etichetta->setBuddy(txtCerca);
     lstRisultati = new QListWidget;
     lstRisultati->setObjectName(QStringLiteral("lstRisultati"));
+    // A title longer than the list is wide goes on over two lines, never cut.
+    lstRisultati->setWordWrap(true);
+    lstRisultati->setTextElideMode(Qt::ElideNone);
     auto *ricerca = new QWidget;
     auto *lr = new QVBoxLayout(ricerca);
     lr->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +115,7 @@ TfrmGuida::TfrmGuida(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(barra);
     layout->addWidget(divisore, 1);
-    resize(900, 650);
+    resize(kLarghezzaGuida, kAltezzaGuida);
 
     // Opened over a dialog the guide is modal: it must close from the
     // keyboard and from a button of its own, whatever the window manager offers.
@@ -203,6 +208,22 @@ QList<TfrmGuida::Risultato> TfrmGuida::cerca(const QString &testo)
     return trovati;
 }
 
+void TfrmGuida::sistemaSulloSchermo()
+{
+    // Whole on the screen it opens on, whatever its size: a guide whose
+    // lower part (and its "Chiudi") falls off a small screen is of no use.
+    const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    const QRect area = schermo->availableGeometry();
+    const QSize voluta(qMin(kLarghezzaGuida, area.width() * 9 / 10), qMin(kAltezzaGuida, area.height() * 9 / 10));
+    resize(voluta);
+    const QSize cornice = frameGeometry().size() - geometry().size();
+    QRect posto(QPoint(), voluta + cornice);
+    posto.moveCenter(area.center());
+    move(posto.topLeft());
+}
+
 void TfrmGuida::aggiornaRisultati()
 {
     lstRisultati->clear();
@@ -235,6 +256,8 @@ TfrmGuida *MostraGuida(const QString &pagina)
     guida->apriPagina(pagina);
     if (guida->isMinimized())
         guida->showNormal();
+    if (!guida->isVisible())
+        guida->sistemaSulloSchermo();
     guida->show();
     guida->raise();
     guida->activateWindow();

@@ -34,6 +34,11 @@ public:
     // The pages of the book whose text holds every word of the query,
     // ignoring case and accents, by title.
     QList<Risultato> cerca(const QString &testo);
+    // Sized to fit the available part of its screen (900 x 650 where there
+    // is room) and centred on it: called as the window opens.
+    void sistemaSulloSchermo();
+    static constexpr int kLarghezzaGuida = 900;
+    static constexpr int kAltezzaGuida = 650;
 
     QPushButton *btIndietro = nullptr;
     QPushButton *btAvanti = nullptr;

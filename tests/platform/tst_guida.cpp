@@ -11,6 +11,9 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 // The guide window on a small book of its own: links, back and forward, the
@@ -26,6 +29,7 @@ private slots:
     void ricerca_data();
     void ricerca();
     void unaSolaFinestra();
+    void interaSulloSchermo();
     void dialogoSenzaContesto();
     void chiusura();
 
@@ -163,6 +167,24 @@ void TestGuida::unaSolaFinestra()
     QVERIFY(!ApriAiuto(99));
     QCOMPARE(m_messaggi->testi(), QStringList{QStringLiteral("La pagina della guida non è disponibile.")});
     QCOMPARE(mostrata(), QStringLiteral("28.html"));
+}
+
+// The guide opens whole on the screen, centred, however small the screen
+// (the test's is 800 x 600), its "Chiudi" within reach; a long title in its
+// search list is wrapped, not cut.
+void TestGuida::interaSulloSchermo()
+{
+    const QRect area = m_guida->screen()->availableGeometry();
+    QVERIFY2(area.contains(m_guida->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(m_guida->frameGeometry().x()).arg(m_guida->frameGeometry().y())
+                            .arg(m_guida->frameGeometry().width()).arg(m_guida->frameGeometry().height())));
+    // Centred, give or take the rounding of an odd size.
+    QVERIFY(qAbs(m_guida->frameGeometry().center().y() - area.center().y()) <= 4);
+    QVERIFY(qAbs(m_guida->frameGeometry().center().x() - area.center().x()) <= 4);
+    QVERIFY(m_guida->width() <= TfrmGuida::kLarghezzaGuida && m_guida->height() <= TfrmGuida::kAltezzaGuida);
+    QVERIFY(area.contains(m_guida->btChiudi->mapToGlobal(m_guida->btChiudi->rect().bottomRight())));
+    QVERIFY(m_guida->lstRisultati->wordWrap());
+    QCOMPARE(m_guida->lstRisultati->textElideMode(), Qt::ElideNone);
 }
 
 // A dialog with no page of its own opens its opener's; a window that has no
