@@ -747,13 +747,18 @@ void TfrmPrincipale::creaBarraStato()
     QStatusBar *barra = statusBar();
     barra->setObjectName(QStringLiteral("barraStato"));
     barra->setAutoFillBackground(true);
+    // The deadline's panel (the company's in the general-practice edition,
+    // which has no companies) takes what the bar has left, so that its
+    // description is shortened only where the bar is really full; the last
+    // panel, which never shows anything, stays as narrow as it can.
+    const int pannelloElastico = IsVarianteOccupazionale() ? 3 : 2;
     for (int i = 0; i < 5; ++i) {
         auto *pannello = new PannelloStato(pannelli[i].larghezza, pannelli[i].minimo, barra);
         pannello->setObjectName(QStringLiteral("pannelloStato%1").arg(i));
         pannello->setText(pannelli[i].testo);
         m_pannelli[i] = pannello;
         ImpostaColorePannello(i, pannelli[i].colore);
-        barra->addWidget(pannello, i == 4 ? 1 : 0);
+        barra->addWidget(pannello, i == pannelloElastico ? 1 : 0);
     }
 }
 

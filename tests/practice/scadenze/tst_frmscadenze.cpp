@@ -62,6 +62,7 @@ private slots:
     void avvisoScadenze();
     void pannelloAlCambioDiPaziente();
     void scrittaDaUnAltraPostazione();
+    void pannelloConTuttoLoSpazio();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -765,6 +766,25 @@ void TestFrmScadenze::scrittaDaUnAltraPostazione()
     OsservatoreArchivio::istanza().controlla();
     QCOMPARE(righe(lista), sue);
     QVERIFY(lista->Modificato);
+}
+
+// The deadline's panel takes the room the status bar has: on a wide window
+// a long description shows whole, not cut beside an empty panel.
+void TestFrmScadenze::pannelloConTuttoLoSpazio()
+{
+    AnnullaRegistrazioni();
+    CollegaStudio();
+    TfrmPrincipale principale;
+    frmPrincipale = &principale;
+    principale.resize(1500, 900);
+    principale.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principale));
+    const QString testo = QStringLiteral(" Prossima scadenza : Visita periodica di idoneità alla mansione specifica (20/03/2024)");
+    principale.impostaPannelloStato(3, testo);
+    QCoreApplication::processEvents();
+    QCOMPARE(principale.testoVisibilePannello(3), testo);
+    QVERIFY(principale.pannelloStato(4)->width() < principale.pannelloStato(3)->width());
+    frmPrincipale = nullptr;
 }
 
 QTEST_MAIN(TestFrmScadenze)
