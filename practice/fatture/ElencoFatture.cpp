@@ -2,6 +2,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
+#include "platform/Orologio.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,7 +45,7 @@ QList<int> AnniFatture(const QSqlDatabase &db, QString *errore)
     const QDate primo = LeggiDataSql(q.value(0));
     const QDate ultimo = LeggiDataSql(q.value(1));
     if (!primo.isValid() || !ultimo.isValid())
-        return {QDate::currentDate().year()};
+        return {Oggi().year()};
     QList<int> anni;
     for (int anno = primo.year(); anno <= ultimo.year(); ++anno)
         anni << anno;

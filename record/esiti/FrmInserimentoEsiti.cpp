@@ -11,6 +11,7 @@
 #include "core/routine/Common.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "platform/Orologio.h"
 #include "core/finestre/ElencoVuoto.h"
 
 #include <QApplication>
@@ -465,7 +466,7 @@ void TfrmInserimentoEsiti::ImpostaControlli()
 {
     Caricato = false;
     caricaReferto();
-    MostraDataInEdit(MEDataEsito, DataEsitoIniziale(Esito.DataEsito, QDate::currentDate()));
+    MostraDataInEdit(MEDataEsito, DataEsitoIniziale(Esito.DataEsito, Oggi()));
     if (Aspetto.DataEsecuzione) {
         MostraDataInEdit(MEDataEsecuzione, Esito.DataEsecuzione);
         DBEsitoNormale->setChecked(Esito.EsitoNormale);

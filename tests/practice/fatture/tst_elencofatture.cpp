@@ -1,3 +1,4 @@
+#include "platform/Orologio.h"
 #include "core/archivi/DatiStile.h"
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/Fatture.h"
@@ -98,7 +99,8 @@ void TestElencoFatture::anni_data()
 {
     QTest::addColumn<QStringList>("date");
     QTest::addColumn<QList<int>>("attesi");
-    QTest::newRow("nessuna") << QStringList{} << QList<int>{QDate::currentDate().year()};
+    // Without invoices, the year of the program's clock (set to 2031 below).
+    QTest::newRow("nessuna") << QStringList{} << QList<int>{2031};
     QTest::newRow("2008 e 2010") << QStringList{"2010-01-01", "2008-12-31"} << QList<int>{2008, 2009, 2010};
     // An invoice without a date (from an older archive) starts no year.
     QTest::newRow("una senza data") << QStringList{"", "2012-03-04"} << QList<int>{2012};
@@ -113,8 +115,11 @@ void TestElencoFatture::anni()
         esegui(QStringLiteral("INSERT INTO Fatture (Numero, Data) VALUES (%1, %2)")
                    .arg(++numero)
                    .arg(d.isEmpty() ? QStringLiteral("NULL") : "'" + d + "'"));
+    ImpostaOrologio(QDateTime(QDate(2031, 5, 2), QTime(9, 0)));
     QString errore;
-    QCOMPARE(AnniFatture(db(), &errore), attesi);
+    const QList<int> anni = AnniFatture(db(), &errore);
+    ImpostaOrologio(QDateTime());
+    QCOMPARE(anni, attesi);
 }
 
 void TestElencoFatture::elencoDellAnno()
