@@ -160,7 +160,7 @@ bool stampaFatturaInPdf(const QSqlDatabase &db, qint64 idFattura, const QString 
     StampaDatiFattura dati;
     if (!LeggiFattura(db, idFattura, &dati.fattura, errore) || !LeggiVociFattura(db, idFattura, &dati.voci, errore))
         return false;
-    dati.totali = TotaliFattura::DaVoci(dati.voci, dati.fattura.iva, dati.fattura.ritenuta, dati.fattura.bolloEsenteIva);
+    dati.totali = TotaliFattura::DaVoci(dati.voci, dati.fattura.iva, dati.fattura.ritenuta, BolloFattura(dati.fattura));
     QFile::remove(pdf);
     return StampaFattura(dati, 1, errore) && QFileInfo(pdf).size() > 0;
 }
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
             QList<VoceFattura> voci;
             if (!LeggiVociFattura(db, 1 + caso.bounded(fatture), &voci, &errore) || voci.size() != kVociPerFattura)
                 return false;
-            daPagare += TotaliFattura::DaVoci(voci, 22, 20, true).daPagare();
+            daPagare += TotaliFattura::DaVoci(voci, 22, 20, kBolloFattura).daPagare();
             return true;
         });
 

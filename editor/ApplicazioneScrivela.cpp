@@ -1,8 +1,10 @@
 #include "editor/ApplicazioneScrivela.h"
 #include "platform/GestoreCrash.h"
+#include "platform/LocalizzazioneQt.h"
 #include "platform/Messaggi.h"
 
 #include <QDir>
+#include <QLocale>
 #include <exception>
 
 ApplicazioneScrivela::ApplicazioneScrivela(int &argc, char **argv)
@@ -11,6 +13,10 @@ ApplicazioneScrivela::ApplicazioneScrivela(int &argc, char **argv)
     setApplicationName(QStringLiteral("Scrivela"));
     setApplicationDisplayName(QStringLiteral("Scrivela"));
     setOrganizationName(QStringLiteral("Velmora"));
+    // Numbers, and Qt's own dialogs with the same words as the main
+    // program's (its file dialogs would otherwise call folders "Folder").
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    LocalizzaComponenti();
 }
 
 bool ApplicazioneScrivela::notify(QObject *destinatario, QEvent *evento)

@@ -4,6 +4,7 @@
 // The editor's application object. An error that escapes an event handler
 // is told to the user and the editor goes on, its documents still open with
 // their edits, instead of ending at once and taking them all with it.
+// Its stock dialogs speak Italian as soon as it exists.
 class ApplicazioneScrivela : public QApplication
 {
 public:

@@ -6,21 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     InstallaGestoreCrash();
     ApplicazioneScrivela app(argc, argv);
-
-    // Numbers and Qt's own dialogs (colours, printing) in Italian.
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    QTranslator traduttore;
-    if (traduttore.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&traduttore);
 
     // The maker's per-user folders, as the main program creates them.
     const QString produttore = QStringLiteral("Velmora");

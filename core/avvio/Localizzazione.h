@@ -1,15 +1,11 @@
 #pragma once
+#include "platform/LocalizzazioneQt.h"
+
 #include <QString>
 
-// Makes the stock dialogs (file, print, page setup, print preview, message
-// and input boxes, colour, font) speak Italian: Qt's own Italian catalogue,
-// and above it a few texts of ours where that catalogue has nothing or reads
-// badly. Run once at start-up, after the application object exists; later
-// calls, and calls made before there is an application, do nothing.
-void LocalizzaComponenti();
-
-// Texts of the program's own report preview and grids, worded like the
-// stock dialogs above so the two never disagree.
+// LocalizzaComponenti() (shared with the editor) makes the stock dialogs
+// speak Italian. Below, texts of the program's own report preview and
+// grids, worded like those dialogs so the two never disagree.
 
 // A grid without rows.
 QString TestoNessunElemento();

@@ -311,6 +311,16 @@ QString TReportWriter::FamigliaEffettiva(const QString &nome)
     return nome.trimmed();
 }
 
+QFont FontSenzaLegature(QFont f)
+{
+    // Qt 6.4 has no call to turn one font feature off. Its text engine
+    // leaves ligatures out of Latin text whenever a letter spacing is set,
+    // and a spacing of 100 per cent moves no letter: kerning and widths
+    // stay as they were, so nothing laid out breaks differently.
+    f.setLetterSpacing(QFont::PercentageSpacing, 100);
+    return f;
+}
+
 QFont TReportWriter::FontQt(const CarattereReport &c, qreal dpiVoluto, qreal dpiDispositivo)
 {
     QFont f(FamigliaEffettiva(c.nome));
@@ -325,7 +335,7 @@ QFont TReportWriter::FontQt(const CarattereReport &c, qreal dpiVoluto, qreal dpi
     f.setItalic(c.corsivo);
     f.setUnderline(c.sottolineato);
     f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return FontSenzaLegature(f);
 }
 
 void TReportWriter::Riproduci(int pagina, QPainter &p, qreal pxCmX, qreal pxCmY) const

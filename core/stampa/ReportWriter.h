@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLineF>
 #include <QPageLayout>
@@ -84,6 +85,12 @@ struct Disegno {
 
 using OperazioneReport =
     std::variant<OpReport::Testo, OpReport::Linea, OpReport::Rettangolo, OpReport::Immagine, OpReport::Disegno>;
+
+// The font drawing the same letters without ligatures: text drawn into a
+// PDF must be found by a search for its words ("Grafico", not "Gra\ufb01co").
+// Every report text is drawn so; the chart printout applies it to the
+// chart's own texts.
+QFont FontSenzaLegature(QFont font);
 
 class TReportWriter
 {

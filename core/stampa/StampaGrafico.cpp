@@ -5,6 +5,8 @@
 
 #include <QChart>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QPainter>
@@ -66,6 +68,41 @@ private:
     bool m_visibile;
 };
 
+// Draws the chart's texts without ligatures for as long as it lives, as the
+// report writer draws its own: the PDF must give back "Grafico", not
+// "Gra\ufb01co". The fonts the chart and its theme chose come back after.
+class TestiSenzaLegature
+{
+public:
+    explicit TestiSenzaLegature(QGraphicsScene *scena)
+    {
+        if (!scena)
+            return;
+        for (QGraphicsItem *voce : scena->items()) {
+            if (auto *testo = dynamic_cast<QGraphicsTextItem *>(voce)) {
+                m_testi.append({testo, testo->font()});
+                testo->setFont(FontSenzaLegature(testo->font()));
+            } else if (auto *semplice = dynamic_cast<QGraphicsSimpleTextItem *>(voce)) {
+                m_semplici.append({semplice, semplice->font()});
+                semplice->setFont(FontSenzaLegature(semplice->font()));
+            }
+        }
+    }
+    ~TestiSenzaLegature()
+    {
+        for (const auto &t : std::as_const(m_testi))
+            t.first->setFont(t.second);
+        for (const auto &t : std::as_const(m_semplici))
+            t.first->setFont(t.second);
+    }
+    TestiSenzaLegature(const TestiSenzaLegature &) = delete;
+    TestiSenzaLegature &operator=(const TestiSenzaLegature &) = delete;
+
+private:
+    QList<QPair<QGraphicsTextItem *, QFont>> m_testi;
+    QList<QPair<QGraphicsSimpleTextItem *, QFont>> m_semplici;
+};
+
 } // namespace
 
 ImpaginazioneGrafico ImpaginaGrafico(const QSize &pixel, double dpiX, double dpiY, const QSizeF &paginaMm,
@@ -117,6 +154,7 @@ void ComponiStampaGrafico(TReportWriter &w, QChart *grafico, const QString &tito
     const QRectF origine(QPointF(0, 0), grafico->size());
     {
         SenzaSfondo senza(grafico);
+        TestiSenzaLegature testi(grafico->scene());
         QPainter p(&disegno);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         if (grafico->scene())

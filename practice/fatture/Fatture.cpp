@@ -70,27 +70,35 @@ bool LeggiVociFattura(const QSqlDatabase &db, qint64 idFattura, QList<VoceFattur
 
 // ---- TotaliFattura -------------------------------------------------------------
 
-TotaliFattura::TotaliFattura(const QList<Riga> &righe, int percentualeIva, int percentualeRitenuta, bool bollo)
+TotaliFattura::TotaliFattura(const QList<Riga> &righe, int percentualeIva, int percentualeRitenuta, qint64 importoBollo)
 {
     for (const Riga &r : righe)
         m_totale += ImportoRiga(r.quantita, r.prezzo);
     m_iva = PercentualeImporto(m_totale, percentualeIva);
     m_ritenuta = PercentualeImporto(m_totale, percentualeRitenuta);
-    m_bollo = bollo ? kBolloFattura : 0;
+    m_bollo = importoBollo;
 }
 
-TotaliFattura TotaliFattura::DaVoci(const QList<VoceFattura> &voci, int percentualeIva, int percentualeRitenuta, bool bollo)
+TotaliFattura TotaliFattura::DaVoci(const QList<VoceFattura> &voci, int percentualeIva, int percentualeRitenuta,
+                                    qint64 importoBollo)
 {
     QList<Riga> righe;
     righe.reserve(voci.size());
     for (const VoceFattura &v : voci)
         righe.append({v.quantita, v.prezzo});
-    return TotaliFattura(righe, percentualeIva, percentualeRitenuta, bollo);
+    return TotaliFattura(righe, percentualeIva, percentualeRitenuta, importoBollo);
 }
 
 qint64 TotaliFattura::ImportoRiga(int quantita, qint64 prezzo)
 {
     return ArrotondaAlCentesimo(ImportoPerQuantita(prezzo, quantita));
+}
+
+qint64 BolloFattura(const DatiFattura &fattura)
+{
+    if (!fattura.bolloEsenteIva)
+        return 0;
+    return fattura.importoBollo > 0 ? fattura.importoBollo : kBolloFattura;
 }
 
 // ---- Reading and numbering -----------------------------------------------------
@@ -101,7 +109,7 @@ const QStringList kColonneFattura{
     QStringLiteral("Indirizzo"), QStringLiteral("NumeroCivico"), QStringLiteral("CAP"), QStringLiteral("IDComune"),
     QStringLiteral("PartitaIVACF"), QStringLiteral("CodiceFiscale"), QStringLiteral("IDPazienteCorrelato"),
     QStringLiteral("IVA"), QStringLiteral("RitenutaAcc"), QStringLiteral("EsenteIVA"), QStringLiteral("BolloEsenteIVA"),
-    QStringLiteral("ImportoTotale")};
+    QStringLiteral("ImportoBollo"), QStringLiteral("ImportoTotale")};
 
 // An addressee without a postal code is stored with a single blank, as
 // invoices have always been: the column is never NULL.
@@ -128,6 +136,7 @@ QList<QPair<QString, QVariant>> valoriFattura(const DatiFattura &f, int numero)
                          f.ritenuta,
                          f.esenteIva ? 1 : 0,
                          f.bolloEsenteIva ? 1 : 0,
+                         BolloFattura(f),
                          f.importoTotale};
     QList<QPair<QString, QVariant>> r;
     for (int i = 0; i < kColonneFattura.size(); ++i)
@@ -181,6 +190,7 @@ bool LeggiFattura(const QSqlDatabase &db, qint64 idFattura, DatiFattura *f, QStr
     f->ritenuta = riga.valore(QStringLiteral("RitenutaAcc")).toInt();
     f->esenteIva = riga.valore(QStringLiteral("EsenteIVA")).toInt() != 0;
     f->bolloEsenteIva = riga.valore(QStringLiteral("BolloEsenteIVA")).toInt() != 0;
+    f->importoBollo = riga.valore(QStringLiteral("ImportoBollo")).toLongLong();
     f->importoTotale = riga.valore(QStringLiteral("ImportoTotale")).toLongLong();
     if (letta) {
         riga.descrizione = QStringLiteral("la fattura numero %1").arg(f->numero);
@@ -309,6 +319,7 @@ bool SalvaFattura(const QSqlDatabase &db, DatiFattura *f, QList<VoceFattura> *vo
         return falliscoConFatture(kErroreSalvataggio + motivo, errore);
     f->id = id;
     f->numero = numero;
+    f->importoBollo = BolloFattura(*f);
     if (letta) {
         if (letta->valori.isEmpty()) {
             // A new invoice: from now on it is checked as the row stored.

@@ -5,13 +5,19 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <type_traits>
 
 // The invoices of the practice: their lines with description and unit
 // price as shown and printed, their totals, their numbering and their
 // writes. Amounts are ten-thousandths of a euro (see TestoEuro).
 
-// The stamp duty charged on VAT-exempt services when the user ticks it.
-constexpr qint64 kBolloFattura = 18100;  // 1,81 euro
+// The stamp duty charged on VAT-exempt services when the user ticks it,
+// as the law has set it since 2013. Each invoice stores the amount it was
+// charged (ImportoBollo): a change of the law never alters one already made.
+constexpr qint64 kBolloFattura = 20000;  // 2,00 euro
+// What the invoices stored before the amount had a column of its own were
+// charged.
+constexpr qint64 kBolloFatturaPrecedente = 18100;  // 1,81 euro
 
 // Line kinds (TipoVoce).
 enum TipoVoceFattura { tvPrestazione = 0, tvVocePersonale = 1, tvVoceLibera = 2 };
@@ -42,8 +48,15 @@ public:
         qint64 prezzo = 0;
     };
     TotaliFattura() = default;
-    TotaliFattura(const QList<Riga> &righe, int percentualeIva, int percentualeRitenuta, bool bollo);
-    static TotaliFattura DaVoci(const QList<VoceFattura> &voci, int percentualeIva, int percentualeRitenuta, bool bollo);
+    // importoBollo: the stamp charged, 0 without one (see BolloFattura).
+    TotaliFattura(const QList<Riga> &righe, int percentualeIva, int percentualeRitenuta, qint64 importoBollo);
+    static TotaliFattura DaVoci(const QList<VoceFattura> &voci, int percentualeIva, int percentualeRitenuta,
+                                qint64 importoBollo);
+    // A tick is not an amount: the amount depends on the invoice.
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    TotaliFattura(const QList<Riga> &, int, int, B) = delete;
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    static TotaliFattura DaVoci(const QList<VoceFattura> &, int, int, B) = delete;
 
     // Quantity times unit price, to the cent.
     static qint64 ImportoRiga(int quantita, qint64 prezzo);
@@ -79,8 +92,15 @@ struct DatiFattura {
     int ritenuta = 0;
     bool esenteIva = true;
     bool bolloEsenteIva = false;
+    // ImportoBollo: the stamp's amount as charged when it was ticked; 0 for
+    // an invoice that has not had one yet.
+    qint64 importoBollo = 0;
     qint64 importoTotale = 0;
 };
+
+// The stamp the invoice charges: none when not ticked; the amount it was
+// charged with, or today's amount when it is ticked for the first time.
+qint64 BolloFattura(const DatiFattura &fattura);
 
 // The invoice as stored; letta, when given, keeps the row as read for the
 // save's check that nobody changed it meanwhile. False when it fails or the

@@ -447,13 +447,22 @@ void TfrmModificaFattura::esenzioneCambiata()
     AggiornaTotali();
 }
 
+qint64 TfrmModificaFattura::bolloMostrato() const
+{
+    // An invoice keeps the amount it was charged; ticked for the first
+    // time, it takes today's.
+    DatiFattura f = m_fattura;
+    f.bolloEsenteIva = DBApplicaBollo->isChecked();
+    return BolloFattura(f);
+}
+
 void TfrmModificaFattura::AggiornaTotali()
 {
-    m_totali = TotaliFattura::DaVoci(m_voci, percentuale(mePercIVA), percentuale(meRitAcc), DBApplicaBollo->isChecked());
+    m_totali = TotaliFattura::DaVoci(m_voci, percentuale(mePercIVA), percentuale(meRitAcc), bolloMostrato());
     lbTotale->setText(TestoEuro(m_totali.totale()));
     lbIVA->setText(TestoEuro(m_totali.iva()));
     lbRitAcc->setText(TestoEuro(m_totali.ritenuta()));
-    lbBollo->setText(TestoEuro(kBolloFattura));
+    lbBollo->setText(TestoEuro(m_totali.bollo()));
     lbDaPagare->setText(TestoEuro(m_totali.daPagare()));
 }
 
@@ -553,6 +562,7 @@ bool TfrmModificaFattura::ValidazioneGenerale()
     m_fattura.partitaIvaCf = DBPIva->text();
     m_fattura.esenteIva = DBEsentiIVA->isChecked();
     m_fattura.bolloEsenteIva = DBApplicaBollo->isChecked();
+    m_fattura.importoBollo = bolloMostrato();
     {
         const QScopedValueRollback caricamento(m_caricamento, true);
         for (QLineEdit *e : {mePercIVA, meRitAcc})

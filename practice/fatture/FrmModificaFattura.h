@@ -114,6 +114,8 @@ private:
     void mostraIntestatario();
     void mostraComune();
     void esenzioneCambiata();
+    // The stamp as the box stands now: 0 when not ticked.
+    qint64 bolloMostrato() const;
     void dataCambiata();
     void mostraVoci(int corrente);
     void segnaModificato();

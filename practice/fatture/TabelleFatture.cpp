@@ -1,4 +1,30 @@
 #include "practice/fatture/TabelleFatture.h"
+#include "practice/fatture/Fatture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// Filled only as the column comes: an archive that has it already holds
+// amounts charged since, which must stay as they are.
+bool aggiungiImportoBollo(QSqlDatabase &db, QString *errore)
+{
+    if (db.record(QStringLiteral("Fatture")).indexOf(QStringLiteral("ImportoBollo")) >= 0)
+        return true;
+    QSqlQuery q(db);
+    for (const QString &sql :
+         {QStringLiteral("ALTER TABLE Fatture ADD COLUMN ImportoBollo INTEGER NOT NULL DEFAULT 0"),
+          QStringLiteral("UPDATE Fatture SET ImportoBollo = %1 WHERE BolloEsenteIVA <> 0").arg(kBolloFatturaPrecedente)}) {
+        if (!q.exec(sql)) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
 
 QList<Migrazione> TabelleFatture()
 {
@@ -34,5 +60,9 @@ QList<Migrazione> TabelleFatture()
              QStringLiteral("CREATE INDEX VociInFatturaFattura ON \"Voci in Fattura\" (IDFattura)"),
          },
          {}},
+        // The stamp's amount for each invoice, so that a change of the law
+        // leaves the invoices already made as they were: those stored so far
+        // were charged the amount of their time.
+        {kPassoImportoBollo, {}, &aggiungiImportoBollo},
     };
 }

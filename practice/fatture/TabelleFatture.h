@@ -5,3 +5,6 @@
 // practice's accounts, not rows of a patient: deleting a patient leaves
 // the invoices addressed to him as they were issued.
 QList<Migrazione> TabelleFatture();
+
+// The step that gives each invoice its own stamp amount (ImportoBollo).
+constexpr int kPassoImportoBollo = 24;

@@ -43,13 +43,13 @@ QVariant ModelloDipendenti::data(const QModelIndex &indice, int ruolo) const
     case colMansione:
         return d.mansione;
     case colUltimaVisita:
-        return FormattaData(d.dataUltimaVisita);
+        return SituazioneDipendenti::TestoUltimaVisita(d);
     case colPeriodicita:
         return d.periodicita;
     case colGiudizio:
         return d.giudizio;
     case colProssimaVisita:
-        return FormattaData(d.dataProssimaVisita);
+        return SituazioneDipendenti::TestoProssimaVisita(d);
     default:
         return {};
     }

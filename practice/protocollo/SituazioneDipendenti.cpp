@@ -2,8 +2,10 @@
 #include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
+#include "platform/Orologio.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -59,6 +61,16 @@ QString SituazioneDipendenti::Giudizio(const QVariant &idIdoneita, const QString
 QString SituazioneDipendenti::Periodicita(const QString &descrizione)
 {
     return descrizione.left(kCaratteriPeriodicitaDipendente);
+}
+
+QString SituazioneDipendenti::TestoUltimaVisita(const DipendenteSituazione &d)
+{
+    return d.maiVisitato ? QStringLiteral("Nessuna") : FormattaData(d.dataUltimaVisita);
+}
+
+QString SituazioneDipendenti::TestoProssimaVisita(const DipendenteSituazione &d)
+{
+    return d.maiVisitato ? QStringLiteral("Subito") : FormattaData(d.dataProssimaVisita);
 }
 
 QString SituazioneDipendenti::Titolo(const QString &ragioneSociale)
@@ -136,8 +148,34 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             return fallitaSituazioneDipendenti(q, errore);
     }
 
+    // Who has been visited at all, whatever the visit's periodicity: a new
+    // registry row takes today as its last visit, which would make a new
+    // hire look covered for months.
+    QSet<int> visitati;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT DISTINCT Visite.IDPaziente FROM Anagrafica AS Pazienti, Visite"
+                                      " WHERE Pazienti.IDAzienda = :azienda AND Visite.IDPaziente = Pazienti.IDPaziente")))
+            return fallitaSituazioneDipendenti(q, errore);
+        q.bindValue(QStringLiteral(":azienda"), idAzienda);
+        if (!q.exec())
+            return fallitaSituazioneDipendenti(q, errore);
+        while (q.next())
+            visitati.insert(q.value(0).toInt());
+        if (q.lastError().isValid())
+            return fallitaSituazioneDipendenti(q, errore);
+    }
+
+    const QDate oggi = Oggi();
     QHash<int, PeriodicitaLetta> periodicita;
     for (DipendenteSituazione &d : dipendenti) {
+        if (!visitati.contains(d.idPaziente)) {
+            d.maiVisitato = true;
+            d.dataUltimaVisita = QDate();
+            d.dataProssimaVisita = oggi;
+            continue;
+        }
         auto p = periodicita.constFind(d.idMansione);
         if (p == periodicita.constEnd()) {
             PeriodicitaLetta letta;
@@ -176,8 +214,13 @@ const ColonnaDipendenti kColonneTabella[] = {
 
 QStringList valori(const DipendenteSituazione &d)
 {
-    return {d.nome, d.reparto, d.mansione, FormattaData(d.dataUltimaVisita), d.periodicita, d.giudizio,
-            FormattaData(d.dataProssimaVisita)};
+    return {d.nome,
+            d.reparto,
+            d.mansione,
+            SituazioneDipendenti::TestoUltimaVisita(d),
+            d.periodicita,
+            d.giudizio,
+            SituazioneDipendenti::TestoProssimaVisita(d)};
 }
 
 void iniziaStampa(const QString &titolo, TReportWriter &writer)

@@ -16,11 +16,14 @@ inline constexpr int kCaratteriPeriodicitaDipendente = 20;
 struct DipendenteSituazione {
     int idPaziente = 0;
     QString nome;                 // first name, a blank, surname
-    QDate dataUltimaVisita;       // as the registry keeps it
+    QDate dataUltimaVisita;       // as the registry keeps it; invalid when never visited
+    // No visit in the archive: the registry's date (a new row takes today)
+    // is no visit, and the preventive visit is due now.
+    bool maiVisitato = false;
     QString reparto;
     int idMansione = 0;
     QString mansione;
-    QDate dataProssimaVisita;     // invalid: none
+    QDate dataProssimaVisita;     // invalid: none; today when never visited
     QString periodicita;          // of the newest visit with a periodicity
     QString giudizio;             // of that visit
 };
@@ -38,13 +41,20 @@ public:
     // A periodicity's description as the list shows it (at most 20 characters).
     static QString Periodicita(const QString &descrizione);
 
+    // The two dates as the list and the printouts show them: "Nessuna" and
+    // "Subito" for an employee never visited.
+    static QString TestoUltimaVisita(const DipendenteSituazione &d);
+    static QString TestoProssimaVisita(const DipendenteSituazione &d);
+
     // "Situzione Dipendenti dell'azienda " + the name.
     static QString Titolo(const QString &ragioneSociale);
 
     // Reads the employees listed for the company: patients of the company
     // whose department and job role exist, the job role belonging to that
     // department. One query for the employees, one for the visits of all of
-    // them; each job role's periodicity is looked up once. Sorted by next
+    // them; each job role's periodicity is looked up once. An employee with
+    // no row in Visite is due today, whatever the registry's date and the
+    // job role's periodicity. Sorted by next
     // visit, latest first, employees without one last. False on a database
     // error, with its text in *errore.
     bool Carica(const QSqlDatabase &db, int idAzienda, QString *errore);

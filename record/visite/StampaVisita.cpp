@@ -51,8 +51,9 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
     campi.append(campo(QStringLiteral("Esame obiettivo"), testoStampaVisita(dati.EsameObiettivo)));
     campi.append(campo(QStringLiteral("Sintomatologia soggettiva"), testoStampaVisita(dati.Sintomi)));
     QString pressione;
+    // Systolic first, as the record printout and every physician write it.
     if (!dati.PressioneMax.isNull() && !dati.PressioneMin.isNull())
-        pressione = dati.PressioneMin.toString() + QLatin1Char('-') + dati.PressioneMax.toString();
+        pressione = dati.PressioneMax.toString() + QLatin1Char('/') + dati.PressioneMin.toString();
     campi.append(campo(QStringLiteral("P.A."), pressione));
     QString periodicita = dati.Periodicita.toUpper();
     if (periodicita == QLatin1String("PREVENTIVO"))

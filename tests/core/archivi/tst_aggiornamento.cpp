@@ -14,6 +14,8 @@
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/pazienti/TabellePazienti.h"
+#include "practice/fatture/Fatture.h"
+#include "practice/fatture/TabelleFatture.h"
 #include "platform/Messaggi.h"
 #include "platform/SqliteItaliano.h"
 
@@ -129,6 +131,7 @@ private slots:
     void periodicitaAdOgniApertura_data();
     void periodicitaAdOgniApertura();
     void pazientiDaConfermare();
+    void bolloDelleFattureAggiornate();
     void archivioAggiornatoNonCambia();
     void cartellaSpostata();
     void passoCheFallisce();
@@ -220,6 +223,7 @@ void TestAggiornamento::colonneETipi_data()
         {"Fatture", "CAP", "TEXT"},
         {"Fatture", "EsenteIVA", "INTEGER"},
         {"Fatture", "BolloEsenteIVA", "INTEGER"},
+        {"Fatture", "ImportoBollo", "INTEGER"},
         {"Fatture", "CodiceFiscale", "TEXT"},
         {"Fatture", "ImportoTotale", "INTEGER"},
         {"Fatture", "Data", "TEXT"},
@@ -257,8 +261,8 @@ void TestAggiornamento::valoriPredefinitiDelleFatture()
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Fatture (Numero, Data) VALUES (1, '2026-01-02')")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Voci in Fattura\" (IDFattura) VALUES (1)")));
     QCOMPARE(valore(c.db(), QStringLiteral("SELECT IDMedico || EsenteIVA || BolloEsenteIVA || IDComune || IDPazienteCorrelato"
-                                           " FROM Fatture")).toString(),
-             QStringLiteral("01000"));
+                                           " || ImportoBollo FROM Fatture")).toString(),
+             QStringLiteral("010000"));
     QCOMPARE(valore(c.db(), QStringLiteral("SELECT TipoVoce || Quantita FROM \"Voci in Fattura\"")).toString(),
              QStringLiteral("01"));
     // An invoice line always belongs to an invoice.
@@ -368,6 +372,60 @@ void TestAggiornamento::pazientiDaConfermare()
     QCOMPARE(colonna(db, QStringLiteral("SELECT name FROM pragma_index_info('AnagraficaDaConfermare')")),
              QStringList{QStringLiteral("DaConfermare")});
     QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// An archive of the version before each invoice kept its own stamp: those
+// that charged it keep the 1,81 euro of their time, the others none; what
+// else they hold stays. Invoices made afterwards charge today's 2,00 euro.
+void TestAggiornamento::bolloDelleFattureAggiornate()
+{
+    AmbienteTest amb;
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/archivio.mdb");
+    QVERIFY(QFile::copy(m_nuovo, file));
+    Connessione c(file, true);
+    QSqlDatabase db = c.db();
+    QSqlQuery q(db);
+    for (const QString &sql :
+         {QStringLiteral("ALTER TABLE Fatture DROP COLUMN ImportoBollo"),
+          QStringLiteral("PRAGMA user_version = %1").arg(kPassoImportoBollo - 1),
+          QStringLiteral("INSERT INTO Fatture (Numero, Data, EsenteIVA, BolloEsenteIVA, ImportoTotale)"
+                         " VALUES (1, '2012-03-05', 1, 1, 1018100), (2, '2012-03-06', 1, 0, 1000000),"
+                         " (3, '2012-03-07', 0, 1, 1218100)")})
+        QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char('\n') + q.lastError().text()));
+    QCOMPARE(tipoColonna(db, QStringLiteral("Fatture"), QStringLiteral("ImportoBollo")), QString());
+
+    QString errore;
+    QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
+    QCOMPARE(tipoColonna(db, QStringLiteral("Fatture"), QStringLiteral("ImportoBollo")), QStringLiteral("INTEGER"));
+    QCOMPARE(colonna(db, QStringLiteral("SELECT Numero || '|' || BolloEsenteIVA || '|' || ImportoBollo || '|' || ImportoTotale"
+                                        " FROM Fatture ORDER BY Numero")),
+             (QStringList{"1|1|18100|1018100", "2|0|0|1000000", "3|1|18100|1218100"}));
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    // Read and saved again, an old invoice keeps its stamp; a new one takes
+    // today's, and so does an old one that had none when it is ticked.
+    const qint64 vecchia = valore(db, QStringLiteral("SELECT IDFattura FROM Fatture WHERE Numero = 1")).toLongLong();
+    const qint64 senza = valore(db, QStringLiteral("SELECT IDFattura FROM Fatture WHERE Numero = 2")).toLongLong();
+    for (const qint64 id : {vecchia, senza}) {
+        DatiFattura f;
+        RigaLetta letta;
+        QList<VoceFattura> voci;
+        QVERIFY2(LeggiFattura(db, id, &f, &errore, &letta), qPrintable(errore));
+        QCOMPARE(f.importoBollo, id == vecchia ? qint64(18100) : qint64(0));
+        QCOMPARE(BolloFattura(f), id == vecchia ? qint64(18100) : qint64(0));
+        f.bolloEsenteIva = true;
+        QVERIFY2(SalvaFattura(db, &f, &voci, &errore, &letta), qPrintable(errore));
+    }
+    DatiFattura nuova;
+    nuova.data = QDate(2026, 1, 2);
+    nuova.bolloEsenteIva = true;
+    QList<VoceFattura> nessuna;
+    QVERIFY2(SalvaFattura(db, &nuova, &nessuna, &errore), qPrintable(errore));
+    QCOMPARE(colonna(db, QStringLiteral("SELECT Numero || '|' || substr(Data, 1, 4) || '|' || ImportoBollo FROM Fatture"
+                                        " ORDER BY Data")),
+             (QStringList{"1|2012|18100", "2|2012|20000", "3|2012|18100", "1|2026|20000"}));
 }
 
 // A current archive: the check changes nothing.

@@ -6,6 +6,11 @@
 #include "AmbienteTest.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 #include <stdexcept>
@@ -24,14 +29,17 @@ public:
 };
 } // namespace
 
-// An error that escapes a command of the editor is told, and the open
-// documents stay open with their edits.
+// What the editor's application object does for every window: an error that
+// escapes a command of the editor is told, and the open documents stay open
+// with their edits; the stock dialogs speak Italian.
 class TestErroriScrivela : public QObject
 {
     Q_OBJECT
 private slots:
     void erroreNonChiudeIDocumenti_data();
     void erroreNonChiudeIDocumenti();
+    void dialoghiFileInItaliano_data();
+    void dialoghiFileInItaliano();
 };
 
 void TestErroriScrivela::erroreNonChiudeIDocumenti_data()
@@ -72,6 +80,36 @@ void TestErroriScrivela::erroreNonChiudeIDocumenti()
     QCOMPARE(finestra.finestre().size(), 1);
     QCOMPARE(finestra.ActiveEditor()->toPlainText(), QStringLiteral("Ciao mondo"));
     QVERIFY(finestra.ActiveEditor()->document()->isModified());
+}
+
+void TestErroriScrivela::dialoghiFileInItaliano_data()
+{
+    QTest::addColumn<bool>("salva");
+    QTest::addColumn<QString>("pulsante");
+    QTest::newRow("apri") << false << QStringLiteral("&Apri");
+    QTest::newRow("salva") << true << QStringLiteral("&Salva");
+}
+
+// The editor's file dialogs, as its application object leaves them: the
+// words the main program's show, folders included.
+void TestErroriScrivela::dialoghiFileInItaliano()
+{
+    QFETCH(bool, salva);
+    QFETCH(QString, pulsante);
+    QTemporaryDir cartella;
+    QVERIFY(QDir(cartella.path()).mkdir(QStringLiteral("Lettere")));
+    QFileDialog f(nullptr, QString(), cartella.path());
+    f.setOption(QFileDialog::DontUseNativeDialog);
+    f.setAcceptMode(salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    f.setViewMode(QFileDialog::Detail);
+    f.show();
+    QStringList pulsanti;
+    for (const QPushButton *b : f.findChildren<QPushButton *>())
+        pulsanti << b->text();
+    QVERIFY2(pulsanti.contains(pulsante) && pulsanti.contains(QStringLiteral("Annulla")), qPrintable(pulsanti.join('|')));
+    auto *modello = f.findChild<QFileSystemModel *>();
+    QVERIFY(modello);
+    QTRY_COMPARE(modello->type(modello->index(cartella.filePath(QStringLiteral("Lettere")))), QStringLiteral("Cartella"));
 }
 
 int main(int argc, char *argv[])

@@ -124,28 +124,31 @@ void TestFatture::totali_data()
     QTest::addColumn<RigheTotali>("righe");
     QTest::addColumn<int>("iva");
     QTest::addColumn<int>("ritenuta");
-    QTest::addColumn<bool>("bollo");
+    QTest::addColumn<qint64>("bollo");
     QTest::addColumn<qint64>("totale");
     QTest::addColumn<qint64>("importoIva");
     QTest::addColumn<qint64>("importoRitenuta");
     QTest::addColumn<qint64>("daPagare");
     using R = RigheTotali;
-    QTest::newRow("esente senza bollo") << R{{1, 500000}} << 0 << 0 << false << qint64(500000) << qint64(0) << qint64(0)
-                                        << qint64(500000);
-    QTest::newRow("esente con bollo") << R{{1, 500000}} << 0 << 0 << true << qint64(500000) << qint64(0) << qint64(0)
-                                      << qint64(518100);
+    QTest::newRow("esente senza bollo") << R{{1, 500000}} << 0 << 0 << qint64(0) << qint64(500000) << qint64(0)
+                                        << qint64(0) << qint64(500000);
+    QTest::newRow("esente con bollo") << R{{1, 500000}} << 0 << 0 << kBolloFattura << qint64(500000) << qint64(0)
+                                      << qint64(0) << qint64(520000);
+    // An invoice made before 2013 keeps the stamp of its time.
+    QTest::newRow("esente con il bollo di allora") << R{{1, 500000}} << 0 << 0 << qint64(18100) << qint64(500000)
+                                                   << qint64(0) << qint64(0) << qint64(518100);
     // 3 x 0,3333 = 0,9999: the line is 1,00 before it is added up.
-    QTest::newRow("IVA e ritenuta") << R{{2, 1000000}, {3, 3333}} << 22 << 20 << false << qint64(2010000)
+    QTest::newRow("IVA e ritenuta") << R{{2, 1000000}, {3, 3333}} << 22 << 20 << qint64(0) << qint64(2010000)
                                     << qint64(442200) << qint64(402000) << qint64(2050200);
-    QTest::newRow("riga arrotondata") << R{{1, 12345}} << 22 << 0 << false << qint64(12300) << qint64(2700) << qint64(0)
+    QTest::newRow("riga arrotondata") << R{{1, 12345}} << 22 << 0 << qint64(0) << qint64(12300) << qint64(2700) << qint64(0)
                                       << qint64(15000);
     // The stamp is the user's choice: never added for a total above 75 euro
     // nor left out below it.
-    QTest::newRow("oltre 75 euro senza bollo") << R{{1, 1000000}} << 0 << 0 << false << qint64(1000000) << qint64(0)
+    QTest::newRow("oltre 75 euro senza bollo") << R{{1, 1000000}} << 0 << 0 << qint64(0) << qint64(1000000) << qint64(0)
                                                << qint64(0) << qint64(1000000);
-    QTest::newRow("sotto 75 euro con bollo") << R{{2, 100000}} << 0 << 0 << true << qint64(200000) << qint64(0)
-                                             << qint64(0) << qint64(218100);
-    QTest::newRow("nessuna voce") << R{} << 22 << 20 << false << qint64(0) << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("sotto 75 euro con bollo") << R{{2, 100000}} << 0 << 0 << kBolloFattura << qint64(200000) << qint64(0)
+                                             << qint64(0) << qint64(220000);
+    QTest::newRow("nessuna voce") << R{} << 22 << 20 << qint64(0) << qint64(0) << qint64(0) << qint64(0) << qint64(0);
 }
 
 void TestFatture::totali()
@@ -153,7 +156,7 @@ void TestFatture::totali()
     QFETCH(RigheTotali, righe);
     QFETCH(int, iva);
     QFETCH(int, ritenuta);
-    QFETCH(bool, bollo);
+    QFETCH(qint64, bollo);
     QList<TotaliFattura::Riga> r;
     for (const auto &[quantita, prezzo] : righe)
         r.append(TotaliFattura::Riga{quantita, prezzo});
@@ -161,7 +164,7 @@ void TestFatture::totali()
     QTEST(t.totale(), "totale");
     QTEST(t.iva(), "importoIva");
     QTEST(t.ritenuta(), "importoRitenuta");
-    QCOMPARE(t.bollo(), bollo ? qint64(18100) : qint64(0));
+    QCOMPARE(t.bollo(), bollo);
     QTEST(t.daPagare(), "daPagare");
 }
 
@@ -241,7 +244,7 @@ void TestFatture::totaliDaVociLette()
     QVERIFY2(SalvaFattura(db(), &f, &voci, &errore), qPrintable(errore));
     QList<VoceFattura> lette;
     QVERIFY(LeggiVociFattura(db(), f.id, &lette, &errore));
-    const TotaliFattura t = TotaliFattura::DaVoci(lette, 22, 20, false);
+    const TotaliFattura t = TotaliFattura::DaVoci(lette, 22, 20, 0);
     QCOMPARE(t.totale(), qint64(1210000));
     QCOMPARE(TestoEuro(t.daPagare()), QStringLiteral("€ 123,42"));
 }
@@ -412,6 +415,7 @@ void TestFatture::salvataggioDelleVoci()
     QCOMPARE(letta.iva, 22);
     QVERIFY(!letta.esenteIva);
     QVERIFY(letta.bolloEsenteIva);
+    QCOMPARE(letta.importoBollo, qint64(20000));
     QCOMPARE(letta.cap, QStringLiteral("47121"));
     QCOMPARE(letta.codiceFiscale, QStringLiteral("RSSMRA80A01D704X"));
     QCOMPARE(letta.importoTotale, qint64(1234500));

@@ -107,6 +107,8 @@ private slots:
     void annullaNonLasciaNulla();
     void stampa_data();
     void stampa();
+    void stampaDelBollo_data();
+    void stampaDelBollo();
     void stampaNonDisponibile();
     void numeroGiaUsato();
     void voci();
@@ -231,28 +233,45 @@ void TestFrmModificaFattura::nuovaFattura()
 
 void TestFrmModificaFattura::totali_data()
 {
+    QTest::addColumn<qint64>("bolloPrima");  // the stored invoice's stamp, as an upgraded archive keeps it
     QTest::addColumn<bool>("esente");
     QTest::addColumn<bool>("bollo");
-    QTest::addColumn<QStringList>("attesi");  // totale, IVA, ritenuta, da pagare
+    QTest::addColumn<QStringList>("attesi");  // totale, IVA, ritenuta, bollo, da pagare
     QTest::addColumn<qint64>("daPagare");
-    QTest::newRow("IVA e ritenuta") << false << false << QStringList{"€ 130,00", "€ 26,00", "€ 26,00", "€ 130,00"}
-                                    << qint64(1300000);
-    QTest::newRow("IVA, ritenuta e bollo") << false << true << QStringList{"€ 130,00", "€ 26,00", "€ 26,00", "€ 131,81"}
-                                           << qint64(1318100);
-    QTest::newRow("esente") << true << false << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "€ 130,00"}
-                            << qint64(1300000);
-    QTest::newRow("esente con bollo") << true << true << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "€ 131,81"}
-                                      << qint64(1318100);
+    QTest::addColumn<qint64>("bolloSalvato");
+    QTest::newRow("IVA e ritenuta") << qint64(0) << false << false
+                                    << QStringList{"€ 130,00", "€ 26,00", "€ 26,00", "", "€ 130,00"} << qint64(1300000)
+                                    << qint64(0);
+    QTest::newRow("IVA, ritenuta e bollo") << qint64(0) << false << true
+                                           << QStringList{"€ 130,00", "€ 26,00", "€ 26,00", "€ 2,00", "€ 132,00"}
+                                           << qint64(1320000) << qint64(20000);
+    QTest::newRow("esente") << qint64(0) << true << false << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "", "€ 130,00"}
+                            << qint64(1300000) << qint64(0);
+    QTest::newRow("esente con bollo") << qint64(0) << true << true
+                                      << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "€ 2,00", "€ 132,00"}
+                                      << qint64(1320000) << qint64(20000);
+    // An invoice of before 2013 keeps its stamp, saved again or not.
+    QTest::newRow("bollo di allora") << qint64(18100) << true << true
+                                     << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "€ 1,81", "€ 131,81"}
+                                     << qint64(1318100) << qint64(18100);
+    QTest::newRow("bollo di allora tolto") << qint64(18100) << true << false
+                                           << QStringList{"€ 130,00", "€ 0,00", "€ 0,00", "", "€ 130,00"}
+                                           << qint64(1300000) << qint64(0);
 }
 
 void TestFrmModificaFattura::totali()
 {
+    QFETCH(qint64, bolloPrima);
     QFETCH(bool, esente);
     QFETCH(bool, bollo);
     QFETCH(QStringList, attesi);
     QFETCH(qint64, daPagare);
-    const qint64 id = fatturaConVoci(true, false, 0, 0);
+    QFETCH(qint64, bolloSalvato);
+    const qint64 id = fatturaConVoci(true, bolloPrima > 0, 0, 0);
+    if (bolloPrima > 0)
+        esegui(QStringLiteral("UPDATE Fatture SET ImportoBollo = %1 WHERE IDFattura = %2").arg(bolloPrima).arg(id));
     auto f = apri(id);
+    QCOMPARE(f->DBApplicaBollo->isChecked(), bolloPrima > 0);
     QCOMPARE(f->tvVoci->model()->rowCount(), 2);
     QCOMPARE(f->tvVoci->model()->index(0, 1).data().toString(), QStringLiteral("Visita medica"));
     QCOMPARE(f->tvVoci->model()->index(0, 3).data().toString(), QStringLiteral("€ 100,00"));
@@ -261,20 +280,23 @@ void TestFrmModificaFattura::totali()
     f->meRitAcc->setText(QStringLiteral("20"));
     f->DBEsentiIVA->setChecked(esente);
     f->DBApplicaBollo->setChecked(bollo);
-    QCOMPARE((QStringList{f->lbTotale->text(), f->lbIVA->text(), f->lbRitAcc->text(), f->lbDaPagare->text()}), attesi);
+    QCOMPARE((QStringList{f->lbTotale->text(), f->lbIVA->text(), f->lbRitAcc->text(),
+                          f->lbBollo->isHidden() ? QString() : f->lbBollo->text(), f->lbDaPagare->text()}),
+             attesi);
     // What is shown only when it counts.
     for (QWidget *w : std::initializer_list<QWidget *>{f->mePercIVA, f->meRitAcc, f->lbIVA, f->lbRitAcc})
         QCOMPARE(w->isHidden(), esente);
     QCOMPARE(f->lbBollo->isHidden(), !bollo);
     QCOMPARE(f->lbBolloEsenzione->isHidden(), !bollo);
-    if (bollo)
-        QCOMPARE(f->lbBollo->text(), QStringLiteral("€ 1,81"));
+    QCOMPARE(f->Totali().bollo(), bolloSalvato);
     f->reject();  // an issued invoice is saved as it closes
     QVERIFY(m_msg->mostrati().isEmpty());
     QCOMPARE(valore(QStringLiteral("SELECT ImportoTotale FROM Fatture WHERE IDFattura = %1").arg(id)).toLongLong(), daPagare);
     QCOMPARE(valore(QStringLiteral("SELECT IVA || '/' || RitenutaAcc || '/' || EsenteIVA || '/' || BolloEsenteIVA"
                                    " FROM Fatture WHERE IDFattura = %1").arg(id)).toString(),
              QStringLiteral("%1/%1/%2/%3").arg(esente ? 0 : 20).arg(esente ? 1 : 0).arg(bollo ? 1 : 0));
+    QCOMPARE(valore(QStringLiteral("SELECT ImportoBollo FROM Fatture WHERE IDFattura = %1").arg(id)).toLongLong(),
+             bolloSalvato);
 }
 
 void TestFrmModificaFattura::intestatario_data()
@@ -388,7 +410,7 @@ void TestFrmModificaFattura::fatturaEsistente()
     QVERIFY(m_msg->mostrati().isEmpty());
     QCOMPARE(valore(QStringLiteral("SELECT RagioneSociale || '|' || IDPazienteCorrelato || '|' || IDComune || '|' ||"
                                    " ImportoTotale FROM Fatture WHERE IDFattura = %1").arg(id)).toString(),
-             QStringLiteral("Rossi S.p.A.|0|%1|1318100").arg(m_forli));
+             QStringLiteral("Rossi S.p.A.|0|%1|1320000").arg(m_forli));
 }
 
 void TestFrmModificaFattura::dataRifiutata_data()
@@ -549,6 +571,47 @@ void TestFrmModificaFattura::stampa()
     QVERIFY(stampate.constFirst().dati.fattura.id > id);
     QCOMPARE(stampate.constFirst().dati.fattura.numero, 1);
     QCOMPARE(stampate.constFirst().copie, copie);
+}
+
+void TestFrmModificaFattura::stampaDelBollo_data()
+{
+    QTest::addColumn<qint64>("bolloPrima");  // 0: a new invoice
+    QTest::addColumn<qint64>("bollo");
+    QTest::addColumn<qint64>("daPagare");
+    QTest::newRow("fattura nuova") << qint64(0) << qint64(20000) << qint64(20000);
+    QTest::newRow("fattura del 2010") << qint64(18100) << qint64(18100) << qint64(1318100);
+}
+
+// What goes to the printer is the stamp the window shows and stores.
+void TestFrmModificaFattura::stampaDelBollo()
+{
+    QFETCH(qint64, bolloPrima);
+    QFETCH(qint64, bollo);
+    QFETCH(qint64, daPagare);
+    QList<Stampata> stampate;
+    RegistraStampaFattura([&stampate](const StampaDatiFattura &dati, int n, QString *) {
+        stampate.append({dati, n, conta("SELECT COUNT(*) FROM Fatture")});
+        return true;
+    });
+    qint64 id = 0;
+    if (bolloPrima > 0) {
+        id = fatturaConVoci(true, true, 0, 0);
+        esegui(QStringLiteral("UPDATE Fatture SET ImportoBollo = %1 WHERE IDFattura = %2").arg(bolloPrima).arg(id));
+    }
+    auto f = apri(id);
+    f->DBApplicaBollo->setChecked(true);
+    QCOMPARE(f->lbBollo->text(), TestoEuro(bollo));
+    f->btStampa->click();
+    QVERIFY(m_msg->mostrati().isEmpty());
+    QCOMPARE(stampate.size(), 1);
+    const StampaDatiFattura &d = stampate.constFirst().dati;
+    QVERIFY(d.fattura.bolloEsenteIva);
+    QCOMPARE(d.fattura.importoBollo, bollo);
+    QCOMPARE(d.totali.bollo(), bollo);
+    QCOMPARE(d.totali.daPagare(), daPagare);
+    QCOMPARE(valore(QStringLiteral("SELECT ImportoBollo || '|' || ImportoTotale FROM Fatture WHERE IDFattura = %1")
+                        .arg(d.fattura.id)).toString(),
+             QStringLiteral("%1|%2").arg(bollo).arg(daPagare));
 }
 
 namespace {

@@ -53,7 +53,7 @@ QList<VoceFattura> vociNumerate(int quante)
 }
 
 StampaDatiFattura dati(int idMedico, const QList<VoceFattura> &voci, bool esente = false, bool bollo = false,
-                       int iva = 20, int ritenuta = 20)
+                       int iva = 20, int ritenuta = 20, qint64 importoBollo = 0)
 {
     StampaDatiFattura d;
     d.fattura.id = 1;
@@ -69,10 +69,11 @@ StampaDatiFattura dati(int idMedico, const QList<VoceFattura> &voci, bool esente
     d.fattura.partitaIvaCf = QStringLiteral("09876543210");
     d.fattura.esenteIva = esente;
     d.fattura.bolloEsenteIva = bollo;
+    d.fattura.importoBollo = importoBollo;
     d.fattura.iva = esente ? 0 : iva;
     d.fattura.ritenuta = esente ? 0 : ritenuta;
     d.voci = voci;
-    d.totali = TotaliFattura::DaVoci(voci, d.fattura.iva, d.fattura.ritenuta, bollo);
+    d.totali = TotaliFattura::DaVoci(voci, d.fattura.iva, d.fattura.ritenuta, BolloFattura(d.fattura));
     return d;
 }
 
@@ -399,15 +400,20 @@ void TestStampaFattura::righeDeiTotali_data()
 {
     QTest::addColumn<bool>("esente");
     QTest::addColumn<bool>("bollo");
+    QTest::addColumn<qint64>("importoBollo");  // as stored; 0: never charged
     QTest::addColumn<int>("ritenuta");
     QTest::addColumn<QStringList>("righe");
     const QString esenzione = QStringLiteral("Esente IVA ai sensi Art. 10 N.18 del D.P.R. 633 e succ. mod.");
-    QTest::newRow("esente senza bollo") << true << false << 0
+    QTest::newRow("esente senza bollo") << true << false << qint64(0) << 0
                                         << QStringList{QStringLiteral("Totale € 100,00"), QStringLiteral("Da pagare € 100,00")};
-    QTest::newRow("esente con bollo") << true << true << 0
-                                      << QStringList{QStringLiteral("Totale € 100,00"), esenzione + QStringLiteral(" € 1,81"),
-                                                     QStringLiteral("Da pagare € 101,81")};
-    QTest::newRow("IVA senza ritenuta") << false << false << 0
+    QTest::newRow("esente con bollo") << true << true << qint64(0) << 0
+                                      << QStringList{QStringLiteral("Totale € 100,00"), esenzione + QStringLiteral(" € 2,00"),
+                                                     QStringLiteral("Da pagare € 102,00")};
+    QTest::newRow("esente con il bollo di allora")
+        << true << true << qint64(18100) << 0
+        << QStringList{QStringLiteral("Totale € 100,00"), esenzione + QStringLiteral(" € 1,81"),
+                       QStringLiteral("Da pagare € 101,81")};
+    QTest::newRow("IVA senza ritenuta") << false << false << qint64(0) << 0
                                         << QStringList{QStringLiteral("Totale € 100,00"), QStringLiteral("IVA 22 % € 22,00"),
                                                        QStringLiteral("Rit. Acc. 0 % € 0,00"),
                                                        QStringLiteral("Da pagare € 122,00")};
@@ -417,10 +423,11 @@ void TestStampaFattura::righeDeiTotali()
 {
     QFETCH(bool, esente);
     QFETCH(bool, bollo);
+    QFETCH(qint64, importoBollo);
     QFETCH(int, ritenuta);
     QFETCH(QStringList, righe);
     const QString testo = stampaInPdf(dati(m_medicoFattura, {voce(QStringLiteral("Sopralluogo"), 1000000, 1)}, esente,
-                                           bollo, 22, ritenuta));
+                                           bollo, 22, ritenuta, importoBollo));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext non installato");
     // The totals are the last lines of the page, in this order and no other.

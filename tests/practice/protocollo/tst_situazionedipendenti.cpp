@@ -2,6 +2,7 @@
 #include "core/stampa/FrmPreview.h"
 #include "platform/DialogoFile.h"
 #include "platform/Messaggi.h"
+#include "platform/Orologio.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/protocollo/SituazioneDipendenti.h"
 #include "AmbienteTest.h"
@@ -31,6 +32,8 @@ const int kSemestrale = 2;
 const int kAlBisogno = 8;
 // One the test adds, with a description longer than the list shows.
 const int kLunga = 20;
+// The day the tests run on: after every visit but one of the next ones.
+const QDate kOggi(2010, 12, 1);
 
 QSqlDatabase db()
 {
@@ -39,8 +42,13 @@ QSqlDatabase db()
 
 QString riga(const DipendenteSituazione &d)
 {
-    return QStringList{d.nome, d.reparto, d.mansione, d.dataUltimaVisita.toString("dd/MM/yyyy"),
-                       d.periodicita, d.giudizio, d.dataProssimaVisita.toString("dd/MM/yyyy")}
+    return QStringList{d.nome,
+                       d.reparto,
+                       d.mansione,
+                       SituazioneDipendenti::TestoUltimaVisita(d),
+                       d.periodicita,
+                       d.giudizio,
+                       SituazioneDipendenti::TestoProssimaVisita(d)}
         .join('|');
 }
 
@@ -69,6 +77,8 @@ private slots:
     void visitaDelloStessoGiorno();
     void esameAlBisogno();
     void finestra();
+    void maiVisitato_data();
+    void maiVisitato();
     void stampaInPdf_data();
     void stampaInPdf();
 
@@ -121,6 +131,7 @@ void TestSituazioneDipendenti::visita(int paziente, const QString &data, int per
 void TestSituazioneDipendenti::init()
 {
     m_amb = std::make_unique<AmbienteTest>();
+    ImpostaOrologio(QDateTime(kOggi, QTime(9, 0)));
     QString errore;
     QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     inserisci("INSERT INTO PeriodicitaEsami (IDPeriodicita, Descrizione, Mesi) VALUES (?, ?, 60)",
@@ -157,7 +168,7 @@ void TestSituazioneDipendenti::init()
     visita(anna, "2008-11-20", kAnnuale, 1);
     visita(anna, "2009-05-10", kAnnuale, 2, QStringLiteral("Evitare il sollevamento di carichi"));
     visita(anna, "2009-11-15", 0, 1);
-    // Never visited: listed, no next visit.
+    // Never visited: due now, whatever the registry says.
     dipendente("Marco", "Verdi", m_azienda, m_produzione, m_saldatore, QVariant());
     // No periodicity for the job role.
     const int luca = dipendente("Luca", "Neri", m_azienda, m_produzione, m_verniciatore, "2010-02-01");
@@ -180,6 +191,7 @@ void TestSituazioneDipendenti::cleanup()
     delete frmDatiStile;
     frmDatiStile = nullptr;
     m_amb.reset();
+    ImpostaOrologio(QDateTime());
 }
 
 void TestSituazioneDipendenti::prossimaVisita_data()
@@ -242,12 +254,12 @@ void TestSituazioneDipendenti::elenco()
     QStringList righe;
     for (const DipendenteSituazione &d : s.dipendenti())
         righe << riga(d);
-    // Latest next visit first; without one, in the order of the last visit
-    // (never visited first).
+    // Latest next visit first, the one never visited due today; without
+    // one, in the order of the last visit.
     QCOMPARE(righe, (QStringList{
                         "Ugo Conti|Produzione|Saldatore|10/03/2010|Preventivo|Idoneo|10/03/2011",
+                        "Marco Verdi|Produzione|Saldatore|Nessuna|||Subito",
                         "Anna Bianchi|Produzione|Saldatore|15/11/2009|Annuale|Id. pres. : Evitare il sollevamento di carichi|15/11/2010",
-                        "Marco Verdi|Produzione|Saldatore||||",
                         "Rita Gallo|Ufficio|Impiegato|31/01/2008|Al bisogno||",
                         "Luca Neri|Produzione|Verniciatore|01/02/2010|Quinquennale con app|In sospeso|",
                     }));
@@ -285,7 +297,7 @@ void TestSituazioneDipendenti::esameAlBisogno()
     for (const DipendenteSituazione &d : s.dipendenti())
         if (d.mansione == QLatin1String("Saldatore"))
             saldatori << d.nome + '|' + d.dataProssimaVisita.toString("dd/MM/yyyy");
-    QCOMPARE(saldatori, (QStringList{"Ugo Conti|10/09/2010", "Anna Bianchi|15/05/2010", "Marco Verdi|"}));
+    QCOMPARE(saldatori, (QStringList{"Marco Verdi|01/12/2010", "Ugo Conti|10/09/2010", "Anna Bianchi|15/05/2010"}));
 }
 
 void TestSituazioneDipendenti::finestra()
@@ -310,8 +322,8 @@ void TestSituazioneDipendenti::finestra()
     for (int r = 0; r < m->rowCount(); ++r)
         prossime << m->index(r, TfrmSituazioneDipendenti::colNome).data().toString() + '|'
                         + m->index(r, TfrmSituazioneDipendenti::colProssimaVisita).data().toString();
-    QCOMPARE(prossime, (QStringList{"Ugo Conti|10/03/2011", "Anna Bianchi|15/11/2010", "Marco Verdi|", "Rita Gallo|",
-                                    "Luca Neri|"}));
+    QCOMPARE(prossime, (QStringList{"Ugo Conti|10/03/2011", "Marco Verdi|Subito", "Anna Bianchi|15/11/2010",
+                                    "Rita Gallo|", "Luca Neri|"}));
     // The cards show the same rows.
     QCOMPARE(f.ViewSchede->model(), m);
 
@@ -321,6 +333,64 @@ void TestSituazioneDipendenti::finestra()
     f.ViewTabella->sortByColumn(TfrmSituazioneDipendenti::colUltimaVisita, Qt::DescendingOrder);
     QCOMPARE(f.dipendentiMostrati().constFirst().nome, QStringLiteral("Ugo Conti"));
     QCOMPARE(f.dipendentiMostrati().at(1).nome, QStringLiteral("Luca Neri"));
+    QVERIFY(messaggi.mostrati().isEmpty());
+}
+
+void TestSituazioneDipendenti::maiVisitato_data()
+{
+    QTest::addColumn<int>("mansione");      // 0 welder (yearly), 1 painter (no periodicity)
+    QTest::addColumn<QString>("registro");  // DataUltimaVisita; "oggi": as a new row stores it
+    QTest::addColumn<QStringList>("visite"); // dates, each without a periodicity the list knows
+    QTest::addColumn<QString>("ultima");
+    QTest::addColumn<QString>("prossima");
+    QTest::addColumn<QDate>("dataProssima");
+    QTest::newRow("assunto oggi") << 0 << "oggi" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    QTest::newRow("assunto oggi, mansione senza periodicità")
+        << 1 << "oggi" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    QTest::newRow("data in anagrafica, visite eliminate")
+        << 0 << "2010-10-05" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    // Any visit counts as a visit, even one whose periodicity the list
+    // does not show: the registry's date is the visit's.
+    QTest::newRow("visitato senza periodicità")
+        << 0 << "2010-10-05" << QStringList{"2010-10-05"} << "05/10/2010" << "05/10/2011" << QDate(2011, 10, 5);
+    QTest::newRow("visitato oggi") << 0 << "oggi" << QStringList{"2010-12-01"} << "01/12/2010" << "01/12/2011"
+                                   << QDate(2011, 12, 1);
+}
+
+// A new hire never visited needs the preventive visit: the window and its
+// rows say it is due now, not months after the day the row was made.
+void TestSituazioneDipendenti::maiVisitato()
+{
+    QFETCH(int, mansione);
+    QFETCH(QString, registro);
+    QFETCH(QStringList, visite);
+    QFETCH(QString, ultima);
+    QFETCH(QString, prossima);
+    QFETCH(QDate, dataProssima);
+    const QString data = registro == QLatin1String("oggi") ? Oggi().toString("yyyy-MM-dd") : registro;
+    const int id = dipendente("Nora", "Valli", m_azienda, m_produzione, mansione == 0 ? m_saldatore : m_verniciatore, data);
+    for (const QString &v : visite)
+        visita(id, v, 0, 1);
+
+    MessaggiScriptati messaggi;
+    TfrmSituazioneDipendenti f(db(), m_azienda);
+    f.show();
+    QAbstractItemModel *m = f.modello();
+    int riga = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, TfrmSituazioneDipendenti::colNome).data().toString() == QLatin1String("Nora Valli"))
+            riga = r;
+    QVERIFY(riga >= 0);
+    QCOMPARE(m->index(riga, TfrmSituazioneDipendenti::colUltimaVisita).data().toString(), ultima);
+    QCOMPARE(m->index(riga, TfrmSituazioneDipendenti::colProssimaVisita).data().toString(), prossima);
+    // Sorted as a date: due today, after the visits still to come.
+    const QList<DipendenteSituazione> mostrati = f.dipendentiMostrati();
+    const auto nora = std::find_if(mostrati.cbegin(), mostrati.cend(),
+                                   [](const DipendenteSituazione &d) { return d.nome == QLatin1String("Nora Valli"); });
+    QVERIFY(nora != mostrati.cend());
+    QCOMPARE(nora->dataProssimaVisita, dataProssima);
+    QCOMPARE(mostrati.constFirst().nome, dataProssima > QDate(2011, 3, 10) ? QStringLiteral("Nora Valli")
+                                                                            : QStringLiteral("Ugo Conti"));
     QVERIFY(messaggi.mostrati().isEmpty());
 }
 
@@ -368,12 +438,13 @@ void TestSituazioneDipendenti::stampaInPdf()
 
     const QString testo = testoPdf(pdf).simplified();
     attesi << "Situzione Dipendenti dell'azienda Officine Rossi S.r.l." << "Anna Bianchi" << "15/11/2010"
-           << "Id. pres. :" << "Quinquennale con app" << "Marco Verdi" << "Verniciatore";
+           << "Id. pres. :" << "Quinquennale con app" << "Marco Verdi" << "Verniciatore" << "Nessuna" << "Subito";
     for (const QString &atteso : std::as_const(attesi))
         QVERIFY2(testo.contains(atteso), qPrintable(atteso + "\n" + testo));
     // As the grid shows them.
     QVERIFY(testo.indexOf(QStringLiteral("Ugo Conti")) < testo.indexOf(QStringLiteral("Anna Bianchi")));
-    QVERIFY(testo.indexOf(QStringLiteral("Anna Bianchi")) < testo.indexOf(QStringLiteral("Luca Neri")));
+    QVERIFY(testo.indexOf(QStringLiteral("Ugo Conti")) < testo.indexOf(QStringLiteral("Marco Verdi")));
+    QVERIFY(testo.indexOf(QStringLiteral("Marco Verdi")) < testo.indexOf(QStringLiteral("Luca Neri")));
     QVERIFY(!testo.contains(QStringLiteral("Paolo Gialli")));
 }
 

@@ -533,10 +533,12 @@ void TestGraficiVisite::titoliStampati_data()
     QTest::addColumn<GraficoVisite>("tipo");
     QTest::addColumn<QString>("titolo");
     QTest::addColumn<QString>("sottotitolo");
-    QTest::newRow("peso") << grPeso << "Grafico del Peso di Mario Rossi" << "";
+    QTest::addColumn<QString>("nelGrafico");  // a text the chart itself draws
+    QTest::newRow("peso") << grPeso << "Grafico del Peso di Mario Rossi" << "" << "Grafico del Peso del Paziente";
     QTest::newRow("pressione") << grPressione << "Grafico della Pressione Arteriosa di Mario Rossi"
-                               << "Posizione: Seduta Braccio: Entrambi";
-    QTest::newRow("frequenza") << grFrequenzaCardiaca << "Grafico della Frequenza Cardiaca di Mario Rossi" << "";
+                               << "Posizione: Seduta Braccio: Entrambi" << "mmHg";
+    QTest::newRow("frequenza") << grFrequenzaCardiaca << "Grafico della Frequenza Cardiaca di Mario Rossi" << ""
+                               << "Battiti al minuto";
 }
 
 void TestGraficiVisite::titoliStampati()
@@ -544,6 +546,7 @@ void TestGraficiVisite::titoliStampati()
     QFETCH(GraficoVisite, tipo);
     QFETCH(QString, titolo);
     QFETCH(QString, sottotitolo);
+    QFETCH(QString, nelGrafico);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext non installato");
     visiteRegolari(3);
@@ -564,8 +567,12 @@ void TestGraficiVisite::titoliStampati()
     QVERIFY2(testo.contains(titolo), qPrintable(testo));
     if (!sottotitolo.isEmpty())
         QVERIFY2(testo.simplified().contains(sottotitolo), qPrintable(testo));
-    // The chart's own texts come through as text.
+    // The chart's own texts come through as text, and as words a search
+    // finds: no ligature stands for the "fi" of "Grafico".
     QVERIFY2(testo.contains(QStringLiteral("20/01/20")), qPrintable(testo));
+    QVERIFY2(testo.contains(nelGrafico), qPrintable(testo));
+    QVERIFY2(testo.count(QStringLiteral("Grafico")) == (tipo == grPeso ? 2 : 1), qPrintable(testo));
+    QVERIFY2(!testo.contains(QChar(0xFB01)) && !testo.contains(QChar(0xFB02)), qPrintable(testo));
     QVERIFY(g->grafico->isBackgroundVisible());
 }
 

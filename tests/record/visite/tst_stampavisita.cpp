@@ -100,7 +100,10 @@ void TestStampaVisita::campi_data()
         QStringLiteral("Il lavoratore è risultato idoneo con le seguenti prescrizioni / controindicazioni :");
     QTest::newRow("idoneo, preventiva")
         << 1 << QVariant() << QVariant(130) << QVariant(85) << "Preventivo" << 1
-        << QStringList{"Il lavoratore è risultato Idoneo al lavoro specifico", "85-130", "PREVENTIVA"};
+        << QStringList{"Il lavoratore è risultato Idoneo al lavoro specifico", "130/85", "PREVENTIVA"};
+    QTest::newRow("minima sopra la massima resta nell'ordine dei campi")
+        << 1 << QVariant() << QVariant(70) << QVariant(95) << "Preventivo" << 1
+        << QStringList{"Il lavoratore è risultato Idoneo al lavoro specifico", "70/95", "PREVENTIVA"};
     QTest::newRow("prescrizioni, periodica preventiva")
         << 2 << QVariant("Evitare sforzi") << QVariant(130) << QVariant() << "Preventivo" << 2
         << QStringList{prescrizioni + "\rEvitare sforzi", "", "PERIODICA (PREVENTIVA)"};
@@ -194,7 +197,7 @@ void TestStampaVisita::referto()
     QVERIFY2(testo.contains("Officine Srl"), qPrintable(testo));
     QVERIFY2(testo.contains("SALDATORE"), qPrintable(testo));
     QVERIFY2(testo.contains("Fumi di saldatura, Rumore"), qPrintable(testo));
-    QVERIFY2(testo.contains("85-130 mmHg"), qPrintable(testo));
+    QVERIFY2(testo.contains("130/85 mmHg"), qPrintable(testo));
     QVERIFY(paragrafi.contains("Emocromo (12/03/2010)"));
     QVERIFY(paragrafi.contains("Spirometria"));
     QVERIFY(paragrafi.contains("Il lavoratore è risultato idoneo con le seguenti prescrizioni / controindicazioni :"));
