@@ -12,6 +12,7 @@
 #include "core/tabelle/PersTabelle.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
+#include "platform/Orologio.h"
 #include "core/finestre/ElencoVuoto.h"
 
 #include <QCheckBox>
@@ -338,7 +339,7 @@ bool TfrmModificaFattura::ImpostaControlli()
     } else {
         m_fattura = DatiFattura();
         m_fattura.idMedico = IDMedico;
-        m_fattura.data = QDate::currentDate();
+        m_fattura.data = Oggi();
         m_fattura.esenteIva = true;
         m_fattura.bolloEsenteIva = false;
         m_voci.clear();
