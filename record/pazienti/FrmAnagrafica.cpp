@@ -1,4 +1,5 @@
 #include "record/pazienti/FrmAnagrafica.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "record/pazienti/FrmCodiceFiscale.h"
 #include "record/pazienti/FrmTelefono.h"
@@ -559,8 +560,7 @@ void TfrmAnagrafica::btFotoClick()
 
 void TfrmAnagrafica::btStampaPrivacyClick()
 {
-    if (gConfig)
-        ImpostaStampante(gConfig->StampanteCertificati);
+    ImpostaStampantePer(TipoStampante::Certificati);
     if (AgganciPaziente().stampaModuloPrivacy)
         AgganciPaziente().stampaModuloPrivacy();
     else
