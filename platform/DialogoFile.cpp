@@ -6,11 +6,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace {
 FornitoreFileDialog *g_fornitoreDialogoFile = nullptr;
-QString g_ultimaCartellaScelta;
+QHash<int, QString> g_ultimaCartellaPerScopo;
 
 QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
@@ -41,19 +42,28 @@ QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 }
 } // namespace
 
-QString ScegliFile(const RichiestaFile &richiesta)
+QString ScegliFile(const RichiestaFile &domanda)
 {
+    RichiestaFile richiesta = domanda;
+    if (richiesta.cartellaIniziale.isEmpty() && richiesta.scopo != ScopoFile::Generico)
+        richiesta.cartellaIniziale = CartellaProposta(richiesta.scopo);
     const QString scelto =
         g_fornitoreDialogoFile ? g_fornitoreDialogoFile->scegli(richiesta) : scegliConDialogoDialogoFile(richiesta);
     if (!scelto.isEmpty())
-        g_ultimaCartellaScelta = QFileInfo(scelto).absolutePath();
+        g_ultimaCartellaPerScopo.insert(int(richiesta.scopo), QFileInfo(scelto).absolutePath());
     return scelto;
 }
 
 QString CartellaProposta(const QString &altrimenti)
 {
-    if (!g_ultimaCartellaScelta.isEmpty() && QFileInfo(g_ultimaCartellaScelta).isDir())
-        return g_ultimaCartellaScelta;
+    return CartellaProposta(ScopoFile::Generico, altrimenti);
+}
+
+QString CartellaProposta(ScopoFile scopo, const QString &altrimenti)
+{
+    const QString ultima = g_ultimaCartellaPerScopo.value(int(scopo));
+    if (!ultima.isEmpty() && QFileInfo(ultima).isDir())
+        return ultima;
     if (!altrimenti.isEmpty() && QFileInfo(altrimenti).isDir())
         return QDir::cleanPath(altrimenti);
     const QString documenti = CartellaMieiDocumenti();
@@ -72,7 +82,7 @@ QString CartellaScaricati()
 
 void DimenticaCartellaUsata()
 {
-    g_ultimaCartellaScelta.clear();
+    g_ultimaCartellaPerScopo.clear();
 }
 
 void ImpostaFornitoreFileDialog(FornitoreFileDialog *fornitore)

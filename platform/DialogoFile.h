@@ -6,14 +6,21 @@
 // program shows Qt's own dialog (not the desktop's, so it looks and speaks
 // the same everywhere); tests install a scripted one.
 
+// What a file dialog is for. Each purpose remembers the folder of its own
+// last file: the invoice's PDF is not proposed in the folder of the AIFA
+// lists or of the last photo.
+enum class ScopoFile { Generico, Pdf, Immagini, Importazioni, Backup };
+
 struct RichiestaFile {
     enum Modo { Apri, Salva };
+    ScopoFile scopo = ScopoFile::Generico;
     Modo modo = Apri;
     QString titolo;
     // Qt filter syntax: "Pdf file (*.Pdf *.pdf)".
     QString filtro;
     // Added to a name typed without an extension.
     QString suffissoPredefinito;
+    // '' for a purpose other than Generico: the purpose's CartellaProposta.
     QString cartellaIniziale;
     QString nomeIniziale;
     // The folder of the chosen file must exist (the dialog insists until it does).
@@ -32,15 +39,16 @@ public:
 };
 
 // The folder a dialog on the user's own files proposes: the folder of the
-// last file chosen in a file dialog of this session while it exists, else
-// altrimenti when given and existing, else the user's documents folder (the
-// home folder when that is missing). Never the program's folder, which a
-// real installation cannot write to.
-QString CartellaProposta(const QString &altrimenti = QString());
+// last file chosen in this session by a dialog of the same purpose while it
+// exists, else altrimenti when given and existing, else the user's documents
+// folder (the home folder when that is missing). Never the program's folder,
+// which a real installation cannot write to.
+QString CartellaProposta(ScopoFile scopo, const QString &altrimenti = QString());
+QString CartellaProposta(const QString &altrimenti = QString());   // ScopoFile::Generico
 // The downloads folder (the documents folder when there is none): where a
 // file fetched from the web is looked for first.
 QString CartellaScaricati();
-// Forgets the last folder chosen (a new session, a test).
+// Forgets the last folder chosen, of every purpose (a new session, a test).
 void DimenticaCartellaUsata();
 
 // nullptr restores the real dialog. The caller keeps ownership.

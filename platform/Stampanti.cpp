@@ -18,6 +18,8 @@ QString g_predefinitaSimulata;
 QString g_corrente;
 bool g_correnteImpostata = false;
 QString g_stampanteRichiesta;
+QString g_tipoRichiesto;
+std::function<void(const QString &)> g_memorizzaScelta;
 QList<StampaRicevuta> g_ricevute;
 std::unique_ptr<QTemporaryDir> g_cartellaRicevute;
 int g_lavoriSimulati = 0;
@@ -79,9 +81,11 @@ void ImpostaStampanteCorrente(const QString &nome)
     g_corrente = nome;
     g_correnteImpostata = true;
     g_stampanteRichiesta.clear();
+    g_tipoRichiesto.clear();
+    g_memorizzaScelta = nullptr;
 }
 
-void RichiediStampante(const QString &nome)
+void RichiediStampante(const QString &nome, const QString &tipo, std::function<void(const QString &)> memorizza)
 {
     for (const QString &s : ElencoStampanti())
         if (s.trimmed().compare(nome.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -89,6 +93,8 @@ void RichiediStampante(const QString &nome)
             return;
         }
     g_stampanteRichiesta = nome.trimmed();
+    g_tipoRichiesto = tipo;
+    g_memorizzaScelta = std::move(memorizza);
 }
 
 QString StampantePerLavoro(bool *annullata)
@@ -103,10 +109,15 @@ QString StampantePerLavoro(bool *annullata)
     dialogo.setObjectName(QStringLiteral("dlgSceltaStampante"));
     dialogo.setWindowTitle(QStringLiteral("Stampa"));
     auto *layout = new QVBoxLayout(&dialogo);
-    layout->addWidget(new QLabel(QStringLiteral("La stampante \"%1\" non è installata e non c'è una stampante "
-                                                "predefinita.\nScegli la stampante:")
-                                     .arg(g_stampanteRichiesta),
-                                 &dialogo));
+    const QString richiesta = g_tipoRichiesto.isEmpty()
+        ? QStringLiteral("La stampante \"%1\" non è installata e non c'è una stampante predefinita.\nScegli la stampante:")
+              .arg(g_stampanteRichiesta)
+        : QStringLiteral("La stampante %2, \"%1\", non è installata e non c'è una stampante predefinita.\n"
+                         "Scegli la stampante: sarà memorizzata come stampante %2 e non verrà più chiesta.")
+              .arg(g_stampanteRichiesta, g_tipoRichiesto);
+    auto *testo = new QLabel(richiesta, &dialogo);
+    testo->setObjectName(QStringLiteral("lbRichiesta"));
+    layout->addWidget(testo);
     auto *stampanti = new QComboBox(&dialogo);
     stampanti->setObjectName(QStringLiteral("cbStampanti"));
     stampanti->addItems(elenco);
@@ -123,9 +134,14 @@ QString StampantePerLavoro(bool *annullata)
             *annullata = true;
         return QString();
     }
-    // Asked once: the choice holds for the following jobs as well.
-    ImpostaStampanteCorrente(stampanti->currentText());
-    return stampanti->currentText();
+    // Asked once: the choice holds for the following jobs as well, and the
+    // kind keeps it for the next runs.
+    const QString scelta = stampanti->currentText();
+    const auto memorizza = std::move(g_memorizzaScelta);
+    ImpostaStampanteCorrente(scelta);
+    if (memorizza)
+        memorizza(scelta);
+    return scelta;
 }
 
 std::unique_ptr<QPrinter> ApriStampante(const QString &nome)
@@ -155,6 +171,8 @@ void SimulaStampanti(const QStringList &nomi, const QString &predefinita)
     g_predefinitaSimulata = predefinita;
     g_correnteImpostata = false;
     g_stampanteRichiesta.clear();
+    g_tipoRichiesto.clear();
+    g_memorizzaScelta = nullptr;
     g_ricevute.clear();
 }
 
@@ -165,6 +183,8 @@ void RipristinaStampantiDiSistema()
     g_predefinitaSimulata.clear();
     g_correnteImpostata = false;
     g_stampanteRichiesta.clear();
+    g_tipoRichiesto.clear();
+    g_memorizzaScelta = nullptr;
     g_ricevute.clear();
 }
 

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -20,13 +21,18 @@ QString StampanteCorrente();
 void ImpostaStampanteCorrente(const QString &nome);
 // The printer chosen for a kind of document, about to be printed on: it
 // becomes current when installed; otherwise the request is remembered for
-// StampantePerLavoro.
-void RichiediStampante(const QString &nome);
+// StampantePerLavoro. tipo names the kind in the question that may follow
+// ("dei certificati e dei documenti"); memorizza receives the printer the
+// user chooses there, to keep it as the kind's printer.
+void RichiediStampante(const QString &nome, const QString &tipo = QString(),
+                       std::function<void(const QString &)> memorizza = {});
 // The printer the next job goes to: StampanteCorrente(), except when the
 // printer requested for the document is not installed and the system has no
 // default to stand in for it: then the user chooses one in the print dialog
-// ("Stampa", the installed printers, the first one proposed). '' when none
-// is installed, or when the user cancels (annullata is then set).
+// ("Stampa", the installed printers, the first one proposed; with a kind,
+// the dialog says that the choice becomes the kind's printer, and the
+// request's memorizza receives it). '' when none is installed, or when the
+// user cancels (annullata is then set, and nothing is kept).
 QString StampantePerLavoro(bool *annullata = nullptr);
 // The printer of that name, ready to be drawn on (a scripted printer writes
 // what it receives into a PDF file of its own, see below).

@@ -3,6 +3,7 @@
 #include "core/archivi/Postazioni.h"
 #include "core/archivi/Transazione.h"
 #include "core/backup/Compattazione.h"
+#include "core/backup/FileBackup.h"
 #include "core/backup/FrmCompattaRispristina.h"
 #include "core/backup/Ripristino.h"
 #include "core/configurazione/Cartelle.h"
@@ -99,7 +100,8 @@ void EseguiRipristino()
     // can show plain patterns.
     richiesta.filtro = QStringLiteral("Archivi zip (*.zip *.ZIP)");
     richiesta.suffissoPredefinito = QStringLiteral("Zip");
-    richiesta.cartellaIniziale = QDir::homePath();
+    richiesta.scopo = ScopoFile::Backup;
+    richiesta.cartellaIniziale = CartellaUltimoBackup();
     richiesta.cartellaDeveEsistere = true;
     const QString file = ScegliFile(richiesta);
     if (file.isEmpty())

@@ -1,5 +1,7 @@
 #include "core/backup/FileBackup.h"
 #include "core/backup/Residui.h"
+#include "core/avvio/Globali.h"
+#include "core/configurazione/Config.h"
 
 #include <QDir>
 #include <QFile>
@@ -417,4 +419,12 @@ CreazioneZip::Esito CreazioneZip::crea(const QString &cartellaArchivi, const QSt
     if (progresso)
         progresso(100, QString());
     return Riuscita;
+}
+
+QString CartellaUltimoBackup()
+{
+    const QString ultima = gConfig ? gConfig->UltimaCartellaBackup : QString();
+    if (!ultima.isEmpty() && QFileInfo(ultima).isDir())
+        return QDir::cleanPath(ultima);
+    return QDir::homePath();
 }

@@ -57,3 +57,8 @@ public:
 private:
     QString m_errore;
 };
+
+// The folder the backup and the restore propose: the one the last backup
+// into a folder wrote to (settings, UltimaCartellaBackup) while it exists,
+// else the home folder, which stands where Windows users had "C:\".
+QString CartellaUltimoBackup();

@@ -78,8 +78,7 @@ TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
     principale->addLayout(pulsanti);
     resize(480, sizeHint().height());
 
-    // The home folder stands where Windows users had "C:\".
-    edCartella->setText(QDir::homePath());
+    edCartella->setText(CartellaUltimoBackup());
     pbProgresso->setValue(0);
     lbStato->clear();
 

@@ -2,6 +2,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
 #include "core/routine/Common.h"
+#include "core/utenti/MedicoDelPaziente.h"
 #include "platform/Orologio.h"
 
 #include <QSqlQuery>
@@ -76,11 +77,37 @@ QString valorePaziente(const QString &chiave, bool &conosciuta)
     return QString();
 }
 
+struct MedicoDelDocumento {
+    QSqlRecord riga;
+    QList<QSqlRecord> specializzazioni;
+};
+
+// A secretary signs nothing: the documents she prints name the worker's
+// physician, as his own would.
+MedicoDelDocumento medicoDelDocumento()
+{
+    MedicoDelDocumento m;
+    if (!frmDatiStile)
+        return m;
+    if (TipoUtenteCorrente != tuSegretaria) {
+        m.riga = frmDatiStile->Medico();
+        m.specializzazioni = frmDatiStile->SpecializzazioniMedico();
+        return m;
+    }
+    const QSqlDatabase db = frmDatiStile->cnCartellaClinica();
+    const int id = MedicoDeiDocumenti(db, frmDatiStile->Anagrafica().value(QStringLiteral("IDMedico")).toInt());
+    if (id > 0)
+        LeggiMedicoDelloStudio(db, id, &m.riga, &m.specializzazioni);
+    return m;
+}
+
 QString valoreMedico(const QString &chiave, bool &conosciuta)
 {
-    conosciuta = true;
-    const QSqlRecord vuoto;
-    const QSqlRecord &m = frmDatiStile ? frmDatiStile->Medico() : vuoto;
+    conosciuta = chiave.endsWith(QLatin1String(" medico"));
+    if (!conosciuta)
+        return QString();
+    const MedicoDelDocumento medico = medicoDelDocumento();
+    const QSqlRecord &m = medico.riga;
     const int citta = m.value(QStringLiteral("IDCitta")).toInt();
     if (chiave == QLatin1String("nome medico")) return testo(m, "Nome");
     if (chiave == QLatin1String("cognome medico")) return testo(m, "Cognome");
@@ -103,10 +130,9 @@ QString valoreMedico(const QString &chiave, bool &conosciuta)
     if (chiave == QLatin1String("inps medico")) return testo(m, "CodiceINPS");
     if (chiave == QLatin1String("specializzazione medico")) {
         QStringList descrizioni;
-        if (frmDatiStile)
-            for (const QSqlRecord &s : frmDatiStile->SpecializzazioniMedico())
-                if (const QString d = testo(s, "Descrizione"); !d.isEmpty())
-                    descrizioni << d;
+        for (const QSqlRecord &s : medico.specializzazioni)
+            if (const QString d = testo(s, "Descrizione"); !d.isEmpty())
+                descrizioni << d;
         return UnisciSpecializzazioni(descrizioni);
     }
     conosciuta = false;

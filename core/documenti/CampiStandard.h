@@ -3,8 +3,9 @@
 #include <QStringList>
 
 // The placeholders a template can have filled without asking the user:
-// today's date, the current patient, the logged-in physician and, in the
-// occupational edition, the patient's company. The tag is compared without
+// today's date, the current patient, the logged-in physician (for a
+// secretary, the patient's own physician) and, in the occupational
+// edition, the patient's company. The tag is compared without
 // regard to case, with or without its guillemets.
 //
 // True when the tag is one of them and has a value; "intestazione" (the

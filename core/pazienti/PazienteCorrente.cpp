@@ -1,4 +1,5 @@
 #include "core/pazienti/PazienteCorrente.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "core/routine/Common.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
@@ -108,8 +109,7 @@ bool ImpostaPazienteCorrente(int idPaziente)
         if (risposta == mrYes) {
             const QScopedValueRollback<bool> inCorso(g_consensoInCorso, true);
             AgganciPazienteCorrente &a = AgganciPaziente();
-            if (gConfig)
-                ImpostaStampante(gConfig->StampanteCertificati);
+            ImpostaStampantePer(TipoStampante::Certificati);
             if (a.stampaModuloPrivacy)
                 a.stampaModuloPrivacy();
             if (a.apriAnagrafica)

@@ -45,7 +45,8 @@ QString chiediFilePdf(const QString &titolo, const QString &nomeProposto)
     richiesta.titolo = titolo;
     richiesta.filtro = QStringLiteral("Pdf file (*.pdf *.Pdf)");
     richiesta.suffissoPredefinito = QStringLiteral("pdf");
-    richiesta.cartellaIniziale = CartellaProposta();
+    richiesta.scopo = ScopoFile::Pdf;
+    richiesta.cartellaIniziale = CartellaProposta(ScopoFile::Pdf);
     richiesta.nomeIniziale = NomeFileDaTitolo(nomeProposto) + QStringLiteral(".pdf");
     richiesta.cartellaDeveEsistere = true;
     QString nome = ScegliFile(richiesta);

@@ -4,6 +4,8 @@
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
 #include "core/utenti/FrmNuovoUtente.h"
+#include "core/utenti/FrmPasswordAmministratore.h"
+#include "core/utenti/Password.h"
 #include "core/utenti/ModelloUtenti.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
@@ -115,6 +117,8 @@ bool TfrmGestioneUtenti::AggiornaDati(bool applica)
         m_modificato = false;
         return true;
     }
+    if (!passwordAmministratoreScelta())
+        return false;
     QString errore;
     bool modificataAltrove = false;
     if (!m_modello->Applica(m_dati.cnCartellaClinica(), &errore, &modificataAltrove)) {
@@ -126,6 +130,48 @@ bool TfrmGestioneUtenti::AggiornaDati(bool applica)
         return false;
     }
     m_modificato = false;
+    return true;
+}
+
+bool TfrmGestioneUtenti::passwordAmministratoreScelta()
+{
+    if (m_passwordAmministratoreScelta)
+        return true;
+    bool aggiunti = false;
+    int amministratore = -1;
+    for (int riga = 0; riga < m_modello->rowCount(); ++riga) {
+        const Utente &u = m_modello->utente(riga);
+        if (u.IDMedico == 0)
+            aggiunti = true;
+        else if (u.TipoUtente == tuAmministratore && PasswordCorrisponde(kPasswordAmministratorePredefinita, u.Password))
+            amministratore = riga;
+    }
+    if (!aggiunti || amministratore < 0)
+        return true;
+    // His password first: a new user saved without it would leave him,
+    // from the next start, without the password the login used to fill in.
+    TfrmPasswordAmministratore dialogo(this);
+    if (dialogo.exec() != QDialog::Accepted) {
+        MessaggioDlg(QStringLiteral("Gli utenti non sono stati salvati: prima di aggiungere un utente l'Amministratore "
+                                    "deve scegliere la propria password al posto di quella predefinita \"%1\".")
+                         .arg(kPasswordAmministratorePredefinita),
+                     mtWarning, mbOK, 0);
+        return false;
+    }
+    QString errore;
+    bool modificataAltrove = false;
+    if (!ImpostaPasswordUtente(m_dati.cnCartellaClinica(), m_modello->utente(amministratore), dialogo.Password, &errore,
+                               &modificataAltrove)) {
+        if (modificataAltrove)
+            MessaggioDlg(errore, mtWarning, mbOK, 0);
+        else
+            MessaggioDlg(QStringLiteral("Impossibile salvare la password dell'Amministratore, gli utenti non sono stati "
+                                        "salvati:\n")
+                             + errore,
+                         mtError, mbOK, 0);
+        return false;
+    }
+    m_passwordAmministratoreScelta = true;
     return true;
 }
 

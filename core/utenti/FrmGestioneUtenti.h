@@ -41,9 +41,14 @@ private:
     // Applies (true) or discards (false) the pending changes; false when
     // applying failed, after telling the user why.
     bool AggiornaDati(bool applica);
+    // An administrator still on the default password who adds a user
+    // chooses his own before anything is saved; false when he did not, or
+    // when it could not be stored (the user told why).
+    bool passwordAmministratoreScelta();
     TfrmDatiStile &m_dati;
     TModelloUtenti *m_modello = nullptr;
     bool m_modificato = false;
+    bool m_passwordAmministratoreScelta = false;
 };
 
 // The main window's "Gestione Utenti": the users window for the

@@ -1,4 +1,5 @@
 #include "practice/aziende/FrmAziende.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "practice/aziende/AperturaAzienda.h"
 #include "practice/aziende/Aziende.h"
 #include "practice/aziende/FrmModificaAzienda.h"
@@ -235,6 +236,7 @@ void TfrmAziende::SBPrintClick()
         }
         DisegnaElencoAziende(*m_modello, writer);
     }
+    ImpostaStampantePer(TipoStampante::Certificati);
     StampaReport(writer, true);
 }
 

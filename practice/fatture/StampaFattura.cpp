@@ -1,4 +1,5 @@
 #include "practice/fatture/StampaFattura.h"
+#include "core/configurazione/StampantiPerTipo.h"
 
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -403,8 +404,7 @@ bool DisegnaFattura(TReportWriter &w, const StampaDatiFattura &dati, QString *er
 
 bool StampaFattura(const StampaDatiFattura &dati, int copie, QString *errore)
 {
-    if (gConfig)
-        ImpostaStampante(gConfig->StampanteCertificati);
+    ImpostaStampantePer(TipoStampante::Certificati);
     TReportWriter writer;
     if (!DisegnaFattura(writer, dati, errore))
         return false;

@@ -1,4 +1,5 @@
 #include "practice/rischi/FrmReportRischiario.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportDatiStile.h"
@@ -111,6 +112,7 @@ void TfrmReportRischiario::sbStampaClick()
         CursoreAttesa attesa;
         Disegna(writer);
     }
+    ImpostaStampantePer(TipoStampante::Certificati);
     StampaReport(writer, true);
 }
 

@@ -83,9 +83,10 @@ std::function<QList<ListaAifa>(QWidget *)> TfrmSelezionaFarmaco::SceltaListe = [
     QList<ListaAifa> liste;
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Apri;
+    richiesta.scopo = ScopoFile::Importazioni;
     richiesta.filtro = QStringLiteral("Liste AIFA (*.csv *.txt);;Tutti i file (*)");
     // The lists come from AIFA's site: where the browser put them.
-    richiesta.cartellaIniziale = CartellaProposta(CartellaScaricati());
+    richiesta.cartellaIniziale = CartellaProposta(ScopoFile::Importazioni, CartellaScaricati());
     richiesta.titolo = QStringLiteral("Lista AIFA dei farmaci di classe A");
     const QString a = ScegliFile(richiesta);
     if (a.isEmpty())

@@ -419,6 +419,7 @@ QString TfrmModificaImmagine::scegliImmagine()
 {
     RichiestaFile r;
     r.modo = RichiestaFile::Apri;
+    r.scopo = ScopoFile::Immagini;
     r.titolo = QStringLiteral("Apri");
     r.filtro = filtroLettura();
     return ScegliFile(r);
@@ -898,6 +899,7 @@ void TfrmModificaImmagine::esportaComando()
         filtri << QStringLiteral("%1 (%2)").arg(it.key(), it.value().join(QLatin1Char(' ')));
     RichiestaFile r;
     r.modo = RichiestaFile::Salva;
+    r.scopo = ScopoFile::Immagini;
     r.titolo = QStringLiteral("Esporta");
     r.filtro = filtri.join(QStringLiteral(";;"));
     r.suffissoPredefinito = QStringLiteral("jpg");

@@ -166,6 +166,7 @@ bool TfrmAcquisizioneMM::acquisisciVideo(bool periferica)
 
     RichiestaFile r;
     r.modo = RichiestaFile::Apri;
+    r.scopo = ScopoFile::Immagini;
     r.filtro = QStringLiteral("File video (AVI) (*.Avi *.avi *.AVI)");
     const QString scelto = ScegliFile(r);
     if (scelto.isEmpty())
@@ -189,6 +190,7 @@ bool TfrmAcquisizioneMM::acquisisciAudio()
 {
     RichiestaFile r;
     r.modo = RichiestaFile::Apri;
+    r.scopo = ScopoFile::Immagini;
     r.filtro = QStringLiteral("Audio Files (Wav,mp3) (*.wav *.mp3 *.Wav *.WAV *.MP3)");
     r.suffissoPredefinito = QStringLiteral("Wav");
     const QString scelto = ScegliFile(r);

@@ -78,6 +78,7 @@ bool AcquisisciImmagine(QWidget *genitore, bool periferica, int sorgente, QImage
     }
     RichiestaFile r;
     r.modo = RichiestaFile::Apri;
+    r.scopo = ScopoFile::Immagini;
     r.filtro = QStringLiteral("Immagini (*.jpg *.jpeg *.Jpg *.JPG *.png *.bmp *.gif *.tif *.tiff)");
     const QString file = ScegliFile(r);
     if (file.isEmpty())

@@ -4,6 +4,7 @@
 #include "record/pazienti/ChiaviPazienti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
+#include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/pazienti/EliminazionePaziente.h"
 #include "core/pazienti/PazientiNonConfermati.h"
@@ -180,8 +181,8 @@ bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString 
 {
     return leggiVociAnagrafica(db,
                      QStringLiteral("SELECT IDMedico, COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '') FROM Medici"
-                                    " ORDER BY Cognome, Nome, IDMedico"),
-                     QVariant(), medici, errore);
+                                    " WHERE TipoUtente <> ? ORDER BY Cognome, Nome, IDMedico"),
+                     int(tuSegretaria), medici, errore);
 }
 
 bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *reparti, QString *errore)

@@ -90,7 +90,8 @@ struct VoceAnagrafica {
     int id = 0;
     QString descrizione;
 };
-// Physicians as "Cognome Nome", by surname and name.
+// Physicians as "Cognome Nome", by surname and name; a secretary is nobody's
+// physician, and is not among them.
 bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString *errore = nullptr);
 // Departments of the company, job roles of the department (by description).
 bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *reparti, QString *errore = nullptr);

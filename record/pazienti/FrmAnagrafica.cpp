@@ -1,4 +1,5 @@
 #include "record/pazienti/FrmAnagrafica.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "record/pazienti/FrmCodiceFiscale.h"
 #include "record/pazienti/FrmTelefono.h"
@@ -16,6 +17,7 @@
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/pazienti/PazientiNonConfermati.h"
 #include "core/routine/Common.h"
+#include "core/utenti/MedicoDelPaziente.h"
 #include "platform/Aiuto.h"
 #include "platform/Orologio.h"
 #include "platform/Messaggi.h"
@@ -338,7 +340,9 @@ bool TfrmAnagrafica::ImpostaControlli()
     }
     if (InModifica) {
         IDPaziente = IDPazienteCorrente();
-    } else if (!CreaPaziente(db, IDMedicoCorrente, Oggi(), &IDPaziente, &errore)) {
+    } else if (!CreaPaziente(db,
+                             TipoUtenteCorrente == tuSegretaria ? MedicoPredefinitoNuovoPaziente(db) : IDMedicoCorrente,
+                             Oggi(), &IDPaziente, &errore)) {
         // The new patient exists, with his id, from now on.
         MessaggioDlg(QStringLiteral("Impossibile creare il nuovo paziente:\n%1").arg(errore), mtError, mbOK, 0);
         IDPaziente = 0;
@@ -556,8 +560,7 @@ void TfrmAnagrafica::btFotoClick()
 
 void TfrmAnagrafica::btStampaPrivacyClick()
 {
-    if (gConfig)
-        ImpostaStampante(gConfig->StampanteCertificati);
+    ImpostaStampantePer(TipoStampante::Certificati);
     if (AgganciPaziente().stampaModuloPrivacy)
         AgganciPaziente().stampaModuloPrivacy();
     else
@@ -720,6 +723,13 @@ bool TfrmAnagrafica::AggiornaDati(bool applica)
     }
     m_letta.applica(campi);
     m_salvato = true;
+    // The physician a secretary gives a new worker is the one she is offered
+    // for the next, on this workstation.
+    if (!InModifica && TipoUtenteCorrente == tuSegretaria && CBMedico->currentIndex() >= 0
+        && !MemorizzaUltimoMedicoScelto(CBMedico->currentData().toInt(), &errore))
+        MessaggioDlg(QStringLiteral("Il paziente è stato salvato, ma non è stato possibile memorizzare il medico scelto "
+                                    "per il prossimo paziente:\n%1").arg(errore),
+                     mtError, mbOK, 0);
     // The current patient's row, as the rest of the program reads it.
     if (InModifica && IDPazienteCorrente() == IDPaziente)
         frmDatiStile->RiapriAnagrafica();

@@ -1,4 +1,5 @@
 #include "record/pazienti/FrmGestionePazienti.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "record/pazienti/Pazienti.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/routine/Common.h"
@@ -175,6 +176,7 @@ void TfrmGestionePazienti::SBPrintClick()
         }
         DisegnaElencoPazienti(*modello(), writer);
     }
+    ImpostaStampantePer(TipoStampante::Certificati);
     StampaReport(writer, true);
 }
 

@@ -1,4 +1,5 @@
 #include "record/stampacartella/FrmStampaCartellaClinica.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -173,8 +174,7 @@ bool TfrmStampaCartellaClinica::Validazione()
 
 void TfrmStampaCartellaClinica::Stampa(bool anteprima)
 {
-    if (gConfig)
-        ImpostaStampante(gConfig->StampanteCertificati);
+    ImpostaStampantePer(TipoStampante::Certificati);
     TReportWriter writer;
     writer.ImpostaTitolo(QStringLiteral("Cartella Clinica"));
     const QString messaggio = anteprima ? QStringLiteral("Impossibile effettuare l'anteprima.")

@@ -1,4 +1,5 @@
 #include "record/visite/FrmModificaVisita.h"
+#include "core/configurazione/StampantiPerTipo.h"
 #include "record/esiti/Esiti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Globali.h"
@@ -604,8 +605,7 @@ DatiStampaVisita TfrmModificaVisita::DatiStampa() const
 
 void TfrmModificaVisita::StampaVisitaMedica(bool referto)
 {
-    if (gConfig)
-        ImpostaStampante(gConfig->StampanteRicettarioPersonale);
+    ImpostaStampantePer(TipoStampante::RicettarioPersonale);
     QString uscita;
     QString errore;
     QString avviso;

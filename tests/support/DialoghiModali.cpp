@@ -69,3 +69,23 @@ void QuandoModaleSe(std::function<bool(QWidget *)> accetta, std::function<void(Q
         attendi(accetta, azione, orologio, attesaMs);
     });
 }
+
+DialoghiRifiutati::DialoghiRifiutati()
+{
+    qApp->installEventFilter(this);
+}
+
+DialoghiRifiutati::~DialoghiRifiutati()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool DialoghiRifiutati::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Show)
+        if (auto *dialogo = qobject_cast<QDialog *>(oggetto); dialogo && dialogo->isModal()) {
+            ++m_contati;
+            QMetaObject::invokeMethod(dialogo, &QDialog::reject, Qt::QueuedConnection);
+        }
+    return QObject::eventFilter(oggetto, evento);
+}

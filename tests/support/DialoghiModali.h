@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <functional>
 
 class QWidget;
@@ -15,3 +16,20 @@ void QuandoModale(std::function<void(QWidget *dialogo)> azione, int attesaMs = 5
 // that open first (the progress window of a scan, say) are let be.
 void QuandoModaleSe(std::function<bool(QWidget *dialogo)> accetta, std::function<void(QWidget *dialogo)> azione,
                     int attesaMs = 5000);
+
+// While it lives, every modal dialog that shows is counted and closed
+// ("Annulla") from inside its own exec(): a question that must not be asked
+// any more is seen, and never hangs the test.
+class DialoghiRifiutati : public QObject
+{
+public:
+    DialoghiRifiutati();
+    ~DialoghiRifiutati() override;
+    int contati() const { return m_contati; }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+
+private:
+    int m_contati = 0;
+};

@@ -43,6 +43,8 @@ class TestFrmBackup : public QObject
 {
     Q_OBJECT
 private slots:
+    void cartellaDellUltimoBackup_data();
+    void cartellaDellUltimoBackup();
     void init();
     void cleanup();
     void abilitazione_data();
@@ -401,6 +403,29 @@ void TestFrmBackup::comandoDelMenu()
     frmPrincipale = nullptr;
     AnnullaRegistrazioni();
     Fasi() = FasiAvvio();
+}
+
+// The window proposes the folder the last backup went to, while it exists;
+// else the home folder.
+void TestFrmBackup::cartellaDellUltimoBackup_data()
+{
+    QTest::addColumn<QString>("ultima");   // under the test's root; '' none
+    QTest::addColumn<bool>("esiste");
+    QTest::newRow("cartella dell'ultimo backup") << "chiavetta/backup" << true;
+    QTest::newRow("nessun backup") << "" << false;
+    QTest::newRow("cartella non più presente") << "chiavetta tolta" << false;
+}
+
+void TestFrmBackup::cartellaDellUltimoBackup()
+{
+    QFETCH(QString, ultima);
+    QFETCH(bool, esiste);
+    const QString cartella = ultima.isEmpty() ? QString() : m_amb->radice() + QLatin1Char('/') + ultima;
+    if (esiste)
+        QVERIFY(QDir().mkpath(cartella));
+    gConfig->UltimaCartellaBackup = cartella;
+    TfrmBackup finestra;
+    QCOMPARE(finestra.edCartella->text(), esiste ? cartella : QDir::homePath());
 }
 
 QTEST_MAIN(TestFrmBackup)

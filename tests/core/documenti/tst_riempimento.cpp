@@ -42,6 +42,8 @@ private slots:
     void aziendaMancante();
     void specializzazioni_data();
     void specializzazioni();
+    void medicoPerLaSegretaria_data();
+    void medicoPerLaSegretaria();
     void riempimentoSenzaElenco();
     void raccoltaEApplicazione();
     void edizioneSenzaAziende();
@@ -157,6 +159,8 @@ void TestRiempimento::cleanup()
     ImpostaFabbricaStampante({});
     RipristinaStampantiDiSistema();
     AgganciPaziente().stampaModuloPrivacy = nullptr;
+    TipoUtenteCorrente = tuAmministratore;
+    IDMedicoCorrente = 1;
     if (m_preparato < 0)
         smonta();
 }
@@ -756,6 +760,61 @@ void TestRiempimento::modelloIllegibile()
     QCOMPARE(messaggi.mostrati().at(0).testo, QStringLiteral("Impossbile trovare il documento ") + percorso);
     QCOMPARE(stampe, 0);
     QVERIFY(!QFile::exists(m_amb->radice() + QStringLiteral("/mai.pdf")));
+}
+
+// A secretary at the keyboard: the documents name the patient's own
+// physician, or the practice's when he has none that is a physician; never
+// her, and never a placeholder left for want of a physician.
+void TestRiempimento::medicoPerLaSegretaria_data()
+{
+    QTest::addColumn<int>("medicoPaziente");
+    QTest::addColumn<bool>("segretaria");
+    QTest::addColumn<QString>("atteso");
+    const QString verdi = QStringLiteral("Dott.|Luca|Verdi|Corso Italia 3|Medicina del lavoro");
+    const QString bianchi = QStringLiteral("Dott.ssa|Anna|Bianchi|Via Emilia 5|Igiene e Medicina del lavoro");
+    QTest::newRow("paziente del dott. Verdi") << 5 << true << verdi;
+    QTest::newRow("paziente della dott.ssa Bianchi") << 6 << true << bianchi;
+    QTest::newRow("paziente senza medico: il primo dello studio") << 0 << true << bianchi;
+    QTest::newRow("la segretaria come medico") << 8 << true << bianchi;
+    QTest::newRow("medico che non esiste più") << 99 << true << bianchi;
+    QTest::newRow("un medico al computer firma lui") << 6 << false << verdi;
+}
+
+void TestRiempimento::medicoPerLaSegretaria()
+{
+    QFETCH(int, medicoPaziente);
+    QFETCH(bool, segretaria);
+    QFETCH(QString, atteso);
+    prepara(true, true);
+    esegui("INSERT INTO Medici (IDMedico, Titolo, Nome, Cognome, Indirizzo, Numero) VALUES"
+           " (6, 'Dott.ssa', 'Anna', 'Bianchi', 'Via Emilia', '5')");
+    esegui("INSERT INTO MediciSpecializzazione (IDMedico, Descrizione) VALUES (6, 'Igiene'), (6, 'Medicina del lavoro')");
+    esegui("INSERT INTO Medici (IDMedico, UserName, TipoUtente, Titolo, Nome, Cognome, Indirizzo)"
+           " VALUES (8, 'rosa', 2, 'Sig.ra', 'Rosa', 'Aaron', 'Via della Segreteria')");
+    esegui(QStringLiteral("UPDATE Anagrafica SET IDMedico = %1").arg(medicoPaziente));
+    QVERIFY(frmDatiStile->RiapriAnagrafica());
+    IDMedicoCorrente = segretaria ? 8 : 5;
+    TipoUtenteCorrente = segretaria ? tuSegretaria : tuMedico;
+    QVERIFY(frmDatiStile->SelezionaMedico(IDMedicoCorrente));
+    QStringList letti;
+    for (const char *tag : {"«titolo medico»", "«nome medico»", "«cognome medico»", "«indirizzo medico»",
+                            "«specializzazione medico»"}) {
+        QString letto;
+        QVERIFY2(GetFieldValueFromDatabase(QString::fromUtf8(tag), &letto), tag);
+        letti << letto;
+    }
+    QCOMPARE(letti.join(QLatin1Char('|')), atteso);
+
+    // The same through a whole template: nothing of the physician is left to ask.
+    QTextDocument doc;
+    PreparaDocumento(&doc);
+    QTextCursor c(&doc);
+    scrivi(c, "«titolo medico» «nome medico» «cognome medico», «indirizzo medico»");
+    QList<TCampoNonStandard> daChiedere;
+    FillFields(&doc, &daChiedere, true);
+    QVERIFY(daChiedere.isEmpty());
+    const QStringList parti = atteso.split(QLatin1Char('|'));
+    QCOMPARE(visibile(doc), QStringLiteral("%1 %2 %3, %4").arg(parti[0], parti[1], parti[2], parti[3]));
 }
 
 QTEST_MAIN(TestRiempimento)

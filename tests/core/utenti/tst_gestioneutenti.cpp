@@ -1,5 +1,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/utenti/FrmGestioneUtenti.h"
+#include "core/utenti/FrmLogin.h"
+#include "core/utenti/FrmPasswordAmministratore.h"
 #include "core/utenti/FrmNuovoUtente.h"
 #include "core/utenti/ModelloUtenti.h"
 #include "core/avvio/Globali.h"
@@ -11,6 +13,7 @@
 #include "DialoghiModali.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -49,6 +52,8 @@ private slots:
     void modificataAltrove();
     void passwordCifrataDopoUnaModificaAltrove_data();
     void passwordCifrataDopoUnaModificaAltrove();
+    void passwordPredefinitaCambiataAlPrimoUtente_data();
+    void passwordPredefinitaCambiataAlPrimoUtente();
 
 private:
     void esegui(const QString &sql);
@@ -561,6 +566,104 @@ void TestGestioneUtenti::passwordCifrataDopoUnaModificaAltrove()
     }
     QVERIFY2(errore.startsWith("Impossibile salvare l'utente «Rossi01»: "), qPrintable(errore));
     QCOMPARE(password(), dopoAltrove);
+}
+
+// A first start: the login fills in the default password of the only user,
+// the administrator. When he adds a user he chooses his own password before
+// anything is saved, since from then on the login no longer fills it in;
+// refusing leaves the archive as it was, the new user still pending.
+void TestGestioneUtenti::passwordPredefinitaCambiataAlPrimoUtente_data()
+{
+    QTest::addColumn<QString>("password");   // '' : "Annulla" straight away
+    QTest::addColumn<QString>("ripeti");
+    QTest::addColumn<QString>("rifiuto");    // the dialog's message, then "Annulla"; '' accepted
+    QTest::newRow("sceglie la sua") << "studio77" << "studio77" << "";
+    QTest::newRow("annullata") << "" << "" << "";
+    QTest::newRow("password diverse") << "studio77" << "studio78" << "Le Password inserite sono diverse!";
+    QTest::newRow("password corta") << "abc12" << "abc12" << "La Password deve essere almeno di 6 caratteri!";
+    QTest::newRow("ancora la predefinita") << kPasswordAmministratorePredefinita << kPasswordAmministratorePredefinita
+                                           << "Scegliere una password diversa da quella predefinita!";
+}
+
+void TestGestioneUtenti::passwordPredefinitaCambiataAlPrimoUtente()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, ripeti);
+    QFETCH(QString, rifiuto);
+    const bool scelta = !password.isEmpty() && rifiuto.isEmpty();
+    esegui("DELETE FROM Medici");
+    const auto accedi = [this](const QString &digitata, QString *proposta) {
+        TfrmLogin login(*m_dati);
+        mostra(login);
+        *proposta = login.edPassword->text();
+        login.cbUtenti->setCurrentIndex(login.cbUtenti->findText(kUtenteAmministratorePredefinito));
+        login.edPassword->clear();
+        QTest::keyClicks(login.edPassword, digitata);
+        QTest::mouseClick(login.btAccedi, Qt::LeftButton);
+        return login.result() == QDialog::Accepted;
+    };
+    QString proposta;
+    QVERIFY(accedi(kPasswordAmministratorePredefinita, &proposta));
+    QCOMPARE(proposta, kPasswordAmministratorePredefinita);
+    QCOMPARE(TipoUtenteCorrente, int(tuAmministratore));
+
+    TfrmGestioneUtenti w(*m_dati);
+    mostra(w);
+    aggiungi(w, "Segreteria", "agenda12", 1);
+    QVERIFY(m_msg->testi().isEmpty());
+    QString spiegazione;
+    QuandoModale([&](QWidget *d) {
+        auto *dialogo = qobject_cast<TfrmPasswordAmministratore *>(d);
+        QVERIFY(dialogo);
+        spiegazione = dialogo->lbSpiegazione->text();
+        QCOMPARE(dialogo->edPassword->echoMode(), QLineEdit::Password);
+        // Nothing is written while he is asked.
+        QCOMPARE(utentiArchivio(), QStringList{kUtenteAmministratorePredefinito + ":0"});
+        if (!password.isEmpty()) {
+            QTest::keyClicks(dialogo->edPassword, password);
+            QTest::keyClicks(dialogo->edRipetiPassword, ripeti);
+            QTest::mouseClick(dialogo->btConferma, Qt::LeftButton);
+        }
+        if (!scelta) {
+            QVERIFY(dialogo->isVisible());
+            QTest::mouseClick(dialogo->btAnnulla, Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(w.btConferma, Qt::LeftButton);
+    QVERIFY2(spiegazione.contains(QStringLiteral("\"%1\"").arg(kPasswordAmministratorePredefinita)), qPrintable(spiegazione));
+
+    QSqlQuery q(m_dati->cnCartellaClinica());
+    QVERIFY(q.exec(QStringLiteral("SELECT Password FROM Medici WHERE TipoUtente = 0")) && q.next());
+    const QString memorizzata = q.value(0).toString();
+    if (scelta) {
+        QVERIFY2(m_msg->testi().isEmpty(), qPrintable(m_msg->testi().join('|')));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(utentiArchivio(), (QStringList{kUtenteAmministratorePredefinito + ":0", "Segreteria:2"}));
+        QVERIFY(VerificaPassword(password, memorizzata));
+        QVERIFY(!PasswordCorrisponde(kPasswordAmministratorePredefinita, memorizzata));
+        // The next start: nothing filled in, and his own password lets him in.
+        QVERIFY(!accedi(kPasswordAmministratorePredefinita, &proposta));
+        QCOMPARE(proposta, QString());
+        m_msg->svuota();
+        QVERIFY(accedi(password, &proposta));
+        QVERIFY(m_msg->testi().isEmpty());
+        return;
+    }
+    QStringList attesi;
+    if (!rifiuto.isEmpty())
+        attesi << rifiuto;
+    attesi << QStringLiteral("Gli utenti non sono stati salvati: prima di aggiungere un utente l'Amministratore deve "
+                             "scegliere la propria password al posto di quella predefinita \"%1\".")
+                  .arg(kPasswordAmministratorePredefinita);
+    QCOMPARE(m_msg->testi(), attesi);
+    QVERIFY(w.isVisible());
+    QCOMPARE(righeGriglia(w), (QStringList{kUtenteAmministratorePredefinito + ":Amministratore", "Segreteria:Segretaria"}));
+    QCOMPARE(utentiArchivio(), QStringList{kUtenteAmministratorePredefinito + ":0"});
+    QVERIFY(PasswordCorrisponde(kPasswordAmministratorePredefinita, memorizzata));
+    w.btAnnullaClick();
+    // Still the only user: the login still fills the default password in.
+    QVERIFY(accedi(kPasswordAmministratorePredefinita, &proposta));
+    QCOMPARE(proposta, kPasswordAmministratorePredefinita);
 }
 
 QTEST_MAIN(TestGestioneUtenti)

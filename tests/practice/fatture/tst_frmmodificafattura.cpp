@@ -7,6 +7,7 @@
 #include "core/tabelle/PersTabelle.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/DialogoFile.h"
+#include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/FrmModificaFattura.h"
@@ -747,7 +748,7 @@ void TestFrmModificaFattura::stampaSenzaStampante()
 }
 
 // The certificate printer is no longer installed and no printer is the
-// default: "Stampa" asks which printer, in the print dialog.
+// default: "Stampa" asks which printer, in the print dialog, once.
 void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita_data()
 {
     QTest::addColumn<bool>("conferma");
@@ -764,6 +765,11 @@ void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita()
     RegistraStampaFattura(&StampaFattura);
     SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("PDF")}, QString());
     gConfig->StampanteCertificati = QStringLiteral("Laser Rimossa");
+    const auto salvata = [] {
+        return IniFile(TConfig::NomeFileIni())
+            .leggiStringa(QStringLiteral("Impostazioni"), QStringLiteral("StampanteCertificati"), QString());
+    };
+    const QString prima = salvata();
     const qint64 id = fatturaConVoci(false, false, 20, 20);
     auto f = apri(id);
     QStringList proposte;
@@ -788,12 +794,23 @@ void TestFrmModificaFattura::stampanteScompostaSenzaPredefinita()
     // The installed printers, the first proposed.
     QCOMPARE(proposte, (QStringList{"Ufficio", "PDF", "Ufficio"}));
     QVERIFY2(m_msg->mostrati().isEmpty(), qPrintable(m_msg->testi().join('\n')));
+    QCOMPARE(StampeRicevute().size(), conferma ? 1 : 0);
+    // Chosen, it is the certificates' printer from now on: the next invoice
+    // prints there without asking. Cancelled, nothing is kept.
+    QCOMPARE(gConfig->StampanteCertificati, conferma ? QStringLiteral("PDF") : QStringLiteral("Laser Rimossa"));
+    QCOMPARE(salvata(), conferma ? QStringLiteral("PDF") : prima);
+    {
+        auto g = apri(id);
+        DialoghiRifiutati domande;
+        g->btStampa->click();
+        QCOMPARE(domande.contati(), conferma ? 0 : 1);
+    }
     const QList<StampaRicevuta> ricevute = StampeRicevute();
     RipristinaStampantiDiSistema();
-    QCOMPARE(ricevute.size(), conferma ? 1 : 0);
-    if (conferma) {
-        QCOMPARE(ricevute.constFirst().stampante, QStringLiteral("PDF"));
-        QCOMPARE(ricevute.constFirst().titolo, QStringLiteral("Fattura N. %1").arg(
+    QCOMPARE(ricevute.size(), conferma ? 2 : 0);
+    for (const StampaRicevuta &r : ricevute) {
+        QCOMPARE(r.stampante, QStringLiteral("PDF"));
+        QCOMPARE(r.titolo, QStringLiteral("Fattura N. %1").arg(
             valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(id)).toInt()));
     }
 }

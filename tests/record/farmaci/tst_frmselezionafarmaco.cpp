@@ -2,6 +2,10 @@
 #include "record/farmaci/FrmDettaglioFarmaco.h"
 #include "record/CollegamentiCartella.h"
 #include "core/archivi/DatiStile.h"
+#include "core/backup/ComandiArchivio.h"
+#include "core/stampa/ReportDatiStile.h"
+#include "record/multimedia/Multimedia.h"
+#include "platform/Stampanti.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Config.h"
 #include "core/farmaci/ArchivioFarmaci.h"
@@ -13,6 +17,9 @@
 #include "DialoghiModali.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QFileDialog>
 #include <QStandardPaths>
 #include <QLabel>
@@ -68,6 +75,7 @@ private slots:
     void importaApreLaCartellaDellUtente_data();
     void importaApreLaCartellaDellUtente();
     void elencoLungoNonBloccaAltrePostazioni();
+    void cartellaPerScopo();
 
 private:
     std::unique_ptr<TfrmSelezionaFarmaco> apri(bool selezione = false);
@@ -681,6 +689,96 @@ void TestFrmSelezionaFarmaco::elencoLungoNonBloccaAltrePostazioni()
     altra.close();
     altra = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("farmaci-altra"));
+}
+
+// Each kind of file keeps its own last folder: the AIFA lists, a photo and
+// a PDF chosen in turn do not move one another's folder. The restore and the
+// backup propose the folder of the last backup, while it exists.
+void TestFrmSelezionaFarmaco::cartellaPerScopo()
+{
+    TipoUtenteCorrente = tuAmministratore;
+    TfrmSelezionaFarmaco::SceltaListe = g_sceltaListeDelProgramma;
+    DimenticaCartellaUsata();
+    const QString radice = m_amb->radice();
+    const QString aifa = radice + QStringLiteral("/aifa"), foto = radice + QStringLiteral("/foto"),
+                  pdf = radice + QStringLiteral("/pdf"), backup = radice + QStringLiteral("/backup");
+    for (const QString &c : {aifa, foto, pdf, backup})
+        QVERIFY(QDir().mkpath(c));
+    QVERIFY(QDir().mkpath(CartellaMieiDocumenti()));
+    const QString scaricati = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir(scaricati).removeRecursively());
+    QImage immagine(4, 4, QImage::Format_RGB32);
+    immagine.fill(Qt::blue);
+    QVERIFY(immagine.save(foto + QStringLiteral("/viso.png")));
+    SimulaStampanti({});
+
+    FileDialogScriptati dialoghi;
+    // What each kind proposes now: the folder of the last request of that kind.
+    const auto liste = [&] {
+        dialoghi.accoda(aifa + QStringLiteral("/classeA.csv"));
+        dialoghi.accoda(QString());
+        QCOMPARE(TfrmSelezionaFarmaco::SceltaListe(nullptr).size(), 1);
+    };
+    // The first of the two questions the lists ask.
+    const auto richiestaListe = [&] { return dialoghi.richieste().at(dialoghi.richieste().size() - 2); };
+    const auto fotografia = [&] {
+        dialoghi.accoda(foto + QStringLiteral("/viso.png"));
+        QImage letta;
+        QString origine;
+        QVERIFY(AcquisisciImmagine(nullptr, false, 0, letta, &origine));
+        QVERIFY(!letta.isNull());
+    };
+    const auto stampaPdf = [&](const QString &nome) {
+        dialoghi.accoda(pdf + QLatin1Char('/') + nome);
+        LavoroStampa lavoro;
+        lavoro.titolo = nome;
+        const EsitoStampa esito = StampaDiretta(lavoro, [](QPagedPaintDevice &d) {
+            QPainter p(&d);
+            p.drawText(100, 100, QStringLiteral("Fattura"));
+            return true;
+        });
+        QCOMPARE(esito, EsitoStampa::SalvataInPdf);
+        QVERIFY(QFileInfo::exists(pdf + QLatin1Char('/') + nome));
+    };
+
+    liste();
+    const RichiestaFile primaLista = richiestaListe();
+    QCOMPARE(primaLista.scopo, ScopoFile::Importazioni);
+    QCOMPARE(primaLista.cartellaIniziale, CartellaMieiDocumenti());
+    fotografia();
+    QCOMPARE(dialoghi.richieste().constLast().scopo, ScopoFile::Immagini);
+    // The lists' folder is no photo's folder.
+    QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, CartellaMieiDocumenti());
+    stampaPdf(QStringLiteral("uno.pdf"));
+    // Neither the lists' folder nor the photo's: the first PDF goes to the documents.
+    QCOMPARE(dialoghi.richieste().constLast().scopo, ScopoFile::Pdf);
+    QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, CartellaMieiDocumenti());
+
+    // Each again, in another order: each finds its own folder.
+    fotografia();
+    QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, foto);
+    stampaPdf(QStringLiteral("due.pdf"));
+    QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, pdf);
+    liste();
+    QCOMPARE(richiestaListe().cartellaIniziale, aifa);
+    fotografia();
+    QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, foto);
+
+    // The restore: the folder of the last backup; home when there has been
+    // none, or when that folder is gone.
+    for (const QString &ultima : {backup, QString(), radice + QStringLiteral("/chiavetta tolta")}) {
+        gConfig->UltimaCartellaBackup = ultima;
+        const QString attesa = ultima == backup ? backup : QDir::homePath();
+        dialoghi.accoda(QString());
+        EseguiRipristino();
+        QCOMPARE(dialoghi.richieste().constLast().scopo, ScopoFile::Backup);
+        QCOMPARE(dialoghi.richieste().constLast().cartellaIniziale, attesa);
+    }
+    // The restore's folder moves none of the others.
+    QCOMPARE(CartellaProposta(ScopoFile::Pdf), pdf);
+    QCOMPARE(CartellaProposta(ScopoFile::Immagini), foto);
+    QCOMPARE(CartellaProposta(ScopoFile::Importazioni), aifa);
+    RipristinaStampantiDiSistema();
 }
 
 #include "tst_frmselezionafarmaco.moc"

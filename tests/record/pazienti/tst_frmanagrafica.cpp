@@ -2,9 +2,16 @@
 #include "core/archivi/RigaLetta.h"
 #include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
+#include "core/documenti/StampaTesti.h"
+#include "core/utenti/FrmLogin.h"
+#include "core/utenti/Password.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/pazienti/PazientiNonConfermati.h"
+#include "documento/CampoDocumento.h"
+#include "documento/Documento.h"
+#include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "record/CollegamentiCartella.h"
@@ -28,6 +35,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -87,6 +96,8 @@ private slots:
     void modificataAltrove();
     void nuovoCompletatoAltrove();
     void secondaCopiaDelProgramma();
+    void nuovoDallaSegretaria_data();
+    void nuovoDallaSegretaria();
 
 private:
     void esegui(const QString &sql);
@@ -139,6 +150,7 @@ void TestFrmAnagrafica::cleanup()
     RegistraModificaFoto(nullptr);
     AgganciPaziente() = AgganciPazienteCorrente();
     ImpostaPazienteCorrente(0);
+    TipoUtenteCorrente = tuAmministratore;
     m_msg.reset();
     ImpostaOrologio(QDateTime());
     delete frmDatiStile;
@@ -681,6 +693,128 @@ void TestFrmAnagrafica::secondaCopiaDelProgramma()
     QCOMPARE(rimossi, 1);
     dopo.ChiudiConnessioni();
     QVERIFY(frmDatiStile->ApriConnessioni());
+}
+
+// The secretary registers a worker: he gets a physician of the practice
+// (never her), the one she chose last on this workstation when he still is
+// one, and the consent printed at "Conferma" names that physician.
+void TestFrmAnagrafica::nuovoDallaSegretaria_data()
+{
+    QTest::addColumn<bool>("dueMedici");
+    QTest::addColumn<QString>("ultimo");       // UserName remembered on this workstation, '' none
+    QTest::addColumn<QString>("proposto");     // the physician the registry opens with
+    QTest::addColumn<QString>("scelto");       // the one she picks, '' keeps the proposed one
+    QTest::addColumn<QString>("stampato");     // the consent's physician line
+    QTest::newRow("un medico") << false << QString() << "Verdi Anna" << QString() << "Dott.ssa Anna Verdi, Via Emilia 5";
+    QTest::newRow("un medico, ricordata lei") << false << "rosa" << "Verdi Anna" << QString()
+                                              << "Dott.ssa Anna Verdi, Via Emilia 5";
+    QTest::newRow("due medici, sceglie") << true << QString() << "Bianchi Luca" << "Verdi Anna"
+                                         << "Dott.ssa Anna Verdi, Via Emilia 5";
+    QTest::newRow("due medici, il primo") << true << QString() << "Bianchi Luca" << QString()
+                                          << "Dott. Luca Bianchi, Corso Italia 3";
+    QTest::newRow("due medici, l'ultimo scelto") << true << "verdi" << "Verdi Anna" << QString()
+                                                 << "Dott.ssa Anna Verdi, Via Emilia 5";
+    QTest::newRow("due medici, l'ultimo cambiato") << true << "verdi" << "Verdi Anna" << "Bianchi Luca"
+                                                   << "Dott. Luca Bianchi, Corso Italia 3";
+}
+
+void TestFrmAnagrafica::nuovoDallaSegretaria()
+{
+    QFETCH(bool, dueMedici);
+    QFETCH(QString, ultimo);
+    QFETCH(QString, proposto);
+    QFETCH(QString, scelto);
+    QFETCH(QString, stampato);
+    esegui("UPDATE Medici SET Titolo = 'Dott.ssa', Indirizzo = 'Via Emilia', Numero = '5' WHERE UserName = 'verdi'");
+    esegui("UPDATE Medici SET Titolo = 'Dott.', Indirizzo = 'Corso Italia', Numero = '3' WHERE UserName = 'bianchi'");
+    if (!dueMedici)
+        esegui("DELETE FROM Medici WHERE UserName = 'bianchi'");
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO Medici (UserName, Password, TipoUtente, Titolo, Nome, Cognome, Indirizzo)"
+                                 " VALUES ('rosa', ?, ?, 'Sig.ra', 'Rosa', 'Neri', 'Via della Segreteria')"));
+        q.addBindValue(HashPassword(QStringLiteral("agenda")));
+        q.addBindValue(int(tuSegretaria));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    if (!ultimo.isEmpty()) {
+        IniFile ini(TConfig::NomeFileIni());
+        ini.scriviIntero(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoMedico"),
+                         valore(QStringLiteral("SELECT IDMedico FROM Medici WHERE UserName = '%1'").arg(ultimo)).toInt());
+        QVERIFY(ini.salva());
+    }
+
+    // She logs in as she does every morning.
+    {
+        TfrmLogin login(*frmDatiStile);
+        login.show();
+        login.cbUtenti->setCurrentIndex(login.cbUtenti->findText(QStringLiteral("rosa")));
+        login.edPassword->setText(QStringLiteral("agenda"));
+        login.btAccedi->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(TipoUtenteCorrente, int(tuSegretaria));
+    const int segretaria = IDMedicoCorrente;
+    QCOMPARE(segretaria, valore("SELECT IDMedico FROM Medici WHERE UserName = 'rosa'").toInt());
+
+    CollegaCartellaClinica();
+    AgganciPaziente().apriAnagrafica = [](bool, int) {};
+    // The consent, filled by the program's own filler.
+    QString consenso;
+    AgganciPaziente().stampaModuloPrivacy = [&] {
+        QTextDocument modello;
+        PreparaDocumento(&modello);
+        QTextCursor c(&modello);
+        const QStringList campi = {"titolo medico", "nome medico", "cognome medico", "indirizzo medico"};
+        for (const QString &campo : campi) {
+            InserisciCampo(c, campo);
+            c.insertText(campo == "cognome medico" ? QStringLiteral(", ") : QStringLiteral(" "));
+        }
+        FillFields(&modello, nullptr, false);
+        for (const CampoTrovato &campo : TrovaCampi(&modello))
+            QVERIFY2(campo.riempito, qPrintable(campo.tag));
+        consenso = modello.toPlainText().trimmed();
+    };
+    m_msg->accoda(mrYes);
+    QStringList medici;
+    QString proposta;
+    QuandoModale([&](QWidget *w) {
+        auto *f = qobject_cast<TfrmAnagrafica *>(w);
+        QVERIFY(f);
+        for (int i = 0; i < f->CBMedico->count(); ++i)
+            medici << f->CBMedico->itemText(i);
+        proposta = f->CBMedico->currentText();
+        if (!scelto.isEmpty())
+            f->CBMedico->setCurrentIndex(f->CBMedico->findText(scelto));
+        f->DBNome->setText(QStringLiteral("Zeno"));
+        f->DBCognome->setText(QStringLiteral("Ercoli"));
+        f->MEDataNascita->setText(QStringLiteral("01/02/1990"));
+        f->DBCodiceFiscale->setText(QStringLiteral("RCLZNE90B01D704Q"));
+        f->ScegliAzienda(m_azienda, QStringLiteral("Rossi S.p.A."));
+        f->CBReparto->setCurrentIndex(f->CBReparto->findText(QStringLiteral("Magazzino")));
+        f->CBMansione->setCurrentIndex(f->CBMansione->findText(QStringLiteral("Magazziniere")));
+        f->btConferma->click();
+    });
+    const int nuovo = ApriAnagrafica(false, 0);
+    QVERIFY2(nuovo > m_rossi, qPrintable(m_msg->testi().join('\n')));
+    QCOMPARE(medici, dueMedici ? QStringList({"Bianchi Luca", "Verdi Anna"}) : QStringList{"Verdi Anna"});
+    QCOMPARE(proposta, proposto);
+    const QString medico = scelto.isEmpty() ? proposto : scelto;
+    const int idMedico =
+        valore(QStringLiteral("SELECT IDMedico FROM Medici WHERE Cognome || ' ' || Nome = '%1'").arg(medico)).toInt();
+    QVERIFY(idMedico > 0 && idMedico != segretaria);
+    QCOMPARE(valore(QStringLiteral("SELECT IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(nuovo)).toInt(), idMedico);
+    QCOMPARE(m_msg->testi(), QStringList{kConsenso});
+    QCOMPARE(consenso, stampato);
+
+    // The next worker she registers here starts with the same physician.
+    QCOMPARE(IniFile(TConfig::NomeFileIni()).leggiIntero(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoMedico"), 0),
+             idMedico);
+    auto g = apri(false);
+    QCOMPARE(g->CBMedico->currentText(), medico);
+    QCOMPARE(valore(QStringLiteral("SELECT IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(g->IDPaziente)).toInt(),
+             idMedico);
+    g->btAnnullaClick();
 }
 
 QTEST_MAIN(TestFrmAnagrafica)

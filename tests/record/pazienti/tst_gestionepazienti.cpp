@@ -1,12 +1,14 @@
 #include "core/archivi/OsservatoreArchivio.h"
 #include "core/avvio/Avvio.h"
 #include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "core/stampa/ReportDatiStile.h"
+#include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "platform/Stampanti.h"
@@ -16,6 +18,7 @@
 #include "record/pazienti/Pazienti.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "DialoghiModali.h"
 #include "ArchivioPazienti.h"
 
 #include <QAction>
@@ -85,6 +88,8 @@ class TestGestionePazienti : public QObject
 private slots:
     void init();
     void cleanup();
+    void stampanteChiestaUnaVolta_data();
+    void stampanteChiestaUnaVolta();
     void occupazionaleSoloRicerca();
     void filtriGenerale_data();
     void filtriGenerale();
@@ -648,6 +653,66 @@ void TestGestionePazienti::registratiSuUnAltraPostazione()
     OsservatoreArchivio::istanza().controlla();
     QVERIFY(!nominativi(f).contains(QStringLiteral("Èrcole Bruno")));
     QCOMPARE(f.GridPazienti->currentIndex().row(), riga);
+}
+
+// The list is printed on the printer of the certificates and documents.
+// That printer is no longer installed and none is the default: the print
+// asks once; the printer chosen becomes the kind's printer, in the settings
+// as in the ini file, and the next print (of this list or of any other
+// document of the kind) goes there without asking. Cancelled, nothing is
+// printed or kept, and the next print asks again.
+void TestGestionePazienti::stampanteChiestaUnaVolta_data()
+{
+    QTest::addColumn<bool>("conferma");
+    QTest::newRow("scelta") << true;
+    QTest::newRow("annullata") << false;
+}
+
+void TestGestionePazienti::stampanteChiestaUnaVolta()
+{
+    QFETCH(bool, conferma);
+    SimulaStampanti({QStringLiteral("Ufficio"), QStringLiteral("Etichette")}, QString());
+    gConfig->StampanteCertificati = QStringLiteral("Laser Rimossa");
+    const auto salvata = [] {
+        return IniFile(TConfig::NomeFileIni())
+            .leggiStringa(QStringLiteral("Impostazioni"), QStringLiteral("StampanteCertificati"), QString());
+    };
+    const QString prima = salvata();
+    MessaggiScriptati messaggi;
+    TfrmGestionePazienti f;
+    f.show();
+    QString domanda;
+    QuandoModale([&](QWidget *dialogo) {
+        auto *testo = dialogo->findChild<QLabel *>(QStringLiteral("lbRichiesta"));
+        QVERIFY(testo);
+        domanda = testo->text();
+        auto *elenco = dialogo->findChild<QComboBox *>(QStringLiteral("cbStampanti"));
+        QVERIFY(elenco);
+        elenco->setCurrentIndex(elenco->findText(QStringLiteral("Etichette")));
+        for (auto *b : dialogo->findChildren<QPushButton *>())
+            if (b->text() == (conferma ? QStringLiteral("Stampa") : QStringLiteral("Annulla")))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    f.SBPrint->click();
+    QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('\n')));
+    QVERIFY2(domanda.contains(QStringLiteral("\"Laser Rimossa\"")), qPrintable(domanda));
+    QVERIFY2(domanda.contains(QStringLiteral("sarà memorizzata come stampante dei certificati e dei documenti")),
+             qPrintable(domanda));
+    QCOMPARE(gConfig->StampanteCertificati, conferma ? QStringLiteral("Etichette") : QStringLiteral("Laser Rimossa"));
+    QCOMPARE(salvata(), conferma ? QStringLiteral("Etichette") : prima);
+    QCOMPARE(StampeRicevute().size(), conferma ? 1 : 0);
+
+    // The next print: a question asked again is counted and cancelled.
+    {
+        DialoghiRifiutati domande;
+        f.SBPrint->click();
+        QCOMPARE(domande.contati(), conferma ? 0 : 1);
+    }
+    const QList<StampaRicevuta> ricevute = StampeRicevute();
+    QCOMPARE(ricevute.size(), conferma ? 2 : 0);
+    for (const StampaRicevuta &r : ricevute)
+        QCOMPARE(r.stampante, QStringLiteral("Etichette"));
+    RipristinaStampantiDiSistema();
 }
 
 QTEST_MAIN(TestGestionePazienti)
