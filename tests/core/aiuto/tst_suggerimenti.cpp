@@ -292,12 +292,15 @@ void TestSuggerimenti::suggerimentiInstallati()
     // build. The general practitioner's never speak of workers, companies
     // or job roles.
     QFETCH(QString, edizione);
-    const QString sorgente = QStringLiteral(SUGGERIMENTI_SORGENTE) + edizione;
+    const QString comuni = QStringLiteral(SUGGERIMENTI_SORGENTE);
+    const QString propri = comuni + edizione;
     const QString installati = QStringLiteral(SUGGERIMENTI_INSTALLATI) + edizione;
-    QCOMPARE(ContaSuggerimenti(sorgente), 12);
+    QCOMPARE(ContaSuggerimenti(comuni), 12);
     QCOMPARE(ContaSuggerimenti(installati), 12);
     for (int n = 1; n <= 12; ++n) {
-        const QString file = FileSuggerimento(sorgente, n);
+        // The edition's own wording where it has one, the common tip otherwise.
+        const QString proprio = FileSuggerimento(propri, n);
+        const QString file = QFileInfo::exists(proprio) ? proprio : FileSuggerimento(comuni, n);
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         const QByteArray testo = LeggiFile(file);
         QVERIFY(testo.contains("<meta charset=\"utf-8\">"));
