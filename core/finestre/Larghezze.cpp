@@ -81,10 +81,22 @@ public:
         connect(modello, &QAbstractItemModel::layoutChanged, this, &ColonnaElasticaLarghezze::primeRighe);
     }
 
+    // Looked at once control is back in the event loop, and not at all when
+    // this object is gone by then: a model that resets as its view is being
+    // destroyed (a QTableWidget's own) must not reach the view half-undone.
     void primeRighe()
     {
-        if (m_vuota && m_vista->model() == m_modello && m_modello->rowCount() > 0)
-            AdattaColonne(m_vista, m_colonne);
+        if (!m_vuota || m_inAttesa)
+            return;
+        m_inAttesa = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_inAttesa = false;
+                if (m_vuota && m_modello && m_vista->model() == m_modello && m_modello->rowCount() > 0)
+                    AdattaColonne(m_vista, m_colonne);
+            },
+            Qt::QueuedConnection);
     }
 
     void adatta()
@@ -117,6 +129,7 @@ private:
     QList<ColonnaAdattata> m_colonne;
     QPointer<QAbstractItemModel> m_modello;
     bool m_vuota = false;
+    bool m_inAttesa = false;
 };
 
 } // namespace
