@@ -30,9 +30,9 @@ QString cartellaPostazioni(const QString &cartellaArchivi)
     return cartellaArchivi + QLatin1Char('/') + NomeCartellaPostazioni();
 }
 
-// The account's name, also where the session sets no USER (a service, a
-// terminal started by hand).
-QString utenteDelSistema()
+} // namespace
+
+QString UtenteDelSistema()
 {
     QString utente = qEnvironmentVariable("USER");
     if (utente.isEmpty())
@@ -42,6 +42,8 @@ QString utenteDelSistema()
             utente = QString::fromLocal8Bit(pw->pw_name);
     return utente;
 }
+
+namespace {
 
 // The lock of a presence file is taken without waiting: EWOULDBLOCK means
 // its program holds it.
@@ -128,7 +130,7 @@ bool PresenzaProgramma::registra(const QString &cartellaArchivi, QString *errore
                         + QString::fromLocal8Bit(std::strerror(errno)));
     const QJsonObject o{
         {QStringLiteral("computer"), QSysInfo::machineHostName()},
-        {QStringLiteral("utente"), utenteDelSistema()},
+        {QStringLiteral("utente"), UtenteDelSistema()},
         {QStringLiteral("programma"), NomeVariante()},
         {QStringLiteral("processo"), double(QCoreApplication::applicationPid())},
         {QStringLiteral("avvio"), Adesso().toString(kFormatoAvvioPostazione)},

@@ -28,6 +28,9 @@ struct Postazione {
 
 // "Postazioni"
 QString NomeCartellaPostazioni();
+// The account's name, also where the session sets no USER (a service, a
+// terminal started by hand).
+QString UtenteDelSistema();
 
 // This program's presence in one archive folder. Its id stays the same for
 // the object's life, whichever folder it is registered in and however many

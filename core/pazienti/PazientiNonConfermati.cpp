@@ -28,10 +28,7 @@ QString colonnaMarcaPaziente()
 
 QString PostazioneCorrente()
 {
-    QString utente = qEnvironmentVariable("USER");
-    if (utente.isEmpty())
-        utente = qEnvironmentVariable("LOGNAME");
-    return QSysInfo::machineHostName() + QLatin1Char('/') + utente;
+    return QSysInfo::machineHostName() + QLatin1Char('/') + UtenteDelSistema();
 }
 
 QString MarcaPazienteDaConfermare(const QDateTime &adesso)
