@@ -6,6 +6,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/configurazione/Config.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "core/avvio/Avvio.h"
@@ -36,6 +37,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 struct BancoPrincipale::Dati {
     bool occupazionale = true;
@@ -54,6 +56,28 @@ struct BancoPrincipale::Dati {
     std::unique_ptr<ScannerScriptato> scanner;
     std::unique_ptr<TfrmPrincipale> principale;
 };
+
+namespace {
+// The invented drug catalogue, written once for the whole program and copied
+// into each fixture's archive folder: writing it takes longer than many a
+// row's commands.
+bool copiaCatalogoProva(const QString &cartella, QString *errore)
+{
+    static QTemporaryDir scritto;
+    static bool pronto = false;
+    if (!pronto) {
+        if (!scritto.isValid() || !ScriviCatalogoProva(scritto.path(), errore))
+            return false;
+        pronto = true;
+    }
+    QFile::remove(PercorsoFarmaci(cartella));
+    if (QFile::copy(PercorsoFarmaci(scritto.path()), PercorsoFarmaci(cartella)))
+        return true;
+    if (errore)
+        *errore = QStringLiteral("Impossibile copiare il prontuario di prova in ") + cartella;
+    return false;
+}
+} // namespace
 
 BancoPrincipale::BancoPrincipale(bool occupazionale, int ruolo) : d(std::make_unique<Dati>())
 {
@@ -214,7 +238,7 @@ bool BancoPrincipale::prepara(QString *errore)
         }
     }
     // A catalogue of drugs, so that a drug's details can be shown.
-    if (!ScriviCatalogoProva(gConfig->Archivi, errore))
+    if (!copiaCatalogoProva(gConfig->Archivi, errore))
         return false;
     if (!frmDatiStile->RiapriFarmaci()) {
         if (errore)

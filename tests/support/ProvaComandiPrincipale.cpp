@@ -187,6 +187,11 @@ bool ComandoDegliAlberi(const QString &descrizione)
     return descrizione.startsWith(QLatin1String("principale / nodo "));
 }
 
+bool ComandoDelDiario(const QString &descrizione)
+{
+    return descrizione.startsWith(QLatin1String("principale / nodo diario "));
+}
+
 void ProvaComandiPrincipale::comandi_data()
 {
     QTest::addColumn<QString>("comando");

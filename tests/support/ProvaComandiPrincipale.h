@@ -21,6 +21,10 @@ int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const
 // rest ("Impostazioni", "Help", keys, headers).
 bool ComandoDeiMenuPratica(const QString &descrizione);
 bool ComandoDegliAlberi(const QString &descrizione);
+// The clinical diary's nodes alone (their outcome leads the furthest: its
+// image, its chart), for the edition whose record tree shares a program
+// with the settings.
+bool ComandoDelDiario(const QString &descrizione);
 
 class ProvaComandiPrincipale : public QObject
 {

@@ -6,5 +6,7 @@
 int main(int argc, char *argv[])
 {
     return EseguiProvaComandiPrincipale(
-        argc, argv, [](const QString &descrizione) { return !ComandoDeiMenuPratica(descrizione); }, false);
+        argc, argv,
+        [](const QString &descrizione) { return !ComandoDeiMenuPratica(descrizione) && !ComandoDelDiario(descrizione); },
+        false);
 }
