@@ -1,9 +1,12 @@
 #include "BancoPrincipale.h"
 #include "AmbienteTest.h"
 #include "ArchivioPazienti.h"
+#include "CatalogoProva.h"
 #include "core/aggiornamento/ServizioAggiornamenti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Cartelle.h"
+#include "core/configurazione/Config.h"
+#include "core/farmaci/ArchivioFarmaci.h"
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "core/avvio/Avvio.h"
@@ -28,10 +31,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QSqlError>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 struct BancoPrincipale::Dati {
     bool occupazionale = true;
@@ -50,6 +56,28 @@ struct BancoPrincipale::Dati {
     std::unique_ptr<ScannerScriptato> scanner;
     std::unique_ptr<TfrmPrincipale> principale;
 };
+
+namespace {
+// The invented drug catalogue, written once for the whole program and copied
+// into each fixture's archive folder: writing it takes longer than many a
+// row's commands.
+bool copiaCatalogoProva(const QString &cartella, QString *errore)
+{
+    static QTemporaryDir scritto;
+    static bool pronto = false;
+    if (!pronto) {
+        if (!scritto.isValid() || !ScriviCatalogoProva(scritto.path(), errore))
+            return false;
+        pronto = true;
+    }
+    QFile::remove(PercorsoFarmaci(cartella));
+    if (QFile::copy(PercorsoFarmaci(scritto.path()), PercorsoFarmaci(cartella)))
+        return true;
+    if (errore)
+        *errore = QStringLiteral("Impossibile copiare il prontuario di prova in ") + cartella;
+    return false;
+}
+} // namespace
 
 BancoPrincipale::BancoPrincipale(bool occupazionale, int ruolo) : d(std::make_unique<Dati>())
 {
@@ -85,6 +113,27 @@ BancoPrincipale::~BancoPrincipale()
 }
 
 TfrmPrincipale *BancoPrincipale::principale() const { return d->principale.get(); }
+
+MessaggiScriptati *BancoPrincipale::messaggi() const { return d->messaggi.get(); }
+
+bool BancoPrincipale::AggiungiMedico(const QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("INSERT INTO Medici (UserName, TipoUtente, Titolo, Nome, Cognome, CodiceFiscale)"
+                              " VALUES ('bianchi', %1, 'Dott.', 'Luca', 'Bianchi', 'BNCLCU70A01H501Z')")
+                   .arg(int(tuMedico))))
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+
+void BancoPrincipale::promemoriaDovuto()
+{
+    QSqlQuery q(frmDatiStile->cnCartellaClinica());
+    q.exec(QStringLiteral("UPDATE Appuntamenti SET Promemoria = 1, AvvertiInData = '2026-12-12 08:30:00',"
+                          " AvvertiInDataPosposta = NULL WHERE IDAppuntamento = 2"));
+}
 
 bool BancoPrincipale::prepara(QString *errore)
 {
@@ -135,6 +184,9 @@ bool BancoPrincipale::prepara(QString *errore)
              "INSERT INTO Fatture (Numero, Data, IDMedico, RagioneSociale, ImportoTotale) VALUES"
              " (1, '2026-11-30', 1, 'Officine Srl', 500000)",
              "INSERT INTO \"Voci in Fattura\" (IDFattura, CodicePrestazione, Quantita) VALUES (1, 990001, 1)",
+             // The appointments stand on a resource of the practice, or the
+             // planner shows none of them.
+             "INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome, IDMedicoAssociato) VALUES (1, 'Studio', 1)",
              "INSERT INTO Appuntamenti (Inizio, Fine, Titolo, IDPaziente, IDRisorsa, IDMedico) VALUES"
              " ('2026-12-12 10:00:00', '2026-12-12 10:30:00', 'Visita Rossi', 1,"
              " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1)",
@@ -143,12 +195,55 @@ bool BancoPrincipale::prepara(QString *errore)
              " (1, '2026-11-12', 'Esito', 4, 1), (1, '2025-12-15', 'Vaccinazione', 6, 1)",
              "INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, IDRecordCollegato) VALUES"
              " (1, '2027-01-10', 'Controllo', 0, 0)",
+             // A laboratory exam with numeric values on two dates (the chart
+             // of its monitoring), the later one with an image: the diary's
+             // outcome opens it.
+             "INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa, TipoPrestazione, IDCategoria, TipoValore,"
+             " IDUDM) VALUES (990003, 'Glicemia', 30000, 'S', 1, 'N', 1)",
+             "INSERT INTO \"Esiti Generici\" (IDEsitoGen, IDRichiesta, CodicePrestazione, IDPaziente, IDVisita, DataEsito)"
+             " VALUES (3, 1, 990003, 1, 1, '2026-11-11'), (4, 1, 990003, 1, 1, '2026-11-10')",
+             "INSERT INTO \"Esiti Laboratorio\" (IDEsitoGen, CodicePrestazione, ValoreNumerico) VALUES"
+             " (3, 990003, 92), (4, 990003, 118)",
+             "INSERT INTO \"Esiti Multimediali\" (IDEsitoMM, IDEsitoGen, TipoMM, Descrizione) VALUES"
+             " (1, 3, 'I', 'Referto fotografato')",
+             "UPDATE \"Diario Clinico\" SET IDRecordEvento = 3, Data = '2026-11-11' WHERE CodiceEvento = 4",
+             // Its reminder due at the fixture's clock (09:00).
+             "INSERT INTO Appuntamenti (IDAppuntamento, Inizio, Fine, Titolo, IDPaziente, IDRisorsa, IDMedico, Promemoria,"
+             " AvvertiInData) VALUES (2, '2026-12-12 11:00:00', '2026-12-12 11:30:00', 'Rossi Mario', 1,"
+             " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1, 1, '2026-12-12 08:30:00')",
          }) {
         if (!q.exec(QString::fromLatin1(sql))) {
             if (errore)
                 *errore = QString::fromLatin1(sql) + QLatin1Char('\n') + q.lastError().text();
             return false;
         }
+    }
+    if (!AggiungiMedico(frmDatiStile->cnCartellaClinica(), errore))
+        return false;
+    // Born in Rome, as his tax code says: the code can be worked out.
+    {
+        QSqlQuery comune(frmDatiStile->cnStandards());
+        if (!comune.exec(QStringLiteral("SELECT IDComune FROM Comuni WHERE Descrizione = 'Roma' AND Soppresso = 0"))
+            || !comune.next()) {
+            if (errore)
+                *errore = QStringLiteral("Roma non è tra i comuni: ") + comune.lastError().text();
+            return false;
+        }
+        q.prepare(QStringLiteral("UPDATE Anagrafica SET ID_Citta_Nascita = ? WHERE IDPaziente = 1"));
+        q.addBindValue(comune.value(0));
+        if (!q.exec()) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    // A catalogue of drugs, so that a drug's details can be shown.
+    if (!copiaCatalogoProva(gConfig->Archivi, errore))
+        return false;
+    if (!frmDatiStile->RiapriFarmaci()) {
+        if (errore)
+            *errore = QStringLiteral("Il prontuario di prova non si apre");
+        return false;
     }
     if (!InstallaModelliPredefiniti(errore))
         return false;
@@ -179,6 +274,21 @@ bool BancoPrincipale::prepara(QString *errore)
     // As start-up leaves them for this role.
     d->principale->abilitaComandi(d->ruolo != tuSegretaria, d->ruolo == tuAmministratore);
     pazienteCorrente();
+    // The outcome's image, where the program looks for the worker's images.
+    {
+        const QString file = NomeFileElementoMM(kImmagineEsito, QStringLiteral("I"));
+        QImage immagine(96, 64, QImage::Format_RGB32);
+        immagine.fill(Qt::white);
+        QPainter p(&immagine);
+        p.fillRect(QRect(10, 8, 40, 30), Qt::darkBlue);
+        p.drawEllipse(QRect(50, 20, 30, 30));
+        p.end();
+        if (!QDir().mkpath(QFileInfo(file).path()) || !immagine.save(file)) {
+            if (errore)
+                *errore = QStringLiteral("Impossibile scrivere ") + file;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 class TfrmPrincipale;
+class MessaggiScriptati;
+class QSqlDatabase;
 
 // The main window as the program wires it (every unit registered), on a new
 // archive with a worker of a company made current, the shipped document
@@ -23,6 +25,18 @@ public:
     static QString modelloCertificato();
     // Makes the worker current again (a command may have changed patient).
     void pazienteCorrente();
+    // Every message box shown so far, with its type.
+    MessaggiScriptati *messaggi() const;
+    // Makes the reminder of the fixture's second appointment due again (the
+    // reminders window postpones and clears it).
+    void promemoriaDovuto();
+    // The physician of the fixture, Dott. Luca Bianchi (user "bianchi"),
+    // added to the users of the archive; false with the reason otherwise.
+    static bool AggiungiMedico(const QSqlDatabase &db, QString *errore);
+    // The outcome with an image and numeric values (a laboratory exam, the
+    // one the diary's "Esito" opens), and its image's element.
+    static constexpr int kEsitoConImmagine = 3;
+    static constexpr int kImmagineEsito = 1;
 
 private:
     struct Dati;

@@ -126,6 +126,18 @@ QList<EsploratoreComandi::Voce> EsploratoreComandi::vociDi(QWidget *finestra, Co
             }
         }
     }
+    for (const ComandoAggiunto &c : comandiAggiunti.value(QString::fromLatin1(finestra->metaObject()->className()))) {
+        QPointer<QWidget> w = finestra;
+        const QString descrizione = etichetta + QStringLiteral(" / ") + c.nome;
+        const QString motivo = motivoEsclusione(descrizione, QString(), c.nome);
+        if (!motivo.isEmpty())
+            m_esclusioniDescrizione.insert(descrizione, motivo);
+        voci << Voce{descrizione, [w, c] { return w && (!c.abilitato || c.abilitato(w)); },
+                     [w, c] {
+                         if (w)
+                             c.esegui(w);
+                     }};
+    }
     return voci;
 }
 
@@ -212,6 +224,13 @@ EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo>
     return o;
 }
 
+bool EsploratoreComandi::portaOltre(Contesto contesto, const QString &nome) const
+{
+    // A dialog is named "ClassName «title»", a window of the MDI area by its
+    // object name.
+    return oltreIlLimite.contains(contesto == Modale ? nome.section(QLatin1Char(' '), 0, 0) : nome);
+}
+
 void EsploratoreComandi::esploraFinestra(const QList<Passo> &percorso, Contesto contesto, const QString &nome,
                                          const QStringList &comandiNoti, int profondita)
 {
@@ -237,7 +256,7 @@ void EsploratoreComandi::esploraFinestra(const QList<Passo> &percorso, Contesto 
         QList<Passo> esteso = percorso;
         esteso << Passo{contesto, nome, k, comandi[k]};
         const Osservazione o = percorri(esteso);
-        if (profondita >= profonditaMassima)
+        if (profondita >= profonditaMassima && !(profondita == profonditaMassima && portaOltre(contesto, nome)))
             continue;
         if (!o.modale.isEmpty())
             esploraFinestra(esteso, Modale, o.modale, o.comandiModale, profondita + 1);

@@ -43,9 +43,25 @@ public:
     QHash<QString, std::function<void(QWidget *)>> preparaFinestra;
     // Run before every path (a current patient, for instance).
     std::function<void()> primaDiOgniPercorso;
+    // Commands a window offers other than through its actions and buttons
+    // (a double click on a view, what a timer of the window calls), by the
+    // window's class name ("TfrmPrincipale" for the main window): listed
+    // after its other commands as "<window> / <nome>", and run like them.
+    struct ComandoAggiunto {
+        QString nome;
+        std::function<void(QWidget *finestra)> esegui;
+        std::function<bool(QWidget *finestra)> abilitato;  // none: always
+    };
+    QHash<QString, QList<ComandoAggiunto>> comandiAggiunti;
+    // Windows (by class name, or object name for those of the MDI area)
+    // whose commands' windows are explored one level past profonditaMassima:
+    // a window only a long path reaches, without every other path going as
+    // deep.
+    QSet<QString> oltreIlLimite;
 
     // The main window's commands, as their descriptions, in order; the
-    // record-tree nodes come last ("nodo «text»").
+    // record-tree nodes come after the others ("nodo «text»"), and the added
+    // commands last.
     QStringList comandiPrincipali();
     // Runs the main window's command of that description and explores
     // whatever it opens.
@@ -70,6 +86,7 @@ private:
     QList<Voce> vociDi(QWidget *finestra, Contesto contesto, const QString &nome);
     QWidget *finestraMdi(const QString &nome) const;
     QStringList nomiMdi() const;
+    bool portaOltre(Contesto contesto, const QString &nome) const;
     QString motivoEsclusione(const QString &descrizione, const QString &nomeOggetto, const QString &testo) const;
     Osservazione percorri(const QList<Passo> &percorso);
     void esploraFinestra(const QList<Passo> &percorso, Contesto contesto, const QString &nome,

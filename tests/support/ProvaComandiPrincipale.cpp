@@ -3,10 +3,20 @@
 #include "EsploratoreComandi.h"
 #include "TuttiIComandi.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "platform/Messaggi.h"
+#include "platform/Orologio.h"
+#include "practice/planner/FrmPlanner.h"
+#include "practice/planner/VistaPlanner.h"
 #include "record/certificati/FrmCertificatiVari.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 // What the test never runs, and why.
@@ -17,6 +27,150 @@ QHash<QString, QString> comandiLasciati()
         {QStringLiteral("Uscita"), QStringLiteral("chiude il programma")},
     };
 }
+
+// Answers one question as a user who means to go on would; that box, like
+// every other, still goes through the fixture's script and is recorded there.
+class RispostaADomanda : public FornitoreMessaggi
+{
+public:
+    RispostaADomanda(MessaggiScriptati *script, QString domanda, int risposta)
+        : m_script(script), m_domanda(std::move(domanda)), m_risposta(risposta)
+    {
+        ImpostaFornitoreMessaggi(this);
+    }
+    ~RispostaADomanda() override { ImpostaFornitoreMessaggi(m_script); }
+    int mostra(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contestoAiuto, int x, int y,
+               const QString &fileAiuto) override
+    {
+        if (testo == m_domanda && m_script->rimaste() == 0)
+            m_script->accoda(m_risposta);
+        return m_script->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
+    }
+
+private:
+    MessaggiScriptati *m_script;
+    QString m_domanda;
+    int m_risposta;
+};
+
+// The centre of the fixture's first appointment with the worker in the
+// planner (its editor writes the title anew: it is told by its id).
+std::optional<QPoint> puntoAppuntamento(const VistaPlanner *vista)
+{
+    for (const PezzoPlanner &pezzo : vista->pezzi())
+        if (vista->appuntamenti().at(pezzo.indiceAppuntamento).idAppuntamento == 1)
+            return pezzo.rettangolo.center().toPoint();
+    return std::nullopt;
+}
+
+// The centre of the first free cell from now on, on a working day: a new
+// appointment saved there moves the next one further on.
+std::optional<QPoint> puntoCellaLibera(const VistaPlanner *vista)
+{
+    const ModelloPlanner &modello = vista->modello();
+    for (int c = 0; c < modello.colonne().size(); ++c) {
+        if (modello.colonne().at(c).inattiva)
+            continue;
+        for (int slot = 0; slot < modello.numeroSlot(); ++slot) {
+            if (modello.inizioCella(c, slot) < Adesso())
+                continue;
+            const QRectF cella = modello.rettangoloCella(c, slot);
+            const bool occupata = std::any_of(vista->pezzi().cbegin(), vista->pezzi().cend(),
+                                              [&](const PezzoPlanner &p) { return p.rettangolo.intersects(cella); });
+            if (!occupata)
+                return cella.center().toPoint();
+        }
+    }
+    return std::nullopt;
+}
+
+VistaPlanner *vistaPlanner(QWidget *finestra)
+{
+    auto *planner = qobject_cast<TfrmPlanner *>(finestra);
+    return planner ? planner->vista() : nullptr;
+}
+
+// What the windows offer besides their actions and buttons: what the main
+// window's reminder timer calls, the planner's double clicks, a municipality
+// the archive does not know typed in the registry.
+QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(BancoPrincipale &banco)
+{
+    QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> aggiunti;
+    aggiunti[QStringLiteral("TfrmPrincipale")] << EsploratoreComandi::ComandoAggiunto{
+        QStringLiteral("timer «TimerAppuntamenti»"), [](QWidget *w) {
+            auto *principale = static_cast<TfrmPrincipale *>(w);
+            principale->TimerAppuntamentiTimer();
+            // The check starts its timer again: the next one is the test's to call.
+            principale->TimerAppuntamenti->stop();
+        }};
+    aggiunti[QStringLiteral("TfrmPlanner")]
+        << EsploratoreComandi::ComandoAggiunto{
+               QStringLiteral("doppio clic «appuntamento»"),
+               [](QWidget *w) {
+                   if (VistaPlanner *vista = vistaPlanner(w))
+                       if (const auto punto = puntoAppuntamento(vista))
+                           QTest::mouseDClick(vista, Qt::LeftButton, {}, *punto);
+               },
+               [](QWidget *w) { return vistaPlanner(w) && puntoAppuntamento(vistaPlanner(w)).has_value(); }}
+        << EsploratoreComandi::ComandoAggiunto{
+               QStringLiteral("doppio clic «cella libera»"),
+               [](QWidget *w) {
+                   if (VistaPlanner *vista = vistaPlanner(w))
+                       if (const auto punto = puntoCellaLibera(vista))
+                           QTest::mouseDClick(vista, Qt::LeftButton, {}, *punto);
+               },
+               [](QWidget *w) { return vistaPlanner(w) && puntoCellaLibera(vistaPlanner(w)).has_value(); }};
+    // A new name each time: one the new-municipality dialog has stored is
+    // known the next time.
+    auto nuovi = std::make_shared<int>(0);
+    aggiunti[QStringLiteral("TfrmAnagrafica")] << EsploratoreComandi::ComandoAggiunto{
+        QStringLiteral("comune nuovo «Conferma»"), [&banco, nuovi](QWidget *w) {
+            auto *comune = w->findChild<QLineEdit *>(QStringLiteral("BEComuneResidenza"));
+            auto *conferma = w->findChild<QPushButton *>(QStringLiteral("btConferma"));
+            if (!comune || !conferma)
+                return;
+            PortaInVista(comune);
+            comune->setFocus();
+            comune->selectAll();
+            QTest::keyClicks(comune, QStringLiteral("Qualunquopoli %1").arg(QChar(u'A' + (*nuovi)++ % 26)));
+            RispostaADomanda si(banco.messaggi(),
+                                QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con "
+                                               "l'inserimento ?"),
+                                mrYes);
+            conferma->click();
+        }};
+    return aggiunti;
+}
+
+// The windows a row must have reached, in every edition and role that has
+// the row: by class, or by class and title; a fixture (or a program) that
+// stops leading there fails the row.
+QStringList finestreAttese(const QString &comando)
+{
+    static const QList<std::pair<QRegularExpression, QStringList>> attese = {
+        {QRegularExpression(QStringLiteral("^principale / nodo diario «Esito»$")),
+         {QStringLiteral("TfrmInserimentoEsiti"), QStringLiteral("TfrmModificaImmagine"),
+          QStringLiteral("TfrmRegolazioneImmagine"), QStringLiteral("TfrmMonitoraggioEsiti"),
+          QStringLiteral("TfrmGraficoMonitoraggioEsiti")}},
+        {QRegularExpression(QStringLiteral("^principale / acProntuarioFarmaci ")), {QStringLiteral("TfrmDettaglioFarmaco")}},
+        {QRegularExpression(QStringLiteral("^principale / acAppuntamenti ")),
+         {QStringLiteral("TfrmModificaAppuntamento «Modifica Appuntamento»"),
+          QStringLiteral("TfrmModificaAppuntamento «Nuovo Appuntamento»"), QStringLiteral("TfrmSelezionePaziente")}},
+        {QRegularExpression(QStringLiteral("^principale / timer «TimerAppuntamenti»$")),
+         {QStringLiteral("TfrmAvvisaAppuntamenti")}},
+        {QRegularExpression(QStringLiteral("^principale / (acAnagrafe «»|nodo «Dati Anagrafici e Lav\\. \\(Ctrl\\+A\\)»)$")),
+         {QStringLiteral("TfrmCodiceFiscale"), QStringLiteral("TfrmNuovoComune")}},
+        {QRegularExpression(QStringLiteral("^principale / acGestionePazienti ")), {QStringLiteral("TfrmNuovoComune")}},
+        {QRegularExpression(QStringLiteral("^principale / (menuAziende|acGestioneAziende) ")),
+         {QStringLiteral("TfrmModificaMansione")}},
+    };
+    QStringList elenco;
+    for (const auto &[riga, finestre] : attese)
+        if (riga.match(comando).hasMatch())
+            elenco << finestre;
+    return elenco;
+}
+
 } // namespace
 
 bool ComandoDeiMenuPratica(const QString &descrizione)
@@ -24,13 +178,18 @@ bool ComandoDeiMenuPratica(const QString &descrizione)
     static const QRegularExpression menu(QStringLiteral(
         "^principale / (acGestionePazienti|acScadenze|acStampaCartellaClinica|acBackup|acRipristino|acExit"
         "|menuAziende|acGestioneAziende|acWordProcessor|acAppuntamenti|acCertificatieDoc|acFatture"
-        "|acProntuarioFarmaci|acCompatta|acAggiornamentoSoftware) "));
+        "|acProntuarioFarmaci|acCompatta|acAggiornamentoSoftware|timer) "));
     return menu.match(descrizione).hasMatch();
 }
 
 bool ComandoDegliAlberi(const QString &descrizione)
 {
     return descrizione.startsWith(QLatin1String("principale / nodo "));
+}
+
+bool ComandoDelDiario(const QString &descrizione)
+{
+    return descrizione.startsWith(QLatin1String("principale / nodo diario "));
 }
 
 void ProvaComandiPrincipale::comandi_data()
@@ -42,6 +201,7 @@ void ProvaComandiPrincipale::comandi_data()
     ChiusuraModali modali;
     EsploratoreComandi esploratore(banco.principale(), &modali);
     esploratore.esclusi = comandiLasciati();
+    esploratore.comandiAggiunti = comandiAggiunti(banco);
     for (const QString &c : esploratore.comandiPrincipali())
         if (m_scelta(c))
             QTest::newRow(qPrintable(c)) << c;
@@ -63,7 +223,14 @@ void ProvaComandiPrincipale::comandi()
         if (auto *certificati = qobject_cast<TfrmCertificatiVari *>(w))
             certificati->Seleziona(BancoPrincipale::modelloCertificato());
     });
-    esploratore.primaDiOgniPercorso = [&banco] { banco.pazienteCorrente(); };
+    esploratore.primaDiOgniPercorso = [&banco] {
+        banco.pazienteCorrente();
+        banco.promemoriaDovuto();
+    };
+    esploratore.comandiAggiunti = comandiAggiunti(banco);
+    // The job role lies one step past the limit: main window, companies,
+    // departments, department, job role.
+    esploratore.oltreIlLimite.insert(QStringLiteral("TfrmModificaReparto"));
     esploratore.esploraDa(comando);
     for (const QString &l : std::as_const(esploratore.lasciati))
         qInfo("lasciato: %s", qPrintable(l));
@@ -72,6 +239,13 @@ void ProvaComandiPrincipale::comandi()
     if (!modali.forzate.isEmpty())
         qInfo("finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
     QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));
+    for (const QString &attesa : finestreAttese(comando)) {
+        const bool raggiunta = std::any_of(esploratore.finestreEsplorate.cbegin(), esploratore.finestreEsplorate.cend(),
+                                           [&](const QString &f) {
+                                               return f == attesa || f.section(QLatin1Char(' '), 0, 0) == attesa;
+                                           });
+        QVERIFY2(raggiunta, qPrintable(QStringLiteral("finestra non raggiunta: ") + attesa));
+    }
 }
 
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta,
@@ -81,3 +255,4 @@ int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const
     ProvaComandiPrincipale prova(std::move(scelta), occupazionale, ruolo);
     return QTest::qExec(&prova, argc, argv);
 }
+

@@ -16,10 +16,15 @@ int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const
                                  bool occupazionale = true, int ruolo = 0);
 
 // How the commands are shared among the test programs, so that each stays
-// short: the "Pazienti", "Aziende" and "Utility" menus; the record, diary
-// and problem trees; the rest ("Impostazioni", "Help", keys, headers).
+// short: the "Pazienti", "Aziende" and "Utility" menus, with the reminders
+// the main window's timer shows; the record, diary and problem trees; the
+// rest ("Impostazioni", "Help", keys, headers).
 bool ComandoDeiMenuPratica(const QString &descrizione);
 bool ComandoDegliAlberi(const QString &descrizione);
+// The clinical diary's nodes alone (their outcome leads the furthest: its
+// image, its chart), for the edition whose record tree shares a program
+// with the settings.
+bool ComandoDelDiario(const QString &descrizione);
 
 class ProvaComandiPrincipale : public QObject
 {

@@ -1,9 +1,12 @@
 // The general-practice edition shows and hides parts of the same windows:
-// every command of its "Pazienti", "Aziende" and "Utility" menus, and of
-// each window they open.
+// every command of its "Pazienti", "Aziende" and "Utility" menus and of its
+// clinical diary, and of each window they open.
 #include "ProvaComandiPrincipale.h"
 
 PRINCIPALE_DI_PROVA(argc, argv)
 {
-    return EseguiProvaComandiPrincipale(argc, argv, &ComandoDeiMenuPratica, false);
+    return EseguiProvaComandiPrincipale(
+        argc, argv,
+        [](const QString &descrizione) { return ComandoDeiMenuPratica(descrizione) || ComandoDelDiario(descrizione); },
+        false);
 }

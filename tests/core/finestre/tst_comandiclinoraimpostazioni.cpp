@@ -6,5 +6,7 @@
 PRINCIPALE_DI_PROVA(argc, argv)
 {
     return EseguiProvaComandiPrincipale(
-        argc, argv, [](const QString &descrizione) { return !ComandoDeiMenuPratica(descrizione); }, false);
+        argc, argv,
+        [](const QString &descrizione) { return !ComandoDeiMenuPratica(descrizione) && !ComandoDelDiario(descrizione); },
+        false);
 }
