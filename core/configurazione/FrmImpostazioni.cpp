@@ -57,7 +57,7 @@ QLineEdit *nuovoEdit(QWidget *genitore, const char *nome)
 } // namespace
 
 TfrmImpostazioni::TfrmImpostazioni(TfrmDatiStile *dati, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_dati(dati)
 {
     setObjectName(QStringLiteral("frmImpostazioni"));
@@ -205,7 +205,7 @@ TfrmImpostazioni::TfrmImpostazioni(TfrmDatiStile *dati, QWidget *parent)
     connect(spnGiorniScadenze, &QSpinBox::valueChanged, this, &TfrmImpostazioni::segnaModifica);
     connect(cmbFormatoImmagini, &QComboBox::currentIndexChanged, this, &TfrmImpostazioni::segnaModifica);
     const auto modificaGenerali = [this] {
-        m_modificato = true;
+        Modificato = true;
         m_generaliModificati = true;
     };
     connect(chkFatturazioneCentralizzata, &QCheckBox::toggled, this, modificaGenerali);
@@ -435,38 +435,25 @@ bool TfrmImpostazioni::salvaGenerali()
     return true;
 }
 
-void TfrmImpostazioni::btConfermaClick()
+bool TfrmImpostazioni::Salva()
 {
-    if (!Aggiorna())
-        return;
-    m_modificato = false;
-    accept();
+    return Aggiorna();
 }
 
-void TfrmImpostazioni::btAnnullaClick()
+void TfrmImpostazioni::Scarta()
 {
     Server->setText(QDir::toNativeSeparators(m_cartellaIniziale));
-    m_modificato = false;
-    Confermato = false;
-    QDialog::reject();
 }
 
-void TfrmImpostazioni::reject()
+void TfrmImpostazioni::RispostaNo()
 {
-    if (m_modificato) {
-        const int risposta = MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation,
-                                          mbYes | mbNo | mbCancel, 0);
-        if (risposta == mrYes) {
-            if (!Aggiorna())
-                return;
-            m_modificato = false;
-            accept();
-            return;
-        }
-        if (risposta != mrNo)
-            return;
-        Server->setText(QDir::toNativeSeparators(m_cartellaIniziale));
-        m_modificato = false;
-    }
-    QDialog::reject();
+    // Unlike "Annulla", what an earlier save already stored still counts.
+    Scarta();
+    Modificato = false;
+    Chiudi(Rejected);
+}
+
+void TfrmImpostazioni::ChiudiSenzaDomanda()
+{
+    Chiudi(Rejected);
 }

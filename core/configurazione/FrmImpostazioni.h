@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "platform/DialogoModifica.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -20,7 +21,7 @@ class TfrmDatiStile;
 // dati is the data module; null, or not connected, means the archives are
 // not open yet (start-up looking for them): a new archive folder is then
 // used at once, otherwise it waits for the next start.
-class TfrmImpostazioni : public QDialog
+class TfrmImpostazioni : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -28,8 +29,8 @@ public:
 
     static constexpr int ContestoAiuto = 45;
 
-    // True once an archive folder has been accepted and the settings saved.
-    bool Confermato = false;
+    // Confermato: true once an archive folder has been accepted and the
+    // settings saved.
 
     // Saves what the dialog shows. False when something was refused (the
     // user has been told why); the dialog should then stay open.
@@ -77,13 +78,13 @@ public:
     QPushButton *btConferma = nullptr;
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void SfogliaArchivi();
-    // Esc and the title-bar button: asks whether to save pending changes.
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
+    void RispostaNo() override;
+    void ChiudiSenzaDomanda() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -93,11 +94,10 @@ private:
     bool scriveGenerali(bool cartellaInvariata) const;
     bool fatturazioneCompleta();
     bool salvaGenerali();
-    void segnaModifica() { m_modificato = true; }
+    void segnaModifica() { Modificato = true; }
 
     TfrmDatiStile *m_dati = nullptr;
     QString m_cartellaIniziale;
-    bool m_modificato = false;
     bool m_generaliPresenti = false;
     bool m_generaliModificati = false;
     int m_pagina = 0;

@@ -1,4 +1,5 @@
 #include "core/finestre/Apertura.h"
+#include "core/finestre/NonDisponibile.h"
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/FrmImpostazioni.h"
 #include "platform/Messaggi.h"
@@ -19,7 +20,7 @@ SelettoreCIM &selettoreProblema()
 bool seleziona(const SelettoreCIM &selettore, int &id, QString &codice, QString &descrizione)
 {
     if (!selettore) {
-        MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+        FunzioneNonDisponibile();
         return false;
     }
     // The window works on copies: whatever it leaves behind when it is

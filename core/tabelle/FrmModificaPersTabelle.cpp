@@ -13,12 +13,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
-} // namespace
-
 TfrmModificaPersTabelle::TfrmModificaPersTabelle(TfrmPersTabelle &lista, bool modalitaModifica, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , ModalitaModifica(modalitaModifica)
     , m_lista(lista)
 {
@@ -113,7 +109,7 @@ void TfrmModificaPersTabelle::showEvent(QShowEvent *event)
     }
 }
 
-bool TfrmModificaPersTabelle::salva()
+bool TfrmModificaPersTabelle::Salva()
 {
     TTabValori &tab = m_lista.TabValori;
     const TInfoTabella &info = tab.info();
@@ -137,37 +133,4 @@ bool TfrmModificaPersTabelle::salva()
     Chiave = esito.chiave;
     Modificato = false;
     return true;
-}
-
-void TfrmModificaPersTabelle::btConfermaClick()
-{
-    if (salva())
-        accept();
-}
-
-void TfrmModificaPersTabelle::btAnnullaClick()
-{
-    // Annulla discards without asking: nothing reaches the archive before
-    // Conferma.
-    Modificato = false;
-    QDialog::reject();
-}
-
-void TfrmModificaPersTabelle::reject()
-{
-    // Esc and the close box: ask before dropping what was typed.
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            if (salva())
-                accept();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    Modificato = false;
-    QDialog::reject();
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "platform/DialogoModifica.h"
+
 #include <QVariant>
 
 class QCheckBox;
@@ -9,14 +10,13 @@ class QPushButton;
 class TfrmPersTabelle;
 
 // Edits one row of the list window's table, or adds one.
-class TfrmModificaPersTabelle : public QDialog
+class TfrmModificaPersTabelle : public TDialogoModifica
 {
     Q_OBJECT
 public:
     TfrmModificaPersTabelle(TfrmPersTabelle &lista, bool modalitaModifica, QWidget *parent = nullptr);
 
     bool ModalitaModifica = false;
-    bool Modificato = false;
     // Out: the key of the row written (invalid when nothing was written).
     QVariant Chiave;
     // Out: a save was refused because another workstation changed or
@@ -33,18 +33,13 @@ public:
     static constexpr int kLarghezzaLunga = 383;
     static constexpr int kLarghezzaCorta = 80;
 
-public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
-    void reject() override;
-
 protected:
+    // Checks and writes; false (the message shown) when nothing was written.
+    bool Salva() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void ImpostaControlli();
-    // Checks and writes; false (the message shown) when nothing was written.
-    bool salva();
 
     TfrmPersTabelle &m_lista;
     QVariant m_chiaveModificata;

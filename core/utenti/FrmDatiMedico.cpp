@@ -107,7 +107,7 @@ QLabel *etichetta(const QString &testo, QWidget *compagno, QWidget *genitore)
 } // namespace
 
 TfrmDatiMedico::TfrmDatiMedico(TfrmDatiStile &dati, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_dati(dati)
     , m_idMedico(IDMedicoCorrente)
     , m_ssnVisibile(!IsVarianteOccupazionale())
@@ -449,7 +449,7 @@ void TfrmDatiMedico::caricaDati()
         grdSpecializzazioni->setCurrentIndex(m_ordineSpecializzazioni->index(0, ColonnaData));
     adattaColonneSpecializzazioni();
 
-    m_modificato = false;
+    Modificato = false;
 }
 
 void TfrmDatiMedico::adattaColonneSpecializzazioni()
@@ -501,7 +501,7 @@ void TfrmDatiMedico::osservaModifiche()
 void TfrmDatiMedico::segnaModificato()
 {
     if (!m_caricamento)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmDatiMedico::aggiornaAbilitazioneSSN()
@@ -730,38 +730,26 @@ bool TfrmDatiMedico::AggiornaDati(bool applica)
     return true;
 }
 
-void TfrmDatiMedico::btConfermaClick()
+bool TfrmDatiMedico::Salva()
 {
-    if (m_rigaMancante)
-        return;
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    QDialog::accept();
+    // Without the physician's row there is nothing to save into.
+    return !m_rigaMancante && ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmDatiMedico::btAnnullaClick()
+void TfrmDatiMedico::Scarta()
 {
     AggiornaDati(false);
-    QDialog::done(QDialog::Rejected);
 }
 
-void TfrmDatiMedico::reject()
+bool TfrmDatiMedico::DaSalvare() const
 {
-    if (m_modificato && !m_rigaMancante) {
-        switch (MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            if (!ValidazioneGenerale() || !AggiornaDati(true))
-                return;
-            QDialog::done(QDialog::Accepted);
-            return;
-        case mrNo:
-            AggiornaDati(false);
-            break;
-        default:
-            return;
-        }
-    }
-    QDialog::reject();
+    return Modificato && !m_rigaMancante;
+}
+
+void TfrmDatiMedico::ChiudiSenzaDomanda()
+{
+    // Nothing changed: the data shown are those read, no need to read them again.
+    Chiudi(Rejected);
 }
 
 void TfrmDatiMedico::btNuovaSpecializzazioneClick()

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "platform/DialogoModifica.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,7 +25,7 @@ struct SpecializzazioneMedico;
 // The logged-in user's own data: professional data, studio, titles and
 // specialisations, national-health-service agreement, password and stamp.
 // Nothing reaches the archive before the whole window validates.
-class TfrmDatiMedico : public QDialog
+class TfrmDatiMedico : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -46,7 +46,6 @@ public:
     // written and the changes stay pending). Otherwise throws them away.
     bool AggiornaDati(bool applica);
 
-    bool Modificato() const { return m_modificato; }
     // The current user's row was not found: the window closes as soon as it
     // is shown, after telling the user.
     bool RigaMancante() const { return m_rigaMancante; }
@@ -100,14 +99,14 @@ public:
     enum { ColonnaData = 0, ColonnaDescrizione = 1 };
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void btNuovaSpecializzazioneClick();
     void btEliminaSpecializzazioneClick();
-    // Esc and the title bar's close button: asks whether to save the changes.
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
+    bool DaSalvare() const override;
+    void ChiudiSenzaDomanda() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -130,7 +129,6 @@ private:
     TfrmDatiStile &m_dati;
     int m_idMedico = 0;
     bool m_rigaMancante = false;
-    bool m_modificato = false;
     bool m_caricamento = false;
     bool m_inValidazione = false;
     bool m_validazioneInAttesa = false;

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 TfrmGestioneUtenti::TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_dati(dati)
 {
     setObjectName(QStringLiteral("frmGestioneUtenti"));
@@ -90,7 +90,7 @@ void TfrmGestioneUtenti::btNuovoClick()
     TfrmNuovoUtente dialogo(*m_modello, this);
     dialogo.exec();
     if (dialogo.Confermato) {
-        m_modificato = true;
+        Modificato = true;
         grUtenti->setCurrentIndex(m_modello->index(m_modello->rowCount() - 1, 0));
     }
 }
@@ -107,14 +107,14 @@ void TfrmGestioneUtenti::btEliminaClick()
     if (MessaggioDlg(QStringLiteral("Vuoi eliminare l'Utente selezionato?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     m_modello->Elimina(riga);
-    m_modificato = true;
+    Modificato = true;
 }
 
 bool TfrmGestioneUtenti::AggiornaDati(bool applica)
 {
     if (!applica) {
         m_modello->Scarta();
-        m_modificato = false;
+        Modificato = false;
         return true;
     }
     if (!passwordAmministratoreScelta())
@@ -129,8 +129,24 @@ bool TfrmGestioneUtenti::AggiornaDati(bool applica)
             MessaggioDlg(QStringLiteral("Impossibile salvare le modifiche agli utenti:\n") + errore, mtError, mbOK, 0);
         return false;
     }
-    m_modificato = false;
+    Modificato = false;
     return true;
+}
+
+bool TfrmGestioneUtenti::Salva()
+{
+    return AggiornaDati(true);
+}
+
+void TfrmGestioneUtenti::Scarta()
+{
+    AggiornaDati(false);
+}
+
+void TfrmGestioneUtenti::ChiudiSenzaDomanda()
+{
+    // Nothing pending: nothing to discard.
+    Chiudi(Rejected);
 }
 
 bool TfrmGestioneUtenti::passwordAmministratoreScelta()
@@ -173,36 +189,6 @@ bool TfrmGestioneUtenti::passwordAmministratoreScelta()
     }
     m_passwordAmministratoreScelta = true;
     return true;
-}
-
-void TfrmGestioneUtenti::btConfermaClick()
-{
-    if (AggiornaDati(true))
-        done(Accepted);
-}
-
-void TfrmGestioneUtenti::btAnnullaClick()
-{
-    AggiornaDati(false);
-    done(Rejected);
-}
-
-void TfrmGestioneUtenti::reject()
-{
-    if (m_modificato) {
-        switch (MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            if (AggiornaDati(true))
-                done(Accepted);
-            return;
-        case mrNo:
-            AggiornaDati(false);
-            break;
-        default:
-            return;
-        }
-    }
-    done(Rejected);
 }
 
 void ApriGestioneUtenti(TfrmDatiStile &dati, QWidget *parent)

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "platform/DialogoModifica.h"
 
 class QPushButton;
 class QTableView;
@@ -9,14 +9,13 @@ class TfrmDatiStile;
 // The administrator's list of the users: new ones are added through
 // TfrmNuovoUtente, non-administrators deleted; nothing reaches the archive
 // before "Conferma" (or a Yes to the closing question).
-class TfrmGestioneUtenti : public QDialog
+class TfrmGestioneUtenti : public TDialogoModifica
 {
     Q_OBJECT
 public:
     explicit TfrmGestioneUtenti(TfrmDatiStile &dati, QWidget *parent = nullptr);
 
     TModelloUtenti *modello() const { return m_modello; }
-    bool Modificato() const { return m_modificato; }
 
     int contestoAiuto = 29;
 
@@ -29,12 +28,11 @@ public:
 public slots:
     void btNuovoClick();
     void btEliminaClick();
-    void btConfermaClick();
-    void btAnnullaClick();
-    // Esc and the close box come here: pending changes are asked about.
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
+    void ChiudiSenzaDomanda() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
@@ -47,7 +45,6 @@ private:
     bool passwordAmministratoreScelta();
     TfrmDatiStile &m_dati;
     TModelloUtenti *m_modello = nullptr;
-    bool m_modificato = false;
     bool m_passwordAmministratoreScelta = false;
 };
 

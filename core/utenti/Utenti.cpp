@@ -1,4 +1,5 @@
 #include "core/utenti/Utenti.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/Transazione.h"
 #include "core/utenti/Password.h"
 
@@ -8,13 +9,6 @@
 
 namespace {
 const QString kPrefissoHash = QStringLiteral("pbkdf2-sha256$");
-
-bool fallita(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 // The user's row as stored, NULLs included.
 RigaLetta rigaUtente(const QVariant &id, const QVariant &nome, const QVariant &password, const QVariant &tipo)
@@ -46,7 +40,7 @@ bool LeggiUtenti(const QSqlDatabase &db, QList<Utente> &utenti, QString *errore)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT IDMedico, UserName, Password, TipoUtente FROM Medici ORDER BY IDMedico")))
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     while (q.next())
         utenti << leggiRiga(q);
     return true;
@@ -59,7 +53,7 @@ bool LeggiUtente(const QSqlDatabase &db, int idMedico, Utente &utente, QString *
     q.prepare(QStringLiteral("SELECT IDMedico, UserName, Password, TipoUtente FROM Medici WHERE IDMedico = :id"));
     q.bindValue(QStringLiteral(":id"), idMedico);
     if (!q.exec())
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     if (!q.next()) {
         if (errore)
             errore->clear();
@@ -77,7 +71,7 @@ bool CreaAmministratorePredefinito(const QSqlDatabase &db, QString *errore)
     q.bindValue(QStringLiteral(":nome"), kUtenteAmministratorePredefinito);
     q.bindValue(QStringLiteral(":password"), HashPassword(kPasswordAmministratorePredefinita));
     q.bindValue(QStringLiteral(":tipo"), int(tuAmministratore));
-    return q.exec() || fallita(q, errore);
+    return q.exec() || QueryFallita(q, errore);
 }
 
 bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<Utente> &eliminati, QList<Utente> &aggiunti,

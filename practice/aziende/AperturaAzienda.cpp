@@ -1,4 +1,5 @@
 #include "practice/aziende/AperturaAzienda.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@ bool ApriFinestraAzienda(FinestraAzienda finestra, int idAzienda, QWidget *genit
 {
     const auto apri = aperture().value(int(finestra));
     if (!apri) {
-        MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+        FunzioneNonDisponibile();
         return false;
     }
     apri(idAzienda, genitore);

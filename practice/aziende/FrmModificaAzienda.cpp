@@ -30,13 +30,12 @@
 
 namespace {
 
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
 
 } // namespace
 
 TfrmModificaAzienda::TfrmModificaAzienda(QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
 {
     setObjectName(QStringLiteral("frmModificaAzienda"));
     setWindowTitle(QStringLiteral("Modifica Azienda"));
@@ -201,7 +200,7 @@ void TfrmModificaAzienda::creaControlli()
 void TfrmModificaAzienda::segnaModificato()
 {
     if (!m_caricamento)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmModificaAzienda::showEvent(QShowEvent *evento)
@@ -252,7 +251,7 @@ bool TfrmModificaAzienda::ImpostaControlli()
     m_comuni->AggiornaElenco();
     mostraDati();
     // A new company is a change in itself: closing asks whether to keep it.
-    m_modificato = !InModifica;
+    Modificato = !InModifica;
     return true;
 }
 
@@ -370,7 +369,7 @@ bool TfrmModificaAzienda::AggiornaDati(bool applica)
             if (!RimuoviAziendaNuova(db, IDAzienda, &errore))
                 MessaggioDlg(QStringLiteral("Impossibile eliminare la nuova azienda:\n%1").arg(errore), mtError, mbOK, 0);
         }
-        m_modificato = false;
+        Modificato = false;
         m_comuneSedeCambiato = false;
         m_comuneFatturazioneCambiato = false;
         return true;
@@ -392,44 +391,20 @@ bool TfrmModificaAzienda::AggiornaDati(bool applica)
         return false;
     }
     m_salvata = true;
-    m_modificato = false;
+    Modificato = false;
     m_comuneSedeCambiato = false;
     m_comuneFatturazioneCambiato = false;
     return true;
 }
 
-void TfrmModificaAzienda::btConfermaClick()
+bool TfrmModificaAzienda::Salva()
 {
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    QDialog::done(QDialog::Accepted);
+    return ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmModificaAzienda::btAnnullaClick()
+void TfrmModificaAzienda::Scarta()
 {
     AggiornaDati(false);
-    QDialog::done(QDialog::Rejected);
-}
-
-void TfrmModificaAzienda::reject()
-{
-    if (!m_modificato) {
-        QDialog::done(QDialog::Rejected);
-        return;
-    }
-    switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-    case mrYes:
-        if (!ValidazioneGenerale() || !AggiornaDati(true))
-            return;
-        QDialog::done(QDialog::Accepted);
-        return;
-    case mrNo:
-        AggiornaDati(false);
-        QDialog::done(QDialog::Rejected);
-        return;
-    default:
-        return;
-    }
 }
 
 void TfrmModificaAzienda::SBNewTelClick()
@@ -467,7 +442,7 @@ void TfrmModificaAzienda::apriTelefono(int riga)
     t.idTipo = dialogo.IDTipo;
     t.numero = dialogo.Numero;
     t.reperibile = dialogo.Reperibile;
-    m_modificato = true;
+    Modificato = true;
     mostraTelefoni(riga);
 }
 
@@ -483,7 +458,7 @@ void TfrmModificaAzienda::SBDelTelClick()
     const TelefonoAzienda t = m_telefoni.takeAt(riga);
     if (t.id > 0)
         m_eliminati << t.letta;
-    m_modificato = true;
+    Modificato = true;
     mostraTelefoni(riga);
 }
 

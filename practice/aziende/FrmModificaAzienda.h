@@ -1,8 +1,8 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "platform/DialogoModifica.h"
 #include "practice/aziende/Aziende.h"
 
-#include <QDialog>
 #include <QList>
 
 class QLabel;
@@ -18,7 +18,7 @@ class QWidget;
 // A client company's data: name, VAT number and tax code, registered office,
 // billing address, e-mail, notes and phone numbers. A new company is stored
 // as the window opens and removed again when the user abandons it.
-class TfrmModificaAzienda : public QDialog
+class TfrmModificaAzienda : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ public:
     // stay). Otherwise drops the edits, and a new company with them.
     bool AggiornaDati(bool applica);
 
-    bool Modificato() const { return m_modificato; }
     // The company was written by this window.
     bool Salvata() const { return m_salvata; }
     // The phones as the window holds them, in the grid's order.
@@ -76,15 +75,13 @@ public:
     enum { ColonnaTipo = 0, ColonnaReferente = 1, ColonnaNumero = 2 };
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void SBNewTelClick();
     void SBEditTelClick();
     void SBDelTelClick();
-    // Esc and the title bar's close button: asks whether to save the changes.
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -108,7 +105,6 @@ private:
     int m_idComuneFatturazione = 0;
     bool m_comuneSedeCambiato = false;
     bool m_comuneFatturazioneCambiato = false;
-    bool m_modificato = false;
     bool m_caricamento = false;
     bool m_impostato = false;
     bool m_salvata = false;

@@ -17,7 +17,7 @@
 
 namespace {
 const QString kNessunaMansione = QStringLiteral("Nessuna Mansione selezionata !");
-const QString kConfermaEliminaFrmModificaReparto = QStringLiteral("Vuoi eliminare la mansione selezionata ?");
+const QString kEliminaMansione = QStringLiteral("Vuoi eliminare la mansione selezionata ?");
 } // namespace
 
 TfrmModificaReparto::TfrmModificaReparto(const QSqlDatabase &db, int idAzienda, bool inModifica, int idReparto,
@@ -143,7 +143,7 @@ void TfrmModificaReparto::SBDelClick()
     const int id = IDMansioneCorrente();
     if (id <= 0)
         return;
-    if (MessaggioDlg(kConfermaEliminaFrmModificaReparto, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+    if (MessaggioDlg(kEliminaMansione, mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     RigaLetta riga;
     bool trovata = false;

@@ -18,7 +18,7 @@
 
 namespace {
 const QString kNessunReparto = QStringLiteral("Nessun Reparto selezionato !");
-const QString kConfermaEliminaFrmReparti = QStringLiteral("Vuoi eliminare il reparto selezionato ?");
+const QString kEliminaReparto = QStringLiteral("Vuoi eliminare il reparto selezionato ?");
 } // namespace
 
 QTableView *CreaElencoNomi(QWidget *genitore, const QString &titolo, QStandardItemModel **modello)
@@ -168,7 +168,7 @@ void TfrmReparti::SBDelClick()
     const int id = IDRepartoCorrente();
     if (id <= 0)
         return;
-    if (MessaggioDlg(kConfermaEliminaFrmReparti, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+    if (MessaggioDlg(kEliminaReparto, mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     // Deleted only while it still reads as the list showed it.
     RigaLetta riga;

@@ -1,4 +1,5 @@
 #include "practice/aziende/RepartiMansioni.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/Transazione.h"
 
 #include <QSet>
@@ -7,31 +8,15 @@
 
 namespace {
 
-bool esegui(QSqlQuery &q, QString *errore)
-{
-    if (q.exec())
-        return true;
-    *errore = q.lastError().text();
-    return false;
-}
-
-bool prepara(QSqlQuery &q, const QString &sql, QString *errore)
-{
-    if (q.prepare(sql))
-        return true;
-    *errore = q.lastError().text();
-    return false;
-}
-
 // Runs each statement with the one id bound to every placeholder.
 bool eseguiTutte(QSqlQuery &q, const QStringList &istruzioni, const QVariant &id, QString *errore)
 {
     for (const QString &sql : istruzioni) {
-        if (!prepara(q, sql, errore))
+        if (!QueryPreparata(q, sql, errore))
             return false;
         for (int i = 0; i < sql.count(QLatin1Char('?')); ++i)
             q.addBindValue(id);
-        if (!esegui(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     return true;
@@ -42,10 +27,10 @@ bool caricaVoci(const QSqlDatabase &db, const QString &sql, int id, QList<VoceRe
     voci->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q, sql, errore))
+    if (!QueryPreparata(q, sql, errore))
         return false;
     q.addBindValue(id);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     while (q.next())
         voci->append({q.value(0).toInt(), q.value(1).toString()});
@@ -55,10 +40,10 @@ bool caricaVoci(const QSqlDatabase &db, const QString &sql, int id, QList<VoceRe
 bool inserisci(const QSqlDatabase &db, const QString &sql, int padre, int *id, QString *errore)
 {
     QSqlQuery q(db);
-    if (!prepara(q, sql, errore))
+    if (!QueryPreparata(q, sql, errore))
         return false;
     q.addBindValue(padre);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     *id = q.lastInsertId().toInt();
     return true;
@@ -93,7 +78,7 @@ bool eliminaCon(const QSqlDatabase &db, const RigaLetta &riga, const QStringList
 
 bool disabilitaDoppi(QSqlQuery &q, int idMansione, QString *errore)
 {
-    if (!prepara(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT a.ID, a.Abilitato, e.CodicePrestazione FROM AbilitazioneEsamiRischi a"
                                 " JOIN RischiMansioni rm ON rm.IDRischioMansione = a.IDRischioMansione"
                                 " LEFT JOIN EsamiRischi e ON e.IDEsameRischio = a.IDEsameRischio"
@@ -101,7 +86,7 @@ bool disabilitaDoppi(QSqlQuery &q, int idMansione, QString *errore)
                  errore))
         return false;
     q.addBindValue(idMansione);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     QSet<qlonglong> abilitati;
     QList<int> daDisabilitare;
@@ -118,11 +103,11 @@ bool disabilitaDoppi(QSqlQuery &q, int idMansione, QString *errore)
             abilitati.insert(codice);
     }
     for (int id : std::as_const(daDisabilitare)) {
-        if (!prepara(q, QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 0, DisabilitatoDoppio = 1 WHERE ID = ?"),
+        if (!QueryPreparata(q, QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 0, DisabilitatoDoppio = 1 WHERE ID = ?"),
                      errore))
             return false;
         q.addBindValue(id);
-        if (!esegui(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     return true;
@@ -135,7 +120,7 @@ bool disabilitaDoppi(QSqlQuery &q, int idMansione, QString *errore)
 bool riabilitaCopie(QSqlQuery &q, int idMansione, const QList<qlonglong> &servizi, QString *errore)
 {
     for (qlonglong codice : servizi) {
-        if (!prepara(q,
+        if (!QueryPreparata(q,
                      QStringLiteral("SELECT a.ID, a.Abilitato, a.DisabilitatoDoppio FROM AbilitazioneEsamiRischi a"
                                     " JOIN RischiMansioni rm ON rm.IDRischioMansione = a.IDRischioMansione"
                                     " JOIN EsamiRischi e ON e.IDEsameRischio = a.IDEsameRischio"
@@ -144,7 +129,7 @@ bool riabilitaCopie(QSqlQuery &q, int idMansione, const QList<qlonglong> &serviz
             return false;
         q.addBindValue(idMansione);
         q.addBindValue(codice);
-        if (!esegui(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
         int daRiabilitare = 0;
         bool giaAbilitato = false;
@@ -155,12 +140,12 @@ bool riabilitaCopie(QSqlQuery &q, int idMansione, const QList<qlonglong> &serviz
         }
         if (giaAbilitato || daRiabilitare == 0)
             continue;
-        if (!prepara(q,
+        if (!QueryPreparata(q,
                      QStringLiteral("UPDATE AbilitazioneEsamiRischi SET Abilitato = 1, DisabilitatoDoppio = 0 WHERE ID = ?"),
                      errore))
             return false;
         q.addBindValue(daRiabilitare);
-        if (!esegui(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     return true;
@@ -251,14 +236,14 @@ bool CaricaRischiMansione(const QSqlDatabase &db, int idMansione, QList<RischioD
     rischi->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT rm.IDRischioMansione, rm.IDRischio, r.Descrizione FROM RischiMansioni rm"
                                 " LEFT JOIN Rischi r ON r.IDRischio = rm.IDRischio WHERE rm.IDMansione = ?"
                                 " ORDER BY rm.IDRischioMansione"),
                  errore))
         return false;
     q.addBindValue(idMansione);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     while (q.next())
         rischi->append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()});
@@ -283,7 +268,7 @@ bool EliminaRischioMansione(const QSqlDatabase &db, const RigaLetta &rischio, QS
         return false;
     QSqlQuery q(db);
     // The services the risk held for the job role, read before they go.
-    if (!prepara(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT DISTINCT e.CodicePrestazione FROM AbilitazioneEsamiRischi a"
                                 " JOIN EsamiRischi e ON e.IDEsameRischio = a.IDEsameRischio"
                                 " WHERE a.IDRischioMansione = ? AND a.Abilitato <> 0 AND e.CodicePrestazione IS NOT NULL"
@@ -291,7 +276,7 @@ bool EliminaRischioMansione(const QSqlDatabase &db, const RigaLetta &rischio, QS
                  errore))
         return t.fallisci(*errore, errore);
     q.addBindValue(rischio.chiave);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return t.fallisci(*errore, errore);
     QList<qlonglong> servizi;
     while (q.next())
@@ -313,7 +298,7 @@ bool CaricaEsamiMansione(const QSqlDatabase &db, int idMansione, QList<EsameDell
     esami->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!prepara(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT a.ID, a.IDRischioMansione, a.IDEsameRischio, e.CodicePrestazione, p.Descrizione,"
                                 " pe.Descrizione, a.Abilitato FROM AbilitazioneEsamiRischi a"
                                 " JOIN RischiMansioni rm ON rm.IDRischioMansione = a.IDRischioMansione"
@@ -324,7 +309,7 @@ bool CaricaEsamiMansione(const QSqlDatabase &db, int idMansione, QList<EsameDell
                  errore))
         return false;
     q.addBindValue(idMansione);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     while (q.next()) {
         EsameDellaMansione e;
@@ -347,23 +332,23 @@ bool AggiungiRischioMansione(const QSqlDatabase &db, int idMansione, int idRisch
     if (!t.inizia(errore))
         return false;
     QSqlQuery q(db);
-    if (!prepara(q, QStringLiteral("INSERT INTO RischiMansioni (IDMansione, IDRischio) VALUES (?, ?)"), errore))
+    if (!QueryPreparata(q, QStringLiteral("INSERT INTO RischiMansioni (IDMansione, IDRischio) VALUES (?, ?)"), errore))
         return t.fallisci(*errore, errore);
     q.addBindValue(idMansione);
     q.addBindValue(idRischio);
-    if (!esegui(q, errore))
+    if (!QueryEseguita(q, errore))
         return t.fallisci(*errore, errore);
     const int id = q.lastInsertId().toInt();
     // A copy of the risk's exams as they are now: exams given to the risk
     // later do not reach job roles that have it already.
-    if (!prepara(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("INSERT INTO AbilitazioneEsamiRischi (IDRischioMansione, IDEsameRischio, Abilitato)"
                                 " SELECT ?, IDEsameRischio, 1 FROM EsamiRischi WHERE IDRischio = ? ORDER BY IDEsameRischio"),
                  errore))
         return t.fallisci(*errore, errore);
     q.addBindValue(id);
     q.addBindValue(idRischio);
-    if (!esegui(q, errore) || !disabilitaDoppi(q, idMansione, errore))
+    if (!QueryEseguita(q, errore) || !disabilitaDoppi(q, idMansione, errore))
         return t.fallisci(*errore, errore);
     if (!t.conferma(errore))
         return false;

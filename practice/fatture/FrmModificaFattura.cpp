@@ -1,4 +1,5 @@
 #include "practice/fatture/FrmModificaFattura.h"
+#include "core/finestre/NonDisponibile.h"
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "core/archivi/DatiStile.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-const QString kSalvareFattura = QStringLiteral("Voui Salvare la fattura ?");
 const QString kDataObbligatoria = QStringLiteral("E' necessario inserire la data della fattura.");
 const QString kPercentualeSuggerita = QStringLiteral("20");
 
@@ -69,8 +69,9 @@ void RegistraStampaFattura(StampanteFattura stampante)
 }
 
 TfrmModificaFattura::TfrmModificaFattura(QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
 {
+    DomandaChiusura = QStringLiteral("Voui Salvare la fattura ?");
     setObjectName(QStringLiteral("frmModificaFattura"));
     setWindowTitle(QStringLiteral("Nuova Fattura"));
     CollegaAiuto(this, kContestoAiuto);
@@ -291,7 +292,7 @@ void TfrmModificaFattura::creaControlli()
 void TfrmModificaFattura::segnaModificato()
 {
     if (!m_caricamento)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmModificaFattura::showEvent(QShowEvent *evento)
@@ -364,7 +365,7 @@ bool TfrmModificaFattura::ImpostaControlli()
     mostraVoci(0);
     AggiornaTotali();
     // A new invoice is a change in itself: closing asks whether to keep it.
-    m_modificato = !m_esistente;
+    Modificato = !m_esistente;
     return true;
 }
 
@@ -415,7 +416,7 @@ void TfrmModificaFattura::dataCambiata()
 {
     if (m_caricamento)
         return;
-    m_modificato = true;
+    Modificato = true;
     // The number offered follows the year of the date, until the user types
     // one of his own.
     if (m_esistente || DBNumero->text() != QString::number(m_numeroProposto))
@@ -513,7 +514,7 @@ void TfrmModificaFattura::SBNuovoClick(bool nuova)
         m_voci.append(voce.Voce);
         corrente = int(m_voci.size()) - 1;
     }
-    m_modificato = true;
+    Modificato = true;
     mostraVoci(corrente);
     AggiornaTotali();
 }
@@ -528,7 +529,7 @@ void TfrmModificaFattura::SBEliminaClick()
     if (MessaggioDlg(QStringLiteral("Vuoi eliminare la Voce selezionata ?"), mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     m_voci.removeAt(riga);
-    m_modificato = true;
+    Modificato = true;
     mostraVoci(riga);
     AggiornaTotali();
 }
@@ -594,15 +595,7 @@ bool TfrmModificaFattura::AggiornaDati(bool salva)
         DBNumero->setText(QString::number(m_fattura.numero));
     }
     // Dropping the edits needs nothing: the archive holds only what was saved.
-    m_modificato = false;
-    return true;
-}
-
-bool TfrmModificaFattura::salvaEChiudi()
-{
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return false;
-    QDialog::done(QDialog::Accepted);
+    Modificato = false;
     return true;
 }
 
@@ -613,7 +606,7 @@ void TfrmModificaFattura::btStampaClick()
     const StampaDatiFattura dati{m_fattura, m_voci, m_totali};
     const int copie = cbDoppiaCopia->isChecked() ? 2 : 1;
     if (const StampanteFattura &stampante = stampanteRegistrata(); !stampante) {
-        MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+        FunzioneNonDisponibile();
     } else {
         QString errore;
         // Without a printer the user may decline the PDF file offered instead:
@@ -621,33 +614,31 @@ void TfrmModificaFattura::btStampaClick()
         if (!stampante(dati, copie, &errore) && !errore.isEmpty())
             MessaggioDlg(QStringLiteral("Impossibile stampare la fattura:\n%1").arg(errore), mtError, mbOK, 0);
     }
-    QDialog::done(QDialog::Accepted);
-}
-
-void TfrmModificaFattura::btAnnullaClick()
-{
-    AggiornaDati(false);
-    QDialog::done(QDialog::Rejected);
+    Confermato = true;
+    Chiudi(Accepted);
 }
 
 void TfrmModificaFattura::reject()
 {
-    if (!m_modificato) {
-        QDialog::done(m_salvata ? QDialog::Accepted : QDialog::Rejected);
-        return;
-    }
     // An invoice already issued is saved as it is closed, as long as it
     // passes the checks; a new one is stored only when the user says so.
-    if (m_esistente && salvaEChiudi())
+    if (Modificato && m_esistente && Conferma())
         return;
-    switch (MessaggioDlg(kSalvareFattura, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-    case mrYes:
-        salvaEChiudi();
-        return;
-    case mrNo:
-        btAnnullaClick();
-        return;
-    default:
-        return;
-    }
+    TDialogoModifica::reject();
+}
+
+bool TfrmModificaFattura::Salva()
+{
+    return ValidazioneGenerale() && AggiornaDati(true);
+}
+
+void TfrmModificaFattura::Scarta()
+{
+    AggiornaDati(false);
+}
+
+void TfrmModificaFattura::ChiudiSenzaDomanda()
+{
+    // Saved and changed no more since: the invoice was stored all the same.
+    Chiudi(m_salvata ? Accepted : Rejected);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "platform/DialogoModifica.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/StampaFattura.h"
 
-#include <QDialog>
 #include <QList>
 #include <functional>
 
@@ -26,7 +26,7 @@ void RegistraStampaFattura(StampanteFattura stampante);
 // exemption and stamp duty. The window works on its own copy of the invoice
 // and of its lines; nothing reaches the archive until the invoice is saved,
 // in one transaction, so an abandoned new invoice leaves nothing behind.
-class TfrmModificaFattura : public QDialog
+class TfrmModificaFattura : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
     int IDMedico = 0;
 
     bool FatturaEsistente() const { return m_esistente; }
-    bool Modificato() const { return m_modificato; }
     // The invoice was stored by this window.
     bool Salvata() const { return m_salvata; }
     const DatiFattura &Fattura() const { return m_fattura; }
@@ -97,13 +96,15 @@ public:
 
 public slots:
     void btStampaClick();
-    void btAnnullaClick();
     // "Nuova" (nuova true), "Modifica" and a double click on a line.
     void SBNuovoClick(bool nuova = true);
     void SBEliminaClick();
     void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
+    void ChiudiSenzaDomanda() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
@@ -119,7 +120,6 @@ private:
     void dataCambiata();
     void mostraVoci(int corrente);
     void segnaModificato();
-    bool salvaEChiudi();
 
     DatiFattura m_fattura;
     RigaLetta m_letta;
@@ -130,7 +130,6 @@ private:
     int m_numeroProposto = 0;
     bool m_comuneCambiato = false;
     bool m_esistente = false;
-    bool m_modificato = false;
     bool m_caricamento = false;
     bool m_impostato = false;
     bool m_salvata = false;

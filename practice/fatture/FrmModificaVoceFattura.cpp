@@ -25,13 +25,12 @@
 
 namespace {
 
-const QString kSalvareModificheFrmModificaVoceFattura = QStringLiteral("Voui Salvare le modifiche ?");
 const int kLunghezzaDescrizioneLibera = 100;
 
 } // namespace
 
 TfrmModificaVoceFattura::TfrmModificaVoceFattura(QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
 {
     setObjectName(QStringLiteral("frmModificaVoceFattura"));
     setWindowTitle(QStringLiteral("Nuova voce"));
@@ -125,7 +124,7 @@ void TfrmModificaVoceFattura::creaControlli()
 void TfrmModificaVoceFattura::segnaModificato()
 {
     if (m_controlliPronti)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmModificaVoceFattura::showEvent(QShowEvent *evento)
@@ -136,7 +135,7 @@ void TfrmModificaVoceFattura::showEvent(QShowEvent *evento)
     m_impostato = true;
     ImpostaControlli();
     // A new line is a change in itself: closing asks whether to keep it.
-    m_modificato = !InModifica;
+    Modificato = !InModifica;
     CentraFinestra(this);
 }
 
@@ -177,7 +176,7 @@ void TfrmModificaVoceFattura::tipoCambiato(int tipo, bool dallUtente)
     if (libera)
         beDescrizione->setFocus();
     if (dallUtente)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmModificaVoceFattura::ImpostaVoce()
@@ -218,7 +217,7 @@ void TfrmModificaVoceFattura::beDescrizionePropertiesButtonClick()
     scelta.exec();
     if (scelta.Confermato && scelta.ID > 0) {
         Voce.codice = scelta.ID;
-        m_modificato = true;
+        Modificato = true;
     }
     ImpostaVoce();
 }
@@ -256,39 +255,18 @@ bool TfrmModificaVoceFattura::AggiornaDati(bool salva)
                 MessaggioDlg(QStringLiteral("Impossibile inserire la voce nelle Voci personali:\n%1").arg(errore),
                              mtError, mbOK, 0);
         }
-        m_confermata = true;
+        Confermato = true;
     }
-    m_modificato = false;
+    Modificato = false;
     return true;
 }
 
-void TfrmModificaVoceFattura::btConfermaClick()
+bool TfrmModificaVoceFattura::Salva()
 {
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    QDialog::done(QDialog::Accepted);
+    return ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmModificaVoceFattura::btAnnullaClick()
+void TfrmModificaVoceFattura::Scarta()
 {
     AggiornaDati(false);
-    QDialog::done(QDialog::Rejected);
-}
-
-void TfrmModificaVoceFattura::reject()
-{
-    if (!m_modificato) {
-        QDialog::done(QDialog::Rejected);
-        return;
-    }
-    switch (MessaggioDlg(kSalvareModificheFrmModificaVoceFattura, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-    case mrYes:
-        btConfermaClick();
-        return;
-    case mrNo:
-        btAnnullaClick();
-        return;
-    default:
-        return;
-    }
 }

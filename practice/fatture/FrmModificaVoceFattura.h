@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "practice/fatture/Fatture.h"
 
-#include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;
@@ -17,7 +17,7 @@ class QToolButton;
 // quantity. Works on a copy of the line: the invoice editor takes it back
 // when the window is confirmed. A free line may also become a personal
 // item for later invoices.
-class TfrmModificaVoceFattura : public QDialog
+class TfrmModificaVoceFattura : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -30,8 +30,7 @@ public:
     bool InModifica = false;
     VoceFattura Voce;
     // The line was confirmed: Voce holds it as the user left it.
-    bool Confermata() const { return m_confermata; }
-    bool Modificato() const { return m_modificato; }
+    bool Confermata() const { return Confermato; }
 
     bool ValidazioneGenerale();
     bool AggiornaDati(bool salva);
@@ -48,12 +47,11 @@ public:
     QPushButton *btAnnulla = nullptr;
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void beDescrizionePropertiesButtonClick();
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
@@ -65,7 +63,5 @@ private:
 
     QButtonGroup *m_tipi = nullptr;
     bool m_controlliPronti = false;
-    bool m_modificato = false;
-    bool m_confermata = false;
     bool m_impostato = false;
 };

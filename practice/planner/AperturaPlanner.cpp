@@ -1,4 +1,5 @@
 #include "practice/planner/AperturaPlanner.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 namespace {
@@ -22,10 +23,6 @@ int &editoriAperti()
     static int n = 0;
     return n;
 }
-void nonDisponibile()
-{
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
-}
 } // namespace
 
 void RegistraEditorAppuntamento(EditorAppuntamento editor)
@@ -38,7 +35,7 @@ bool ApriEditorAppuntamento(const RichiestaAppuntamento &richiesta, QWidget *gen
     if (idAppuntamento)
         *idAppuntamento = 0;
     if (!editore()) {
-        nonDisponibile();
+        FunzioneNonDisponibile();
         return false;
     }
     // Copied first: the editor may register another one while it runs.
@@ -63,7 +60,7 @@ void RegistraPlanner(AperturaPlannerFunzione apri)
 void ApriPlanner(qint64 idAppuntamento)
 {
     if (!planner()) {
-        nonDisponibile();
+        FunzioneNonDisponibile();
         return;
     }
     planner()(idAppuntamento);

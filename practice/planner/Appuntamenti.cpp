@@ -1,4 +1,5 @@
 #include "practice/planner/Appuntamenti.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "practice/planner/ArchivioAppuntamento.h"
@@ -11,15 +12,6 @@
 #include <algorithm>
 
 namespace {
-bool eseguita(QSqlQuery &q, QString *errore)
-{
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-
 // "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with a format
 // costs more than the rest of a search's row. Anything else goes the
 // archives' usual way.
@@ -66,7 +58,7 @@ QList<RisorsaAppuntamenti> Appuntamenti::risorse(QString *errore) const
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT IDRisorsa, Nome, IDMedicoAssociato FROM RisorseAppuntamenti ORDER BY IDRisorsa"));
-    if (eseguita(q, errore))
+    if (QueryEseguita(q, errore))
         while (q.next())
             elenco << RisorsaAppuntamenti{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
     return elenco;
@@ -79,18 +71,18 @@ bool Appuntamenti::assicuraRisorsa(QString *errore)
         return false;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM RisorseAppuntamenti"));
-    if (!eseguita(q, errore) || !q.next())
+    if (!QueryEseguita(q, errore) || !q.next())
         return false;
     if (q.value(0).toInt() > 0)
         return t.conferma(errore);
     q.prepare(QStringLiteral("SELECT IDMedico FROM Medici ORDER BY IDMedico LIMIT 1"));
-    if (!eseguita(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     const QVariant medico = q.next() ? q.value(0) : QVariant(0);
     q.prepare(QStringLiteral("INSERT INTO RisorseAppuntamenti (Nome, IDMedicoAssociato) VALUES (:nome, :medico)"));
     q.bindValue(QStringLiteral(":nome"), QStringLiteral("Studio 1"));
     q.bindValue(QStringLiteral(":medico"), medico);
-    if (!eseguita(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     return t.conferma(errore);
 }
@@ -139,7 +131,7 @@ QList<AppuntamentoPlanner> Appuntamenti::nelPeriodo(const QDateTime &da, const Q
         q.bindValue(QStringLiteral(":margine"), TestoDataOraSql(da.addDays(-kGiorniMarginePrima)));
         q.bindValue(QStringLiteral(":a"), TestoDataOraSql(a));
         q.bindValue(QStringLiteral(":da"), TestoDataOraSql(da));
-        if (!eseguita(q, errore))
+        if (!QueryEseguita(q, errore))
             return {};
         while (q.next())
             elenco << daRiga(q);
@@ -152,7 +144,7 @@ std::optional<AppuntamentoPlanner> Appuntamenti::leggi(qint64 idAppuntamento, QS
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT %1 FROM Appuntamenti WHERE IDAppuntamento = :id").arg(kColonne));
     q.bindValue(QStringLiteral(":id"), idAppuntamento);
-    if (!eseguita(q, errore) || !q.next())
+    if (!QueryEseguita(q, errore) || !q.next())
         return std::nullopt;
     return daRiga(q);
 }
@@ -260,7 +252,7 @@ QList<RisultatoCerca> Appuntamenti::cerca(const QString &inizioNome, QString *er
     }
     q.bindValue(QStringLiteral(":testo1"), EscapeLike(inizioNome) + QLatin1Char('%'));
     QList<RisultatoCerca> elenco;
-    if (eseguita(q, errore))
+    if (QueryEseguita(q, errore))
         while (q.next())
             elenco << RisultatoCerca{q.value(0).toLongLong(), q.value(1).toString(), dataOra(q.value(2)),
                                      dataOra(q.value(3)), q.value(4).toString(), q.value(5).toInt(),
@@ -280,7 +272,7 @@ bool Appuntamenti::risorsaHaAppuntamenti(int idRisorsa, QString *errore) const
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT 1 FROM Appuntamenti WHERE IDRisorsa = :id LIMIT 1"));
     q.bindValue(QStringLiteral(":id"), idRisorsa);
-    return eseguita(q, errore) && q.next();
+    return QueryEseguita(q, errore) && q.next();
 }
 
 bool Appuntamenti::salvaRisorse(const QList<RisorsaAppuntamenti> &risorse, const QList<int> &eliminate, QString *errore)
@@ -297,7 +289,7 @@ bool Appuntamenti::salvaRisorse(const QList<RisorsaAppuntamenti> &risorse, const
             return t.fallisci(causa, errore);
         q.prepare(QStringLiteral("DELETE FROM RisorseAppuntamenti WHERE IDRisorsa = :id"));
         q.bindValue(QStringLiteral(":id"), id);
-        if (!eseguita(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     for (const RisorsaAppuntamenti &r : risorse) {
@@ -310,7 +302,7 @@ bool Appuntamenti::salvaRisorse(const QList<RisorsaAppuntamenti> &risorse, const
         }
         q.bindValue(QStringLiteral(":nome"), r.nome);
         q.bindValue(QStringLiteral(":medico"), r.idMedicoAssociato);
-        if (!eseguita(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     return t.conferma(errore);
@@ -322,7 +314,7 @@ QList<QPair<int, QString>> Appuntamenti::medici(QString *errore) const
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT IDMedico, COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '') FROM Medici ORDER BY IDMedico"));
-    if (eseguita(q, errore))
+    if (QueryEseguita(q, errore))
         while (q.next())
             elenco.append({q.value(0).toInt(), q.value(1).toString()});
     return elenco;

@@ -1,4 +1,5 @@
 #include "practice/planner/ArchivioAppuntamento.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 
@@ -6,15 +7,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-bool eseguitaArchivioAppuntamento(QSqlQuery &q, QString *errore)
-{
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 QVariant dataOraArchivioAppuntamento(const QDateTime &d)
 {
@@ -154,7 +146,7 @@ bool ArchivioAppuntamento::Inserisci(Appuntamento *a, RigaLetta *letta, QString 
                              " :risorsa, :medico, :tipo, :paziente, :flash, :promemoria, :avverti)"));
     vincola(q, *a);
     QString causa;
-    if (!eseguitaArchivioAppuntamento(q, &causa))
+    if (!QueryEseguita(q, &causa))
         return t.fallisci(causa, errore);
     const qint64 id = q.lastInsertId().toLongLong();
     // Read back as stored: the check on saving compares with exactly this.
@@ -221,7 +213,7 @@ bool ArchivioAppuntamento::MedicoDellaRisorsa(int idRisorsa, int *idMedico, bool
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT IDMedicoAssociato FROM RisorseAppuntamenti WHERE IDRisorsa = :id"));
     q.bindValue(QStringLiteral(":id"), idRisorsa);
-    if (!eseguitaArchivioAppuntamento(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     if (q.next()) {
         *trovata = true;

@@ -28,12 +28,11 @@ const QString kDataNonCorretta = QStringLiteral("La data non è corretta !");
 const QString kDurataMancante = QStringLiteral("E' necessario inserire la durata dell'appuntamento !");
 const QString kDurataFuoriLimiti = QStringLiteral("La durata deve essere compresa tra 1 e 1440 minuti !");
 const QString kPazienteMancante = QStringLiteral("E' necessario inserire il nome del paziente !");
-const QString kDomandaSalva = QStringLiteral("Voui Salvare le modifiche ?");
 } // namespace
 
 TfrmModificaAppuntamento::TfrmModificaAppuntamento(const RichiestaAppuntamento &richiesta, QSqlDatabase db,
                                                    QWidget *parent)
-    : QDialog(parent), InModifica(richiesta.idAppuntamento > 0), m_archivio(std::move(db)), m_richiesta(richiesta)
+    : TDialogoModifica(parent), InModifica(richiesta.idAppuntamento > 0), m_archivio(std::move(db)), m_richiesta(richiesta)
 {
     setObjectName(QStringLiteral("frmModificaAppuntamento"));
     CollegaAiuto(this, kContestoAiuto);
@@ -48,7 +47,7 @@ TfrmModificaAppuntamento::~TfrmModificaAppuntamento()
     // the window went.
     // Not when another workstation has changed it meanwhile: the row is then
     // its work as much as this window's.
-    if (m_aperto && !InModifica && !Salvato && !m_chiusa && m_valori.IDAppuntamento > 0) {
+    if (m_aperto && !InModifica && !Salvato && !Chiusa() && m_valori.IDAppuntamento > 0) {
         bool altrove = false;
         m_archivio.Elimina(m_letta, &altrove);
     }
@@ -390,38 +389,20 @@ bool TfrmModificaAppuntamento::AggiornaDati(bool salva)
     return true;
 }
 
-void TfrmModificaAppuntamento::btConfermaClick()
+bool TfrmModificaAppuntamento::Salva()
 {
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    m_chiusa = true;
-    accept();
+    return ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmModificaAppuntamento::btAnnullaClick()
+void TfrmModificaAppuntamento::Scarta()
 {
     AggiornaDati(false);
-    m_chiusa = true;
-    QDialog::reject();
 }
 
-void TfrmModificaAppuntamento::reject()
+void TfrmModificaAppuntamento::RispostaSi()
 {
-    if (!m_chiusa && Modificato) {
-        const int risposta = MessaggioDlg(kDomandaSalva, mtConfirmation, mbYes | mbNo | mbCancel, 0);
-        if (risposta == mrYes) {
-            if (!ValidazioneGenerale() || !AggiornaDati(true))
-                return;
-        } else if (risposta == mrNo) {
-            AggiornaDati(false);
-        } else {
-            return;
-        }
-    } else if (!m_chiusa && !InModifica) {
-        AggiornaDati(false);
-    }
-    m_chiusa = true;
-    QDialog::reject();
+    // Saved all the same, but the window reports its closing as a cancel.
+    Conferma(Rejected);
 }
 
 void TfrmModificaAppuntamento::showEvent(QShowEvent *evento)

@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/ArchivioAppuntamento.h"
 
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +17,7 @@ class QToolButton;
 // planner. A new appointment is in the archive from the moment the window
 // opens, so that the planner and the reminders see the slot taken; giving it
 // up removes it again.
-class TfrmModificaAppuntamento : public QDialog
+class TfrmModificaAppuntamento : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
 
     const bool InModifica;
     int IDPazienteScelto = -1;
-    bool Modificato = false;
     bool Salvato = false;
 
     QLineEdit *deDataInizio = nullptr;
@@ -60,13 +59,13 @@ public:
     bool AggiornaDati(bool salva);
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void bePazientePropertiesButtonClick();
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void reject() override;
+    bool Salva() override;
+    void Scarta() override;
+    void RispostaSi() override;
 
 private:
     void creaControlli();
@@ -86,7 +85,6 @@ private:
     RigaLetta m_letta;
     bool m_aperto = false;
     bool m_impostazione = false;
-    bool m_chiusa = false;
     bool m_centrata = false;
     bool m_dataSegnalata = false;
 };

@@ -27,7 +27,6 @@
 
 namespace {
 TfrmPlanner *gAperto = nullptr;
-constexpr int kContestoAiutoFrmPlanner = 27;
 
 void mostraErrore(const QString &messaggio, const QString &causa)
 {
@@ -56,7 +55,7 @@ TfrmPlanner::TfrmPlanner(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Gestione Appuntamenti"));
     setObjectName(QStringLiteral("frmPlanner"));
-    CollegaAiuto(this, kContestoAiutoFrmPlanner);
+    CollegaAiuto(this, kContestoAiuto);
     connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, &TfrmPlanner::ricaricaDaAltrove);
     if (const QScreen *schermo = screen()) {
         const QRect area = schermo->availableGeometry();

@@ -22,6 +22,8 @@ class TfrmPlanner : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 27;
+
     explicit TfrmPlanner(QWidget *parent = nullptr);
     ~TfrmPlanner() override;
 

@@ -24,13 +24,12 @@ constexpr int kRuoloId = Qt::UserRole;
 const char *const kGiorni[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
 } // namespace
 
-constexpr int kContestoAiutoFrmPlannerSettings = 42;
 
 TfrmPlannerSettings::TfrmPlannerSettings(const QSqlDatabase &db, const QString &percorsoIni, QWidget *parent)
-    : QDialog(parent), m_archivio(db), m_percorsoIni(percorsoIni)
+    : TDialogoModifica(parent), m_archivio(db), m_percorsoIni(percorsoIni)
 {
     setWindowTitle(QStringLiteral("Personalizzazione degli appuntamenti"));
-    CollegaAiuto(this, kContestoAiutoFrmPlannerSettings);
+    CollegaAiuto(this, kContestoAiuto);
     resize(720, 520);
 
     m_giorniLiberi = new QListWidget(this);
@@ -128,14 +127,14 @@ TfrmPlannerSettings::TfrmPlannerSettings(const QSqlDatabase &db, const QString &
     connect(m_risorse, &QTableWidget::itemChanged, this, &TfrmPlannerSettings::cambiato);
     connect(nuova, &QPushButton::clicked, this, &TfrmPlannerSettings::Nuova);
     connect(elimina, &QPushButton::clicked, this, &TfrmPlannerSettings::Elimina);
-    connect(conferma, &QPushButton::clicked, this, &TfrmPlannerSettings::Conferma);
-    connect(annulla, &QPushButton::clicked, this, &TfrmPlannerSettings::Annulla);
+    connect(conferma, &QPushButton::clicked, this, &TfrmPlannerSettings::btConfermaClick);
+    connect(annulla, &QPushButton::clicked, this, &TfrmPlannerSettings::btAnnullaClick);
 }
 
 void TfrmPlannerSettings::cambiato()
 {
     if (!m_caricamento)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmPlannerSettings::aggiungiRiga(const RisorsaAppuntamenti &r)
@@ -168,7 +167,7 @@ void TfrmPlannerSettings::ImpostaControlli()
     m_fine->setTime(imp.fine);
     m_intervalli->setCurrentText(imp.intervalli);
     m_caricamento = false;
-    m_modificato = false;
+    Modificato = false;
 }
 
 ImpostazioniPlanner TfrmPlannerSettings::AcquisisceControlli() const
@@ -189,7 +188,7 @@ ImpostazioniPlanner TfrmPlannerSettings::AcquisisceControlli() const
 void TfrmPlannerSettings::Nuova()
 {
     aggiungiRiga(RisorsaAppuntamenti{0, QString(), IDMedicoCorrente});
-    m_modificato = true;
+    Modificato = true;
     m_risorse->setCurrentCell(m_risorse->rowCount() - 1, 0);
     m_risorse->editItem(m_risorse->item(m_risorse->rowCount() - 1, 0));
 }
@@ -215,7 +214,7 @@ void TfrmPlannerSettings::Elimina()
         m_eliminate << id;
     }
     m_risorse->removeRow(riga);
-    m_modificato = true;
+    Modificato = true;
 }
 
 bool TfrmPlannerSettings::Valida()
@@ -249,46 +248,23 @@ bool TfrmPlannerSettings::Salva()
     // The rows now stored, new ones with their ids: a second "Conferma"
     // after a failure below must not add them again.
     m_eliminate.clear();
-    const bool modificato = m_modificato;
+    const bool modificato = Modificato;
     m_caricamento = true;
     m_risorse->setRowCount(0);
     for (const RisorsaAppuntamenti &r : m_archivio.risorse())
         aggiungiRiga(r);
     m_caricamento = false;
-    m_modificato = modificato;
+    Modificato = modificato;
     if (!AcquisisceControlli().scriviImpostazioni(m_percorsoIni, &errore)) {
         MessaggioDlg(QStringLiteral("Impossibile salvare le impostazioni del planner.\n") + errore, mtError, mbOK, 0);
         return false;
     }
-    m_modificato = false;
+    Modificato = false;
     return true;
 }
 
-void TfrmPlannerSettings::Conferma()
+void TfrmPlannerSettings::RispostaSi()
 {
-    if (!Salva())
-        return;
-    m_chiusa = true;
-    accept();
-}
-
-void TfrmPlannerSettings::Annulla()
-{
-    m_chiusa = true;
-    QDialog::reject();
-}
-
-void TfrmPlannerSettings::reject()
-{
-    if (!m_chiusa && m_modificato) {
-        const int risposta = MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation, mbYes | mbNo | mbCancel, 0);
-        if (risposta == mrYes) {
-            if (!Salva())
-                return;
-        } else if (risposta != mrNo) {
-            return;
-        }
-    }
-    m_chiusa = true;
-    QDialog::reject();
+    // Saved all the same, but the window reports its closing as a cancel.
+    TDialogoModifica::Conferma(Rejected);
 }

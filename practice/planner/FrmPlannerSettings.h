@@ -1,8 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "practice/planner/Appuntamenti.h"
 #include "practice/planner/ImpostazioniPlanner.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -15,13 +14,14 @@ class QTimeEdit;
 // file and the resources. Nothing is written before "Conferma" (or Yes to
 // the question on closing): then the resources in one transaction, and the
 // settings to the file.
-class TfrmPlannerSettings : public QDialog
+class TfrmPlannerSettings : public TDialogoModifica
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 42;
+
     TfrmPlannerSettings(const QSqlDatabase &db, const QString &percorsoIni, QWidget *parent = nullptr);
 
-    bool modificato() const { return m_modificato; }
     QListWidget *giorniLiberi() const { return m_giorniLiberi; }
     QRadioButton *perGiorno() const { return m_perGiorno; }
     QRadioButton *perRisorsa() const { return m_perRisorsa; }
@@ -35,17 +35,18 @@ public:
     void Nuova();
     // Deletes the selected row from the pending resources.
     void Elimina();
-    void Conferma();
-    void Annulla();
+    // "Conferma" and "Annulla", as their buttons.
+    void Conferma() { btConfermaClick(); }
+    void Annulla() { btAnnullaClick(); }
 
-public slots:
-    void reject() override;
+protected:
+    bool Salva() override;
+    void RispostaSi() override;
 
 private:
     void ImpostaControlli();
     ImpostazioniPlanner AcquisisceControlli() const;
     bool Valida();
-    bool Salva();
     void aggiungiRiga(const RisorsaAppuntamenti &r);
     void cambiato();
 
@@ -53,9 +54,7 @@ private:
     QString m_percorsoIni;
     QList<QPair<int, QString>> m_medici;
     QList<int> m_eliminate;
-    bool m_modificato = false;
     bool m_caricamento = false;
-    bool m_chiusa = false;
 
     QListWidget *m_giorniLiberi = nullptr;
     QRadioButton *m_perGiorno = nullptr;

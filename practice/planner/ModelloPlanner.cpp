@@ -4,7 +4,7 @@
 #include <cmath>
 
 namespace {
-const char *const kGiorniModelloPlanner[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
+const char *const kNomiGiorni[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
 const char *const kMesi[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
                              "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
 
@@ -92,7 +92,7 @@ bool ModelloPlanner::intestazioneCorta() const
 
 QString ModelloPlanner::intestazioneGiorno(const QDate &giorno, bool corta)
 {
-    const QString nomeGiorno = QString::fromUtf8(kGiorniModelloPlanner[giorno.dayOfWeek() - 1]);
+    const QString nomeGiorno = QString::fromUtf8(kNomiGiorni[giorno.dayOfWeek() - 1]);
     const QString nomeMese = QString::fromUtf8(kMesi[giorno.month() - 1]);
     if (corta)
         return QStringLiteral("%1 %2 %3").arg(nomeGiorno.left(3)).arg(giorno.day()).arg(nomeMese.left(3));

@@ -1,4 +1,5 @@
 #include "practice/planner/PromemoriaAppuntamenti.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "practice/planner/ArchivioAppuntamento.h"
@@ -9,13 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-bool fallita(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 // How the messages name a reminder: "l'avviso dell'appuntamento «Rossi Mario»".
 QString descrizioneAvvisoLetto(const QString &titolo)
@@ -53,7 +47,7 @@ bool LeggiAvvisiDovuti(const QSqlDatabase &db, const QDateTime &adesso, QList<Av
     q.bindValue(QStringLiteral(":adesso"), ora);
     q.bindValue(QStringLiteral(":adesso2"), ora);
     if (!q.exec())
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     while (q.next()) {
         AvvisoDovuto a;
         a.Letta = RigaAppuntamentoLetta(q, 0);

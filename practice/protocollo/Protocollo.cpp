@@ -1,21 +1,11 @@
 #include "practice/protocollo/Protocollo.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/stampa/ReportWriter.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-
-namespace {
-
-bool fallitaProtocollo(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-
-} // namespace
 
 QString TitoloMansione(const QString &mansione, int idPeriodicita, const QString &periodicita)
 {
@@ -57,11 +47,11 @@ bool CaricaProtocollo(const QSqlDatabase &db, int idAzienda, QList<RigaProtocoll
         " AND PeriodicitaEsami.IDPeriodicita = EsamiRischi.IDPeriodicita"
         " ORDER BY 2 COLLATE ITALIANO, 1, 4 COLLATE ITALIANO, 3, 6 COLLATE ITALIANO, 7 COLLATE ITALIANO, 5, 8, 9");
     if (!q.prepare(sql))
-        return fallitaProtocollo(q, errore);
+        return QueryFallita(q, errore);
     q.bindValue(QStringLiteral(":azienda"), idAzienda);
     q.bindValue(QStringLiteral(":azienda2"), idAzienda);
     if (!q.exec())
-        return fallitaProtocollo(q, errore);
+        return QueryFallita(q, errore);
 
     // The job role's periodicity once per job role, not once per line.
     QHash<int, QString> titoli;
@@ -93,7 +83,7 @@ bool CaricaProtocollo(const QSqlDatabase &db, int idAzienda, QList<RigaProtocoll
         righe->append(r);
     }
     if (q.lastError().isValid())
-        return fallitaProtocollo(q, errore);
+        return QueryFallita(q, errore);
     return true;
 }
 
@@ -105,7 +95,7 @@ bool CaricaAziendaProtocollo(const QSqlDatabase &db, int idAzienda, AziendaProto
                              " FROM Aziende WHERE IDAzienda = ?"));
     q.addBindValue(idAzienda);
     if (!q.exec())
-        return fallitaProtocollo(q, errore);
+        return QueryFallita(q, errore);
     if (q.next()) {
         azienda->ragioneSociale = q.value(0).toString();
         azienda->indirizzo = q.value(1).toString();

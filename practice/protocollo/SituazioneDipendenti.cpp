@@ -1,4 +1,5 @@
 #include "practice/protocollo/SituazioneDipendenti.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
@@ -11,13 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-bool fallitaSituazioneDipendenti(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 struct PeriodicitaLetta {
     int id = 0;
@@ -94,10 +88,10 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
                 " AND Pazienti.IDReparto = Reparti.IDReparto AND Pazienti.IDMansione = MansioniReparti.IDMansione"
                 " AND MansioniReparti.IDReparto = Reparti.IDReparto"
                 " ORDER BY Pazienti.DataUltimaVisita, Pazienti.IDPaziente")))
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         q.bindValue(QStringLiteral(":azienda"), idAzienda);
         if (!q.exec())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         while (q.next()) {
             DipendenteSituazione d;
             d.idPaziente = q.value(0).toInt();
@@ -110,7 +104,7 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             dipendenti.append(d);
         }
         if (q.lastError().isValid())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
     }
 
     // The visits of all the company's patients that have a periodicity row,
@@ -125,10 +119,10 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
                 " WHERE Pazienti.IDAzienda = :azienda AND Visite.IDPaziente = Pazienti.IDPaziente"
                 " AND PeriodicitaEsami.IDPeriodicita = Visite.IDPeriodicitaVisita"
                 " ORDER BY Visite.IDPaziente, Visite.DataVisita DESC, Visite.IDVisita DESC")))
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         q.bindValue(QStringLiteral(":azienda"), idAzienda);
         if (!q.exec())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         int ultimo = 0;
         bool primo = true;
         while (q.next()) {
@@ -145,7 +139,7 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             d.giudizio = Giudizio(q.value(1), q.value(2).toString());
         }
         if (q.lastError().isValid())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
     }
 
     // Who has been visited at all, whatever the visit's periodicity: a new
@@ -157,14 +151,14 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
         q.setForwardOnly(true);
         if (!q.prepare(QStringLiteral("SELECT DISTINCT Visite.IDPaziente FROM Anagrafica AS Pazienti, Visite"
                                       " WHERE Pazienti.IDAzienda = :azienda AND Visite.IDPaziente = Pazienti.IDPaziente")))
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         q.bindValue(QStringLiteral(":azienda"), idAzienda);
         if (!q.exec())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
         while (q.next())
             visitati.insert(q.value(0).toInt());
         if (q.lastError().isValid())
-            return fallitaSituazioneDipendenti(q, errore);
+            return QueryFallita(q, errore);
     }
 
     const QDate oggi = Oggi();

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSalvareModificheFrmModificaRischiario = QStringLiteral("Voui Salvare le modifiche ?");
 
 // The periodicity column is a fixed drop-down list of the periodicities.
 class DelegatoPeriodicita : public QStyledItemDelegate
@@ -78,7 +77,7 @@ QString DescrizionePeriodicita(const QList<QPair<int, QString>> &periodicita, co
 }
 
 TfrmModificaRischiario::TfrmModificaRischiario(const QSqlDatabase &db, bool inModifica, int idRischio, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , InModifica(inModifica)
     , IDRischio(inModifica ? idRischio : 0)
     , m_db(db)
@@ -299,7 +298,7 @@ void TfrmModificaRischiario::ScegliEsame(int riga)
     Modificato = true;
 }
 
-bool TfrmModificaRischiario::salva()
+bool TfrmModificaRischiario::Salva()
 {
     m_modifica.codice = DBCodice->text();
     m_modifica.descrizione = DBDescrizione->text();
@@ -321,36 +320,4 @@ bool TfrmModificaRischiario::salva()
     InModifica = true;
     Modificato = false;
     return true;
-}
-
-void TfrmModificaRischiario::btConfermaClick()
-{
-    if (salva())
-        accept();
-}
-
-void TfrmModificaRischiario::btAnnullaClick()
-{
-    // Nothing was written: dropping the window drops the changes, a new
-    // risk included.
-    Modificato = false;
-    QDialog::reject();
-}
-
-void TfrmModificaRischiario::reject()
-{
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheFrmModificaRischiario, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            if (salva())
-                accept();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    Modificato = false;
-    QDialog::reject();
 }

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "practice/rischi/Rischi.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 class QLineEdit;
@@ -13,7 +13,7 @@ class QTableView;
 // and its exams with their periodicities. Nothing reaches the archive
 // before "Conferma" (or a Yes to the closing question), and then everything
 // at once.
-class TfrmModificaRischiario : public QDialog
+class TfrmModificaRischiario : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
     bool InModifica = false;
     // In: the risk edited. Out: the risk saved (a new one gets its id).
     int IDRischio = 0;
-    bool Modificato = false;
     // A save was refused because another workstation changed the risk.
     bool ModificataAltrove = false;
 
@@ -50,19 +49,16 @@ public slots:
     void SBDelClick();
     // The exam picker on a row of the grid.
     void ScegliEsame(int riga);
-    void btConfermaClick();
-    void btAnnullaClick();
-    void reject() override;
 
 protected:
+    // Writes everything; false (the message shown) when nothing was written.
+    bool Salva() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
     void ImpostaControlli();
     void aggiungiRiga(const EsameRischio &esame);
     void adattaColonne();
-    // Writes everything; false (the message shown) when nothing was written.
-    bool salva();
 
     QSqlDatabase m_db;
     QStandardItemModel *m_esami = nullptr;

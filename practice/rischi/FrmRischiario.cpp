@@ -20,7 +20,7 @@
 
 namespace {
 const QString kNessunRischio = QStringLiteral("Nessun rischio selezionato!");
-const QString kConfermaEliminaFrmRischiario = QStringLiteral("Vuoi eliminare il rischio selezionato?");
+const QString kEliminaRischio = QStringLiteral("Vuoi eliminare il rischio selezionato?");
 const QString kRischioInUso = QStringLiteral("Il rischio è assegnato a %1 mansioni: verrà tolto anche da queste.");
 } // namespace
 
@@ -191,7 +191,7 @@ void TfrmRischiario::SBDelClick()
         MessaggioDlg(QStringLiteral("Impossibile leggere il rischio:\n%1").arg(errore), mtError, mbOK, 0);
         return;
     }
-    QString domanda = kConfermaEliminaFrmRischiario;
+    QString domanda = kEliminaRischio;
     if (mansioni > 0)
         domanda += QLatin1Char('\n') + kRischioInUso.arg(mansioni);
     if (MessaggioDlg(domanda, mtConfirmation, mbYes | mbNo, 0) != mrYes)

@@ -1,4 +1,5 @@
 #include "practice/rischi/Rischi.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/Transazione.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
@@ -9,24 +10,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-bool eseguiRischi(QSqlQuery &q, QString *errore)
-{
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-
-bool preparaRischi(QSqlQuery &q, const QString &sql, QString *errore)
-{
-    if (q.prepare(sql))
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 const QStringList kColonneRischio{QStringLiteral("Codice"), QStringLiteral("Descrizione")};
 const QStringList kColonneEsame{QStringLiteral("IDRischio"), QStringLiteral("CodicePrestazione"),
@@ -56,10 +39,10 @@ bool eliminaDipendentiRischio(QSqlQuery &q, int idRischio, QString *errore)
         QStringLiteral("DELETE FROM EsamiRischi WHERE IDRischio = ?"),
     };
     for (const QString &sql : istruzioni) {
-        if (!preparaRischi(q, sql, errore))
+        if (!QueryPreparata(q, sql, errore))
             return false;
         q.addBindValue(idRischio);
-        if (!eseguiRischi(q, errore))
+        if (!QueryEseguita(q, errore))
             return false;
     }
     return true;
@@ -78,8 +61,8 @@ bool CaricaRischi(const QSqlDatabase &db, QList<VoceRischio> *rischi, QString *e
     rischi->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!preparaRischi(q, QStringLiteral("SELECT IDRischio, Codice, Descrizione FROM Rischi ORDER BY IDRischio"), errore)
-        || !eseguiRischi(q, errore))
+    if (!QueryPreparata(q, QStringLiteral("SELECT IDRischio, Codice, Descrizione FROM Rischi ORDER BY IDRischio"), errore)
+        || !QueryEseguita(q, errore))
         return false;
     while (q.next())
         rischi->append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
@@ -101,7 +84,7 @@ bool CaricaEsamiRischio(const QSqlDatabase &db, int idRischio, QList<EsameRischi
     esami->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!preparaRischi(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT EsamiRischi.IDEsameRischio, EsamiRischi.CodicePrestazione, EsamiRischi.IDPeriodicita,"
                                 " Prestazioni.Descrizione FROM EsamiRischi LEFT JOIN Prestazioni"
                                 " ON Prestazioni.CodicePrestazione = EsamiRischi.CodicePrestazione"
@@ -109,7 +92,7 @@ bool CaricaEsamiRischio(const QSqlDatabase &db, int idRischio, QList<EsameRischi
                  errore))
         return false;
     q.addBindValue(idRischio);
-    if (!eseguiRischi(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     while (q.next()) {
         EsameRischio e;
@@ -127,11 +110,11 @@ bool LeggiRigheEsami(const QSqlDatabase &db, int idRischio, QList<RigaLetta> *ri
     righe->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!preparaRischi(q, QStringLiteral("SELECT IDEsameRischio FROM EsamiRischi WHERE IDRischio = ? ORDER BY IDEsameRischio"),
+    if (!QueryPreparata(q, QStringLiteral("SELECT IDEsameRischio FROM EsamiRischi WHERE IDRischio = ? ORDER BY IDEsameRischio"),
                  errore))
         return false;
     q.addBindValue(idRischio);
-    if (!eseguiRischi(q, errore))
+    if (!QueryEseguita(q, errore))
         return false;
     QList<int> id;
     while (q.next())
@@ -163,8 +146,8 @@ bool CaricaPeriodicita(const QSqlDatabase &db, QList<QPair<int, QString>> *perio
     periodicita->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!preparaRischi(q, QStringLiteral("SELECT IDPeriodicita, Descrizione FROM PeriodicitaEsami ORDER BY IDPeriodicita"), errore)
-        || !eseguiRischi(q, errore))
+    if (!QueryPreparata(q, QStringLiteral("SELECT IDPeriodicita, Descrizione FROM PeriodicitaEsami ORDER BY IDPeriodicita"), errore)
+        || !QueryEseguita(q, errore))
         return false;
     while (q.next())
         periodicita->append({q.value(0).toInt(), q.value(1).toString()});
@@ -183,11 +166,11 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
                                                  {QStringLiteral("Descrizione"), modifica.descrizione}};
     int id = 0;
     if (modifica.nuovo) {
-        if (!preparaRischi(q, QStringLiteral("INSERT INTO Rischi (Codice, Descrizione) VALUES (?, ?)"), errore))
+        if (!QueryPreparata(q, QStringLiteral("INSERT INTO Rischi (Codice, Descrizione) VALUES (?, ?)"), errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(modifica.codice);
         q.addBindValue(modifica.descrizione);
-        if (!eseguiRischi(q, errore))
+        if (!QueryEseguita(q, errore))
             return t.fallisci(*errore, errore);
         id = q.lastInsertId().toInt();
     } else {
@@ -200,10 +183,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
         } else {
             // Exams must not be attached to a risk another workstation
             // deleted meanwhile.
-            if (!preparaRischi(q, QStringLiteral("SELECT COUNT(*) FROM Rischi WHERE IDRischio = ?"), errore))
+            if (!QueryPreparata(q, QStringLiteral("SELECT COUNT(*) FROM Rischi WHERE IDRischio = ?"), errore))
                 return t.fallisci(*errore, errore);
             q.addBindValue(id);
-            if (!eseguiRischi(q, errore))
+            if (!QueryEseguita(q, errore))
                 return t.fallisci(*errore, errore);
             if (!q.next() || q.value(0).toInt() != 1) {
                 t.rifiutaRigaCambiata(modifica.rischio, errore);
@@ -227,10 +210,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
         if (tenuti.contains(idEsame))
             continue;
         // The job roles' enablings of a removed exam go with it.
-        if (!preparaRischi(q, QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDEsameRischio = ?"), errore))
+        if (!QueryPreparata(q, QStringLiteral("DELETE FROM AbilitazioneEsamiRischi WHERE IDEsameRischio = ?"), errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(idEsame);
-        if (!eseguiRischi(q, errore))
+        if (!QueryEseguita(q, errore))
             return t.fallisci(*errore, errore);
         if (!t.cancellaRiga(letta, errore)) {
             *modificataAltrove = t.modificataAltrove();
@@ -257,13 +240,13 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
             }
             continue;
         }
-        if (!preparaRischi(q, QStringLiteral("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)"),
+        if (!QueryPreparata(q, QStringLiteral("INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (?, ?, ?)"),
                      errore))
             return t.fallisci(*errore, errore);
         q.addBindValue(id);
         q.addBindValue(codice);
         q.addBindValue(periodicita);
-        if (!eseguiRischi(q, errore))
+        if (!QueryEseguita(q, errore))
             return t.fallisci(*errore, errore);
     }
     if (!t.conferma(errore))
@@ -283,10 +266,10 @@ bool SalvaRischio(const QSqlDatabase &db, ModificaRischio &modifica, int *idRisc
 int MansioniConRischio(const QSqlDatabase &db, int idRischio, QString *errore)
 {
     QSqlQuery q(db);
-    if (!preparaRischi(q, QStringLiteral("SELECT COUNT(DISTINCT IDMansione) FROM RischiMansioni WHERE IDRischio = ?"), errore))
+    if (!QueryPreparata(q, QStringLiteral("SELECT COUNT(DISTINCT IDMansione) FROM RischiMansioni WHERE IDRischio = ?"), errore))
         return -1;
     q.addBindValue(idRischio);
-    if (!eseguiRischi(q, errore) || !q.next())
+    if (!QueryEseguita(q, errore) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
@@ -314,7 +297,7 @@ bool CaricaReportRischi(const QSqlDatabase &db, QList<RigaReportRischi> *righe, 
     q.setForwardOnly(true);
     // A risk's rows stay together even when two risks share code and
     // description; its exams come in the order they were entered.
-    if (!preparaRischi(q,
+    if (!QueryPreparata(q,
                  QStringLiteral("SELECT Rischi.Codice, Rischi.Descrizione, Prestazioni.Descrizione, PeriodicitaEsami.Descrizione"
                                 " FROM EsamiRischi, Rischi, Prestazioni, PeriodicitaEsami"
                                 " WHERE EsamiRischi.IDRischio = Rischi.IDRischio"
@@ -323,7 +306,7 @@ bool CaricaReportRischi(const QSqlDatabase &db, QList<RigaReportRischi> *righe, 
                                 " ORDER BY Rischi.Codice COLLATE ITALIANO, Rischi.Descrizione COLLATE ITALIANO,"
                                 " Rischi.IDRischio, EsamiRischi.IDEsameRischio"),
                  errore)
-        || !eseguiRischi(q, errore))
+        || !QueryEseguita(q, errore))
         return false;
     QString ricordata;
     bool prima = true;

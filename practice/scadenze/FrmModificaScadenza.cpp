@@ -22,12 +22,12 @@
 
 namespace {
 constexpr int kContestoAiutoScadenza = 49;
-constexpr int kLatoImmagineFrmModificaScadenza = 48;
+constexpr int kLatoDisegno = 48;
 }
 
 QPixmap ImmagineScadenza(bool squilla)
 {
-    QPixmap pm(kLatoImmagineFrmModificaScadenza, kLatoImmagineFrmModificaScadenza);
+    QPixmap pm(kLatoDisegno, kLatoDisegno);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -68,7 +68,7 @@ QPixmap ImmagineScadenza(bool squilla)
 }
 
 TfrmModificaScadenza::TfrmModificaScadenza(TfrmScadenze *lista, bool inModifica, QWidget *parent)
-    : QDialog(parent), InModifica(inModifica), m_lista(lista)
+    : TDialogoModifica(parent), InModifica(inModifica), m_lista(lista)
 {
     setObjectName(QStringLiteral("frmModificaScadenza"));
     setWindowTitle(QStringLiteral("Scadenza"));
@@ -195,37 +195,21 @@ void TfrmModificaScadenza::AggiornaDati(bool salva)
     Modificato = false;
 }
 
-void TfrmModificaScadenza::btConfermaClick()
+bool TfrmModificaScadenza::Salva()
 {
     if (!ValidazioneGenerale())
-        return;
+        return false;
     AggiornaDati(true);
-    m_chiusa = true;
-    accept();
+    return true;
 }
 
-void TfrmModificaScadenza::btAnnullaClick()
+void TfrmModificaScadenza::Scarta()
 {
     AggiornaDati(false);
-    m_chiusa = true;
-    QDialog::reject();
 }
 
-void TfrmModificaScadenza::reject()
+void TfrmModificaScadenza::RispostaSi()
 {
-    if (!m_chiusa && Modificato) {
-        const int risposta =
-            MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation, mbYes | mbNo | mbCancel, 0);
-        if (risposta == mrYes) {
-            if (!ValidazioneGenerale())
-                return;
-            AggiornaDati(true);
-        } else if (risposta == mrNo) {
-            AggiornaDati(false);
-        } else {
-            return;
-        }
-    }
-    m_chiusa = true;
-    QDialog::reject();
+    // Saved all the same, but the window reports its closing as a cancel.
+    Conferma(Rejected);
 }

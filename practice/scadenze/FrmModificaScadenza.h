@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "practice/scadenze/Scadenze.h"
 
-#include <QDialog>
 #include <QPointer>
 
 class QCheckBox;
@@ -14,7 +14,7 @@ class TfrmScadenze;
 // "Scadenza": one deadline of the deadlines window. What it saves goes into
 // the window's pending edits, not into the archive: the window's "Conferma"
 // writes it.
-class TfrmModificaScadenza : public QDialog
+class TfrmModificaScadenza : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -25,7 +25,6 @@ public:
     const bool InModifica;
     // The deadline went into the window's edits.
     bool Salvato = false;
-    bool Modificato = false;
 
     QLineEdit *meDataScadenza = nullptr;
     QPlainTextEdit *DBDescrizione = nullptr;
@@ -41,12 +40,12 @@ public:
     void AggiornaDati(bool salva);
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void reject() override;
+    bool Salva() override;
+    void Scarta() override;
+    void RispostaSi() override;
 
 private:
     void ImpostaControlli();
@@ -55,7 +54,6 @@ private:
     int m_indice = -1;
     Scadenza m_valori;
     bool m_impostato = false;
-    bool m_chiusa = false;
 };
 
 // The two pictures of the editor, drawn here: a calendar page (opened by

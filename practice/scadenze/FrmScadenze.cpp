@@ -318,7 +318,7 @@ void TfrmScadenze::closeEvent(QCloseEvent *evento)
         // The program closing its windows saves without asking.
         const int risposta = ChiusuraFinestreInCorso
             ? int(mrYes)
-            : MessaggioDlg(QStringLiteral("Voui Salvare le modifiche ?"), mtConfirmation, mbYes | mbNo | mbCancel, 0);
+            : MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0);
         if (risposta == mrYes) {
             if (!SalvaModifiche()) {
                 evento->ignore();

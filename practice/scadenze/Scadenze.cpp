@@ -11,14 +11,14 @@ namespace {
 const QStringList kColonneLette{QStringLiteral("IDPaziente"), QStringLiteral("Data"), QStringLiteral("Descrizione"),
                                 QStringLiteral("Rispettata"), QStringLiteral("Segnala")};
 
-QString testoDataScadenze(const QDate &data)
+QString testoDataSql(const QDate &data)
 {
     return data.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QVariant valoreData(const QDate &data)
 {
-    return data.isValid() ? QVariant(testoDataScadenze(data)) : QVariant(QMetaType(QMetaType::QString));
+    return data.isValid() ? QVariant(testoDataSql(data)) : QVariant(QMetaType(QMetaType::QString));
 }
 
 QList<QPair<QString, QVariant>> valoriColonne(const Scadenza &s)
@@ -424,7 +424,7 @@ qint64 ScadenzaDaSegnalare(const QSqlDatabase &db, int idPaziente, const QDate &
     q.prepare(QStringLiteral("SELECT IDScadenza FROM Scadenze WHERE IDPaziente = ? AND Rispettata = 0 AND Segnala <> 0"
                              " AND date(Data) <= ? ORDER BY Data, IDScadenza"));
     q.addBindValue(idPaziente);
-    q.addBindValue(testoDataScadenze(limite));
+    q.addBindValue(testoDataSql(limite));
     if (!q.exec()) {
         if (errore)
             *errore = q.lastError().text();
@@ -440,7 +440,7 @@ ProssimaScadenza LeggiProssimaScadenza(const QSqlDatabase &db, int idPaziente, c
     q.prepare(QStringLiteral("SELECT Descrizione, Data FROM Scadenze WHERE IDPaziente = ? AND Rispettata = 0"
                              " AND date(Data) >= ? ORDER BY Data, IDScadenza"));
     q.addBindValue(idPaziente);
-    q.addBindValue(testoDataScadenze(dal));
+    q.addBindValue(testoDataSql(dal));
     if (!q.exec()) {
         if (errore)
             *errore = q.lastError().text();

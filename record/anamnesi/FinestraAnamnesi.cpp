@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTableView>
@@ -151,7 +152,7 @@ void TFinestraAnamnesi::closeEvent(QCloseEvent *evento)
         // without asking.
         const int risposta = ChiusuraFinestreInCorso
             ? int(mrYes)
-            : MessaggioDlg(kSalvareModificheAnamnesi, mtConfirmation, mbYes | mbNo | mbCancel, 0);
+            : MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0);
         if (risposta == mrYes) {
             if (!AggiornaDati(true)) {
                 evento->ignore();
@@ -303,7 +304,7 @@ void TEditorAnamnesi::reject()
     if (m_chiusa)
         return QDialog::reject();
     if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheAnamnesi, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             // A failed check keeps the editor open.
             btConfermaClick();
@@ -502,6 +503,32 @@ QTableView *CreaGrigliaAnamnesi(QWidget *genitore, const char *nome)
     g->horizontalHeader()->setStretchLastSection(true);
     MostraTestoElencoVuoto(g);
     return g;
+}
+
+QPlainTextEdit *MemoAnamnesi(QWidget *genitore, const QString &nome)
+{
+    auto *m = new QPlainTextEdit(genitore);
+    m->setObjectName(nome);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return m;
+}
+
+QComboBox *ComboAnamnesi(QWidget *genitore, const char *nome)
+{
+    auto *c = new QComboBox(genitore);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
+}
+
+QLineEdit *CampoNumeroAnamnesi(QWidget *genitore, const char *nome)
+{
+    auto *e = new QLineEdit(genitore);
+    e->setObjectName(QString::fromLatin1(nome));
+    // Whole numbers only: a text would make an age or a count meaningless.
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
+    e->setMaxLength(3);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    return e;
 }
 
 QPushButton *PulsanteAnamnesi(const QString &testo, const char *nome, QWidget *genitore)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "record/anamnesi/RigheAnamnesi.h"
 
 #include <QAbstractTableModel>
@@ -12,6 +13,7 @@
 class QCloseEvent;
 class QComboBox;
 class QLayout;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QShowEvent;
@@ -21,7 +23,6 @@ class QTableView;
 // one transaction, a grid over the pending rows that names the lookup
 // values, and drop-downs of the customisable lists that follow their edits.
 
-inline const QString kSalvareModificheAnamnesi = QStringLiteral("Voui Salvare le modifiche ?");
 // Put before the archive's reason when a save fails.
 inline const QString kImpossibileSalvareAnamnesi = QStringLiteral("Impossibile salvare le modifiche:");
 
@@ -246,6 +247,12 @@ private:
     QHash<QString, QHash<qint64, QString>> m_descrizioni;
 };
 
+// The controls of the anamnesis windows and editors, named for their tests:
+// a notes box whose scroll bar is always there, a drop-down, and a field
+// for an age or a count: a whole number of up to three digits.
+QPlainTextEdit *MemoAnamnesi(QWidget *genitore, const QString &nome);
+QComboBox *ComboAnamnesi(QWidget *genitore, const char *nome);
+QLineEdit *CampoNumeroAnamnesi(QWidget *genitore, const char *nome);
 // A read-only grid selecting whole rows, one at a time.
 QTableView *CreaGrigliaAnamnesi(QWidget *genitore, const char *nome);
 QPushButton *PulsanteAnamnesi(const QString &testo, const char *nome, QWidget *genitore);

@@ -24,7 +24,6 @@ using namespace CampiAnamnesiVita;
 
 namespace {
 
-constexpr int kContestoAiutoFrmAnamnesiFamiliare = 6;
 constexpr int kLarghezza = 560;
 const QString kImpossibileLeggere = QStringLiteral("Impossibile leggere l'anamnesi familiare del paziente:");
 
@@ -44,7 +43,7 @@ int TfrmAnamnesiFamiliare::AltezzaFinestra(int altezzaSchermo)
 }
 
 TfrmAnamnesiFamiliare::TfrmAnamnesiFamiliare(QWidget *parent)
-    : TFinestraAnamnesi(kFrmAnamnesiFamiliare, QStringLiteral("Anamnesi Familiare"), kContestoAiutoFrmAnamnesiFamiliare, parent)
+    : TFinestraAnamnesi(kFrmAnamnesiFamiliare, QStringLiteral("Anamnesi Familiare"), kContestoAiuto, parent)
 {
     GestisciRighe(&Dati.Genitori);
     GestisciRighe(&Dati.Patologie);

@@ -20,6 +20,8 @@ class TfrmAnamnesiFamiliare : public TFinestraAnamnesi
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 6;
+
     explicit TfrmAnamnesiFamiliare(QWidget *parent = nullptr);
 
     // Every change of a control goes at once into the parents' row, every

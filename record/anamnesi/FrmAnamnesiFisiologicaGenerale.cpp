@@ -8,6 +8,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "record/anamnesi/CheckListBit.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kContestoAiutoFrmAnamnesiFisiologicaGenerale = 7;
-const QString kTabellaFrmAnamnesiFisiologicaGenerale = QStringLiteral("AnamnesiFisiologicaGenerale");
 
 struct Sezione {
     const char *linguetta;
@@ -55,21 +53,6 @@ QStringList colonne()
     return c;
 }
 
-QPlainTextEdit *memo(QWidget *genitore, const QString &nome)
-{
-    auto *m = new QPlainTextEdit(genitore);
-    m->setObjectName(nome);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return m;
-}
-
-QComboBox *combo(QWidget *genitore, const char *nome)
-{
-    auto *c = new QComboBox(genitore);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
 } // namespace
 
 TfrmAnamnesiFisiologicaGenerale *TfrmAnamnesiFisiologicaGenerale::Crea(QWidget *parent)
@@ -82,8 +65,8 @@ TfrmAnamnesiFisiologicaGenerale *TfrmAnamnesiFisiologicaGenerale::Crea(QWidget *
 }
 
 TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent)
-    : TFinestraAnamnesi(kFrmAnamnesiFisiologicaGenerale, QStringLiteral("Anamnesi fisiologica generale"), kContestoAiutoFrmAnamnesiFisiologicaGenerale, parent)
-    , Riga(kTabellaFrmAnamnesiFisiologicaGenerale, colonne())
+    : TFinestraAnamnesi(kFrmAnamnesiFisiologicaGenerale, QStringLiteral("Anamnesi fisiologica generale"), kContestoAiuto, parent)
+    , Riga(kTabellaAnamnesiFisiologica, colonne())
     , m_db(ArchivioAnamnesi())
 {
     Riga.ImpostaDescrizione([](const ValoriRiga &) { return QStringLiteral("l'anamnesi fisiologica generale"); });
@@ -104,7 +87,7 @@ TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent
         lista->setObjectName(QStringLiteral("lst") + QLatin1String(s.campo).mid(2));
         auto *dentro = new QVBoxLayout(gruppo);
         dentro->addWidget(lista);
-        QPlainTextEdit *nota = memo(pagina, QStringLiteral("mm") + QLatin1String(s.note));
+        QPlainTextEdit *nota = MemoAnamnesi(pagina, QStringLiteral("mm") + QLatin1String(s.note));
         auto *layout = new QVBoxLayout(pagina);
         layout->addWidget(gruppo, 2);
         layout->addWidget(new QLabel(QStringLiteral("Note"), pagina));
@@ -119,15 +102,15 @@ TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent
     pcPagine->addTab(pcGenerale, QStringLiteral("Generale"));
 
     auto *sangue = new QWidget;
-    cbGruppoSanguigno = combo(sangue, "cbGruppoSanguigno");
-    cbFattoreRH = combo(sangue, "cbFattoreRH");
-    cbGruppoSanguignoPartner = combo(sangue, "cbGruppoSanguignoPartner");
-    cbFattoreRHPartner = combo(sangue, "cbFattoreRHPartner");
+    cbGruppoSanguigno = ComboAnamnesi(sangue, "cbGruppoSanguigno");
+    cbFattoreRH = ComboAnamnesi(sangue, "cbFattoreRH");
+    cbGruppoSanguignoPartner = ComboAnamnesi(sangue, "cbGruppoSanguignoPartner");
+    cbFattoreRHPartner = ComboAnamnesi(sangue, "cbFattoreRHPartner");
     chkAVIS = new QCheckBox(QStringLiteral("Associato AVIS"), sangue);
     chkAVIS->setObjectName(QStringLiteral("chkAVIS"));
     chkAIDO = new QCheckBox(QStringLiteral("Associato AIDO"), sangue);
     chkAIDO->setObjectName(QStringLiteral("chkAIDO"));
-    mmNoteGruppoSanguigno = memo(sangue, QStringLiteral("mmNoteGruppoSanguigno"));
+    mmNoteGruppoSanguigno = MemoAnamnesi(sangue, QStringLiteral("mmNoteGruppoSanguigno"));
     auto *campiSangue = new QFormLayout;
     campiSangue->addRow(QStringLiteral("Gruppo sanguigno"), cbGruppoSanguigno);
     campiSangue->addRow(QStringLiteral("Fattore RH"), cbFattoreRH);

@@ -22,6 +22,8 @@ class TfrmAnamnesiFisiologicaGenerale : public TFinestraAnamnesi
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 7;
+
     // The window on the current patient; none (after telling the user) when
     // no patient is current.
     static TfrmAnamnesiFisiologicaGenerale *Crea(QWidget *parent = nullptr);

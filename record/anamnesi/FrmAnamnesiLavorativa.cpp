@@ -19,7 +19,7 @@ const QStringList kColonne = {QStringLiteral("Professione"), QStringLiteral("Azi
                               QStringLiteral("IDTurno"),     QStringLiteral("IDImpegno"), QStringLiteral("DataInizio"),
                               QStringLiteral("DataFine"),    QStringLiteral("Note")};
 
-QList<ColonnaAnamnesi> grigliaFrmAnamnesiLavorativa()
+QList<ColonnaAnamnesi> colonneGrigliaLavori()
 {
     return {{QStringLiteral("Professione"), QStringLiteral("Professione"), ColonnaAnamnesi::Testo, {}},
             {QStringLiteral("Ore"), QStringLiteral("OreSettimanali"), ColonnaAnamnesi::Testo, {}},
@@ -42,7 +42,7 @@ QVariant intero(const QLineEdit *e)
 
 TfrmAnamnesiLavorativa::TfrmAnamnesiLavorativa(QWidget *parent)
     : TFinestraListaAnamnesi(kFrmAnamnesiLavorativa, QStringLiteral("Anamnesi lavorativa"),
-                             kContestoAiutoAnamnesiLavorativa, QStringLiteral("AnamnesiLavorativa"), kColonne, grigliaFrmAnamnesiLavorativa(),
+                             kContestoAiutoAnamnesiLavorativa, QStringLiteral("AnamnesiLavorativa"), kColonne, colonneGrigliaLavori(),
                              {QStringLiteral("Nessun dato selezionato!"),
                               QStringLiteral("Vuoi eliminare il problema selezionato?")},
                              parent)

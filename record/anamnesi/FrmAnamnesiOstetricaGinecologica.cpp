@@ -8,6 +8,7 @@
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 #include "record/anamnesi/CheckListBit.h"
+#include "record/anamnesi/TabelleAnamnesi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,34 +27,6 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmAnamnesiOstetricaGinecologica = 8;
-const QString kTabellaFrmAnamnesiOstetricaGinecologica = QStringLiteral("AnamnesiGinecologicaOstetrica");
-
-QPlainTextEdit *memoFrmAnamnesiOstetricaGinecologica(QWidget *genitore, const char *nome)
-{
-    auto *m = new QPlainTextEdit(genitore);
-    m->setObjectName(QString::fromLatin1(nome));
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return m;
-}
-
-QLineEdit *numero(QWidget *genitore, const char *nome)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
-    e->setMaxLength(3);
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-    return e;
-}
-
-QComboBox *comboFrmAnamnesiOstetricaGinecologica(QWidget *genitore, const char *nome)
-{
-    auto *c = new QComboBox(genitore);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
 // The numeric columns and their editors are paired in ImpostaControlli.
 QVariant valoreNumero(const QLineEdit *e)
 {
@@ -69,9 +42,9 @@ QString testoNumero(const QVariant &v)
 } // namespace
 
 TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *parent)
-    : TFinestraAnamnesi(kFrmAnamnesiOstetricaGinecologica, QStringLiteral("Anamnesi Ginecologica-Ostetrica"), kContestoAiutoFrmAnamnesiOstetricaGinecologica,
+    : TFinestraAnamnesi(kFrmAnamnesiOstetricaGinecologica, QStringLiteral("Anamnesi Ginecologica-Ostetrica"), kContestoAiuto,
                         parent)
-    , Riga(kTabellaFrmAnamnesiOstetricaGinecologica, QStringList{"EtaMenarca", "durataciclo", "IDContraccettivo", "IDCicloMestruale", "NoteGinecologia",
+    , Riga(kTabellaAnamnesiGinecologica, QStringList{"EtaMenarca", "durataciclo", "IDContraccettivo", "IDCicloMestruale", "NoteGinecologia",
                                  "EtaMenopausa", "IDTipoMenopausa", "NoteMenopausa", "Gravidanzeatermine",
                                  "NumeroFigliMaschi", "NumeroFigliFemmine", "Gemellarita", "NumeroPrematurita",
                                  "NumeroAbortiSpontanei", "NumeroAbortiProvocati", "NoteGravidanza"})
@@ -86,13 +59,13 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     // ---- Ginecologica ----
     auto *ginecologica = new QWidget;
     auto *gbGenerale = new QGroupBox(QStringLiteral("Generale"), ginecologica);
-    edEtaMenarca = numero(gbGenerale, "edEtaMenarca");
-    edDurataCiclo = numero(gbGenerale, "edDurataCiclo");
-    cbContraccettivi = comboFrmAnamnesiOstetricaGinecologica(gbGenerale, "cbContraccettivi");
+    edEtaMenarca = CampoNumeroAnamnesi(gbGenerale, "edEtaMenarca");
+    edDurataCiclo = CampoNumeroAnamnesi(gbGenerale, "edDurataCiclo");
+    cbContraccettivi = ComboAnamnesi(gbGenerale, "cbContraccettivi");
     auto *lista = new QListWidget(gbGenerale);
     lista->setObjectName(QStringLiteral("lstCicloMestruale"));
     lstCicloMestruale = new TCheckListBit(lista, LookupsAnamnesi(), QStringLiteral("ListaCicloMestruale"), this);
-    mmNoteGinecologia = memoFrmAnamnesiOstetricaGinecologica(gbGenerale, "mmNoteGinecologia");
+    mmNoteGinecologia = MemoAnamnesi(gbGenerale, "mmNoteGinecologia");
     auto *campiGenerale = new QFormLayout(gbGenerale);
     campiGenerale->addRow(QStringLiteral("Età del menarca"), edEtaMenarca);
     campiGenerale->addRow(QStringLiteral("Durata del ciclo"), edDurataCiclo);
@@ -100,9 +73,9 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     campiGenerale->addRow(QStringLiteral("Ciclo mestruale"), lista);
     campiGenerale->addRow(QStringLiteral("Note"), mmNoteGinecologia);
     auto *gbMenopausa = new QGroupBox(QStringLiteral("Menopausa"), ginecologica);
-    edEtaMenopausa = numero(gbMenopausa, "edEtaMenopausa");
-    cbTipoMenopausa = comboFrmAnamnesiOstetricaGinecologica(gbMenopausa, "cbTipoMenopausa");
-    mmNoteMenopausa = memoFrmAnamnesiOstetricaGinecologica(gbMenopausa, "mmNoteMenopausa");
+    edEtaMenopausa = CampoNumeroAnamnesi(gbMenopausa, "edEtaMenopausa");
+    cbTipoMenopausa = ComboAnamnesi(gbMenopausa, "cbTipoMenopausa");
+    mmNoteMenopausa = MemoAnamnesi(gbMenopausa, "mmNoteMenopausa");
     auto *campiMenopausa = new QFormLayout(gbMenopausa);
     campiMenopausa->addRow(QStringLiteral("Età"), edEtaMenopausa);
     campiMenopausa->addRow(QStringLiteral("Tipo"), cbTipoMenopausa);
@@ -115,15 +88,15 @@ TfrmAnamnesiOstetricaGinecologica::TfrmAnamnesiOstetricaGinecologica(QWidget *pa
     // ---- Ostetrica ----
     auto *ostetrica = new QWidget;
     auto *gbGravidanze = new QGroupBox(QStringLiteral("Gravidanze"), ostetrica);
-    edGravidanzeATermine = numero(gbGravidanze, "edGravidanzeATermine");
-    edFigliMaschi = numero(gbGravidanze, "edFigliMaschi");
-    edFigliFemmine = numero(gbGravidanze, "edFigliFemmine");
+    edGravidanzeATermine = CampoNumeroAnamnesi(gbGravidanze, "edGravidanzeATermine");
+    edFigliMaschi = CampoNumeroAnamnesi(gbGravidanze, "edFigliMaschi");
+    edFigliFemmine = CampoNumeroAnamnesi(gbGravidanze, "edFigliFemmine");
     chkGemellarita = new QCheckBox(QStringLiteral("Gemellarità"), gbGravidanze);
     chkGemellarita->setObjectName(QStringLiteral("chkGemellarita"));
-    edPrematurita = numero(gbGravidanze, "edPrematurita");
-    edAbortiSpontanei = numero(gbGravidanze, "edAbortiSpontanei");
-    edAbortiProvocati = numero(gbGravidanze, "edAbortiProvocati");
-    mmNoteGravidanza = memoFrmAnamnesiOstetricaGinecologica(gbGravidanze, "mmNoteGravidanza");
+    edPrematurita = CampoNumeroAnamnesi(gbGravidanze, "edPrematurita");
+    edAbortiSpontanei = CampoNumeroAnamnesi(gbGravidanze, "edAbortiSpontanei");
+    edAbortiProvocati = CampoNumeroAnamnesi(gbGravidanze, "edAbortiProvocati");
+    mmNoteGravidanza = MemoAnamnesi(gbGravidanze, "mmNoteGravidanza");
     auto *campiGravidanze = new QFormLayout(gbGravidanze);
     campiGravidanze->addRow(QStringLiteral("Portate a termine"), edGravidanzeATermine);
     campiGravidanze->addRow(QStringLiteral("Numero figli maschi"), edFigliMaschi);

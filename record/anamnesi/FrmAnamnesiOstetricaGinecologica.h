@@ -22,6 +22,8 @@ class TfrmAnamnesiOstetricaGinecologica : public TFinestraAnamnesi
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 8;
+
     explicit TfrmAnamnesiOstetricaGinecologica(QWidget *parent = nullptr);
 
     // The patient's row, in the archive from the first opening.

@@ -23,7 +23,7 @@ namespace {
 const QString kNessunProblema = QStringLiteral("Nessun problema selezionato!");
 const QString kEliminaProblema = QStringLiteral("Vuoi eliminare il problema selezionato?");
 
-const QStringList kColonneFrmAnamnesiRemota{
+const QStringList kColonneAnamnesiRemota{
     QStringLiteral("Codice_CIM"),
     QStringLiteral("Eta_insorgenza_AA"),
     QStringLiteral("Eta_insorgenza_MM"),
@@ -192,7 +192,7 @@ QVariant TModelloAnamnesiRemota::headerData(int sezione, Qt::Orientation orienta
 
 TfrmAnamnesiRemota::TfrmAnamnesiRemota(QWidget *parent)
     : TFinestraAnamnesi(kFrmAnamnesiRemota, QStringLiteral("Anamnesi patologica remota"), kContestoAiutoAnamnesiRemota, parent)
-    , Righe(QStringLiteral("AnamnesiRemota"), kColonneFrmAnamnesiRemota)
+    , Righe(QStringLiteral("AnamnesiRemota"), kColonneAnamnesiRemota)
     , Nota(QStringLiteral("AnamnesiRemotaNote"), QStringList{QStringLiteral("Nota")})
 {
     const QSqlDatabase db = ArchivioAnamnesi();

@@ -14,7 +14,7 @@
 
 namespace {
 
-QList<ColonnaAnamnesi> grigliaFrmAnamnesiSport()
+QList<ColonnaAnamnesi> colonneGrigliaSport()
 {
     return {{QStringLiteral("Sport"), QStringLiteral("IDSport"), ColonnaAnamnesi::Lookup, QStringLiteral("ListaSport")},
             {QStringLiteral("Livello"), QStringLiteral("IDLivello"), ColonnaAnamnesi::Lookup,
@@ -31,7 +31,7 @@ TfrmAnamnesiSport::TfrmAnamnesiSport(QWidget *parent)
                              kContestoAiutoAnamnesiSport, QStringLiteral("AnamnesiSportiva"),
                              {QStringLiteral("IDSport"), QStringLiteral("IDLivello"), QStringLiteral("DataInizio"),
                               QStringLiteral("DataFine"), QStringLiteral("Note")},
-                             grigliaFrmAnamnesiSport(),
+                             colonneGrigliaSport(),
                              {QStringLiteral("Nessuno Sport selezionato!"),
                               QStringLiteral("Vuoi eliminare lo sport selezionato?")},
                              parent)

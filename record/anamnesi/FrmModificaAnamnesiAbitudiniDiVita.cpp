@@ -12,11 +12,10 @@
 using namespace CampiAnamnesiVita;
 
 namespace {
-constexpr int kContestoAiutoFrmModificaAnamnesiAbitudiniDiVita = 5;
 } // namespace
 
 TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(QWidget *parent)
-    : TEditorAnamnesi(QStringLiteral("Dati Stupefacente"), kContestoAiutoFrmModificaAnamnesiAbitudiniDiVita, parent)
+    : TEditorAnamnesi(QStringLiteral("Dati Stupefacente"), kContestoAiuto, parent)
 {
     setObjectName(QStringLiteral("frmModificaAnamnesiAbitudiniDiVita"));
     cbTipo = creaCombo(this, "cbTipo", QStringLiteral("ListaStupefacenti"));

@@ -10,6 +10,8 @@ class TfrmModificaAnamnesiAbitudiniDiVita : public TEditorAnamnesi
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 5;
+
     explicit TfrmModificaAnamnesiAbitudiniDiVita(QWidget *parent = nullptr);
 
     QComboBox *cbTipo = nullptr;

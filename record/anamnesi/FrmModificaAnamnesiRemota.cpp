@@ -26,20 +26,8 @@
 
 namespace {
 
-
 // The texts of the row, as the archive keeps them.
 constexpr int kLunghezzaTesti = 50;
-
-QLineEdit *campoNumero(QWidget *genitore, const char *nome)
-{
-    auto *e = new QLineEdit(genitore);
-    e->setObjectName(QString::fromLatin1(nome));
-    // Whole numbers only: a text here would make the age meaningless.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), e));
-    e->setMaxLength(3);
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-    return e;
-}
 
 QLineEdit *campoTesto(QWidget *genitore, const char *nome)
 {
@@ -47,14 +35,6 @@ QLineEdit *campoTesto(QWidget *genitore, const char *nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->setMaxLength(kLunghezzaTesti);
     return e;
-}
-
-QPlainTextEdit *memoFrmModificaAnamnesiRemota(QWidget *genitore, const char *nome)
-{
-    auto *m = new QPlainTextEdit(genitore);
-    m->setObjectName(QString::fromLatin1(nome));
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return m;
 }
 
 QVariant numeroOppureNull(const QLineEdit *e)
@@ -77,11 +57,11 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     btCodiceCIM = new QToolButton(this);
     btCodiceCIM->setObjectName(QStringLiteral("btCodiceCIM"));
     btCodiceCIM->setText(QStringLiteral("..."));
-    edAnni = campoNumero(this, "edAnni");
-    edMesi = campoNumero(this, "edMesi");
+    edAnni = CampoNumeroAnamnesi(this, "edAnni");
+    edMesi = CampoNumeroAnamnesi(this, "edMesi");
     cbStato = new QComboBox(this);
     cbStato->setObjectName(QStringLiteral("cbStato"));
-    mmNote = memoFrmModificaAnamnesiRemota(this, "mmNote");
+    mmNote = MemoAnamnesi(this, "mmNote");
     edDataIngresso = CreaEditData(this);
     edDataIngresso->setObjectName(QStringLiteral("edDataIngresso"));
     edDataDimissione = CreaEditData(this);
@@ -95,8 +75,8 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(const QSqlDatabase &db, Q
     lbProv->setMinimumWidth(lbProv->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
     cbReparto = new QComboBox(this);
     cbReparto->setObjectName(QStringLiteral("cbReparto"));
-    mmDiagnosi = memoFrmModificaAnamnesiRemota(this, "mmDiagnosi");
-    mmLettera = memoFrmModificaAnamnesiRemota(this, "mmLettera");
+    mmDiagnosi = MemoAnamnesi(this, "mmDiagnosi");
+    mmLettera = MemoAnamnesi(this, "mmLettera");
     edNome = campoTesto(this, "edNome");
     edCognome = campoTesto(this, "edCognome");
     edTelefono = campoTesto(this, "edTelefono");

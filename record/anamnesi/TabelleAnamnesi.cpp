@@ -105,8 +105,8 @@ void RegistraRighePazienteAnamnesi()
                               QStringLiteral("AnamnesiAbitudiniDiVita"), QStringLiteral("ID"));
     RegistraTabellaPaziente(QStringLiteral("AnamnesiFamiliare"));
     RegistraTabellaPaziente(QStringLiteral("AnamnesiFamiliarePatologie"));
-    RegistraTabellaPaziente(QStringLiteral("AnamnesiFisiologicaGenerale"));
-    RegistraTabellaPaziente(QStringLiteral("AnamnesiGinecologicaOstetrica"));
+    RegistraTabellaPaziente(kTabellaAnamnesiFisiologica);
+    RegistraTabellaPaziente(kTabellaAnamnesiGinecologica);
     RegistraTabellaPaziente(QStringLiteral("AnamnesiHandicap"));
     RegistraTabellaPaziente(QStringLiteral("AnamnesiSportiva"));
 }

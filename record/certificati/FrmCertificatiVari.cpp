@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmCertificatiVari = 54;
 // The editor is first looked for a while after it was started, then often.
 constexpr int kPrimaAttesaMs = 3000;
 constexpr int kAttesaMs = 500;
@@ -147,7 +146,7 @@ TfrmCertificatiVari::TfrmCertificatiVari(QWidget *parent)
     setObjectName(QStringLiteral("frmCertificatiVari"));
     setWindowTitle(QStringLiteral("Certificati e Documenti Vari"));
     setModal(true);
-    CollegaAiuto(this, kContestoAiutoFrmCertificatiVari);
+    CollegaAiuto(this, kContestoAiuto);
 
     barraMenu = new QMenuBar(this);
     QMenu *categorie = barraMenu->addMenu(QStringLiteral("Categorie"));

@@ -44,6 +44,8 @@ class TfrmCertificatiVari : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 54;
+
     explicit TfrmCertificatiVari(QWidget *parent = nullptr);
     ~TfrmCertificatiVari() override;
 

@@ -1,4 +1,5 @@
 #include "record/esiti/AperturaEsiti.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 namespace {
@@ -14,10 +15,6 @@ EditorEsito &editor()
     return e;
 }
 
-void nonDisponibile()
-{
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
-}
 }
 
 void RegistraSelettorePrestazioni(SelettorePrestazioni s)
@@ -28,7 +25,7 @@ void RegistraSelettorePrestazioni(SelettorePrestazioni s)
 bool SelezionaPrestazioni(QWidget *genitore, const QSqlDatabase &db, int idRichiesta)
 {
     if (!selettore()) {
-        nonDisponibile();
+        FunzioneNonDisponibile();
         return false;
     }
     return selettore()(genitore, db, idRichiesta);
@@ -42,7 +39,7 @@ void RegistraEditorEsito(EditorEsito e)
 bool ApriEditorEsito(QWidget *genitore, const QSqlDatabase &db, int idEsitoGen)
 {
     if (!editor()) {
-        nonDisponibile();
+        FunzioneNonDisponibile();
         return false;
     }
     return editor()(genitore, db, idEsitoGen);

@@ -1,4 +1,5 @@
 #include "record/esiti/AperturaMultimedia.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 // The acquisition window, the image editor and the player are built in other
@@ -23,10 +24,6 @@ LettoreMM &lettore()
     return f;
 }
 
-void nonDisponibileAperturaMultimedia()
-{
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
-}
 } // namespace
 
 void RegistraAcquisizioneMM(AcquisizioneMM f)
@@ -37,7 +34,7 @@ void RegistraAcquisizioneMM(AcquisizioneMM f)
 void AcquisisciMM(QWidget *genitore, const std::function<qint64()> &prossimoID, QList<NuovoElementoMM> &nuovi)
 {
     if (!acquisizione()) {
-        nonDisponibileAperturaMultimedia();
+        FunzioneNonDisponibile();
         return;
     }
     acquisizione()(genitore, prossimoID, nuovi);
@@ -51,7 +48,7 @@ void RegistraEditorImmagineMM(EditorImmagineMM f)
 bool ModificaImmagineMM(QWidget *genitore, const QString &file, QString *descrizione)
 {
     if (!editorImmagine()) {
-        nonDisponibileAperturaMultimedia();
+        FunzioneNonDisponibile();
         return false;
     }
     return editorImmagine()(genitore, file, descrizione);
@@ -65,7 +62,7 @@ void RegistraLettoreMM(LettoreMM f)
 void RiproduciMM(QWidget *genitore, const QString &file)
 {
     if (!lettore()) {
-        nonDisponibileAperturaMultimedia();
+        FunzioneNonDisponibile();
         return;
     }
     lettore()(genitore, file);

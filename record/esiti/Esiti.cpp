@@ -1,4 +1,5 @@
 #include "record/esiti/Esiti.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
@@ -10,17 +11,6 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-
-namespace {
-
-bool fallita(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-
-} // namespace
 
 QStringList VociFiltroCategorie()
 {
@@ -51,12 +41,12 @@ bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, Q
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     q.addBindValue(idPaziente);
     q.addBindValue(categoria);
     q.addBindValue(categoria);
     if (!q.exec())
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     while (q.next()) {
         RigaEsito r;
         r.DataVisita = LeggiDataSql(q.value(0));
@@ -182,7 +172,7 @@ bool AggiungiEsito(const QSqlDatabase &db, int idPaziente, qint64 codicePrestazi
     q.addBindValue(idPaziente);
     q.addBindValue(idVisita);
     if (!q.exec())
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     const qint64 id = q.lastInsertId().toLongLong();
     QList<qint64> codici;
     if (composta) {
@@ -191,7 +181,7 @@ bool AggiungiEsito(const QSqlDatabase &db, int idPaziente, qint64 codicePrestazi
                                  " ORDER BY IDAssociazione"));
         c.addBindValue(codicePrestazione);
         if (!c.exec())
-            return fallita(c, errore);
+            return QueryFallita(c, errore);
         while (c.next())
             codici.append(c.value(0).toLongLong());
     } else {
@@ -203,7 +193,7 @@ bool AggiungiEsito(const QSqlDatabase &db, int idPaziente, qint64 codicePrestazi
         lab.addBindValue(id);
         lab.addBindValue(codice);
         if (!lab.exec())
-            return fallita(lab, errore);
+            return QueryFallita(lab, errore);
     }
     if (idEsitoGen)
         *idEsitoGen = id;
@@ -217,7 +207,7 @@ bool CreaRichiestaFittizia(const QSqlDatabase &db, int idPaziente, qint64 *idRic
                              " InserimentoEsiti, DaStampare) VALUES (?, 1, 1, 0)"));
     q.addBindValue(idPaziente);
     if (!q.exec())
-        return fallita(q, errore);
+        return QueryFallita(q, errore);
     *idRichiesta = q.lastInsertId().toLongLong();
     return true;
 }
@@ -231,7 +221,7 @@ bool cancellaRichiesta(const QSqlDatabase &db, qint64 idRichiesta, QString *erro
         q.prepare(sql);
         q.addBindValue(idRichiesta);
         if (!q.exec())
-            return fallita(q, errore);
+            return QueryFallita(q, errore);
     }
     return true;
 }
@@ -321,7 +311,7 @@ bool EliminaEsito(const QSqlDatabase &db, int idPaziente, qint64 idEsitoGen, QSt
         q.prepare(QStringLiteral("SELECT IDEsitoMM, TipoMM FROM \"Esiti Multimediali\" WHERE IDEsitoGen = ?"));
         q.addBindValue(idEsitoGen);
         if (!q.exec())
-            return fallita(q, errore);
+            return QueryFallita(q, errore);
         while (q.next())
             elementi.append({q.value(0).toLongLong(), q.value(1).toString()});
     }

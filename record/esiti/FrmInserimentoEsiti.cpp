@@ -32,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
-constexpr int kContestoAiutoFrmInserimentoEsiti = 31;
 constexpr int kAltezzaRiga = 20;
 
 QPushButton *pulsante(const QString &testo, const char *nome, QWidget *genitore)
@@ -58,13 +56,13 @@ QLabel *cella(const QString &testo, int larghezza, QWidget *genitore)
 } // namespace
 
 TfrmInserimentoEsiti::TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGen, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_db(db)
     , m_controllo(std::make_unique<ControlloFuoriNorma>(db))
 {
     setObjectName(QStringLiteral("frmInserimentoEsiti"));
     setWindowTitle(QStringLiteral("Inserimento esiti"));
-    CollegaAiuto(this, kContestoAiutoFrmInserimentoEsiti);
+    CollegaAiuto(this, kContestoAiuto);
 
     bool trovato = false;
     QString errore;
@@ -629,7 +627,7 @@ bool TfrmInserimentoEsiti::ValidazioneGenerale()
     return ok;
 }
 
-bool TfrmInserimentoEsiti::salva()
+bool TfrmInserimentoEsiti::Salva()
 {
     if (!ValidazioneGenerale())
         return false;
@@ -651,17 +649,10 @@ bool TfrmInserimentoEsiti::salva()
         QFile::remove(file);
     m_fileScartati.clear();
     m_fileAcquisiti.clear();
-    Modificato = false;
-    QDialog::accept();
     return true;
 }
 
-void TfrmInserimentoEsiti::btConfermaClick()
-{
-    salva();
-}
-
-void TfrmInserimentoEsiti::btAnnullaClick()
+void TfrmInserimentoEsiti::Scarta()
 {
     // The acquisitions of this session are discarded with their files; the
     // ids they drew stay reserved, never to be handed out again.
@@ -669,24 +660,6 @@ void TfrmInserimentoEsiti::btAnnullaClick()
         QFile::remove(file);
     m_fileAcquisiti.clear();
     m_fileScartati.clear();
-    Modificato = false;
-    QDialog::reject();
-}
-
-void TfrmInserimentoEsiti::reject()
-{
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            salva();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }
 
 bool ModificaEsito(QWidget *genitore, const QSqlDatabase &db, int idEsitoGen)

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/esiti/FuoriNorma.h"
+#include "platform/DialogoModifica.h"
 #include "record/esiti/InserimentoEsiti.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
 #include <memory>
@@ -22,14 +22,15 @@ class TGrigliaMM;
 
 // "Inserimento esiti": the dates, the normal mark and the values of one
 // outcome, written together when confirmed.
-class TfrmInserimentoEsiti : public QDialog
+class TfrmInserimentoEsiti : public TDialogoModifica
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 31;
+
     TfrmInserimentoEsiti(const QSqlDatabase &db, int idEsitoGen, QWidget *parent = nullptr);
     ~TfrmInserimentoEsiti() override;
 
-    bool Modificato = false;
     // Controls filled: from now on changes colour the values.
     bool Caricato = false;
     // The outcome was read: false when it is no longer in the archive
@@ -85,12 +86,9 @@ public:
     void EliminaMM();
     void RinominaMM();
 
-public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
-    void reject() override;
-
 protected:
+    bool Salva() override;
+    void Scarta() override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
@@ -100,7 +98,6 @@ private:
     QWidget *creaControlloValore(int riga, QWidget *genitore);
     void coloraValore(int riga);
     bool leggiValore(int riga, QVariant *valore, bool avvisa);
-    bool salva();
     void creaPaginaMultimedia();
     void caricaReferto();
     // The files the acquisitions of this session wrote: removed when the

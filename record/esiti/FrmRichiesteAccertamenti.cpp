@@ -1,4 +1,5 @@
 #include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "core/archivi/ArchivioCartella.h"
 #include "record/esiti/AperturaEsiti.h"
 #include "record/esiti/FrmMonitoraggioEsiti.h"
 #include "core/archivi/DatiStile.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr int kContestoAiutoEsami = 24;
 
-QSqlDatabase archivioFrmRichiesteAccertamenti()
-{
-    return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
-}
-
 QString testoData(const QDate &data)
 {
     return data.isValid() ? FormattaData(data) : QString();
@@ -44,7 +40,7 @@ QString testoData(const QDate &data)
 } // namespace
 
 TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
-    : QWidget(parent), m_dati(archivioFrmRichiesteAccertamenti())
+    : QWidget(parent), m_dati(ArchivioCartella())
 {
     setObjectName(QLatin1String(kFrmRichiesteAccertamenti));
     setWindowTitle(QStringLiteral("Esami"));
@@ -126,7 +122,7 @@ void TfrmRichiesteAccertamenti::showEvent(QShowEvent *evento)
 bool TfrmRichiesteAccertamenti::leggiRighe()
 {
     QString errore;
-    if (LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), cbCategoria->currentIndex(), m_righe, &errore))
+    if (LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), cbCategoria->currentIndex(), m_righe, &errore))
         return true;
     // An empty list must not pass for a patient without outcomes.
     m_righe.clear();
@@ -147,7 +143,7 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
         return;
     QList<RigaEsito> righe;
     QString errore;
-    if (!LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), cbCategoria->currentIndex(), righe,
+    if (!LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), cbCategoria->currentIndex(), righe,
                             &errore))
         return;
     const qint64 corrente = IDEsitoCorrente();
@@ -273,7 +269,7 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     const qint64 id = IDEsitoCorrente();
     if (id <= 0)
         return;
-    ApriEditorEsito(this, archivioFrmRichiesteAccertamenti(), int(id));
+    ApriEditorEsito(this, ArchivioCartella(), int(id));
     // The editor may have changed dates, values or media of this outcome
     // only: the others keep their summaries.
     const QList<RigaEsito> prima = m_righe;
@@ -357,7 +353,7 @@ void TfrmRichiesteAccertamenti::sbMonitoraggioClick()
 void TfrmRichiesteAccertamenti::sbNuovoEsitoClick()
 {
     QString errore;
-    if (!AggiungiEsitiDaSelezione(this, archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
+    if (!AggiungiEsitiDaSelezione(this, ArchivioCartella(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere gli esami scelti:\n") + errore, mtError, mbOK, 0);
     m_riassunti.clear();
     ApriEsiti();
@@ -372,7 +368,7 @@ void TfrmRichiesteAccertamenti::sbEliminaEsitoClick()
         return;
     QString errore;
     QString erroreFile;
-    if (!EliminaEsito(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), id, &errore, &erroreFile))
+    if (!EliminaEsito(ArchivioCartella(), IDPazienteCorrente(), id, &errore, &erroreFile))
         MessaggioDlg(QStringLiteral("Impossibile eliminare l'esito:\n") + errore, mtError, mbOK, 0);
     else if (!erroreFile.isEmpty())
         MessaggioDlg(QStringLiteral("L'esito è stato eliminato, ma non è stato possibile cancellare i file:\n")
@@ -390,7 +386,7 @@ void TfrmRichiesteAccertamenti::closeEvent(QCloseEvent *evento)
     QList<RigaEsito> tutte = m_righe;
     QString errore;
     if (cbCategoria->currentIndex() != catTutte
-        && !LeggiEsitiGenerici(archivioFrmRichiesteAccertamenti(), IDPazienteCorrente(), catTutte, tutte, &errore)) {
+        && !LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), catTutte, tutte, &errore)) {
         MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico con gli esiti del paziente:\n") + errore,
                      mtError, mbOK, 0);
         QWidget::closeEvent(evento);

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmSelezionePrestazioni = 50;
 
 // Long descriptions show their first characters; the codes, flags and
 // prices beside them show whole.
@@ -33,7 +32,7 @@ QList<ColonnaAdattata> colonnePrestazioniSelezionabili()
     return {{ModelloSelezionabili::ColDescrizione, true, kCaratteriDescrizionePrestazione}};
 }
 
-QTableView *grigliaFrmSelezionePrestazioni(const char *nome, QWidget *genitore)
+QTableView *grigliaScelta(const char *nome, QWidget *genitore)
 {
     auto *g = new QTableView(genitore);
     MostraTestoElencoVuoto(g);
@@ -62,7 +61,7 @@ void TfrmSelezionePrestazioni::costruisci()
     setObjectName(QStringLiteral("frmSelezionePrestazioni"));
     setWindowTitle(QStringLiteral("Selezione prestazioni"));
     setModal(true);
-    CollegaAiuto(this, kContestoAiutoFrmSelezionePrestazioni);
+    CollegaAiuto(this, kContestoAiuto);
 
     m_prestBranca = new ModelloSelezionabili(m_scelta, this);
     m_prestGruppo = new ModelloSelezionabili(m_scelta, this);
@@ -72,13 +71,13 @@ void TfrmSelezionePrestazioni::costruisci()
 
     // Branches page.
     auto *pagBranche = new QWidget(pcPagine);
-    gBranche = grigliaFrmSelezionePrestazioni("gBranche", pagBranche);
+    gBranche = grigliaScelta("gBranche", pagBranche);
     m_modBranche = new QStandardItemModel(0, 1, this);
     m_modBranche->setHorizontalHeaderLabels({QStringLiteral("Branca")});
     gBranche->setModel(m_modBranche);
     txtCercaPrestazione = new QLineEdit(pagBranche);
     txtCercaPrestazione->setObjectName(QStringLiteral("txtCercaPrestazione"));
-    BandedTablePrest = grigliaFrmSelezionePrestazioni("BandedTablePrest", pagBranche);
+    BandedTablePrest = grigliaScelta("BandedTablePrest", pagBranche);
     BandedTablePrest->setModel(m_prestBranca);
     BandedTablePrest->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     auto *cercaBranche = new QHBoxLayout;
@@ -100,13 +99,13 @@ void TfrmSelezionePrestazioni::costruisci()
                       QStringLiteral("Gruppi per sintomo")});
     txtCercaGruppo = new QLineEdit(pagGruppi);
     txtCercaGruppo->setObjectName(QStringLiteral("txtCercaGruppo"));
-    gGruppi = grigliaFrmSelezionePrestazioni("gGruppi", pagGruppi);
+    gGruppi = grigliaScelta("gGruppi", pagGruppi);
     m_modGruppi = new QStandardItemModel(0, 2, this);
     m_modGruppi->setHorizontalHeaderLabels({QStringLiteral("Gruppo"), QStringLiteral("Tipo")});
     gGruppi->setModel(m_modGruppi);
     btnTutte = new QPushButton(QStringLiteral("Tutte"), pagGruppi);
     btnTutte->setObjectName(QStringLiteral("btnTutte"));
-    cxGridDBBandedTablePrestGruppi = grigliaFrmSelezionePrestazioni("cxGridDBBandedTablePrestGruppi", pagGruppi);
+    cxGridDBBandedTablePrestGruppi = grigliaScelta("cxGridDBBandedTablePrestGruppi", pagGruppi);
     cxGridDBBandedTablePrestGruppi->setModel(m_prestGruppo);
     cxGridDBBandedTablePrestGruppi->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     auto *filtri = new QHBoxLayout;

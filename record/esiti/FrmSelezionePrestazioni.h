@@ -20,6 +20,8 @@ class TfrmSelezionePrestazioni : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 50;
+
     TfrmSelezionePrestazioni(const QSqlDatabase &db, int idRichiesta, QWidget *parent = nullptr);
 
     bool Confermato = false;

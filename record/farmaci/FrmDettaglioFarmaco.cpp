@@ -36,7 +36,7 @@ QTableWidget *nuovaTabella(const QStringList &colonne, const QString &nome)
     return t;
 }
 
-void rigaFrmDettaglioFarmaco(QTableWidget *t, int n, const QStringList &testi)
+void scriviRiga(QTableWidget *t, int n, const QStringList &testi)
 {
     if (t->rowCount() < n + 1)
         t->setRowCount(n + 1);
@@ -45,7 +45,7 @@ void rigaFrmDettaglioFarmaco(QTableWidget *t, int n, const QStringList &testi)
 }
 
 // A quantity as Jet's "&" wrote it: no trailing zeros.
-QString numeroFrmDettaglioFarmaco(const QVariant &v)
+QString testoNumeroDecimale(const QVariant &v)
 {
     return QString::number(v.toDouble(), 'g', 12).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -359,7 +359,7 @@ void TfrmDettaglioFarmaco::caricaScheda()
             righe.append({ddd.value(0).toString(), ddd.value(1).toInt(), ddd.value(2).toString()});
     const QList<DoseGiornaliera> dosi = DosiGiornaliere(righe);
     for (int n = 0; n < dosi.size(); ++n)
-        rigaFrmDettaglioFarmaco(GridDDD, n,
+        scriviRiga(GridDDD, n,
              {InfoFarmacoTabella(m_db, dosi[n].unita, 14), dosi[n].dose,
               dosi[n].via.isEmpty() ? QString() : InfoFarmacoTabella(m_db, dosi[n].via, 13), dosi[n].note});
 }
@@ -378,11 +378,11 @@ void TfrmDettaglioFarmaco::caricaRegioni()
     QStringList nomi;
     if (q.exec())
         while (q.next()) {
-            const int numeroFrmDettaglioFarmaco = q.value(0).toString().mid(9, 4).trimmed().toInt();
-            nome.bindValue(0, numeroFrmDettaglioFarmaco);
-            const QString regione = nome.exec() && nome.next() ? nome.value(0).toString() : QString::number(numeroFrmDettaglioFarmaco);
-            m_regioni.insert(regione, QString::number(numeroFrmDettaglioFarmaco));
-            m_testiRegionali.insert(QString::number(numeroFrmDettaglioFarmaco), q.value(1).toString());
+            const int testoNumeroDecimale = q.value(0).toString().mid(9, 4).trimmed().toInt();
+            nome.bindValue(0, testoNumeroDecimale);
+            const QString regione = nome.exec() && nome.next() ? nome.value(0).toString() : QString::number(testoNumeroDecimale);
+            m_regioni.insert(regione, QString::number(testoNumeroDecimale));
+            m_testiRegionali.insert(QString::number(testoNumeroDecimale), q.value(1).toString());
             nomi << regione;
         }
     nomi.sort(Qt::CaseInsensitive);
@@ -428,8 +428,8 @@ void TfrmDettaglioFarmaco::regioneCliccata()
         const QSignalBlocker blocco(LBRegioni);
         LBRegioni->setCurrentRow(0);
     }
-    const QString numeroFrmDettaglioFarmaco = m_regioni.value(LBRegioni->currentItem()->text());
-    const RecordRegionale r = DecodificaRegionale(m_testiRegionali.value(numeroFrmDettaglioFarmaco));
+    const QString testoNumeroDecimale = m_regioni.value(LBRegioni->currentItem()->text());
+    const RecordRegionale r = DecodificaRegionale(m_testiRegionali.value(testoNumeroDecimale));
     imposta(tsRegionali, QStringLiteral("Entrata in Vigore"), r.entrataInVigore);
     imposta(tsRegionali, QStringLiteral("Regime SSN"), r.regime.isEmpty() ? QString() : InfoFarmacoTabella(m_db, r.regime, 0));
     imposta(tsRegionali, QStringLiteral("Classe"), r.classe);
@@ -560,13 +560,13 @@ void TfrmDettaglioFarmaco::caricaMonografia()
         while (comp.next()) {
             const auto quantita = [&](int valore, int unita) {
                 return comp.value(valore).toDouble() > 0
-                    ? numeroFrmDettaglioFarmaco(comp.value(valore)) + QLatin1Char(' ') + comp.value(unita).toString()
+                    ? testoNumeroDecimale(comp.value(valore)) + QLatin1Char(' ') + comp.value(unita).toString()
                     : QString();
             };
             const int unita = comp.value(1).toInt();
-            rigaFrmDettaglioFarmaco(GridComposizione, n++,
+            scriviRiga(GridComposizione, n++,
                  {comp.value(0).toString(), quantita(2, 3), quantita(4, 5),
-                  comp.value(6).toDouble() > 0 ? numeroFrmDettaglioFarmaco(comp.value(6)) : QString(),
+                  comp.value(6).toDouble() > 0 ? testoNumeroDecimale(comp.value(6)) : QString(),
                   unita > 0 ? QString::number(unita) + QLatin1Char(' ') + m_forma : QString()});
         }
     PageControl->setTabVisible(PageControl->indexOf(tsMonografia), !reMonografia->document()->isEmpty());

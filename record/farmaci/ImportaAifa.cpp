@@ -1,4 +1,5 @@
 #include "record/farmaci/ImportaAifa.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/Archivio.h"
 #include "core/farmaci/ArchivioFarmaci.h"
 #include "platform/SqliteItaliano.h"
@@ -92,15 +93,6 @@ bool codiceAtcValido(const QString &codice)
         if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
             return false;
     return true;
-}
-
-bool esegui(QSqlQuery &q, QString *errore)
-{
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
 }
 
 } // namespace
@@ -242,7 +234,7 @@ bool ScriviProntuarioAifa(const QString &percorso, const QList<FarmacoAifa> &far
                     principio.bindValue(0, *p);
                     principio.bindValue(1, f.principioAttivo);
                     principio.bindValue(2, ChiaveConfrontoItaliana(f.principioAttivo));
-                    ok = esegui(principio, errore);
+                    ok = QueryEseguita(principio, errore);
                 }
                 idPrincipio = *p;
             }
@@ -253,7 +245,7 @@ bool ScriviProntuarioAifa(const QString &percorso, const QList<FarmacoAifa> &far
                     ditta.bindValue(0, *d);
                     ditta.bindValue(1, f.titolare);
                     ditta.bindValue(2, ChiaveConfrontoItaliana(f.titolare));
-                    ok = esegui(ditta, errore);
+                    ok = QueryEseguita(ditta, errore);
                 }
                 idDitta = *d;
             }
@@ -267,7 +259,7 @@ bool ScriviProntuarioAifa(const QString &percorso, const QList<FarmacoAifa> &far
             farmaco.bindValue(5, f.atc.isEmpty() ? QVariant() : QVariant(f.atc));
             farmaco.bindValue(6, idPrincipio);
             farmaco.bindValue(7, idDitta);
-            ok = esegui(farmaco, errore);
+            ok = QueryEseguita(farmaco, errore);
             // The code and the levels above it, so that the tree reaches it;
             // AIFA's lists give no titles but the ingredient's at the last level.
             for (int lunghezza : {1, 3, 4, 5, 7}) {
@@ -289,7 +281,7 @@ bool ScriviProntuarioAifa(const QString &percorso, const QList<FarmacoAifa> &far
                 nodo.bindValue(0, n.key());
                 nodo.bindValue(1, n.value());
                 nodo.bindValue(2, intermedio ? 1 : 0);
-                ok = esegui(nodo, errore);
+                ok = QueryEseguita(nodo, errore);
             }
         }
         if (ok) {

@@ -1,5 +1,6 @@
 #include "record/immagini/FrmModificaImmagine.h"
 #include "record/multimedia/FrmAcquisizioneImmagine.h"
+#include "platform/DialogoModifica.h"
 #include "platform/Scanner.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -42,8 +43,6 @@
 
 namespace {
 
-const char kVoui[] = "Voui Salvare le modifiche ?";
-const int kContestoAiutoFrmModificaImmagine = 23;
 
 QFont fontDi(const CarattereAnnotazione &c)
 {
@@ -197,7 +196,7 @@ private:
 TfrmModificaImmagine::TfrmModificaImmagine(QWidget *genitore) : QDialog(genitore)
 {
     setWindowTitle(QStringLiteral("Editor di Immagini"));
-    CollegaAiuto(this, kContestoAiutoFrmModificaImmagine);
+    CollegaAiuto(this, kContestoAiuto);
     m_scena = new QGraphicsScene(this);
     m_vista = new QGraphicsView(m_scena, this);
     m_vista->setBackgroundBrush(Qt::darkGray);
@@ -522,7 +521,7 @@ bool TfrmModificaImmagine::AggiornaDati(bool salva)
 void TfrmModificaImmagine::reject()
 {
     if (Modificato) {
-        switch (MessaggioDlg(QLatin1String(kVoui), mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
+        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
         case mrYes:
             if (!AggiornaDati(true))
                 return;

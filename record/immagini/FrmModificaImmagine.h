@@ -33,6 +33,8 @@ class TfrmModificaImmagine : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 23;
+
     enum Strumento {
         Seleziona,
         ZoomPiuMeno,

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kContestoAiutoFrmAcquisizioneMM = 1;
 }
 
 TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidget *parent)
@@ -32,7 +31,7 @@ TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidg
     setObjectName(QStringLiteral("frmAcquisizioneMM"));
     setWindowTitle(QStringLiteral("Selezionare la modalità di acquisizione"));
     setModal(true);
-    CollegaAiuto(this, kContestoAiutoFrmAcquisizioneMM);
+    CollegaAiuto(this, kContestoAiuto);
 
     auto *gbTipo = new QGroupBox(QStringLiteral("Tipo di elemento"), this);
     rbImmagine = new QRadioButton(QStringLiteral("Immagine"), gbTipo);

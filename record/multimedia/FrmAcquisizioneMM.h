@@ -15,6 +15,8 @@ class TfrmAcquisizioneMM : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 1;
+
     TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidget *parent = nullptr);
     ~TfrmAcquisizioneMM() override;
 

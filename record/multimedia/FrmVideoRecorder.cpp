@@ -15,7 +15,6 @@
 #include <QVideoWidget>
 
 namespace {
-constexpr int kContestoAiutoFrmVideoRecorder = 2;
 }
 
 int ScegliDaElenco(QWidget *genitore, const QString &titolo, const QStringList &voci, int scelta)
@@ -51,7 +50,7 @@ TfrmVideoRecorder::TfrmVideoRecorder(QWidget *parent)
     setObjectName(QStringLiteral("frmVideoRecorder"));
     setWindowTitle(QStringLiteral("Acquisizione Video"));
     setModal(true);
-    CollegaAiuto(this, kContestoAiutoFrmVideoRecorder);
+    CollegaAiuto(this, kContestoAiuto);
 
     auto *video = new QVideoWidget(this);
     video->setObjectName(QStringLiteral("pnlVideo"));

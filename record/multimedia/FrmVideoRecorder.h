@@ -13,6 +13,8 @@ class TfrmVideoRecorder : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 2;
+
     explicit TfrmVideoRecorder(QWidget *parent = nullptr);
     ~TfrmVideoRecorder() override;
 

@@ -30,7 +30,7 @@ QString messaggioData(const QString &nome)
     return QStringLiteral("La ") + nome + QStringLiteral(" immessa non è valida, inserire una data valida!");
 }
 
-bool leggiVociAnagrafica(const QSqlDatabase &db, const QString &sql, const QVariant &parametro, QList<VoceAnagrafica> *voci,
+bool leggiVociDaSql(const QSqlDatabase &db, const QString &sql, const QVariant &parametro, QList<VoceAnagrafica> *voci,
                QString *errore)
 {
     voci->clear();
@@ -179,7 +179,7 @@ QString ControllaCalcoloCodiceFiscale(TfrmDatiStile &dati, const QString &cognom
 
 bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString *errore)
 {
-    return leggiVociAnagrafica(db,
+    return leggiVociDaSql(db,
                      QStringLiteral("SELECT IDMedico, COALESCE(Cognome, '') || ' ' || COALESCE(Nome, '') FROM Medici"
                                     " WHERE TipoUtente <> ? ORDER BY Cognome, Nome, IDMedico"),
                      int(tuSegretaria), medici, errore);
@@ -187,7 +187,7 @@ bool LeggiMedici(const QSqlDatabase &db, QList<VoceAnagrafica> *medici, QString 
 
 bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *reparti, QString *errore)
 {
-    return leggiVociAnagrafica(db,
+    return leggiVociDaSql(db,
                      QStringLiteral("SELECT IDReparto, Descrizione FROM Reparti WHERE IDAzienda = ?"
                                     " ORDER BY Descrizione, IDReparto"),
                      idAzienda, reparti, errore);
@@ -195,7 +195,7 @@ bool LeggiReparti(const QSqlDatabase &db, int idAzienda, QList<VoceAnagrafica> *
 
 bool LeggiMansioni(const QSqlDatabase &db, int idReparto, QList<VoceAnagrafica> *mansioni, QString *errore)
 {
-    return leggiVociAnagrafica(db,
+    return leggiVociDaSql(db,
                      QStringLiteral("SELECT IDMansione, Descrizione FROM MansioniReparti WHERE IDReparto = ?"
                                     " ORDER BY Descrizione, IDMansione"),
                      idReparto, mansioni, errore);
@@ -213,13 +213,13 @@ QString RagioneSocialeAzienda(const QSqlDatabase &db, int idAzienda)
 
 bool LeggiTipiTelefonoPaziente(const QSqlDatabase &db, QList<VoceAnagrafica> *tipi, QString *errore)
 {
-    return leggiVociAnagrafica(db, QStringLiteral("SELECT IdTipo, Descrizione FROM Lookups.ListaDescrizioniTelefono ORDER BY IdTipo"),
+    return leggiVociDaSql(db, QStringLiteral("SELECT IdTipo, Descrizione FROM Lookups.ListaDescrizioniTelefono ORDER BY IdTipo"),
                      QVariant(), tipi, errore);
 }
 
 bool LeggiStati(const QSqlDatabase &db, QList<VoceAnagrafica> *stati, QString *errore)
 {
-    return leggiVociAnagrafica(db, QStringLiteral("SELECT ID, Descrizione FROM Standards.Stati WHERE Descrizione IS NOT NULL ORDER BY ID"),
+    return leggiVociDaSql(db, QStringLiteral("SELECT ID, Descrizione FROM Standards.Stati WHERE Descrizione IS NOT NULL ORDER BY ID"),
                      QVariant(), stati, errore);
 }
 

@@ -1,51 +1,48 @@
 #include "record/pazienti/AperturaFoto.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 namespace {
-AcquisizioneFoto &acquisizioneAperturaFoto()
+AcquisizioneFoto &acquisizioneFoto()
 {
     static AcquisizioneFoto fn;
     return fn;
 }
 
-ModificaFoto &modificaAperturaFoto()
+ModificaFoto &modificaFoto()
 {
     static ModificaFoto fn;
     return fn;
 }
 
-void nonDisponibileAperturaFoto()
-{
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
-}
 } // namespace
 
 void RegistraAcquisizioneFoto(AcquisizioneFoto fn)
 {
-    acquisizioneAperturaFoto() = std::move(fn);
+    acquisizioneFoto() = std::move(fn);
 }
 
 void RegistraModificaFoto(ModificaFoto fn)
 {
-    modificaAperturaFoto() = std::move(fn);
+    modificaFoto() = std::move(fn);
 }
 
 bool AcquisisciFoto(const QString &fileDestinazione, QWidget *genitore)
 {
-    if (!acquisizioneAperturaFoto()) {
-        nonDisponibileAperturaFoto();
+    if (!acquisizioneFoto()) {
+        FunzioneNonDisponibile();
         return false;
     }
-    acquisizioneAperturaFoto()(fileDestinazione, genitore);
+    acquisizioneFoto()(fileDestinazione, genitore);
     return true;
 }
 
 bool ModificaFotoEsistente(const QString &file, QWidget *genitore)
 {
-    if (!modificaAperturaFoto()) {
-        nonDisponibileAperturaFoto();
+    if (!modificaFoto()) {
+        FunzioneNonDisponibile();
         return false;
     }
-    modificaAperturaFoto()(file, genitore);
+    modificaFoto()(file, genitore);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "record/pazienti/FrmAnagrafica.h"
+#include "core/finestre/NonDisponibile.h"
 #include "core/configurazione/StampantiPerTipo.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "record/pazienti/FrmCodiceFiscale.h"
@@ -47,7 +48,6 @@
 
 namespace {
 
-const QString kSalvareModificheFrmAnagrafica = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kTipoPredefinito = QStringLiteral("Casa");
 
 QLineEdit *creaData(QWidget *genitore, const char *nome)
@@ -75,7 +75,7 @@ QPushButton *creaPulsante(const QString &testo, const char *nome, QWidget *genit
 } // namespace
 
 TfrmAnagrafica::TfrmAnagrafica(QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
 {
     setObjectName(QStringLiteral("frmAnagrafica"));
     setWindowTitle(QStringLiteral("Dati anagrafici e lavorativi"));
@@ -295,7 +295,7 @@ void TfrmAnagrafica::creaControlli()
 void TfrmAnagrafica::segnaModificato()
 {
     if (!m_caricamento)
-        m_modificato = true;
+        Modificato = true;
 }
 
 void TfrmAnagrafica::calcolaeta()
@@ -371,7 +371,7 @@ bool TfrmAnagrafica::ImpostaControlli()
     m_comuni->AggiornaElenco();
     mostraDati();
     // A new patient is a change in itself: closing asks whether to keep him.
-    m_modificato = !InModifica;
+    Modificato = !InModifica;
     return true;
 }
 
@@ -500,7 +500,7 @@ void TfrmAnagrafica::ScegliAzienda(int idAzienda, const QString &ragioneSociale)
         caricaReparti();
         caricaMansioni();
     }
-    m_modificato = true;
+    Modificato = true;
 }
 
 void TfrmAnagrafica::btAziendaClick()
@@ -564,7 +564,7 @@ void TfrmAnagrafica::btStampaPrivacyClick()
     if (AgganciPaziente().stampaModuloPrivacy)
         AgganciPaziente().stampaModuloPrivacy();
     else
-        MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+        FunzioneNonDisponibile();
 }
 
 QWidget *TfrmAnagrafica::campo(CampoAnagrafica c) const
@@ -700,7 +700,7 @@ bool TfrmAnagrafica::AggiornaDati(bool applica)
             if (!ScartaPazienteNuovo(db, IDPaziente, &errore, &m_letta))
                 MessaggioDlg(QStringLiteral("Impossibile eliminare il nuovo paziente:\n%1").arg(errore), mtError, mbOK, 0);
         }
-        m_modificato = false;
+        Modificato = false;
         m_comuneNascitaCambiato = false;
         m_comuneResidenzaCambiato = false;
         return true;
@@ -733,42 +733,20 @@ bool TfrmAnagrafica::AggiornaDati(bool applica)
     // The current patient's row, as the rest of the program reads it.
     if (InModifica && IDPazienteCorrente() == IDPaziente)
         frmDatiStile->RiapriAnagrafica();
-    m_modificato = false;
+    Modificato = false;
     m_comuneNascitaCambiato = false;
     m_comuneResidenzaCambiato = false;
     return true;
 }
 
-void TfrmAnagrafica::btConfermaClick()
+bool TfrmAnagrafica::Salva()
 {
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    QDialog::done(QDialog::Accepted);
+    return ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmAnagrafica::btAnnullaClick()
+void TfrmAnagrafica::Scarta()
 {
     AggiornaDati(false);
-    QDialog::done(QDialog::Rejected);
-}
-
-void TfrmAnagrafica::reject()
-{
-    if (!m_modificato) {
-        AggiornaDati(false);
-        QDialog::done(QDialog::Rejected);
-        return;
-    }
-    switch (MessaggioDlg(kSalvareModificheFrmAnagrafica, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-    case mrYes:
-        btConfermaClick();
-        return;
-    case mrNo:
-        btAnnullaClick();
-        return;
-    default:
-        return;
-    }
 }
 
 void TfrmAnagrafica::SBNewTelClick()
@@ -805,7 +783,7 @@ void TfrmAnagrafica::apriTelefono(int riga)
     t.idTipo = dialogo.IDTipo > 0 ? dialogo.IDTipo : IDVoceAnagrafica(m_tipi, dialogo.Tipo);
     t.numero = dialogo.Numero;
     t.reperibile = dialogo.Reperibile;
-    m_modificato = true;
+    Modificato = true;
     mostraTelefoni(riga);
 }
 
@@ -821,7 +799,7 @@ void TfrmAnagrafica::SBDelTelClick()
     const TelefonoPaziente t = m_telefoni.takeAt(riga);
     if (t.id > 0)
         m_eliminati << t.letta;
-    m_modificato = true;
+    Modificato = true;
     mostraTelefoni(riga);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "platform/DialogoModifica.h"
 #include "record/pazienti/Anagrafica.h"
 
-#include <QDialog>
 #include <QList>
 
 class QComboBox;
@@ -20,7 +20,7 @@ class QWidget;
 // photo, physician, company with department and job role, last visit,
 // consent, notes and phones. A new patient is stored as the window opens
 // and removed again, photo included, when the user gives it up.
-class TfrmAnagrafica : public QDialog
+class TfrmAnagrafica : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -46,7 +46,6 @@ public:
     bool AggiornaDati(bool applica);
     void calcolaeta();
 
-    bool Modificato() const { return m_modificato; }
     // The patient was written by this window.
     bool Salvato() const { return m_salvato; }
     int IDAzienda() const { return m_idAzienda; }
@@ -97,8 +96,6 @@ public:
     void ScegliAzienda(int idAzienda, const QString &ragioneSociale);
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void btAziendaClick();
     void btCalcolaClick();
     void btFotoClick();
@@ -106,10 +103,10 @@ public slots:
     void SBNewTelClick();
     void SBEditTelClick();
     void SBDelTelClick();
-    // Esc and the title bar's close button: asks whether to save the changes.
-    void reject() override;
 
 protected:
+    bool Salva() override;
+    void Scarta() override;
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -144,7 +141,6 @@ private:
     int m_idStatoNascita = 0;
     bool m_comuneNascitaCambiato = false;
     bool m_comuneResidenzaCambiato = false;
-    bool m_modificato = false;
     bool m_caricamento = false;
     bool m_impostato = false;
     bool m_salvato = false;

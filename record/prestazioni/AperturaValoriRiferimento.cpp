@@ -1,4 +1,5 @@
 #include "record/prestazioni/AperturaValoriRiferimento.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 namespace {
@@ -19,7 +20,7 @@ bool ApriEditorValoreRiferimento(QWidget *genitore, const QSqlDatabase &db, cons
 {
     const EditorValoreRiferimento &editor = editorRegistrato();
     if (!editor) {
-        MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
+        FunzioneNonDisponibile();
         return false;
     }
     return editor(genitore, db, esame, valori, riga);

@@ -24,11 +24,11 @@ RigaPrestazione leggiRiga(const QSqlQuery &q)
     return r;
 }
 
-bool leggiPrestazioni(QSqlQuery &q, QList<RigaPrestazione> &righe, QString *erroreCatalogoPrestazioni)
+bool leggiPrestazioni(QSqlQuery &q, QList<RigaPrestazione> &righe, QString *errore)
 {
     righe.clear();
     if (!q.exec()) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     while (q.next())
@@ -36,7 +36,7 @@ bool leggiPrestazioni(QSqlQuery &q, QList<RigaPrestazione> &righe, QString *erro
     return true;
 }
 
-EsitoCatalogo erroreCatalogoPrestazioni(const QString &frase, const QString &motivo)
+EsitoCatalogo esitoErroreDatabase(const QString &frase, const QString &motivo)
 {
     EsitoCatalogo e;
     e.tipo = EsitoCatalogo::ErroreDatabase;
@@ -55,21 +55,21 @@ EsitoCatalogo esitoFallito(const Transazione &t, const QString &frase, const QSt
         e.messaggio = altrove.isEmpty() ? motivo : altrove;
         return e;
     }
-    return erroreCatalogoPrestazioni(frase, motivo);
+    return esitoErroreDatabase(frase, motivo);
 }
 
-bool eseguiCatalogoPrestazioni(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *erroreCatalogoPrestazioni,
+bool eseguiConParametri(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore,
             int *righeToccate = nullptr)
 {
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     for (const QVariant &v : valori)
         q.addBindValue(v);
     if (!q.exec()) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     if (righeToccate)
@@ -95,12 +95,12 @@ constexpr Uso kUsi[] = {
 
 } // namespace
 
-bool LeggiBranche(const QSqlDatabase &db, QList<Branca> &branche, QString *erroreCatalogoPrestazioni)
+bool LeggiBranche(const QSqlDatabase &db, QList<Branca> &branche, QString *errore)
 {
     branche.clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT CodiceBrancaSiss, Descrizione FROM Branche ORDER BY ID"))) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     while (q.next())
@@ -109,7 +109,7 @@ bool LeggiBranche(const QSqlDatabase &db, QList<Branca> &branche, QString *error
 }
 
 bool CercaPrestazioni(const QSqlDatabase &db, int branca, const QString &cerca, QList<RigaPrestazione> &righe,
-                      QString *erroreCatalogoPrestazioni)
+                      QString *errore)
 {
     QStringList condizioni;
     QVariantList valori;
@@ -128,35 +128,35 @@ bool CercaPrestazioni(const QSqlDatabase &db, int branca, const QString &cerca, 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     for (const QVariant &v : std::as_const(valori))
         q.addBindValue(v);
-    return leggiPrestazioni(q, righe, erroreCatalogoPrestazioni);
+    return leggiPrestazioni(q, righe, errore);
 }
 
-RigaLetta RigaLettaPrestazione(const RigaPrestazione &rigaCatalogoPrestazioni)
+RigaLetta RigaLettaPrestazione(const RigaPrestazione &riga)
 {
     RigaLetta l;
     l.tabella = QStringLiteral("Prestazioni");
     l.colonnaChiave = QStringLiteral("ID");
-    l.chiave = rigaCatalogoPrestazioni.ID;
-    l.valori = {{QStringLiteral("CodicePrestazione"), rigaCatalogoPrestazioni.CodicePrestazione},
-                {QStringLiteral("Descrizione"), rigaCatalogoPrestazioni.Descrizione.isNull() ? QVariant() : QVariant(rigaCatalogoPrestazioni.Descrizione)},
-                {QStringLiteral("TipoPrestazione"), rigaCatalogoPrestazioni.TipoPrestazione}};
-    l.descrizione = QStringLiteral("la prestazione \"%1\"").arg(rigaCatalogoPrestazioni.Descrizione);
+    l.chiave = riga.ID;
+    l.valori = {{QStringLiteral("CodicePrestazione"), riga.CodicePrestazione},
+                {QStringLiteral("Descrizione"), riga.Descrizione.isNull() ? QVariant() : QVariant(riga.Descrizione)},
+                {QStringLiteral("TipoPrestazione"), riga.TipoPrestazione}};
+    l.descrizione = QStringLiteral("la prestazione \"%1\"").arg(riga.Descrizione);
     return l;
 }
 
-EsitoCatalogo EliminaPrestazione(const QSqlDatabase &db, const RigaLetta &rigaCatalogoPrestazioni)
+EsitoCatalogo EliminaPrestazione(const QSqlDatabase &db, const RigaLetta &riga)
 {
-    const QString frase = QStringLiteral("Impossibile eliminare %1.").arg(rigaCatalogoPrestazioni.descrizione);
-    const QVariant codice = rigaCatalogoPrestazioni.valore(QStringLiteral("CodicePrestazione"));
+    const QString frase = QStringLiteral("Impossibile eliminare %1.").arg(riga.descrizione);
+    const QVariant codice = riga.valore(QStringLiteral("CodicePrestazione"));
     Transazione t(db);
     QString motivo;
     if (!t.inizia(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
 
     const QStringList tabelle = db.tables();
     QStringList usi;
@@ -170,7 +170,7 @@ EsitoCatalogo EliminaPrestazione(const QSqlDatabase &db, const RigaLetta &rigaCa
         q.addBindValue(codice);
         if (!q.exec() || !q.next()) {
             t.fallisci(q.lastError().text(), &motivo);
-            return erroreCatalogoPrestazioni(frase, motivo);
+            return esitoErroreDatabase(frase, motivo);
         }
         if (const int n = q.value(0).toInt(); n > 0)
             usi << QStringLiteral("- ") + QString::fromUtf8(u.testo).arg(n);
@@ -180,32 +180,32 @@ EsitoCatalogo EliminaPrestazione(const QSqlDatabase &db, const RigaLetta &rigaCa
         EsitoCatalogo e;
         e.tipo = EsitoCatalogo::Rifiutato;
         e.messaggio = QStringLiteral("Impossibile eliminare %1 perché è in uso:\n%2")
-                          .arg(rigaCatalogoPrestazioni.descrizione, usi.join(QLatin1Char('\n')));
+                          .arg(riga.descrizione, usi.join(QLatin1Char('\n')));
         return e;
     }
 
-    if (!t.cancellaRiga(rigaCatalogoPrestazioni, &motivo))
-        return esitoFallito(t, frase, motivo, MessaggioEliminazioneAltrove(rigaCatalogoPrestazioni));
-    if (!eseguiCatalogoPrestazioni(db, QStringLiteral("DELETE FROM \"Prestazioni Composte-Singole\" WHERE CodiceComposta = ?"), {codice}, &motivo)
-        || !eseguiCatalogoPrestazioni(db, QStringLiteral("DELETE FROM \"Valori di Riferimento\" WHERE CodicePrestazione = ?"), {codice}, &motivo)
-        || !eseguiCatalogoPrestazioni(db, QStringLiteral("DELETE FROM \"Associazione Gruppi Prestazioni\" WHERE CodicePrestazione = ?"),
+    if (!t.cancellaRiga(riga, &motivo))
+        return esitoFallito(t, frase, motivo, MessaggioEliminazioneAltrove(riga));
+    if (!eseguiConParametri(db, QStringLiteral("DELETE FROM \"Prestazioni Composte-Singole\" WHERE CodiceComposta = ?"), {codice}, &motivo)
+        || !eseguiConParametri(db, QStringLiteral("DELETE FROM \"Valori di Riferimento\" WHERE CodicePrestazione = ?"), {codice}, &motivo)
+        || !eseguiConParametri(db, QStringLiteral("DELETE FROM \"Associazione Gruppi Prestazioni\" WHERE CodicePrestazione = ?"),
                    {codice}, &motivo)) {
         t.fallisci(motivo, &motivo);
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     }
     if (!t.conferma(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     return {};
 }
 
 // ---- Groups of services ------------------------------------------------------
 
-bool LeggiGruppi(const QSqlDatabase &db, QList<GruppoPrestazioni> &gruppi, QString *erroreCatalogoPrestazioni)
+bool LeggiGruppi(const QSqlDatabase &db, QList<GruppoPrestazioni> &gruppi, QString *errore)
 {
     gruppi.clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT IDGruppo, Descrizione, IDTipoGruppo FROM \"Gruppi di Prestazioni\" ORDER BY IDGruppo"))) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     while (q.next())
@@ -213,12 +213,12 @@ bool LeggiGruppi(const QSqlDatabase &db, QList<GruppoPrestazioni> &gruppi, QStri
     return true;
 }
 
-bool LeggiTipiGruppi(const QSqlDatabase &db, QList<TipoGruppo> &tipi, QString *erroreCatalogoPrestazioni)
+bool LeggiTipiGruppi(const QSqlDatabase &db, QList<TipoGruppo> &tipi, QString *errore)
 {
     tipi.clear();
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT IDTipoGruppo, Descrizione FROM Lookups.ListaTipiGruppiPrestazioni ORDER BY IDTipoGruppo"))) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     while (q.next())
@@ -244,7 +244,7 @@ EsitoCatalogo NuovoGruppo(const QSqlDatabase &db)
     q.prepare(QStringLiteral("INSERT INTO \"Gruppi di Prestazioni\" (Descrizione, IDTipoGruppo) VALUES (?, 1)"));
     q.addBindValue(kNomeNuovoGruppo);
     if (!q.exec())
-        return erroreCatalogoPrestazioni(QStringLiteral("Impossibile creare il gruppo."), q.lastError().text());
+        return esitoErroreDatabase(QStringLiteral("Impossibile creare il gruppo."), q.lastError().text());
     EsitoCatalogo e;
     e.chiave = q.lastInsertId();
     return e;
@@ -267,11 +267,11 @@ EsitoCatalogo ModificaGruppo(const QSqlDatabase &db, const RigaLetta &letta, con
     Transazione t(db);
     QString motivo;
     if (!t.inizia(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     if (!t.aggiornaRiga(letta, nuovi, &motivo))
         return esitoFallito(t, frase, motivo);
     if (!t.conferma(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     return {};
 }
 
@@ -281,20 +281,20 @@ EsitoCatalogo EliminaGruppo(const QSqlDatabase &db, const RigaLetta &letta)
     Transazione t(db);
     QString motivo;
     if (!t.inizia(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     if (!t.cancellaRiga(letta, &motivo))
         return esitoFallito(t, frase, motivo, MessaggioEliminazioneAltrove(letta));
-    if (!eseguiCatalogoPrestazioni(db, QStringLiteral("DELETE FROM \"Associazione Gruppi Prestazioni\" WHERE IDGruppo = ?"), {letta.chiave},
+    if (!eseguiConParametri(db, QStringLiteral("DELETE FROM \"Associazione Gruppi Prestazioni\" WHERE IDGruppo = ?"), {letta.chiave},
                 &motivo)) {
         t.fallisci(motivo, &motivo);
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     }
     if (!t.conferma(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     return {};
 }
 
-bool LeggiMembri(const QSqlDatabase &db, int idGruppo, QList<MembroGruppo> &membri, QString *erroreCatalogoPrestazioni)
+bool LeggiMembri(const QSqlDatabase &db, int idGruppo, QList<MembroGruppo> &membri, QString *errore)
 {
     membri.clear();
     QSqlQuery q(db);
@@ -304,7 +304,7 @@ bool LeggiMembri(const QSqlDatabase &db, int idGruppo, QList<MembroGruppo> &memb
                              " WHERE a.IDGruppo = ? ORDER BY p.Descrizione COLLATE ITALIANO, a.ID"));
     q.addBindValue(idGruppo);
     if (!q.exec()) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     while (q.next())
@@ -324,7 +324,7 @@ RigaLetta RigaLettaMembro(int idGruppo, const MembroGruppo &membro)
 }
 
 bool PrestazioniDisponibili(const QSqlDatabase &db, int idGruppo, const QString &cerca, QList<RigaPrestazione> &righe,
-                            QString *erroreCatalogoPrestazioni)
+                            QString *errore)
 {
     QString sql = QStringLiteral("SELECT %1 FROM Prestazioni WHERE TipoPrestazione <> 'E'"
                                  " AND CodicePrestazione NOT IN (SELECT CodicePrestazione"
@@ -337,13 +337,13 @@ bool PrestazioniDisponibili(const QSqlDatabase &db, int idGruppo, const QString 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        *erroreCatalogoPrestazioni = q.lastError().text();
+        *errore = q.lastError().text();
         return false;
     }
     q.addBindValue(idGruppo);
     if (filtra)
         q.addBindValue(QStringLiteral("%") + EscapeLike(cerca) + QStringLiteral("%"));
-    return leggiPrestazioni(q, righe, erroreCatalogoPrestazioni);
+    return leggiPrestazioni(q, righe, errore);
 }
 
 EsitoCatalogo AggiungiMembro(const QSqlDatabase &db, int idGruppo, qint64 codicePrestazione)
@@ -351,7 +351,7 @@ EsitoCatalogo AggiungiMembro(const QSqlDatabase &db, int idGruppo, qint64 codice
     const QString frase = QStringLiteral("Impossibile aggiungere la prestazione al gruppo.");
     QString motivo;
     int righe = 0;
-    if (!eseguiCatalogoPrestazioni(db,
+    if (!eseguiConParametri(db,
                 QStringLiteral("INSERT INTO \"Associazione Gruppi Prestazioni\" (IDGruppo, CodicePrestazione) SELECT ?, ?"
                                " WHERE EXISTS (SELECT 1 FROM \"Gruppi di Prestazioni\" WHERE IDGruppo = ?)"
                                " AND EXISTS (SELECT 1 FROM Prestazioni WHERE CodicePrestazione = ?"
@@ -359,7 +359,7 @@ EsitoCatalogo AggiungiMembro(const QSqlDatabase &db, int idGruppo, qint64 codice
                                " AND NOT EXISTS (SELECT 1 FROM \"Associazione Gruppi Prestazioni\""
                                " WHERE IDGruppo = ? AND CodicePrestazione = ?)"),
                 {idGruppo, codicePrestazione, idGruppo, codicePrestazione, idGruppo, codicePrestazione}, &motivo, &righe))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     if (righe != 1) {
         EsitoCatalogo e;
         e.tipo = EsitoCatalogo::ModificataAltrove;
@@ -377,11 +377,11 @@ EsitoCatalogo RimuoviMembro(const QSqlDatabase &db, const RigaLetta &letta)
     Transazione t(db);
     QString motivo;
     if (!t.inizia(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     if (!t.cancellaRiga(letta, &motivo))
         return esitoFallito(t, frase, motivo, MessaggioEliminazioneAltrove(letta));
     if (!t.conferma(&motivo))
-        return erroreCatalogoPrestazioni(frase, motivo);
+        return esitoErroreDatabase(frase, motivo);
     return {};
 }
 

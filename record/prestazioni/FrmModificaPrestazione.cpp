@@ -1,4 +1,5 @@
 #include "record/prestazioni/FrmModificaPrestazione.h"
+#include "record/prestazioni/FinestrePrestazioni.h"
 #include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
@@ -28,33 +29,10 @@
 
 namespace {
 
-const QString kSalvareModificheFrmModificaPrestazione = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kEliminaValori = QStringLiteral("Vuoi eliminare i valori selezionati ?");
 const QString kTariffaNonValida = QStringLiteral("La tariffa inserita non è valida !");
 
-QTableView *grigliaFrmModificaPrestazione(QWidget *genitore, const char *nome)
-{
-    auto *g = new QTableView(genitore);
-    MostraTestoElencoVuoto(g);
-    g->setObjectName(QString::fromLatin1(nome));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setWordWrap(false);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-QPushButton *pulsanteFrmModificaPrestazione(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
-{
-    auto *b = new QPushButton(testo, genitore);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(suggerimento);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QStandardItem *cellaFrmModificaPrestazione(const QString &testo)
+QStandardItem *cellaFissa(const QString &testo)
 {
     auto *c = new QStandardItem(testo);
     c->setEditable(false);
@@ -63,7 +41,7 @@ QStandardItem *cellaFrmModificaPrestazione(const QString &testo)
 
 // A drop-down filled from a query of (id, text), with an empty first entry
 // when the value may be missing.
-void riempiComboFrmModificaPrestazione(QComboBox *combo, const QSqlDatabase &db, const QString &sql, bool conVuoto)
+void riempiComboDaSql(QComboBox *combo, const QSqlDatabase &db, const QString &sql, bool conVuoto)
 {
     combo->clear();
     if (conVuoto)
@@ -92,7 +70,7 @@ QVariant scelta(const QComboBox *combo)
 } // namespace
 
 TfrmModificaPrestazione::TfrmModificaPrestazione(const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_db(db)
 {
     costruisci();
@@ -168,15 +146,15 @@ void TfrmModificaPrestazione::costruisci()
     edCercaSottoesami->setObjectName(QStringLiteral("edCercaSottoesami"));
     m_modDisponibili = new QStandardItemModel(0, 1, this);
     m_modDisponibili->setHorizontalHeaderLabels({QStringLiteral("Sottoesami Disponibili")});
-    gSottoesamiDisponibili = grigliaFrmModificaPrestazione(tsSottoesami, "gSottoesamiDisponibili");
+    gSottoesamiDisponibili = GrigliaPrestazioni(tsSottoesami, "gSottoesamiDisponibili");
     gSottoesamiDisponibili->setModel(m_modDisponibili);
     m_modComponenti = new QStandardItemModel(0, 1, this);
     m_modComponenti->setHorizontalHeaderLabels({QStringLiteral("Sottoesami Componenti")});
-    gSottoesamiComponenti = grigliaFrmModificaPrestazione(tsSottoesami, "gSottoesamiComponenti");
+    gSottoesamiComponenti = GrigliaPrestazioni(tsSottoesami, "gSottoesamiComponenti");
     gSottoesamiComponenti->setModel(m_modComponenti);
-    sbAggiungiSottoesame = pulsanteFrmModificaPrestazione(QStringLiteral("<--"), QStringLiteral("Aggiungi il sottoesame"), "sbAggiungiSottoesame",
+    sbAggiungiSottoesame = PulsantePrestazioni(QStringLiteral("<--"), QStringLiteral("Aggiungi il sottoesame"), "sbAggiungiSottoesame",
                                     tsSottoesami);
-    sbTogliSottoesame = pulsanteFrmModificaPrestazione(QStringLiteral("-->"), QStringLiteral("Elimina il sottoesame"), "sbTogliSottoesame",
+    sbTogliSottoesame = PulsantePrestazioni(QStringLiteral("-->"), QStringLiteral("Elimina il sottoesame"), "sbTogliSottoesame",
                                  tsSottoesami);
     auto *frecce = new QVBoxLayout;
     frecce->addStretch();
@@ -224,11 +202,11 @@ void TfrmModificaPrestazione::costruisci()
     m_modValori = new QStandardItemModel(0, 3, this);
     m_modValori->setHorizontalHeaderLabels(
         {QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Valori di Riferimento")});
-    gValori = grigliaFrmModificaPrestazione(tsValori, "gValori");
+    gValori = GrigliaPrestazioni(tsValori, "gValori");
     gValori->setModel(m_modValori);
-    sbNuovo = pulsanteFrmModificaPrestazione(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Valore"), "sbNuovo", tsValori);
-    sbApri = pulsanteFrmModificaPrestazione(QStringLiteral("Apri"), QStringLiteral("Apri il Valore"), "sbApri", tsValori);
-    sbElimina = pulsanteFrmModificaPrestazione(QStringLiteral("Elimina"), QStringLiteral("Elimina il Valore"), "sbElimina", tsValori);
+    sbNuovo = PulsantePrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Valore"), "sbNuovo", tsValori);
+    sbApri = PulsantePrestazioni(QStringLiteral("Apri"), QStringLiteral("Apri il Valore"), "sbApri", tsValori);
+    sbElimina = PulsantePrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina il Valore"), "sbElimina", tsValori);
     auto *pulsantiValori = new QHBoxLayout;
     pulsantiValori->addWidget(sbNuovo);
     pulsantiValori->addWidget(sbApri);
@@ -245,8 +223,8 @@ void TfrmModificaPrestazione::costruisci()
     PageControl->addTab(tsValori, QStringLiteral("Valori di Riferimento"));
     PageControl->setCurrentIndex(0);
 
-    btConferma = pulsanteFrmModificaPrestazione(QStringLiteral("Conferma"), QString(), "btConferma", this);
-    btAnnulla = pulsanteFrmModificaPrestazione(QStringLiteral("Annulla"), QString(), "btAnnulla", this);
+    btConferma = PulsantePrestazioni(QStringLiteral("Conferma"), QString(), "btConferma", this);
+    btAnnulla = PulsantePrestazioni(QStringLiteral("Annulla"), QString(), "btAnnulla", this);
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
     pulsanti->addWidget(btConferma);
@@ -346,20 +324,20 @@ void TfrmModificaPrestazione::costruisci()
 
 void TfrmModificaPrestazione::riempiListe()
 {
-    riempiComboFrmModificaPrestazione(cbCategoria, m_db,
+    riempiComboDaSql(cbCategoria, m_db,
                 QStringLiteral("SELECT IDCategoria, Descrizione FROM Lookups.ListaCategoriePrestazioni ORDER BY IDCategoria"),
                 false);
-    riempiComboFrmModificaPrestazione(cbNota, m_db, QStringLiteral("SELECT IDNota, DescrizioneBreve FROM \"Note Erogabilita\" ORDER BY IDNota"),
+    riempiComboDaSql(cbNota, m_db, QStringLiteral("SELECT IDNota, DescrizioneBreve FROM \"Note Erogabilita\" ORDER BY IDNota"),
                 true);
     // No branch is the empty entry; "Tutte le branche" is not a branch.
-    riempiComboFrmModificaPrestazione(cbBranca, m_db,
+    riempiComboDaSql(cbBranca, m_db,
                 QStringLiteral("SELECT CodiceBrancaSiss, Descrizione FROM Branche WHERE CodiceBrancaSiss <> %1 ORDER BY ID")
                     .arg(kBrancaTutte),
                 false);
     cbBranca->insertItem(0, QString(), 0);
-    riempiComboFrmModificaPrestazione(cbUDM, m_db, QStringLiteral("SELECT IDUDM, Unita FROM Lookups.ListaUDMLaboratorio ORDER BY Unita COLLATE ITALIANO"),
+    riempiComboDaSql(cbUDM, m_db, QStringLiteral("SELECT IDUDM, Unita FROM Lookups.ListaUDMLaboratorio ORDER BY Unita COLLATE ITALIANO"),
                 true);
-    riempiComboFrmModificaPrestazione(cbGruppo, m_db,
+    riempiComboDaSql(cbGruppo, m_db,
                 QStringLiteral("SELECT IDGruppo, NomeGruppo FROM Lookups.ListaGruppiEnumerativiLaboratorio"
                                " ORDER BY NomeGruppo COLLATE ITALIANO"),
                 true);
@@ -452,7 +430,7 @@ void TfrmModificaPrestazione::AggiornaEsamiDisponibili()
         MessaggioDlg(QStringLiteral("Impossibile leggere i sottoesami disponibili.\n") + errore, mtError, mbOK, 0);
     m_modDisponibili->removeRows(0, m_modDisponibili->rowCount());
     for (const Sottoesame &s : std::as_const(m_disponibili))
-        m_modDisponibili->appendRow(cellaFrmModificaPrestazione(s.Descrizione));
+        m_modDisponibili->appendRow(cellaFissa(s.Descrizione));
     if (m_modDisponibili->rowCount() > 0)
         gSottoesamiDisponibili->setCurrentIndex(m_modDisponibili->index(0, 0));
     ColonnaAdattata descrizione;
@@ -465,7 +443,7 @@ void TfrmModificaPrestazione::riempiComponenti()
 {
     m_modComponenti->removeRows(0, m_modComponenti->rowCount());
     for (const Sottoesame &s : std::as_const(Scheda.Sottoesami))
-        m_modComponenti->appendRow(cellaFrmModificaPrestazione(s.Descrizione));
+        m_modComponenti->appendRow(cellaFissa(s.Descrizione));
     if (m_modComponenti->rowCount() > 0)
         gSottoesamiComponenti->setCurrentIndex(m_modComponenti->index(0, 0));
     ColonnaAdattata descrizione;
@@ -479,7 +457,7 @@ void TfrmModificaPrestazione::riempiValori()
     const int corrente = gValori->currentIndex().row();
     m_modValori->removeRows(0, m_modValori->rowCount());
     for (const ValoreRiferimento &v : std::as_const(Scheda.Valori))
-        m_modValori->appendRow({cellaFrmModificaPrestazione(SessoStr(v)), cellaFrmModificaPrestazione(EtaStr(v, Liste)), cellaFrmModificaPrestazione(ValoriDiRifStr(v, Scheda.Dati, Liste))});
+        m_modValori->appendRow({cellaFissa(SessoStr(v)), cellaFissa(EtaStr(v, Liste)), cellaFissa(ValoriDiRifStr(v, Scheda.Dati, Liste))});
     if (m_modValori->rowCount() > 0)
         gValori->setCurrentIndex(m_modValori->index(qBound(0, corrente, m_modValori->rowCount() - 1), 0));
     ColonnaAdattata sesso;
@@ -592,7 +570,7 @@ bool TfrmModificaPrestazione::ValidazioneGenerale()
     return true;
 }
 
-bool TfrmModificaPrestazione::salva()
+bool TfrmModificaPrestazione::Salva()
 {
     if (!ValidazioneGenerale())
         return false;
@@ -602,37 +580,5 @@ bool TfrmModificaPrestazione::salva()
         MessaggioDlg(esito.messaggio, esito.tipo == EsitoSalvataggio::ErroreDatabase ? mtError : mtWarning, mbOK, 0);
         return false;
     }
-    Confermato = true;
-    Modificato = false;
-    QDialog::accept();
     return true;
-}
-
-void TfrmModificaPrestazione::btConfermaClick()
-{
-    salva();
-}
-
-void TfrmModificaPrestazione::btAnnullaClick()
-{
-    // Nothing was written: the archive stays as it was.
-    Confermato = false;
-    Modificato = false;
-    QDialog::reject();
-}
-
-void TfrmModificaPrestazione::reject()
-{
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheFrmModificaPrestazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            salva();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }

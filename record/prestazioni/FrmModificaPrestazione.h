@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "record/prestazioni/Prestazioni.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 class QCheckBox;
@@ -20,7 +20,7 @@ class QWidget;
 // catalogue with its sub-exams and reference values. Every change stays in
 // the window until "Conferma", which writes it all in one transaction;
 // "Annulla" leaves the archive as it was.
-class TfrmModificaPrestazione : public QDialog
+class TfrmModificaPrestazione : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -37,9 +37,6 @@ public:
 
     // True: an existing service; false: a new one.
     bool ModalitaModifica = false;
-    // Out: the service was saved.
-    bool Confermato = false;
-    bool Modificato = false;
 
     SchedaPrestazione Scheda;
     ListeValori Liste;
@@ -88,9 +85,6 @@ public:
     QList<QStringList> ValoriMostrati() const;
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
-    void reject() override;
     void sbAggiungiSottoesameClick();
     void sbTogliSottoesameClick();
     void sbNuovoClick();
@@ -98,6 +92,7 @@ public slots:
     void sbEliminaClick();
 
 protected:
+    bool Salva() override;
     void showEvent(QShowEvent *evento) override;
 
 private:
@@ -111,7 +106,6 @@ private:
     void riempiValori();
     void apriValore(int riga);
     void cambiato();
-    bool salva();
 
     QSqlDatabase m_db;
     bool m_caricato = false;

@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString kSalvareModificheFrmModificaValoriDiRiferimento = QStringLiteral("Voui Salvare le modifiche ?");
 
 QLineEdit *campo(QWidget *genitore, const char *nome, const QString &schema)
 {
@@ -31,7 +30,7 @@ QLineEdit *campo(QWidget *genitore, const char *nome, const QString &schema)
     return e;
 }
 
-QLineEdit *campoNumeroFrmModificaValoriDiRiferimento(QWidget *genitore, const char *nome)
+QLineEdit *campoValore(QWidget *genitore, const char *nome)
 {
     QLineEdit *e = campo(genitore, nome, QStringLiteral("-?\\d{0,12}([.,]\\d{0,8})?"));
     e->setAlignment(Qt::AlignRight);
@@ -56,7 +55,7 @@ QString testoEta(const QVariant &eta)
 TfrmModificaValoriDiRiferimento::TfrmModificaValoriDiRiferimento(const QSqlDatabase &db, const Prestazione &esame,
                                                                  QList<ValoreRiferimento> &valori, int riga,
                                                                  QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_db(db)
     , m_esame(esame)
     , m_valori(valori)
@@ -110,10 +109,10 @@ void TfrmModificaValoriDiRiferimento::costruisci()
     intervallo->addButton(rbMinMax);
     intervallo->addButton(rbSuperiore);
     intervallo->addButton(rbInferiore);
-    edMinMaxDa = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edMinMaxDa");
-    edMinMaxA = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edMinMaxA");
-    edSuperiore = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edSuperiore");
-    edInferiore = campoNumeroFrmModificaValoriDiRiferimento(gbValoreNumerico, "edInferiore");
+    edMinMaxDa = campoValore(gbValoreNumerico, "edMinMaxDa");
+    edMinMaxA = campoValore(gbValoreNumerico, "edMinMaxA");
+    edSuperiore = campoValore(gbValoreNumerico, "edSuperiore");
+    edInferiore = campoValore(gbValoreNumerico, "edInferiore");
     for (int i = 0; i < 4; ++i) {
         auto *l = new QLabel(gbValoreNumerico);
         l->setObjectName(QStringLiteral("lbUnita%1").arg(i + 1));
@@ -397,34 +396,17 @@ void TfrmModificaValoriDiRiferimento::AggiornaDati(bool salva)
     Modificato = false;
 }
 
-void TfrmModificaValoriDiRiferimento::btConfermaClick()
+bool TfrmModificaValoriDiRiferimento::Salva()
 {
     if (!ValidazioneGenerale())
-        return;
+        return false;
     AggiornaDati(true);
-    QDialog::accept();
+    return true;
 }
 
-void TfrmModificaValoriDiRiferimento::btAnnullaClick()
+void TfrmModificaValoriDiRiferimento::Scarta()
 {
     AggiornaDati(false);
-    QDialog::reject();
-}
-
-void TfrmModificaValoriDiRiferimento::reject()
-{
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheFrmModificaValoriDiRiferimento, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            btConfermaClick();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }
 
 bool ModificaValoreDiRiferimento(QWidget *genitore, const QSqlDatabase &db, const Prestazione &esame,

@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "record/prestazioni/Prestazioni.h"
 #include "record/prestazioni/ValoriRiferimento.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
 
@@ -17,7 +17,7 @@ class QRadioButton;
 // the service editor holds. It changes only the service editor's pending
 // list (riga, or a new value appended when riga is -1); the archive is
 // written when the service itself is confirmed.
-class TfrmModificaValoriDiRiferimento : public QDialog
+class TfrmModificaValoriDiRiferimento : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -30,9 +30,6 @@ public:
 
     // True: the value at riga; false: a new one.
     bool ModalitaModifica = false;
-    // Out: the value went into the list.
-    bool Confermato = false;
-    bool Modificato = false;
 
     // The value as the window holds it now.
     const ValoreRiferimento &Valore() const { return m_valore; }
@@ -62,12 +59,9 @@ public:
     QPushButton *btConferma = nullptr;
     QPushButton *btAnnulla = nullptr;
 
-public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
-    void reject() override;
-
 protected:
+    bool Salva() override;
+    void Scarta() override;
     void showEvent(QShowEvent *evento) override;
 
 private:

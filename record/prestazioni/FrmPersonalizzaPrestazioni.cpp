@@ -1,4 +1,5 @@
 #include "record/prestazioni/FrmPersonalizzaPrestazioni.h"
+#include "record/prestazioni/FinestrePrestazioni.h"
 #include "core/archivi/DatiStile.h"
 #include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
@@ -26,28 +27,6 @@ namespace {
 
 const QString kEliminaPrestazione = QStringLiteral("Vuoi eliminare la Prestazione selezionata?");
 const QString kEliminaGruppo = QStringLiteral("Vuoi eliminare il gruppo selezionato ?");
-
-QTableView *grigliaFrmPersonalizzaPrestazioni(QWidget *genitore, const char *nome)
-{
-    auto *g = new QTableView(genitore);
-    MostraTestoElencoVuoto(g);
-    g->setObjectName(QString::fromLatin1(nome));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setWordWrap(false);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-QPushButton *pulsanteFrmPersonalizzaPrestazioni(const QString &testo, const QString &suggerimento, const char *nome, QWidget *genitore)
-{
-    auto *b = new QPushButton(testo, genitore);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(suggerimento);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The type of a group, chosen from the fixed list of types.
 class DelegatoTipoGruppo : public QStyledItemDelegate
@@ -112,14 +91,14 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     edCerca->setObjectName(QStringLiteral("edCerca"));
     m_modBranche = new QStandardItemModel(0, 1, this);
     m_modBranche->setHorizontalHeaderLabels({QStringLiteral("Branca")});
-    gBranche = grigliaFrmPersonalizzaPrestazioni(tsPrestazioni, "gBranche");
+    gBranche = GrigliaPrestazioni(tsPrestazioni, "gBranche");
     gBranche->setModel(m_modBranche);
     ModPrestazioni = new ModelloPrestazioni(false, QStringLiteral("Prestazione"), this);
-    gPrestazioni = grigliaFrmPersonalizzaPrestazioni(tsPrestazioni, "gPrestazioni");
+    gPrestazioni = GrigliaPrestazioni(tsPrestazioni, "gPrestazioni");
     gPrestazioni->setModel(ModPrestazioni);
-    sbNuovo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuova prestazione"), "sbNuovo", tsPrestazioni);
-    sbApri = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Apri"), QStringLiteral("Apri la prestazione"), "sbApri", tsPrestazioni);
-    sbElimina = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina la prestazione"), "sbElimina", tsPrestazioni);
+    sbNuovo = PulsantePrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuova prestazione"), "sbNuovo", tsPrestazioni);
+    sbApri = PulsantePrestazioni(QStringLiteral("Apri"), QStringLiteral("Apri la prestazione"), "sbApri", tsPrestazioni);
+    sbElimina = PulsantePrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina la prestazione"), "sbElimina", tsPrestazioni);
     auto *cerca = new QHBoxLayout;
     cerca->addWidget(new QLabel(QStringLiteral("Cerca"), tsPrestazioni));
     cerca->addWidget(edCerca, 1);
@@ -141,7 +120,7 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     tsGruppi->setObjectName(QStringLiteral("tsGruppi"));
     m_modGruppi = new QStandardItemModel(0, 2, this);
     m_modGruppi->setHorizontalHeaderLabels({QStringLiteral("Gruppo"), QStringLiteral("Tipo")});
-    gGruppi = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gGruppi");
+    gGruppi = GrigliaPrestazioni(tsGruppi, "gGruppi");
     gGruppi->setModel(m_modGruppi);
     gGruppi->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
@@ -149,19 +128,19 @@ void TfrmPersonalizzaPrestazioni::costruisci()
     if (!LeggiTipiGruppi(m_db, m_tipi, &errore))
         MessaggioDlg(QStringLiteral("Impossibile leggere i tipi di gruppo.\n") + errore, mtError, mbOK, 0);
     gGruppi->setItemDelegateForColumn(1, new DelegatoTipoGruppo(m_tipi, gGruppi));
-    sbNuovoGruppo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Gruppo"), "sbNuovoGruppo", tsGruppi);
-    sbEliminaGruppo = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina il Gruppo"), "sbEliminaGruppo", tsGruppi);
+    sbNuovoGruppo = PulsantePrestazioni(QStringLiteral("Nuovo"), QStringLiteral("Nuovo Gruppo"), "sbNuovoGruppo", tsGruppi);
+    sbEliminaGruppo = PulsantePrestazioni(QStringLiteral("Elimina"), QStringLiteral("Elimina il Gruppo"), "sbEliminaGruppo", tsGruppi);
     m_modMembri = new QStandardItemModel(0, 1, this);
     m_modMembri->setHorizontalHeaderLabels({QStringLiteral("Esami Contenuti nel Gruppo")});
-    gMembri = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gMembri");
+    gMembri = GrigliaPrestazioni(tsGruppi, "gMembri");
     gMembri->setModel(m_modMembri);
     edCercaDisponibili = new QLineEdit(tsGruppi);
     edCercaDisponibili->setObjectName(QStringLiteral("edCercaDisponibili"));
     ModDisponibili = new ModelloPrestazioni(true, QStringLiteral("Prestazioni Disponibili"), this);
-    gDisponibili = grigliaFrmPersonalizzaPrestazioni(tsGruppi, "gDisponibili");
+    gDisponibili = GrigliaPrestazioni(tsGruppi, "gDisponibili");
     gDisponibili->setModel(ModDisponibili);
-    sbIncludi = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("<--"), QStringLiteral("Aggiungi la prestazione"), "sbIncludi", tsGruppi);
-    sbEscludi = pulsanteFrmPersonalizzaPrestazioni(QStringLiteral("-->"), QStringLiteral("Elimina la prestazione"), "sbEscludi", tsGruppi);
+    sbIncludi = PulsantePrestazioni(QStringLiteral("<--"), QStringLiteral("Aggiungi la prestazione"), "sbIncludi", tsGruppi);
+    sbEscludi = PulsantePrestazioni(QStringLiteral("-->"), QStringLiteral("Elimina la prestazione"), "sbEscludi", tsGruppi);
     auto *pulsantiGruppi = new QHBoxLayout;
     pulsantiGruppi->addWidget(sbNuovoGruppo);
     pulsantiGruppi->addWidget(sbEliminaGruppo);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/DialogoModifica.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,8 +17,6 @@ constexpr int kContestoAiutoProblemi = 46;
 constexpr int kContestoAiutoSelezione = 52;
 
 namespace FinestreProblemi {
-
-inline const QString kSalvareModifiche = QStringLiteral("Voui Salvare le modifiche ?");
 
 QString nominativoCorrente();
 

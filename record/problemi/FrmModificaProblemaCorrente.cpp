@@ -29,7 +29,7 @@ const QString kConfermaRisolto = QStringLiteral(
 } // namespace
 
 TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent)
+    : TDialogoModifica(parent)
     , m_db(db)
 {
     setObjectName(QStringLiteral("frmModificaProblemaCorrente"));
@@ -227,41 +227,7 @@ bool TfrmModificaProblemaCorrente::ValidazioneGenerale()
     return ok;
 }
 
-bool TfrmModificaProblemaCorrente::salva()
+bool TfrmModificaProblemaCorrente::Salva()
 {
-    if (!ValidazioneGenerale())
-        return false;
-    Confermato = true;
-    Modificato = false;
-    QDialog::accept();
-    return true;
-}
-
-void TfrmModificaProblemaCorrente::btConfermaClick()
-{
-    salva();
-}
-
-void TfrmModificaProblemaCorrente::btAnnullaClick()
-{
-    Confermato = false;
-    Modificato = false;
-    QDialog::reject();
-}
-
-void TfrmModificaProblemaCorrente::reject()
-{
-    // Esc and the close box ask before dropping what was changed.
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModifiche, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            salva();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
+    return ValidazioneGenerale();
 }

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/DialogoModifica.h"
 #include "record/problemi/ProblemiPaziente.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,7 +15,7 @@ class QToolButton;
 // "Dati del problema": edits one problem handed over by its caller (a copy:
 // the caller applies the result to its own rows when the window was
 // confirmed).
-class TfrmModificaProblemaCorrente : public QDialog
+class TfrmModificaProblemaCorrente : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -28,13 +28,11 @@ public:
     bool ProblemaEsistente = false;
     // Hides the state editor and its label.
     bool NascondiStato = false;
-    bool Modificato = false;
     // The code editor was typed into: its text must be looked up.
     bool CodiceModificato = false;
     QString CodiceDaCercare;
-    // Out: confirmed; and the problem was confirmed as "Risolto", to move to
-    // the remote history.
-    bool Confermato = false;
+    // Out, with Confermato: the problem was confirmed as "Risolto", to move
+    // to the remote history.
     bool SpostaInAnamnesi = false;
 
     bool ValidazioneGenerale();
@@ -51,12 +49,10 @@ public:
     QPushButton *btAnnulla = nullptr;
 
 public slots:
-    void btConfermaClick();
-    void btAnnullaClick();
     void BECodiceCIMEllipsisClick();
-    void reject() override;
 
 protected:
+    bool Salva() override;
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -65,7 +61,6 @@ private:
     void mostraCodice(const CodiceCIM &codice);
     void cancellaCodice();
     bool controllaCodice();
-    bool salva();
 
     QSqlDatabase m_db;
     bool m_impostato = false;

@@ -20,8 +20,8 @@ using namespace FinestreProblemi;
 
 namespace {
 
-const QString kNessunProblemaFrmProblemiCorrenti = QStringLiteral("Nessun problema selezionato!");
-const QString kEliminaProblemaFrmProblemiCorrenti = QStringLiteral("Vuoi eliminare il problema selezionato ?");
+const QString kNessunProblemaSelezionato = QStringLiteral("Nessun problema selezionato!");
+const QString kEliminaProblemaCorrente = QStringLiteral("Vuoi eliminare il problema selezionato ?");
 
 } // namespace
 
@@ -124,7 +124,7 @@ void TfrmProblemiCorrenti::SBNewClick()
 void TfrmProblemiCorrenti::SBEditClick()
 {
     if (Problemi.righe() == 0 || !grProblemi->currentIndex().isValid()) {
-        MessaggioDlg(kNessunProblemaFrmProblemiCorrenti, mtInformation, mbOK, 0);
+        MessaggioDlg(kNessunProblemaSelezionato, mtInformation, mbOK, 0);
         return;
     }
     apriProblema(true);
@@ -134,7 +134,7 @@ void TfrmProblemiCorrenti::SBDeleteClick()
 {
     if (Problemi.righe() == 0 || !grProblemi->currentIndex().isValid())
         return;
-    if (MessaggioDlg(kEliminaProblemaFrmProblemiCorrenti, mtConfirmation, mbYes | mbNo, 0) != mrYes)
+    if (MessaggioDlg(kEliminaProblemaCorrente, mtConfirmation, mbYes | mbNo, 0) != mrYes)
         return;
     const int riga = grProblemi->currentIndex().row();
     Problemi.Elimina(riga);

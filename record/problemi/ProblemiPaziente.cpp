@@ -9,7 +9,7 @@
 
 namespace {
 
-QVariant dataSqlProblemiPaziente(const QDate &data)
+QVariant dataSqlONull(const QDate &data)
 {
     return data.isValid() ? QVariant(data.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
 }
@@ -117,7 +117,7 @@ ProblemaCorrente problemaDaRiga(const TRigheAnamnesi &righe, int i)
 ValoriRiga rigaDaProblema(const ProblemaCorrente &p)
 {
     return {{kIDCodiceCIM, p.IDCodiceCIM},
-            {kDataInsorgenza, dataSqlProblemiPaziente(p.DataInsorgenza)},
+            {kDataInsorgenza, dataSqlONull(p.DataInsorgenza)},
             {kIDStato, p.IDStato},
             {kNote, p.Note}};
 }

@@ -20,8 +20,7 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmStampaCartellaClinica = 53;
-const QString kDataNonValidaFrmStampaCartellaClinica = QStringLiteral("La data immessa non è valida, inserire una data valida!");
+const QString kDataImmessaNonValida = QStringLiteral("La data immessa non è valida, inserire una data valida!");
 
 QCheckBox *casella(const QString &testo, QWidget *genitore, const char *nome)
 {
@@ -46,7 +45,7 @@ TfrmStampaCartellaClinica::TfrmStampaCartellaClinica(QWidget *parent)
     setWindowTitle(QStringLiteral("Stampa Cartella Clinica"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    CollegaAiuto(this, kContestoAiutoFrmStampaCartellaClinica);
+    CollegaAiuto(this, kContestoAiuto);
 
     auto *principale = new QVBoxLayout(this);
     gbSelezione = new QGroupBox(QStringLiteral("Seleziona gli elementi da stampare"), this);
@@ -165,7 +164,7 @@ SezioniCartella TfrmStampaCartellaClinica::Sezioni() const
 bool TfrmStampaCartellaClinica::Validazione()
 {
     if (cbEsiti->isChecked() && !DataVuotaOValida(meDataInizio->text())) {
-        MessaggioDlg(kDataNonValidaFrmStampaCartellaClinica, mtWarning, mbOK, 0);
+        MessaggioDlg(kDataImmessaNonValida, mtWarning, mbOK, 0);
         meDataInizio->setFocus();
         return false;
     }

@@ -14,6 +14,8 @@ class TfrmStampaCartellaClinica : public QDialog
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 53;
+
     explicit TfrmStampaCartellaClinica(QWidget *parent = nullptr);
 
     QGroupBox *gbSelezione = nullptr;

@@ -1,4 +1,5 @@
 #include "record/vaccinazioni/FrmModificaSomministrazione.h"
+#include "record/vaccinazioni/FrmModificaVaccinazione.h"
 #include "platform/Aiuto.h"
 #include "platform/Messaggi.h"
 
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmModificaSomministrazione = 21;
-const QString kSalvareModificheFrmModificaSomministrazione = QStringLiteral("Voui Salvare le modifiche ?");
 
 QLineEdit *editData(QWidget *genitore, const char *nome)
 {
@@ -45,11 +44,12 @@ void riempi(QComboBox *combo, const QList<VoceLookup> &voci, bool conVuota)
 TfrmModificaSomministrazione::TfrmModificaSomministrazione(const Somministrazione &dose, bool esistente,
                                                            const QList<VoceLookup> &dosi,
                                                            const QList<VoceLookup> &reazioni, QWidget *parent)
-    : QDialog(parent), SomministrazioneEsistente(esistente), m_dose(dose)
+    : TDialogoModifica(parent), SomministrazioneEsistente(esistente), m_dose(dose)
 {
     setObjectName(QStringLiteral("frmModificaSomministrazione"));
     setWindowTitle(QStringLiteral("Dati sulla Somministrazione"));
-    CollegaAiuto(this, kContestoAiutoFrmModificaSomministrazione);
+    // The dose has the help page of its vaccination.
+    CollegaAiuto(this, TfrmModificaVaccinazione::kContestoAiuto);
     costruisci(dosi, reazioni);
     ImpostaControlli();
     // A new dose is a change until it is confirmed or cancelled.
@@ -246,36 +246,15 @@ void TfrmModificaSomministrazione::AggiornaDati(bool conferma)
     Modificato = false;
 }
 
-void TfrmModificaSomministrazione::btConfermaClick()
+bool TfrmModificaSomministrazione::Salva()
 {
     if (!ValidazioneGenerale())
-        return;
+        return false;
     AggiornaDati(true);
-    m_chiusa = true;
-    accept();
+    return true;
 }
 
-void TfrmModificaSomministrazione::btAnnullaClick()
+void TfrmModificaSomministrazione::Scarta()
 {
     AggiornaDati(false);
-    m_chiusa = true;
-    QDialog::reject();
-}
-
-void TfrmModificaSomministrazione::reject()
-{
-    if (m_chiusa)
-        return QDialog::reject();
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheFrmModificaSomministrazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            btConfermaClick();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }

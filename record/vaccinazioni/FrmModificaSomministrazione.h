@@ -1,8 +1,8 @@
 #pragma once
 #include "core/routine/Common.h"
+#include "platform/DialogoModifica.h"
 #include "record/vaccinazioni/Vaccinazioni.h"
 
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +14,7 @@ class QRadioButton;
 // "Dati sulla Somministrazione": one dose of the vaccination window. It
 // edits a copy; the vaccination window takes it back on confirmation and
 // keeps it until its own confirmation writes it.
-class TfrmModificaSomministrazione : public QDialog
+class TfrmModificaSomministrazione : public TDialogoModifica
 {
     Q_OBJECT
 public:
@@ -24,8 +24,6 @@ public:
 
     const Somministrazione &Dose() const { return m_dose; }
     bool SomministrazioneEsistente = false;
-    bool Modificato = false;
-    bool Confermato = false;
 
     QLineEdit *meDataSomministrazione = nullptr;
     QLineEdit *DBNomeVaccino = nullptr;
@@ -47,16 +45,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void reject() override;
+    bool Salva() override;
+    void Scarta() override;
 
 private:
     void costruisci(const QList<VoceLookup> &dosi, const QList<VoceLookup> &reazioni);
     void ImpostaControlli();
     void leggiEditor();
-    void btConfermaClick();
-    void btAnnullaClick();
 
     Somministrazione m_dose;
-    bool m_chiusa = false;
     bool m_centrata = false;
 };

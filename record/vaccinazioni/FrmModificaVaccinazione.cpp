@@ -24,10 +24,8 @@
 
 namespace {
 
-constexpr int kContestoAiutoFrmModificaVaccinazione = 21;
-const QString kSalvareModificheFrmModificaVaccinazione = QStringLiteral("Voui Salvare le modifiche ?");
 
-QPushButton *pulsanteFrmModificaVaccinazione(const QString &testo, const char *nome, QWidget *genitore)
+QPushButton *pulsanteSenzaInvio(const QString &testo, const char *nome, QWidget *genitore)
 {
     auto *b = new QPushButton(testo, genitore);
     b->setObjectName(QLatin1String(nome));
@@ -48,11 +46,11 @@ QString descrizione(const QList<VoceLookup> &voci, const QVariant &id)
 } // namespace
 
 TfrmModificaVaccinazione::TfrmModificaVaccinazione(const QSqlDatabase &db, qint64 idVaccinazione, QWidget *parent)
-    : QDialog(parent), m_db(db)
+    : TDialogoModifica(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmModificaVaccinazione"));
     setWindowTitle(QStringLiteral("Dati sulla Vaccinazione"));
-    CollegaAiuto(this, kContestoAiutoFrmModificaVaccinazione);
+    CollegaAiuto(this, kContestoAiuto);
     costruisci();
 
     QString errore;
@@ -127,9 +125,9 @@ void TfrmModificaVaccinazione::costruisci()
     grSomministrazioni->setSelectionMode(QAbstractItemView::SingleSelection);
     grSomministrazioni->verticalHeader()->setVisible(false);
     grSomministrazioni->horizontalHeader()->setStretchLastSection(true);
-    SBNuovo = pulsanteFrmModificaVaccinazione(QStringLiteral("Nuovo"), "SBNuovo", tsSomministrazioni);
-    SBApri = pulsanteFrmModificaVaccinazione(QStringLiteral("Apri"), "SBApri", tsSomministrazioni);
-    SBElimina = pulsanteFrmModificaVaccinazione(QStringLiteral("Elimina"), "SBElimina", tsSomministrazioni);
+    SBNuovo = pulsanteSenzaInvio(QStringLiteral("Nuovo"), "SBNuovo", tsSomministrazioni);
+    SBApri = pulsanteSenzaInvio(QStringLiteral("Apri"), "SBApri", tsSomministrazioni);
+    SBElimina = pulsanteSenzaInvio(QStringLiteral("Elimina"), "SBElimina", tsSomministrazioni);
     auto *comandi = new QVBoxLayout;
     comandi->addWidget(SBNuovo);
     comandi->addWidget(SBApri);
@@ -140,8 +138,8 @@ void TfrmModificaVaccinazione::costruisci()
     lsomm->addLayout(comandi);
     pcPagine->addTab(tsSomministrazioni, QStringLiteral("Somministrazioni"));
 
-    btConferma = pulsanteFrmModificaVaccinazione(QStringLiteral("Conferma"), "btConferma", this);
-    btAnnulla = pulsanteFrmModificaVaccinazione(QStringLiteral("Annulla"), "btAnnulla", this);
+    btConferma = pulsanteSenzaInvio(QStringLiteral("Conferma"), "btConferma", this);
+    btAnnulla = pulsanteSenzaInvio(QStringLiteral("Annulla"), "btAnnulla", this);
     auto *piede = new QHBoxLayout;
     piede->addStretch();
     piede->addWidget(btConferma);
@@ -349,35 +347,12 @@ bool TfrmModificaVaccinazione::AggiornaDati(bool conferma)
     return true;
 }
 
-void TfrmModificaVaccinazione::btConfermaClick()
+bool TfrmModificaVaccinazione::Salva()
 {
-    if (!ValidazioneGenerale() || !AggiornaDati(true))
-        return;
-    m_chiusa = true;
-    accept();
+    return ValidazioneGenerale() && AggiornaDati(true);
 }
 
-void TfrmModificaVaccinazione::btAnnullaClick()
+void TfrmModificaVaccinazione::Scarta()
 {
     AggiornaDati(false);
-    m_chiusa = true;
-    QDialog::reject();
-}
-
-void TfrmModificaVaccinazione::reject()
-{
-    if (m_chiusa)
-        return QDialog::reject();
-    if (Modificato) {
-        switch (MessaggioDlg(kSalvareModificheFrmModificaVaccinazione, mtConfirmation, mbYes | mbNo | mbCancel, 0)) {
-        case mrYes:
-            btConfermaClick();
-            return;
-        case mrNo:
-            break;
-        default:
-            return;
-        }
-    }
-    btAnnullaClick();
 }

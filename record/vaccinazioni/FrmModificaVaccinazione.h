@@ -1,8 +1,8 @@
 #pragma once
 #include "core/routine/Common.h"
+#include "platform/DialogoModifica.h"
 #include "record/vaccinazioni/Vaccinazioni.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 class QButtonGroup;
@@ -18,10 +18,12 @@ class QTableWidget;
 // Everything stays in the window until "Conferma" writes the vaccination,
 // the doses and the deadlines of the next doses in one transaction;
 // "Annulla" leaves the archive as it was.
-class TfrmModificaVaccinazione : public QDialog
+class TfrmModificaVaccinazione : public TDialogoModifica
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 21;
+
     TfrmModificaVaccinazione(const QSqlDatabase &db, qint64 idVaccinazione, QWidget *parent = nullptr);
 
     enum Colonna { colDataSomm, colNomeVaccino, colDose, colReazione, colDataSucc };
@@ -29,8 +31,6 @@ public:
     // The vaccination was read; otherwise the user was told why and the
     // window must not be shown.
     bool Pronta() const { return m_pronta; }
-    bool Modificato = false;
-    bool Confermato = false;
     // The dose to select on opening, 0 for none.
     qint64 SomministrazioneIniziale = 0;
 
@@ -70,7 +70,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void reject() override;
+    bool Salva() override;
+    void Scarta() override;
 
 private:
     void costruisci();
@@ -79,12 +80,9 @@ private:
     void mostraEta();
     void riempiGriglia(int daSelezionare);
     void apriDose(bool esistente);
-    void btConfermaClick();
-    void btAnnullaClick();
 
     QSqlDatabase m_db;
     bool m_pronta = false;
-    bool m_chiusa = false;
     bool m_impostato = false;
     bool m_aggiornando = false;
     QDate m_nascita;

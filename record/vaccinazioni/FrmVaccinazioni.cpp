@@ -1,4 +1,5 @@
 #include "record/vaccinazioni/FrmVaccinazioni.h"
+#include "core/archivi/ArchivioCartella.h"
 #include "record/vaccinazioni/FrmModificaVaccinazione.h"
 #include "core/archivi/DatiStile.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -22,11 +23,6 @@
 namespace {
 
 constexpr int kContestoAiutoVaccinazioni = 56;
-
-QSqlDatabase archivioFrmVaccinazioni()
-{
-    return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
-}
 
 } // namespace
 
@@ -81,7 +77,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent) : QWidget(parent)
     m_idPaziente = IDPazienteCorrente();
     int aggiunte = 0;
     QString errore;
-    if (!CreaVaccinazioniMancanti(archivioFrmVaccinazioni(), m_idPaziente, &aggiunte, &errore))
+    if (!CreaVaccinazioniMancanti(ArchivioCartella(), m_idPaziente, &aggiunte, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere le vaccinazioni del paziente:\n") + errore, mtError, mbOK,
                      0);
     if (aggiunte > 0)
@@ -106,7 +102,7 @@ void TfrmVaccinazioni::ImpostaControlli()
 void TfrmVaccinazioni::riempiGriglia(qint64 daSelezionare)
 {
     QString errore;
-    if (!LeggiVaccinazioni(archivioFrmVaccinazioni(), m_idPaziente, m_vaccinazioni, &errore)) {
+    if (!LeggiVaccinazioni(ArchivioCartella(), m_idPaziente, m_vaccinazioni, &errore)) {
         m_vaccinazioni.clear();
         MessaggioDlg(QStringLiteral("Impossibile leggere le vaccinazioni del paziente:\n") + errore, mtError, mbOK, 0);
     }
@@ -157,7 +153,7 @@ bool TfrmVaccinazioni::SelezionaVaccinazione(qint64 idVaccinazione)
 
 qint64 TfrmVaccinazioni::IDSomm2IDVacc(qint64 idSomministrazione) const
 {
-    return ::IDSomm2IDVacc(archivioFrmVaccinazioni(), idSomministrazione);
+    return ::IDSomm2IDVacc(ArchivioCartella(), idSomministrazione);
 }
 
 void TfrmVaccinazioni::ApriSomministrazione(qint64 idSomministrazione)
@@ -179,7 +175,7 @@ void TfrmVaccinazioni::SBApriClick()
 void TfrmVaccinazioni::apriVaccinazione(qint64 idSomministrazione)
 {
     const qint64 id = IDVaccinazioneCorrente();
-    TfrmModificaVaccinazione finestra(archivioFrmVaccinazioni(), id, this);
+    TfrmModificaVaccinazione finestra(ArchivioCartella(), id, this);
     if (!finestra.Pronta()) {
         riempiGriglia(id);
         return;
@@ -205,7 +201,7 @@ void TfrmVaccinazioni::closeEvent(QCloseEvent *evento)
         QString errore;
         // The doses are committed already: the diary is written after them,
         // in a transaction of its own.
-        if (!AggiornaDiarioVaccinazioni(archivioFrmVaccinazioni(), m_idPaziente, &errore))
+        if (!AggiornaDiarioVaccinazioni(ArchivioCartella(), m_idPaziente, &errore))
             MessaggioDlg(QStringLiteral("Impossibile aggiornare il diario clinico:\n") + errore, mtError, mbOK, 0);
     }
     QWidget::closeEvent(evento);

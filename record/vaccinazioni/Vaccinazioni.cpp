@@ -1,4 +1,5 @@
 #include "record/vaccinazioni/Vaccinazioni.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/diario/DiarioClinico.h"
@@ -24,14 +25,7 @@ const QStringList kColonneSomministrazione = {
     QStringLiteral("IDReazioneVaccinazione"), QStringLiteral("DataSuccessivaSomministrazione"),
     QStringLiteral("InserisciInScadenze"),  QStringLiteral("Note")};
 
-bool fallitaVaccinazioni(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-
-QVariant dataSqlVaccinazioni(const QDate &data)
+QVariant dataSqlOTestoNull(const QDate &data)
 {
     return data.isValid() ? QVariant(data.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType::fromType<QString>());
 }
@@ -51,7 +45,7 @@ QList<QPair<QString, QVariant>> valoriVaccinazione(int idPaziente, const Vaccina
     return {{QStringLiteral("IDPaziente"), idPaziente},
             {QStringLiteral("IDVaccino"), v.IDVaccino},
             {QStringLiteral("Stato"), v.Stato},
-            {QStringLiteral("DataEffettuata"), dataSqlVaccinazioni(v.DataEffettuata)},
+            {QStringLiteral("DataEffettuata"), dataSqlOTestoNull(v.DataEffettuata)},
             {QStringLiteral("Note"), TestoONullo(v.Note)}};
 }
 
@@ -60,13 +54,13 @@ QList<QPair<QString, QVariant>> valoriSomministrazione(qint64 idVaccinazione, co
     return {{QStringLiteral("IDVaccinazione"), idVaccinazione},
             {QStringLiteral("IDNumeroDose"), interoONullo(s.IDNumeroDose)},
             {QStringLiteral("NomeVaccino"), TestoONullo(s.NomeVaccino)},
-            {QStringLiteral("DataSomministrazione"), dataSqlVaccinazioni(s.DataSomministrazione)},
-            {QStringLiteral("DataPreparazione"), dataSqlVaccinazioni(s.DataPreparazione)},
-            {QStringLiteral("DataScadenza"), dataSqlVaccinazioni(s.DataScadenza)},
+            {QStringLiteral("DataSomministrazione"), dataSqlOTestoNull(s.DataSomministrazione)},
+            {QStringLiteral("DataPreparazione"), dataSqlOTestoNull(s.DataPreparazione)},
+            {QStringLiteral("DataScadenza"), dataSqlOTestoNull(s.DataScadenza)},
             {QStringLiteral("NumeroLotto"), TestoONullo(s.NumeroLotto)},
             {QStringLiteral("ReazioneLocale"), s.ReazioneLocale ? 1 : 0},
             {QStringLiteral("IDReazioneVaccinazione"), interoONullo(s.IDReazioneVaccinazione)},
-            {QStringLiteral("DataSuccessivaSomministrazione"), dataSqlVaccinazioni(s.DataSuccessivaSomministrazione)},
+            {QStringLiteral("DataSuccessivaSomministrazione"), dataSqlOTestoNull(s.DataSuccessivaSomministrazione)},
             {QStringLiteral("InserisciInScadenze"), s.InserisciInScadenze ? 1 : 0},
             {QStringLiteral("Note"), TestoONullo(s.Note)}};
 }
@@ -152,7 +146,7 @@ bool leggiVaccinazioni(const QSqlDatabase &db, const QString &filtro, const QVar
                   .arg(filtro));
     q.addBindValue(valore);
     if (!q.exec())
-        return fallitaVaccinazioni(q, errore);
+        return QueryFallita(q, errore);
     while (q.next()) {
         Vaccinazione v;
         v.IDVaccinazione = q.value(0).toLongLong();
@@ -204,7 +198,7 @@ bool LeggiSomministrazioni(const QSqlDatabase &db, qint64 idVaccinazione, QList<
                   .arg(kColonneSomministrazione.join(QStringLiteral(", "))));
     q.addBindValue(idVaccinazione);
     if (!q.exec())
-        return fallitaVaccinazioni(q, errore);
+        return QueryFallita(q, errore);
     while (q.next()) {
         Somministrazione s;
         s.IDSomministrazione = q.value(0).toLongLong();
@@ -350,7 +344,7 @@ bool SalvaVaccinazione(const QSqlDatabase &db, int idPaziente, Vaccinazione &vac
                                      " TipoRecordCollegato) VALUES (?, ?, ?, 1, ?, ?)"));
         }
         q.addBindValue(idPaziente);
-        q.addBindValue(dataSqlVaccinazioni(s.DataSuccessivaSomministrazione));
+        q.addBindValue(dataSqlOTestoNull(s.DataSuccessivaSomministrazione));
         q.addBindValue(QStringLiteral("Vaccinazione ") + nome);
         if (esiste) {
             q.addBindValue(cerca.value(0));
@@ -390,7 +384,7 @@ bool SomministrazioniPerDiario(const QSqlDatabase &db, int idPaziente, QList<QSq
                              " WHERE V.IDPaziente = ? ORDER BY S.IDSomministrazione"));
     q.addBindValue(idPaziente);
     if (!q.exec())
-        return fallitaVaccinazioni(q, errore);
+        return QueryFallita(q, errore);
     while (q.next())
         righe.append(q.record());
     return true;

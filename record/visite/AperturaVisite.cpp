@@ -1,4 +1,5 @@
 #include "record/visite/AperturaVisite.h"
+#include "core/finestre/NonDisponibile.h"
 #include "platform/Messaggi.h"
 
 namespace {
@@ -6,10 +7,6 @@ ApriGraficoVisite &grafici()
 {
     static ApriGraficoVisite f;
     return f;
-}
-void nonDisponibileAperturaVisite()
-{
-    MessaggioDlg(QStringLiteral("La funzione non è ancora disponibile."), mtInformation, mbOK, 0);
 }
 } // namespace
 
@@ -23,5 +20,5 @@ void ApriGraficoVisita(QWidget *listaVisite, GraficoVisite grafico)
     if (grafici())
         grafici()(listaVisite, grafico);
     else
-        nonDisponibileAperturaVisite();
+        FunzioneNonDisponibile();
 }

@@ -10,7 +10,7 @@
 #include <QValueAxis>
 
 namespace {
-constexpr double kMassimoUsualeFrmGraficoPeso = 130;
+constexpr double kPesoMassimoUsuale = 130;
 }
 
 TfrmGraficoPeso::TfrmGraficoPeso(QWidget *parent) : TfrmGraficoVisite(Qt::Horizontal, kFinestraPeso, parent)
@@ -64,7 +64,7 @@ QStringList TfrmGraficoPeso::riempi()
     SeriePeso->replace(peso);
     SeriePesoIdeale->replace(ideale);
     m_limiteBMI->replace(bmi);
-    const double alto = MassimoAsseValori(kMassimoUsualeFrmGraficoPeso, massimo);
+    const double alto = MassimoAsseValori(kPesoMassimoUsuale, massimo);
     asseValori->setRange(0, alto);
     asseValori->setTickCount(int(alto / 10) + 1);
     for (int i = 0; i < d.peso.size(); ++i) {

@@ -22,13 +22,12 @@
 #include <QValueAxis>
 
 namespace {
-constexpr int kContestoAiutoGraficiFrmGraficoVisite = 57;
 }
 
 TfrmGraficoVisite::TfrmGraficoVisite(Qt::Orientation orientamento, int larghezza, QWidget *parent)
     : QWidget(parent), m_orientamento(orientamento), m_larghezza(larghezza)
 {
-    CollegaAiuto(this, kContestoAiutoGraficiFrmGraficoVisite);
+    CollegaAiuto(this, kContestoAiuto);
     grafico = new QChart;
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));

@@ -23,6 +23,8 @@ class TfrmGraficoVisite : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kContestoAiuto = 57;
+
     QChartView *vista = nullptr;
     QChart *grafico = nullptr;
     QToolButton *SBStampa = nullptr;

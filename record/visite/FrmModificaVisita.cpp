@@ -73,7 +73,7 @@ QLineEdit *editNumero(QWidget *genitore, const char *nome, bool decimali)
     return e;
 }
 
-QPlainTextEdit *memoFrmModificaVisita(QWidget *genitore, const char *nome)
+QPlainTextEdit *memoVisita(QWidget *genitore, const char *nome)
 {
     auto *m = new QPlainTextEdit(genitore);
     m->setObjectName(QLatin1String(nome));
@@ -124,8 +124,8 @@ void TfrmModificaVisita::costruisci()
     MEData->setMaximumWidth(100);
     DBPeriodicita = new QComboBox(this);
     DBPeriodicita->setObjectName(QStringLiteral("DBPeriodicita"));
-    DBSintomi = memoFrmModificaVisita(this, "DBSintomi");
-    DBConclusioni = memoFrmModificaVisita(this, "DBConclusioni");
+    DBSintomi = memoVisita(this, "DBSintomi");
+    DBConclusioni = memoVisita(this, "DBConclusioni");
     BECodiceCIM = new QLineEdit(this);
     BECodiceCIM->setObjectName(QStringLiteral("BECodiceCIM"));
     BECodiceCIM->setReadOnly(true);
@@ -195,7 +195,7 @@ void TfrmModificaVisita::costruisci()
     pcPagine->addTab(tsAntropometria, QStringLiteral("Antropometria / Pressione"));
 
     tsEsameObiettivo = new QWidget(pcPagine);
-    DBEsameObiettivo = memoFrmModificaVisita(tsEsameObiettivo, "DBEsameObiettivo");
+    DBEsameObiettivo = memoVisita(tsEsameObiettivo, "DBEsameObiettivo");
     auto *lo = new QVBoxLayout(tsEsameObiettivo);
     lo->addWidget(new QLabel(QStringLiteral("Note esame obiettivo"), tsEsameObiettivo));
     lo->addWidget(DBEsameObiettivo);
@@ -206,7 +206,7 @@ void TfrmModificaVisita::costruisci()
     DBIdoneita->setObjectName(QStringLiteral("DBIdoneita"));
     lbPrescrizioni = new QLabel(QStringLiteral("Prescrizioni"), tsIdoneita);
     lbPrescrizioni->setObjectName(QStringLiteral("lbPrescrizioni"));
-    DBPrescrizioni = memoFrmModificaVisita(tsIdoneita, "DBPrescrizioni");
+    DBPrescrizioni = memoVisita(tsIdoneita, "DBPrescrizioni");
     auto *li = new QVBoxLayout(tsIdoneita);
     li->addWidget(DBIdoneita);
     li->addWidget(lbPrescrizioni);

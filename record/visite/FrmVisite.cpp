@@ -1,4 +1,5 @@
 #include "record/visite/FrmVisite.h"
+#include "core/archivi/ArchivioCartella.h"
 #include "record/visite/AperturaVisite.h"
 #include "record/visite/FrmModificaVisita.h"
 #include "record/visite/Visite.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr int kContestoAiutoVisite = 57;
-
-QSqlDatabase archivioFrmVisite()
-{
-    return frmDatiStile ? frmDatiStile->cnCartellaClinica() : QSqlDatabase();
-}
 
 QString testoNumeroFrmVisite(const QVariant &valore)
 {
@@ -115,7 +111,7 @@ void TfrmVisite::ImpostaControlli()
 void TfrmVisite::riempiGriglia(qint64 daSelezionare)
 {
     QString errore;
-    if (!LeggiVisite(archivioFrmVisite(), IDPazienteCorrente(), m_visite, &errore)) {
+    if (!LeggiVisite(ArchivioCartella(), IDPazienteCorrente(), m_visite, &errore)) {
         m_visite.clear();
         MessaggioDlg(QStringLiteral("Impossibile leggere le visite del paziente:\n") + errore, mtError, mbOK, 0);
     }
@@ -186,7 +182,7 @@ void TfrmVisite::SBApriClick()
 
 void TfrmVisite::apriEditor(qint64 idVisita)
 {
-    TfrmModificaVisita editor(archivioFrmVisite(), idVisita, this);
+    TfrmModificaVisita editor(ArchivioCartella(), idVisita, this);
     qint64 id = idVisita;
     if (editor.Pronta()) {
         editor.exec();
@@ -207,7 +203,7 @@ void TfrmVisite::SBDelClick()
     bool trovata = false;
     bool altrove = false;
     QString errore;
-    if (!LeggiVisita(archivioFrmVisite(), id, &visita, &trovata, &errore)) {
+    if (!LeggiVisita(ArchivioCartella(), id, &visita, &trovata, &errore)) {
         MessaggioDlg(QStringLiteral("Impossibile eliminare la visita:\n") + errore, mtError, mbOK, 0);
     } else if (!trovata) {
         // Another workstation deleted it already: only the list was behind.
@@ -221,7 +217,7 @@ void TfrmVisite::SBDelClick()
                 cambiata = true;
         if (cambiata) {
             MessaggioDlg(MessaggioEliminazioneAltrove(visita), mtWarning, mbOK, 0);
-        } else if (!EliminaVisita(archivioFrmVisite(), IDPazienteCorrente(), visita, &altrove, &errore)) {
+        } else if (!EliminaVisita(ArchivioCartella(), IDPazienteCorrente(), visita, &altrove, &errore)) {
             MessaggioDlg(altrove ? MessaggioEliminazioneAltrove(visita)
                                  : QStringLiteral("Impossibile eliminare la visita:\n") + errore,
                          altrove ? mtWarning : mtError, mbOK, 0);
@@ -233,7 +229,7 @@ void TfrmVisite::SBDelClick()
 void TfrmVisite::AggiornaDati()
 {
     QString errore;
-    if (!AggiornaDatiVisite(archivioFrmVisite(), IDPazienteCorrente(), &errore) && !errore.isEmpty())
+    if (!AggiornaDatiVisite(ArchivioCartella(), IDPazienteCorrente(), &errore) && !errore.isEmpty())
         MessaggioDlg(QStringLiteral("Impossibile aggiornare la data dell'ultima visita:\n") + errore, mtError, mbOK, 0);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString testoStampaVisita(const QVariant &v)
+QString testoStampato(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
 }
@@ -38,7 +38,7 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
     case 2:
         // The prescriptions go to the paragraph after the sentence.
         idoneita = QStringLiteral("Il lavoratore è risultato idoneo con le seguenti prescrizioni / controindicazioni :")
-            + QLatin1Char('\r') + testoStampaVisita(dati.Prescrizioni);
+            + QLatin1Char('\r') + testoStampato(dati.Prescrizioni);
         break;
     case 3:
         idoneita = QStringLiteral("Il giudizio di idoneità è sospeso, fino ad esecuzione degli accertamenti richiesti");
@@ -48,8 +48,8 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
     }
     campi.append(campo(QStringLiteral("Idoneità"), idoneita));
     campi.append(campo(QStringLiteral("Data Visita"), dati.DataVisita));
-    campi.append(campo(QStringLiteral("Esame obiettivo"), testoStampaVisita(dati.EsameObiettivo)));
-    campi.append(campo(QStringLiteral("Sintomatologia soggettiva"), testoStampaVisita(dati.Sintomi)));
+    campi.append(campo(QStringLiteral("Esame obiettivo"), testoStampato(dati.EsameObiettivo)));
+    campi.append(campo(QStringLiteral("Sintomatologia soggettiva"), testoStampato(dati.Sintomi)));
     QString pressione;
     // Systolic first, as the record printout and every physician write it.
     if (!dati.PressioneMax.isNull() && !dati.PressioneMin.isNull())

@@ -1,4 +1,5 @@
 #include "record/visite/Visite.h"
+#include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/diario/DiarioClinico.h"
@@ -10,13 +11,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-bool fallitaVisite(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
 
 // A whole number as the visit window reads its measurements: digits only,
 // with an optional sign; anything else is no number.
@@ -83,7 +77,7 @@ bool LeggiVisite(const QSqlDatabase &db, int idPaziente, QList<QSqlRecord> &righ
                              " WHERE V.IDPaziente = ? ORDER BY V.DataVisita DESC, V.IDVisita DESC"));
     q.addBindValue(idPaziente);
     if (!q.exec())
-        return fallitaVisite(q, errore);
+        return QueryFallita(q, errore);
     while (q.next())
         righe.append(q.record());
     return true;
@@ -97,7 +91,7 @@ bool NuovaVisita(const QSqlDatabase &db, int idPaziente, const QDate &giorno, qi
     q.addBindValue(idPaziente);
     q.addBindValue(giorno.toString(QStringLiteral("yyyy-MM-dd")));
     if (!q.exec())
-        return fallitaVisite(q, errore);
+        return QueryFallita(q, errore);
     *idVisita = q.lastInsertId().toLongLong();
     return true;
 }
@@ -176,7 +170,7 @@ bool AggiornaDatiVisite(const QSqlDatabase &db, int idPaziente, QString *errore)
         q.addBindValue(visite.first().value(QStringLiteral("DataVisita")).toString());
         q.addBindValue(idPaziente);
         if (!q.exec())
-            return fallitaVisite(q, errore);
+            return QueryFallita(q, errore);
     }
     if (frmDatiStile && idPaziente == IDPazienteCorrente())
         frmDatiStile->RiapriAnagrafica();
@@ -193,7 +187,7 @@ bool LeggiEsamiVisita(const QSqlDatabase &db, qint64 idVisita, QList<EsameVisita
                              " WHERE EG.IDVisita = ? ORDER BY EG.IDEsitoGen"));
     q.addBindValue(idVisita);
     if (!q.exec())
-        return fallitaVisite(q, errore);
+        return QueryFallita(q, errore);
     while (q.next())
         esami.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
                       LeggiDataSql(q.value(3))});
@@ -213,7 +207,7 @@ bool ListaPeriodicitaMansione(const QSqlDatabase &db, int idMansione, QList<Voce
                              " WHERE RM.IDMansione = ? AND A.Abilitato <> 0 ORDER BY E.IDPeriodicita"));
     q.addBindValue(idMansione);
     if (!q.exec())
-        return fallitaVisite(q, errore);
+        return QueryFallita(q, errore);
     while (q.next())
         voci.append({q.value(0).toInt(), q.value(1).toString()});
     return true;
@@ -233,7 +227,7 @@ bool EsamiDaMansione(const QSqlDatabase &db, int idMansione, int idPeriodicita, 
     q.addBindValue(idMansione);
     q.addBindValue(idPeriodicita);
     if (!q.exec())
-        return fallitaVisite(q, errore);
+        return QueryFallita(q, errore);
     QSet<qint64> visti;
     while (q.next()) {
         const qint64 codice = q.value(0).toLongLong();

@@ -233,7 +233,7 @@ void TestDatiMedico::caricamento()
     QVERIFY(m_frm->txtComune->completer());
     m_frm->txtComune->completer()->setCompletionPrefix(QStringLiteral("mi"));
     QCOMPARE(m_frm->txtComune->completer()->currentCompletion(), QStringLiteral("Milano"));
-    QVERIFY(!m_frm->Modificato());
+    QVERIFY(!m_frm->Modificato);
     QCOMPARE(messaggi.testi(), QStringList());
 }
 
@@ -258,13 +258,13 @@ void TestDatiMedico::comportamentoCampi()
         const QPalette::ColorRole ruolo = qobject_cast<QComboBox *>(w) ? QPalette::Button : QPalette::Base;
         QVERIFY2(w->palette().color(ruolo) == kColoreCampoAttivo, qPrintable(w->objectName()));
     }
-    QVERIFY(!m_frm->Modificato());
+    QVERIFY(!m_frm->Modificato);
 
     // Tax code and VAT number in capitals whatever is typed.
     m_frm->txtCodiceFiscale->clear();
     QTest::keyClicks(m_frm->txtCodiceFiscale, QStringLiteral("vrdnna70a41d704x"));
     QCOMPARE(m_frm->txtCodiceFiscale->text(), QStringLiteral("VRDNNA70A41D704X"));
-    QVERIFY(m_frm->Modificato());
+    QVERIFY(m_frm->Modificato);
     m_frm->txtPartitaIVA->clear();
     QTest::keyClicks(m_frm->txtPartitaIVA, QStringLiteral("it01234"));
     QCOMPARE(m_frm->txtPartitaIVA->text(), QStringLiteral("IT01234"));
@@ -501,7 +501,7 @@ void TestDatiMedico::specializzazioni()
         QVERIFY(QApplication::focusWidget() == griglia);
     };
     nuova(QStringLiteral("15062010"), QStringLiteral("Medicina legale"));
-    QVERIFY(m_frm->Modificato());
+    QVERIFY(m_frm->Modificato);
     // A date that does not exist leaves the cell empty, without a word.
     nuova(QStringLiteral("31022011"), QStringLiteral("Ortopedia"));
     QCOMPARE(messaggi.testi(), QStringList());
@@ -672,7 +672,7 @@ void TestDatiMedico::annulla()
     QCOMPARE(messaggi.testi(), QStringList());
     QVERIFY(!m_frm->isVisible());
     QCOMPARE(m_frm->result(), int(QDialog::Rejected));
-    QVERIFY(!m_frm->Modificato());
+    QVERIFY(!m_frm->Modificato);
     QCOMPARE(rigaMedico(2), prima);
     QCOMPARE(specializzazioniSalvate(), specializzazioniPrima);
 }
@@ -869,7 +869,7 @@ void TestDatiMedico::modificataAltrove()
     QCOMPARE(rigaMedico(2), medicoPrima);
     QCOMPARE(specializzazioniSalvate(), specializzazioniPrima);
     QVERIFY(m_frm->isVisible());
-    QVERIFY(m_frm->Modificato());
+    QVERIFY(m_frm->Modificato);
     QCOMPARE(m_frm->txtCognome->text(), QStringLiteral("Bianchi"));
     QCOMPARE(specializzazioniMostrate(), mostrate);
 }

@@ -259,7 +259,7 @@ void TestGestioneUtenti::tipoUtenteDallaPosizione()
     QuandoModale([&](QWidget *d) { tipoProposto = d->findChild<QComboBox *>("cbTipoUtente")->currentText(); d->close(); });
     QTest::mouseClick(w.btNuovo, Qt::LeftButton);
     QCOMPARE(tipoProposto, QStringLiteral("Medico"));
-    QVERIFY(!w.Modificato());
+    QVERIFY(!w.Modificato);
 
     aggiungi(w, "Verdi01", "segreta1", posizione);
     QCOMPARE(righeGriglia(w).last(), "Verdi01:" + testo);
@@ -281,7 +281,7 @@ void TestGestioneUtenti::nomiControllatiSulleRighePendenti()
     TfrmGestioneUtenti w(*m_dati);
     mostra(w);
     aggiungi(w, "Verdi01", "segreta1");
-    QVERIFY(w.Modificato());
+    QVERIFY(w.Modificato);
 
     // A user added a moment ago counts as existing.
     QuandoModale([&](QWidget *d) {
@@ -338,7 +338,7 @@ void TestGestioneUtenti::eliminazione()
     QCOMPARE(m_msg->mostrati().first().tipo, mtConfirmation);
     QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(pulsanti));
     QCOMPARE(righeGriglia(w).join('|').contains(nome + ':'), !eliminato);
-    QCOMPARE(w.Modificato(), eliminato);
+    QCOMPARE(w.Modificato, eliminato);
     QCOMPARE(utentiArchivio(), m_iniziali);
 
     QTest::mouseClick(w.btConferma, Qt::LeftButton);
@@ -519,7 +519,7 @@ void TestGestioneUtenti::modificataAltrove()
     QVERIFY2(testo.contains("un'altra postazione"), qPrintable(testo));
     QCOMPARE(utentiArchivio(), prima);
     QVERIFY(w.isVisible());
-    QVERIFY(w.Modificato());
+    QVERIFY(w.Modificato);
     QCOMPARE(righeGriglia(w), pendenti);
 }
 

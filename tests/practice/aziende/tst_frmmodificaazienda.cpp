@@ -153,11 +153,11 @@ void TestFrmModificaAzienda::apertura()
     QCOMPARE(f->GridTelefoni->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Referente"));
     QCOMPARE(f->GridTelefoni->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Numero"));
     QCOMPARE(righeTelefoni(*f), (QStringList{"Ufficio|Sig. Bianchi|0543 111", "Cellulare|Dott. Verdi|333 222"}));
-    QVERIFY(!f->Modificato());
+    QVERIFY(!f->Modificato);
     // Typing a municipality shows its province at once.
     f->BEComuneFatturazione->setText(QStringLiteral("Milano"));
     QCOMPARE(f->lbPrFatturazione->text(), QStringLiteral("MI"));
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     QVERIFY(m_msg->mostrati().isEmpty());
     f->btAnnullaClick();
 }
@@ -304,7 +304,7 @@ void TestFrmModificaAzienda::nuovaAbbandonata()
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Aziende WHERE IDAzienda = %1 AND IDComuneSede = 0"
                                   " AND IDComuneFatturazione = 0").arg(f->IDAzienda)),
              1);
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     f->DBRagioneSociale->setText(QStringLiteral("Abbandonata"));
     if (come == "annulla") {
         QTest::mouseClick(f->btAnnulla, Qt::LeftButton);
@@ -420,7 +420,7 @@ void TestFrmModificaAzienda::telefonoDiTipoSconosciuto()
     QVERIFY(apertoDopoIlRifiuto);
     QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Il tipo di telefono \"Satellitare\" non è nell'elenco dei tipi.")});
     QCOMPARE(righeTelefoni(*f).last(), QStringLiteral("Fax|Portineria|0543 999"));
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     // Nothing reaches the archive before Conferma.
     QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM AziendeTelefono WHERE IDAzienda = %1").arg(m_rossi)), 2);
     QTest::mouseClick(f->btConferma, Qt::LeftButton);
@@ -489,11 +489,11 @@ void TestFrmModificaAzienda::eliminaTelefono()
     QCOMPARE(m_msg->testi(), QStringList{QStringLiteral("Vuoi eliminare il numero selezionato?")});
     QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo));
     QCOMPARE(righeTelefoni(*f).size(), 2);
-    QVERIFY(!f->Modificato());
+    QVERIFY(!f->Modificato);
     m_msg->accoda(mrYes);
     QTest::mouseClick(f->SBDelTel, Qt::LeftButton);
     QCOMPARE(righeTelefoni(*f), QStringList{"Cellulare|Dott. Verdi|333 222"});
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     QCOMPARE(conta("SELECT COUNT(*) FROM AziendeTelefono"), 2);
     QTest::mouseClick(f->btConferma, Qt::LeftButton);
     QCOMPARE(telefoniArchivio(m_rossi), QStringLiteral("2|333 222|Dott. Verdi"));

@@ -209,7 +209,7 @@ void TestFrmModificaFattura::nuovaFattura()
     QCOMPARE(f->cbSceltaIntestatario->itemText(1), QStringLiteral("Altro soggetto"));
     QVERIFY(!f->gbIntestatario->isEnabled());
     QCOMPARE(f->mePercIVA->placeholderText(), QStringLiteral("20"));
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     // A date in an empty year offers number 1.
     f->MEData->setText(QStringLiteral("01/01/2001"));
     QCOMPARE(f->DBNumero->text(), QStringLiteral("1"));
@@ -380,7 +380,7 @@ void TestFrmModificaFattura::fatturaEsistente()
     auto f = apri(id);
     f->setWindowTitle(QStringLiteral("Modifica Fattura"));
     QVERIFY(f->FatturaEsistente());
-    QVERIFY(!f->Modificato());
+    QVERIFY(!f->Modificato);
     QVERIFY(f->btAnnulla->isHidden());
     QVERIFY(!f->btStampa->isHidden());
     QVERIFY(f->cbSceltaIntestatario->isHidden());
@@ -842,7 +842,7 @@ void TestFrmModificaFattura::voci()
     f->SBModifica->click();
     QCOMPARE(titolo, QStringLiteral("Modifica voce"));
     QCOMPARE(f->lbTotale->text(), QStringLiteral("€ 190,00"));
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     // The first line, deleted after the question.
     f->tvVoci->setCurrentIndex(f->tvVoci->model()->index(0, 1));
     m_msg->accoda(mrNo);

@@ -102,7 +102,7 @@ void TestFrmModificaVoceFattura::nuovaVoce()
     QVERIFY(!f.ceImporto->isEnabled());
     QVERIFY(!f.btSceltaVoce->isHidden());
     QVERIFY(f.cbInserisciInPersonali->isHidden());
-    QVERIFY(f.Modificato());
+    QVERIFY(f.Modificato);
     // A free line: typed description and price.
     f.rbVoceLibera->click();
     QVERIFY(!f.beDescrizione->isReadOnly());
@@ -214,14 +214,14 @@ void TestFrmModificaVoceFattura::modificaEAnnulla()
     f.Voce.codice = kCodiceVisita;
     f.Voce.quantita = 4;
     f.show();
-    QVERIFY(!f.Modificato());
+    QVERIFY(!f.Modificato);
     QCOMPARE(f.beDescrizione->text(), QStringLiteral("Visita zeta medica"));
     QCOMPARE(f.DBQuantita->value(), 4);
     // Changing to a free line drops the chosen service.
     f.rbVoceLibera->click();
     QCOMPARE(f.Voce.codice, 0);
     QCOMPARE(f.beDescrizione->text(), QString());
-    QVERIFY(f.Modificato());
+    QVERIFY(f.Modificato);
     f.btAnnullaClick();
     QVERIFY(!f.Confermata());
 }

@@ -93,7 +93,7 @@ void TestFrmPlannerSettings::mostraIlFile()
     QCOMPARE(f.intervalli()->currentText(), QStringLiteral("15 min"));
     QCOMPARE(f.risorse()->rowCount(), 2);
     QCOMPARE(f.risorse()->item(1, 0)->text(), QStringLiteral("Studio B"));
-    QVERIFY(!f.modificato());
+    QVERIFY(!f.Modificato);
 }
 
 void TestFrmPlannerSettings::confermaScriveTutto()
@@ -110,7 +110,7 @@ void TestFrmPlannerSettings::confermaScriveTutto()
     f.risorse()->setCurrentCell(1, 0);
     m_msg->accoda(mrYes);
     f.Elimina();
-    QVERIFY(f.modificato());
+    QVERIFY(f.Modificato);
     // Nothing written yet.
     QCOMPARE(LeggiFile(ini()), m_iniletto);
     QCOMPARE(valore("SELECT GROUP_CONCAT(Nome, ',') FROM RisorseAppuntamenti").toString(), QStringLiteral("Studio A,Studio B"));

@@ -197,7 +197,7 @@ void TestFrmAnagrafica::apertura()
     QCOMPARE(f->GridTelefoni->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Numero"));
     QCOMPARE(f->GridTelefoni->model()->rowCount(), 1);
     QCOMPARE(f->GridTelefoni->model()->index(0, 2).data().toString(), QStringLiteral("0543 111"));
-    QVERIFY(!f->Modificato());
+    QVERIFY(!f->Modificato);
     QVERIFY(m_msg->mostrati().isEmpty());
     f->btAnnullaClick();
     // The page the opener asks for.
@@ -233,7 +233,7 @@ void TestFrmAnagrafica::nuovoConfermato()
         auto *f = qobject_cast<TfrmAnagrafica *>(w);
         QVERIFY(f);
         nuovo = f->IDPaziente;
-        QVERIFY(f->Modificato());
+        QVERIFY(f->Modificato);
         QCOMPARE(f->CBSesso->currentText(), QStringLiteral("Maschio"));
         QCOMPARE(f->CBMedico->currentText(), QStringLiteral("Verdi Anna"));
         QCOMPARE(f->MEDataUltimaVisita->text(), QStringLiteral("15/03/2024"));
@@ -453,7 +453,7 @@ void TestFrmAnagrafica::aziendaRepartoMansione()
     f->CBMansione->setFocus();
     QCOMPARE(m_msg->testi().first(), QStringLiteral("Prima di indicare la mansione è necessario selezionare prima un reparto !"));
     m_msg->svuota();
-    QVERIFY(!f->Modificato());
+    QVERIFY(!f->Modificato);
     // The company through the picker.
     QuandoModale([](QWidget *w) {
         auto *b = w->findChild<QPushButton *>("btSeleziona");
@@ -465,7 +465,7 @@ void TestFrmAnagrafica::aziendaRepartoMansione()
     f->btAzienda->click();
     QCOMPARE(f->IDAzienda(), m_azienda);
     QCOMPARE(f->TEAzienda->text(), QStringLiteral("Rossi S.p.A."));
-    QVERIFY(f->Modificato());
+    QVERIFY(f->Modificato);
     QCOMPARE(f->CBReparto->count(), 2);
     f->CBReparto->setCurrentIndex(f->CBReparto->findText(QStringLiteral("Produzione")));
     QCOMPARE(f->CBMansione->count(), 1);
@@ -547,7 +547,7 @@ void TestFrmAnagrafica::foto()
         QCOMPARE(f->btFoto->text(), QStringLiteral("Modifica Foto"));
         QVERIFY(f->imFoto->hasScaledContents());
         QVERIFY(!f->imFoto->pixmap().isNull());
-        QVERIFY(!f->Modificato());  // a photo is no change of the record
+        QVERIFY(!f->Modificato);  // a photo is no change of the record
         f->btAnnullaClick();
     }
     auto g = apri(true);

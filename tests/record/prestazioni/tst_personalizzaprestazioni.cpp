@@ -35,6 +35,7 @@ private slots:
     void annullaEsistente();
     void paginePerTipoEBranca();
     void tariffaSegnaLaModifica();
+    void escAnnullaPoiConferma();
     void unitaMancante();
     void valoriTenutiFinoAllaConferma();
     void editorValoriNonDisponibile();
@@ -281,6 +282,31 @@ void TestPersonalizzaPrestazioni::tariffaSegnaLaModifica()
     QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
     QVERIFY(e.Confermato);
     QCOMPARE(valore("SELECT Tariffa FROM Prestazioni WHERE CodicePrestazione = 9").toLongLong(), 12345000);
+}
+
+void TestPersonalizzaPrestazioni::escAnnullaPoiConferma()
+{
+    TfrmModificaPrestazione e(db());
+    QVERIFY(e.ApriPrestazione(idDiCodice(9)));
+    e.show();
+    e.edTariffa->selectAll();
+    QTest::keyClicks(e.edTariffa, QStringLiteral("30"));
+    QVERIFY(e.Modificato);
+    // Esc asks; Cancel leaves the window as it was, the edit unsaved.
+    m_msg->accoda(mrCancel);
+    QTest::keyClick(&e, Qt::Key_Escape);
+    QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+    QVERIFY(e.isVisible());
+    QVERIFY(e.Modificato);
+    QCOMPARE(valore("SELECT Tariffa FROM Prestazioni WHERE CodicePrestazione = 9").toLongLong(), 200000);
+    // "Conferma" saves without asking.
+    m_msg->svuota();
+    e.btConferma->click();
+    QVERIFY(m_msg->testi().isEmpty());
+    QVERIFY(!e.isVisible());
+    QVERIFY(e.Confermato);
+    QVERIFY(!e.Modificato);
+    QCOMPARE(valore("SELECT Tariffa FROM Prestazioni WHERE CodicePrestazione = 9").toLongLong(), 300000);
 }
 
 void TestPersonalizzaPrestazioni::unitaMancante()

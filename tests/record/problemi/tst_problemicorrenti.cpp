@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -39,6 +40,8 @@ private slots:
     void chiusuraSenzaModifiche();
     void domandaDiChiusura_data();
     void domandaDiChiusura();
+    void escDelProblema_data();
+    void escDelProblema();
     void colori();
     void apriRecord();
     void selettoreNuovoPoiAnnulla();
@@ -411,6 +414,44 @@ void TestProblemiCorrenti::domandaDiChiusura()
         QVERIFY(sub && sub->isVisible() && lista->isVisible());
         QVERIFY(lista->Modificato());  // the edit is still pending
     }
+}
+
+void TestProblemiCorrenti::escDelProblema_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("resta");   // the problem window still open after Esc
+    QTest::addColumn<QString>("note"); // the list's row afterwards
+    QTest::newRow("Annulla") << int(mrCancel) << true << "nota";
+    QTest::newRow("No") << int(mrNo) << false << "nota";
+    QTest::newRow("Si") << int(mrYes) << false << "nota cambiata";
+}
+
+void TestProblemiCorrenti::escDelProblema()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, resta);
+    QFETCH(QString, note);
+    esegui(QString("INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato, Note) VALUES (1, %1, 2, 'nota')")
+               .arg(idCodice("250.00")));
+    TfrmProblemiCorrenti *lista = apriLista();
+    bool aperta = false;
+    QuandoModale([&](QWidget *d) {
+        auto *mm = d->findChild<QPlainTextEdit *>("mmNote");
+        mm->setFocus();
+        mm->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mm, " cambiata");
+        m_msg->accoda(risposta);
+        QTest::keyClick(d, Qt::Key_Escape);
+        aperta = d->isVisible();
+        if (aperta)
+            clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(lista->btApri, Qt::LeftButton);
+    QCOMPARE(aperta, resta);
+    QCOMPARE(m_msg->testi(), QStringList{"Voui Salvare le modifiche ?"});
+    QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    QCOMPARE(lista->Problemi.riga(0).Note, note);
+    QCOMPARE(lista->Modificato(), risposta == mrYes);
 }
 
 void TestProblemiCorrenti::colori()

@@ -44,6 +44,8 @@ private slots:
     void validazioneDose_data();
     void validazioneDose();
     void dataNonValidaAllUscita();
+    void escDellaDose_data();
+    void escDellaDose();
     void modificataAltrove();
     void nuovaDoseAnnullata();
     void vaccinazioneAnnullata();
@@ -362,6 +364,43 @@ void TestFrmVaccinazioni::dataNonValidaAllUscita()
     d.btAnnulla->click();
     QVERIFY(!d.isVisible());
     QVERIFY(!d.Confermato);
+}
+
+void TestFrmVaccinazioni::escDellaDose_data()
+{
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("resta");
+    QTest::addColumn<bool>("confermata");
+    QTest::newRow("Annulla") << int(mrCancel) << "10/05/2010" << true << false;
+    QTest::newRow("No") << int(mrNo) << "10/05/2010" << false << false;
+    QTest::newRow("Sì") << int(mrYes) << "10/05/2010" << false << true;
+    QTest::newRow("Sì con una data sbagliata") << int(mrYes) << "31/02/2010" << true << false;
+}
+
+void TestFrmVaccinazioni::escDellaDose()
+{
+    QFETCH(int, risposta);
+    QFETCH(QString, data);
+    QFETCH(bool, resta);
+    QFETCH(bool, confermata);
+    Somministrazione nuova;
+    TfrmModificaSomministrazione d(nuova, false, VociDosiVaccinazione(db()), VociReazioniVaccinazione(db()));
+    d.show();
+    d.meDataSomministrazione->setText(data);
+    d.DBDose->setCurrentIndex(d.DBDose->findData(1));
+    d.cbInserisciInScadenze->setChecked(false);
+    // A new dose is a change in itself.
+    QVERIFY(d.Modificato);
+    m_msg->accoda(risposta);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!m_msg->testi().isEmpty());
+    QCOMPARE(m_msg->testi().first(), QStringLiteral("Voui Salvare le modifiche ?"));
+    QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    QCOMPARE(d.isVisible(), resta);
+    QCOMPARE(d.Confermato, confermata);
+    if (confermata)
+        QCOMPARE(d.Dose().DataSomministrazione, QDate(2010, 5, 10));
 }
 
 void TestFrmVaccinazioni::modificataAltrove()
