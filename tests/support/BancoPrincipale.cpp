@@ -86,6 +86,8 @@ BancoPrincipale::~BancoPrincipale()
 
 TfrmPrincipale *BancoPrincipale::principale() const { return d->principale.get(); }
 
+MessaggiScriptati *BancoPrincipale::messaggi() const { return d->messaggi.get(); }
+
 bool BancoPrincipale::prepara(QString *errore)
 {
     d->ambiente = std::make_unique<AmbienteTest>(d->occupazionale);

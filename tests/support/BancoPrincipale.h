@@ -3,6 +3,7 @@
 #include <memory>
 
 class TfrmPrincipale;
+class MessaggiScriptati;
 
 // The main window as the program wires it (every unit registered), on a new
 // archive with a worker of a company made current, the shipped document
@@ -23,6 +24,8 @@ public:
     static QString modelloCertificato();
     // Makes the worker current again (a command may have changed patient).
     void pazienteCorrente();
+    // Every message box shown so far, with its type.
+    MessaggiScriptati *messaggi() const;
 
 private:
     struct Dati;

@@ -3,6 +3,7 @@
 #include "EsploratoreComandi.h"
 #include "TuttiIComandi.h"
 #include "core/finestre/FrmPrincipale.h"
+#include "platform/Messaggi.h"
 #include "record/certificati/FrmCertificatiVari.h"
 
 #include <QRegularExpression>
@@ -69,6 +70,14 @@ void ProvaComandiPrincipale::comandi()
         qInfo("lasciato: %s", qPrintable(l));
     qInfo("%d comandi eseguiti; finestre: %s", esploratore.eseguiti,
           qPrintable(esploratore.finestreEsplorate.join(QStringLiteral(", "))));
+    {
+        int perTipo[mtCustom + 1] = {};
+        for (const MessaggiScriptati::Mostrato &m : banco.messaggi()->mostrati())
+            ++perTipo[qBound(0, int(m.tipo), int(mtCustom))];
+        qInfo("%d messaggi: %d avvisi, %d errori, %d informazioni, %d domande, %d altri",
+              int(banco.messaggi()->mostrati().size()), perTipo[mtWarning], perTipo[mtError], perTipo[mtInformation],
+              perTipo[mtConfirmation], perTipo[mtCustom]);
+    }
     if (!modali.forzate.isEmpty())
         qInfo("finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
     QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));

@@ -194,6 +194,7 @@ void TestTuttiIComandiScrivela::tuttiIComandi()
             }
     }
 
+    qInfo("%d comandi eseguiti; %d messaggi", eseguiti, int(m_messaggi->mostrati().size()));
     QVERIFY2(errori.isEmpty(), qPrintable(errori.join(QLatin1Char('\n'))));
     QVERIFY(eseguiti > 60);
     if (!modali.forzate.isEmpty())
