@@ -88,6 +88,8 @@ TfrmPrincipale *BancoPrincipale::principale() const { return d->principale.get()
 
 MessaggiScriptati *BancoPrincipale::messaggi() const { return d->messaggi.get(); }
 
+ProcessiRegistrati *BancoPrincipale::processi() const { return d->processi.get(); }
+
 bool BancoPrincipale::prepara(QString *errore)
 {
     d->ambiente = std::make_unique<AmbienteTest>(d->occupazionale);
@@ -102,8 +104,9 @@ bool BancoPrincipale::prepara(QString *errore)
     ImpostaScanner(d->scanner.get());
     // A drive-less machine.
     ImpostaFabbricaMasterizzatore([] { return std::make_unique<MasterizzatoreScriptato>(); });
-    // An address where nothing answers, on this machine.
-    ImpostazioniAggiornamenti().indirizzo = QStringLiteral("http://127.0.0.1:9/UsersServices.asmx");
+    // An address where nothing answers, on this machine; https, as the
+    // program asks only such a service.
+    ImpostazioniAggiornamenti().indirizzo = QStringLiteral("https://127.0.0.1:9/UsersServices.asmx");
     ImpostazioniAggiornamenti().limiteChiamataMs = 2000;
 
     static const PazienteProva lavoratore[] = {{"Rossi", "Mario", "1980-06-16", "RSSMRA80H16H501X", 1, 1, 0, 0}};
@@ -122,7 +125,8 @@ bool BancoPrincipale::prepara(QString *errore)
              "INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa, TipoPrestazione) VALUES"
              " (990001, 'Visita medica', 500000, 'S'), (990002, 'Spirometria', 300000, 'E')",
              "INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (1, 990001, 1)",
-             "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2026-11-10')",
+             "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita, Peso, Altezza, PressioneArteriosaMax,"
+             " PressioneArteriosaMin, FrequenzaCardiaca) VALUES (1, 1, '2026-11-10', 78, 176, 125, 80, 68)",
              "INSERT INTO Vaccinazioni (IDPaziente, IDVaccino, Stato, DataEffettuata) VALUES (1, 1, 2, '2025-12-15')",
              "INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato, Note) VALUES (1, 0, 2, 'nota')",
              "INSERT INTO AnamnesiLavorativa (IDPaziente, Professione) VALUES (1, 'Tornitore')",
@@ -141,7 +145,7 @@ bool BancoPrincipale::prepara(QString *errore)
              " ('2026-12-12 10:00:00', '2026-12-12 10:30:00', 'Visita Rossi', 1,"
              " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1)",
              "INSERT INTO \"Diario Clinico\" (IDPaziente, Data, Descrizione, CodiceEvento, IDRecordEvento) VALUES"
-             " (1, '2026-11-10', 'Visita', 1, 1), (1, '2026-11-10', 'Richiesta', 3, 1),"
+             " (1, '2026-11-10', 'Visita : Peso, Alt, Press, f.c.', 1, 1), (1, '2026-11-10', 'Richiesta', 3, 1),"
              " (1, '2026-11-12', 'Esito', 4, 1), (1, '2025-12-15', 'Vaccinazione', 6, 1)",
              "INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, IDRecordCollegato) VALUES"
              " (1, '2027-01-10', 'Controllo', 0, 0)",
@@ -151,6 +155,17 @@ bool BancoPrincipale::prepara(QString *errore)
                 *errore = QString::fromLatin1(sql) + QLatin1Char('\n') + q.lastError().text();
             return false;
         }
+    }
+    // The physician the invoice and the appointment are made out to, as
+    // the practice's own settings record him.
+    q.prepare(QStringLiteral("INSERT INTO Medici (IDMedico, UserName, Titolo, Nome, Cognome, Indirizzo, Numero, CAP,"
+                             " IDCitta, PartitaIVA, CodiceFiscale, Telefono) VALUES (1, 'verdi', 'Dott.', 'Luca', 'Verdi',"
+                             " 'Corso Italia', '3', '24121', :comune, '01234567890', 'VRDLCU70A01A794X', '035 123456')"));
+    q.bindValue(QStringLiteral(":comune"), frmDatiStile->IDComuneDaNome(QStringLiteral("Bergamo")));
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
     }
     if (!InstallaModelliPredefiniti(errore))
         return false;
@@ -169,6 +184,8 @@ bool BancoPrincipale::prepara(QString *errore)
             return false;
     }
     TipoUtenteCorrente = d->ruolo;
+    // The word processor built beside the program, as it is installed.
+    CartellaWordProcessor = QFileInfo(QStringLiteral(SCRIVELA_PROGRAMMA)).absolutePath();
 
     AnnullaRegistrazioni();
     CollegaFasiAvvio();
