@@ -118,10 +118,16 @@ MessaggiScriptati *BancoPrincipale::messaggi() const { return d->messaggi.get();
 
 bool BancoPrincipale::AggiungiMedico(const QSqlDatabase &db, QString *errore)
 {
+    // The physician the invoice and the appointment are made out to, as the
+    // practice's own settings record him.
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("INSERT INTO Medici (UserName, TipoUtente, Titolo, Nome, Cognome, CodiceFiscale)"
-                              " VALUES ('bianchi', %1, 'Dott.', 'Luca', 'Bianchi', 'BNCLCU70A01H501Z')")
-                   .arg(int(tuMedico))))
+    q.prepare(QStringLiteral("INSERT INTO Medici (IDMedico, UserName, TipoUtente, Titolo, Nome, Cognome, Indirizzo, Numero,"
+                             " CAP, IDCitta, PartitaIVA, CodiceFiscale, Telefono) VALUES (1, 'bianchi', :tipo, 'Dott.',"
+                             " 'Luca', 'Bianchi', 'Corso Italia', '3', '24121', :comune, '01234567890', 'BNCLCU70A01H501Z',"
+                             " '035 123456')"));
+    q.bindValue(QStringLiteral(":tipo"), int(tuMedico));
+    q.bindValue(QStringLiteral(":comune"), frmDatiStile->IDComuneDaNome(QStringLiteral("Bergamo")));
+    if (q.exec())
         return true;
     if (errore)
         *errore = q.lastError().text();
@@ -134,6 +140,8 @@ void BancoPrincipale::promemoriaDovuto()
     q.exec(QStringLiteral("UPDATE Appuntamenti SET Promemoria = 1, AvvertiInData = '2026-12-12 08:30:00',"
                           " AvvertiInDataPosposta = NULL WHERE IDAppuntamento = 2"));
 }
+
+ProcessiRegistrati *BancoPrincipale::processi() const { return d->processi.get(); }
 
 bool BancoPrincipale::prepara(QString *errore)
 {
@@ -149,8 +157,9 @@ bool BancoPrincipale::prepara(QString *errore)
     ImpostaScanner(d->scanner.get());
     // A drive-less machine.
     ImpostaFabbricaMasterizzatore([] { return std::make_unique<MasterizzatoreScriptato>(); });
-    // An address where nothing answers, on this machine.
-    ImpostazioniAggiornamenti().indirizzo = QStringLiteral("http://127.0.0.1:9/UsersServices.asmx");
+    // An address where nothing answers, on this machine; https, as the
+    // program asks only such a service.
+    ImpostazioniAggiornamenti().indirizzo = QStringLiteral("https://127.0.0.1:9/UsersServices.asmx");
     ImpostazioniAggiornamenti().limiteChiamataMs = 2000;
 
     static const PazienteProva lavoratore[] = {{"Rossi", "Mario", "1980-06-16", "RSSMRA80H16H501X", 1, 1, 0, 0}};
@@ -169,7 +178,8 @@ bool BancoPrincipale::prepara(QString *errore)
              "INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa, TipoPrestazione) VALUES"
              " (990001, 'Visita medica', 500000, 'S'), (990002, 'Spirometria', 300000, 'E')",
              "INSERT INTO EsamiRischi (IDRischio, CodicePrestazione, IDPeriodicita) VALUES (1, 990001, 1)",
-             "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (1, 1, '2026-11-10')",
+             "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita, Peso, Altezza, PressioneArteriosaMax,"
+             " PressioneArteriosaMin, FrequenzaCardiaca) VALUES (1, 1, '2026-11-10', 78, 176, 125, 80, 68)",
              "INSERT INTO Vaccinazioni (IDPaziente, IDVaccino, Stato, DataEffettuata) VALUES (1, 1, 2, '2025-12-15')",
              "INSERT INTO \"Problemi Correnti\" (IDPaziente, IDCodiceCIM, IDStato, Note) VALUES (1, 0, 2, 'nota')",
              "INSERT INTO AnamnesiLavorativa (IDPaziente, Professione) VALUES (1, 'Tornitore')",
@@ -191,7 +201,7 @@ bool BancoPrincipale::prepara(QString *errore)
              " ('2026-12-12 10:00:00', '2026-12-12 10:30:00', 'Visita Rossi', 1,"
              " (SELECT COALESCE(MIN(IDRisorsa), 0) FROM RisorseAppuntamenti), 1)",
              "INSERT INTO \"Diario Clinico\" (IDPaziente, Data, Descrizione, CodiceEvento, IDRecordEvento) VALUES"
-             " (1, '2026-11-10', 'Visita', 1, 1), (1, '2026-11-10', 'Richiesta', 3, 1),"
+             " (1, '2026-11-10', 'Visita : Peso, Alt, Press, f.c.', 1, 1), (1, '2026-11-10', 'Richiesta', 3, 1),"
              " (1, '2026-11-12', 'Esito', 4, 1), (1, '2025-12-15', 'Vaccinazione', 6, 1)",
              "INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, IDRecordCollegato) VALUES"
              " (1, '2027-01-10', 'Controllo', 0, 0)",
@@ -262,6 +272,8 @@ bool BancoPrincipale::prepara(QString *errore)
             return false;
     }
     TipoUtenteCorrente = d->ruolo;
+    // The word processor built beside the program, as it is installed.
+    CartellaWordProcessor = QFileInfo(QStringLiteral(SCRIVELA_PROGRAMMA)).absolutePath();
 
     AnnullaRegistrazioni();
     CollegaFasiAvvio();

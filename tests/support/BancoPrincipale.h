@@ -5,13 +5,15 @@
 class TfrmPrincipale;
 class MessaggiScriptati;
 class QSqlDatabase;
+class ProcessiRegistrati;
 
 // The main window as the program wires it (every unit registered), on a new
 // archive with a worker of a company made current, the shipped document
 // templates installed, a fixed clock, and every device and outside service
 // replaced by its scripted stand-in: questions are answered as Esc would,
-// file and folder choices are cancelled, nothing is started, no network is
-// reached.
+// file and folder choices are cancelled, nothing is started (the built word
+// processor is where the program looks for it, and its starts are
+// recorded), no network is reached.
 class BancoPrincipale
 {
 public:
@@ -37,6 +39,8 @@ public:
     // one the diary's "Esito" opens), and its image's element.
     static constexpr int kEsitoConImmagine = 3;
     static constexpr int kImmagineEsito = 1;
+    // Every program started, the word processor among them.
+    ProcessiRegistrati *processi() const;
 
 private:
     struct Dati;

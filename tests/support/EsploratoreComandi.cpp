@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 void stampaEsploratore(const QString &testo)
@@ -149,11 +150,43 @@ QStringList EsploratoreComandi::comandiPrincipali()
     return elenco;
 }
 
+int EsploratoreComandi::rangoIn(const QStringList &comandi, int indice)
+{
+    int rango = 0;
+    for (int k = 0; k < indice; ++k)
+        if (comandi[k] == comandi[indice])
+            ++rango;
+    return rango;
+}
+
+int EsploratoreComandi::ritrova(const QList<Voce> &voci, const Passo &passo)
+{
+    int rango = 0;
+    for (int k = 0; k < voci.size(); ++k)
+        if (voci[k].descrizione == passo.descrizione && rango++ == passo.rango)
+            return k;
+    return -1;
+}
+
+QString EsploratoreComandi::descriviPercorso(const QList<Passo> &percorso, int fino)
+{
+    QStringList passi;
+    for (int k = 0; k <= fino && k < percorso.size(); ++k)
+        passi << percorso[k].descrizione;
+    return passi.join(QStringLiteral(" → "));
+}
+
 EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo> &percorso)
 {
     if (primaDiOgniPercorso)
         primaDiOgniPercorso();
     Osservazione o;
+    auto errore = [this, &percorso](const QString &motivo, int passo) {
+        const QString testo = motivo + QStringLiteral(": ") + descriviPercorso(percorso, passo);
+        stampaEsploratore(QStringLiteral("  ") + testo);
+        if (!errori.contains(testo))
+            errori << testo;
+    };
     int i = 0;
     while (i < percorso.size()) {
         const Passo passo = percorso[i];
@@ -162,20 +195,26 @@ EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo>
             ++j;
         const bool ultimoGruppo = j == percorso.size();
         m_modali->azioni.clear();
-        // The steps inside dialogs run from those dialogs' own loops.
+        // The steps inside dialogs run from those dialogs' own loops; each
+        // tells whether its dialog came and what it found there.
+        enum Esito { NonAperta, Eseguito, Disabilitato, NonRitrovato };
+        auto esiti = std::make_shared<QList<Esito>>(j - i - 1, NonAperta);
         for (int h = i + 1; h < j; ++h) {
             const Passo interno = percorso[h];
             const bool nuovo = ultimoGruppo && h == j - 1;
-            m_modali->azioni.append({interno.finestra, [this, interno, nuovo](QWidget *w) {
+            m_modali->azioni.append({interno.finestra, [this, interno, nuovo, esiti, posto = h - i - 1](QWidget *w) {
                                          const QList<Voce> voci = vociDi(w, Modale, interno.finestra);
-                                         if (interno.indice >= voci.size()
-                                             || voci[interno.indice].descrizione != interno.descrizione) {
-                                             stampaEsploratore(QStringLiteral("  non ritrovato: ") + interno.descrizione);
+                                         const int k = ritrova(voci, interno);
+                                         if (k < 0) {
+                                             (*esiti)[posto] = NonRitrovato;
                                              return;
                                          }
-                                         const Voce &v = voci[interno.indice];
-                                         if (!v.abilitato())
+                                         const Voce &v = voci[k];
+                                         if (!v.abilitato()) {
+                                             (*esiti)[posto] = Disabilitato;
                                              return;
+                                         }
+                                         (*esiti)[posto] = Eseguito;
                                          const QString prima = ComandoCorrente();
                                          ImpostaComandoCorrente(interno.descrizione);
                                          stampaEsploratore(QStringLiteral("comando: ") + interno.descrizione);
@@ -193,28 +232,45 @@ EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo>
                                      }});
         QWidget *finestra = passo.contesto == Principale ? m_principale : finestraMdi(passo.finestra);
         if (!finestra) {
-            stampaEsploratore(QStringLiteral("  finestra non aperta: ") + passo.finestra);
+            errore(QStringLiteral("finestra non aperta (%1)").arg(passo.finestra), i);
             m_modali->azioni.clear();
             return o;
         }
         const QList<Voce> voci = vociDi(finestra, passo.contesto, passo.finestra);
-        if (passo.indice >= voci.size() || voci[passo.indice].descrizione != passo.descrizione) {
-            stampaEsploratore(QStringLiteral("  non ritrovato: ") + passo.descrizione);
+        const int k = ritrova(voci, passo);
+        if (k < 0) {
+            errore(QStringLiteral("comando non ritrovato"), i);
             m_modali->azioni.clear();
             return o;
         }
-        const Voce &v = voci[passo.indice];
+        const Voce &v = voci[k];
+        // A command the window now offers disabled is not run; but the
+        // commands beyond it were reached through it, so their path is lost.
         if (!v.abilitato()) {
+            if (!ultimoGruppo || j > i + 1)
+                errore(QStringLiteral("comando disabilitato sul percorso"), i);
             m_modali->azioni.clear();
             return o;
         }
         const QStringList prima = nomiMdi();
         if (ultimoGruppo && j == i + 1)
             ++eseguiti;
-        QString errore;
-        if (!EseguiComando(passo.descrizione, v.esegui, &errore))
-            errori << errore;
+        QString eccezione;
+        if (!EseguiComando(passo.descrizione, v.esegui, &eccezione))
+            errori << eccezione;
         m_modali->azioni.clear();
+        for (int h = i + 1; h < j; ++h) {
+            const Esito esito = (*esiti)[h - i - 1];
+            if (esito == Eseguito)
+                continue;
+            if (esito == NonAperta)
+                errore(QStringLiteral("finestra non riaperta (%1)").arg(percorso[h].finestra), h - 1);
+            else if (esito == NonRitrovato)
+                errore(QStringLiteral("comando non ritrovato"), h);
+            else if (h < j - 1 || !ultimoGruppo)
+                errore(QStringLiteral("comando disabilitato sul percorso"), h);
+            return o;
+        }
         if (ultimoGruppo)
             for (const QString &n : nomiMdi())
                 if (!prima.contains(n) && !o.nuoveMdi.contains(n))
@@ -254,7 +310,7 @@ void EsploratoreComandi::esploraFinestra(const QList<Passo> &percorso, Contesto 
             continue;
         }
         QList<Passo> esteso = percorso;
-        esteso << Passo{contesto, nome, k, comandi[k]};
+        esteso << Passo{contesto, nome, k, comandi[k], rangoIn(comandi, k)};
         const Osservazione o = percorri(esteso);
         if (profondita >= profonditaMassima && !(profondita == profonditaMassima && portaOltre(contesto, nome)))
             continue;
@@ -278,7 +334,7 @@ void EsploratoreComandi::esploraDa(const QString &descrizione)
         lasciati << descrizione + QStringLiteral(": ") + motivo;
         return;
     }
-    const QList<Passo> percorso{Passo{Principale, QString(), k, descrizione}};
+    const QList<Passo> percorso{Passo{Principale, QString(), k, descrizione, 0}};
     const Osservazione o = percorri(percorso);
     if (profonditaMassima <= 1)
         return;

@@ -13,9 +13,11 @@ class QWidget;
 
 // Runs every command of the main window and, through them, of each window
 // they open: the windows of the MDI area and the modal dialogs, down to a
-// given depth. A command is found again by its position among its window's
-// commands, so each one runs on a window reached afresh by the commands
-// that lead to it (a dialog closes after each).
+// given depth. Each command runs on a window reached afresh by the commands
+// that lead to it (a dialog closes after each), and is found again there by
+// its description (among equal ones, by its rank): the commands run before
+// may have added rows, and so commands, to the window. A command not found
+// again, or a window the path no longer opens, is an error of the row.
 class EsploratoreComandi
 {
 public:
@@ -27,6 +29,8 @@ public:
         QString finestra;
         int indice = 0;
         QString descrizione;
+        // How many commands before it bear the same description.
+        int rango = 0;
     };
 
     EsploratoreComandi(TfrmPrincipale *principale, ChiusuraModali *modali);
@@ -84,6 +88,10 @@ private:
         QStringList nuoveMdi;
     };
     QList<Voce> vociDi(QWidget *finestra, Contesto contesto, const QString &nome);
+    // The command of the step among voci, -1 when it is not there.
+    static int ritrova(const QList<Voce> &voci, const Passo &passo);
+    static QString descriviPercorso(const QList<Passo> &percorso, int fino);
+    static int rangoIn(const QStringList &comandi, int indice);
     QWidget *finestraMdi(const QString &nome) const;
     QStringList nomiMdi() const;
     bool portaOltre(Contesto contesto, const QString &nome) const;

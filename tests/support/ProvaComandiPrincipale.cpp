@@ -13,6 +13,18 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include "documento/Documento.h"
+#include "platform/Messaggi.h"
+#include "platform/Processi.h"
+#include "record/certificati/FrmCertificatiVari.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <algorithm>
 #include <QtTest>
 
 #include <memory>
@@ -171,6 +183,61 @@ QStringList finestreAttese(const QString &comando)
     return elenco;
 }
 
+// The error boxes a row may show, by the start of their text, each one an
+// error its commands rightly give on this fixture (say, a device this
+// machine lacks), with the reason beside it. None does today.
+struct ErroreAtteso {
+    QRegularExpression riga;  // the rows, by description
+    QString testo;
+};
+const QList<ErroreAtteso> &ErroriAttesi()
+{
+    static const QList<ErroreAtteso> elenco;
+    return elenco;
+}
+
+bool ErroreAttesoIn(const QString &riga, const QString &testo)
+{
+    return std::any_of(ErroriAttesi().begin(), ErroriAttesi().end(), [&](const ErroreAtteso &a) {
+        return a.riga.match(riga).hasMatch() && testo.startsWith(a.testo);
+    });
+}
+
+// The test's name as CTest knows it: the area's program and the unit it runs.
+QString NomeDellaProva()
+{
+    const QString unita = qEnvironmentVariable("OCUPRA_UNITA_PROVA");
+    return unita.isEmpty() ? QCoreApplication::applicationName()
+                           : QCoreApplication::applicationName() + QLatin1Char('_') + unita;
+}
+
+// The fewest commands a row runs, as recorded in comandi_minimi.txt under
+// this program's name; -1 when none is recorded.
+int MinimoComandi(const QString &riga)
+{
+    static const QHash<QString, int> minimi = [] {
+        QHash<QString, int> letti;
+        QFile file(QStringLiteral(MINIMI_COMANDI));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return letti;
+        const QString programma = NomeDellaProva();
+        QString sezione;
+        while (!file.atEnd()) {
+            const QString linea = QString::fromUtf8(file.readLine()).trimmed();
+            if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
+                continue;
+            if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
+                sezione = linea.mid(1, linea.size() - 2);
+                continue;
+            }
+            const qsizetype tab = linea.lastIndexOf(QLatin1Char('\t'));
+            if (sezione == programma && tab > 0)
+                letti.insert(linea.left(tab).trimmed(), linea.mid(tab + 1).trimmed().toInt());
+        }
+        return letti;
+    }();
+    return minimi.value(riga, -1);
+}
 } // namespace
 
 bool ComandoDeiMenuPratica(const QString &descrizione)
@@ -236,6 +303,21 @@ void ProvaComandiPrincipale::comandi()
         qInfo("lasciato: %s", qPrintable(l));
     qInfo("%d comandi eseguiti; finestre: %s", esploratore.eseguiti,
           qPrintable(esploratore.finestreEsplorate.join(QStringLiteral(", "))));
+    QStringList erroriInattesi;
+    {
+        int perTipo[mtCustom + 1] = {};
+        for (const MessaggiScriptati::Mostrato &m : banco.messaggi()->mostrati()) {
+            ++perTipo[qBound(0, int(m.tipo), int(mtCustom))];
+            if (m.tipo != mtError && m.tipo != mtWarning)
+                continue;
+            qInfo("%s: %s", m.tipo == mtError ? "errore" : "avviso", qPrintable(m.testo));
+            if (m.tipo == mtError && !ErroreAttesoIn(comando, m.testo))
+                erroriInattesi << m.testo;
+        }
+        qInfo("%d messaggi: %d avvisi, %d errori, %d informazioni, %d domande, %d altri",
+              int(banco.messaggi()->mostrati().size()), perTipo[mtWarning], perTipo[mtError], perTipo[mtInformation],
+              perTipo[mtConfirmation], perTipo[mtCustom]);
+    }
     if (!modali.forzate.isEmpty())
         qInfo("finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
     QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));
@@ -246,6 +328,35 @@ void ProvaComandiPrincipale::comandi()
                                            });
         QVERIFY2(raggiunta, qPrintable(QStringLiteral("finestra non raggiunta: ") + attesa));
     }
+    QVERIFY2(erroriInattesi.isEmpty(),
+             qPrintable(QStringLiteral("messaggi di errore: ") + erroriInattesi.join(QStringLiteral("\n"))));
+    // What the word processor was handed, it can open; a document still to
+    // be written (it starts as a new one under that name) in a folder it
+    // can be saved to.
+    for (const ProcessiRegistrati::Avvio &avvio : std::as_const(banco.processi()->avvii)) {
+        if (avvio.programma != QStringLiteral(SCRIVELA_PROGRAMMA) || avvio.argomenti.isEmpty())
+            continue;
+        const QFileInfo percorso(avvio.argomenti.first());
+        if (!percorso.exists()) {
+            QVERIFY2(percorso.absoluteDir().exists(),
+                     qPrintable(QStringLiteral("il word processor non potrà salvare %1").arg(percorso.filePath())));
+            continue;
+        }
+        QTextDocument documento;
+        QString perche;
+        QVERIFY2(ApriDocumento(&documento, percorso.filePath(), &perche),
+                 qPrintable(QStringLiteral("il word processor non apre %1: %2").arg(percorso.filePath(), perche)));
+    }
+    qInfo("%d avvii del word processor", int(std::count_if(banco.processi()->avvii.begin(), banco.processi()->avvii.end(),
+          [](const ProcessiRegistrati::Avvio &a) { return a.programma == QStringLiteral(SCRIVELA_PROGRAMMA); })));
+    // A fixture or a window that stops reaching its commands empties the
+    // row without failing anything else.
+    const int minimo = MinimoComandi(comando);
+    QVERIFY2(minimo >= 0, qPrintable(QStringLiteral("nessun minimo registrato in comandi_minimi.txt per [%1]: %2\t%3")
+                                         .arg(NomeDellaProva(), comando)
+                                         .arg(esploratore.eseguiti)));
+    QVERIFY2(esploratore.eseguiti >= minimo,
+             qPrintable(QStringLiteral("%1 comandi eseguiti, meno dei %2 registrati").arg(esploratore.eseguiti).arg(minimo)));
 }
 
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta,

@@ -10,8 +10,10 @@
 // window, the command run and then every command of each window it opens.
 // occupazionale false: the general-practice edition; ruolo: the user's role
 // (the administrator by default). A crash ends the program (the last "comando:" line of the log names the
-// command); an exception that escapes, or a command that cannot be found
-// again, fails the row.
+// command); an exception that escapes, a command that cannot be found
+// again, an error box the row does not expect, a document the word
+// processor cannot open, or fewer commands run than comandi_minimi.txt
+// records for the row, fails the row.
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &descrizione)> scelta,
                                  bool occupazionale = true, int ruolo = 0);
 

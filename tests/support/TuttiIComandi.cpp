@@ -121,14 +121,21 @@ void ChiusuraModali::chiudi(QPointer<QWidget> finestra, int tentativo)
     const QString nome = NomeFinestraModale(finestra);
     switch (tentativo) {
     case 0: {
+        bool presa = false;
         if (!azioni.isEmpty() && finestra->windowType() != Qt::Popup) {
             const AzioneSuModale prossima = azioni.constFirst();
             if (prossima.attesa.isEmpty() || prossima.attesa == nome) {
+                presa = true;
                 azioni.removeFirst();
                 prossima.esegui(finestra);
                 if (!finestra || !finestra->isVisible())
                     return;
             }
+        }
+        if (!presa && primaDiChiudere && finestra->windowType() != Qt::Popup) {
+            primaDiChiudere(finestra);
+            if (!finestra || !finestra->isVisible())
+                return;
         }
         chiuse << nome;
         std::fprintf(stderr, "  chiudo con Esc: %s\n", nome.toLocal8Bit().constData());

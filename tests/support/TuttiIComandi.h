@@ -52,6 +52,10 @@ public:
     QList<AzioneSuModale> azioni;
     // Of those, the ones Esc did not close.
     QStringList forzate;
+    // Called on each modal window (popups aside) that no entry of azioni
+    // takes, before Esc: it may answer the window itself (press its OK),
+    // and the window is closed with Esc only if it is still open.
+    std::function<void(QWidget *)> primaDiChiudere;
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
