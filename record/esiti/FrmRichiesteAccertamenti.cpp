@@ -230,18 +230,9 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
     }
     tvEsiti->addTopLevelItems(voci);
     tvEsiti->expandAll();
-    // Room for the branch indentation, the cell margins and the bold header.
-    const int margine = 2 * tvEsiti->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvEsiti) + 16;
-    int totale = 2 * tvEsiti->frameWidth()
-                 + tvEsiti->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvEsiti->verticalScrollBar());
-    for (int c = 0; c < colIDEsitoGen; ++c) {
-        const int larghezza = larghezze[c] + margine + (c == 0 ? tvEsiti->indentation() : 0);
-        tvEsiti->setColumnWidth(c, larghezza);
-        if (!tvEsiti->isColumnHidden(c))
-            totale += larghezza;
-    }
-    // The window opens, or grows, wide enough for every column.
-    FaiSpazioAllaVista(tvEsiti, totale);
+    for (int c = 0; c < colIDEsitoGen; ++c)
+        tvEsiti->setColumnWidth(c, larghezze[c] + margineColonna(c));
+    faiSpazioAlleColonne();
     if (!m_righe.isEmpty())
         SelezionaEsito(m_righe.first().IDEsitoGen);
     tvEsiti->setUpdatesEnabled(true);
@@ -307,9 +298,41 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
             voce->setText(colDataEsito, testoData(r.DataEsito));
             voce->setText(colEsito, v.EsitoStr);
             voce->setForeground(colEsito, v.FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
+            // A summary that grew ("un esito MM inserito" where nothing was)
+            // widens its column instead of showing its start.
+            bool allargata = false;
+            const QFontMetrics metriche(tvEsiti->font());
+            for (const int c : {int(colDataEsecuzione), int(colDataEsito), int(colEsito)}) {
+                const int serve = metriche.horizontalAdvance(voce->text(c)) + margineColonna(c);
+                if (tvEsiti->columnWidth(c) < serve) {
+                    tvEsiti->setColumnWidth(c, serve);
+                    allargata = true;
+                }
+            }
+            if (allargata)
+                faiSpazioAlleColonne();
             break;
         }
     tvEsiti->expandAll();
+}
+
+int TfrmRichiesteAccertamenti::margineColonna(int colonna) const
+{
+    // Room for the cell margins and the bold header, and in the first column
+    // for the branch indentation.
+    return 2 * tvEsiti->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tvEsiti) + 16
+           + (colonna == 0 ? tvEsiti->indentation() : 0);
+}
+
+void TfrmRichiesteAccertamenti::faiSpazioAlleColonne()
+{
+    int totale = 2 * tvEsiti->frameWidth()
+                 + tvEsiti->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tvEsiti->verticalScrollBar());
+    for (int c = 0; c < colIDEsitoGen; ++c)
+        if (!tvEsiti->isColumnHidden(c))
+            totale += tvEsiti->columnWidth(c);
+    // The window opens, or grows, wide enough for every column.
+    FaiSpazioAllaVista(tvEsiti, totale);
 }
 
 void TfrmRichiesteAccertamenti::sbMonitoraggioClick()

@@ -59,6 +59,8 @@ private:
     bool leggiRighe();
     void BuildListaEsitiGenVis();
     void riempiAlbero();
+    int margineColonna(int colonna) const;
+    void faiSpazioAlleColonne();
 
     TDataModuleEsiti m_dati;
     QList<RigaEsito> m_righe;

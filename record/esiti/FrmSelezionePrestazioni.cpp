@@ -17,11 +17,21 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kContestoAiutoFrmSelezionePrestazioni = 50;
+
+// Long descriptions show their first characters; the codes, flags and
+// prices beside them show whole.
+constexpr int kCaratteriDescrizionePrestazione = 40;
+
+QList<ColonnaAdattata> colonnePrestazioniSelezionabili()
+{
+    return {{ModelloSelezionabili::ColDescrizione, true, kCaratteriDescrizionePrestazione}};
+}
 
 QTableView *grigliaFrmSelezionePrestazioni(const char *nome, QWidget *genitore)
 {
@@ -149,7 +159,11 @@ void TfrmSelezionePrestazioni::costruisci()
     auto *principale = new QHBoxLayout(this);
     principale->addWidget(pcPagine, 1);
     principale->addLayout(destra);
-    resize(1000, 560);
+    // Never wider or taller than the screen that shows it.
+    QSize dimensione(1000, 560);
+    if (const QScreen *schermo = screen())
+        dimensione = dimensione.boundedTo(schermo->availableGeometry().size());
+    resize(dimensione);
 
     connect(gBranche->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { AggiornaQueryBranche(); });
@@ -205,7 +219,9 @@ void TfrmSelezionePrestazioni::AggiornaQueryBranche()
             erroreLettura(errore);
     }
     m_prestBranca->imposta(righe);
-    AdattaColonne(BandedTablePrest);
+    // A new set of rows resets the header, which shows every column again.
+    BandedTablePrest->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
+    AdattaColonne(BandedTablePrest, colonnePrestazioniSelezionabili());
 }
 
 void TfrmSelezionePrestazioni::AggiornaTabGruppi()
@@ -229,7 +245,7 @@ void TfrmSelezionePrestazioni::AggiornaTabGruppi()
         if (!m_gruppi.isEmpty())
             gGruppi->setCurrentIndex(m_modGruppi->index(0, 0));
     }
-    AdattaColonne(gGruppi);
+    AdattaColonne(gGruppi, {{0, true, kCaratteriDescrizionePrestazione}});
     AggiornaQueryPrestazioniGruppi();
 }
 
@@ -243,7 +259,8 @@ void TfrmSelezionePrestazioni::AggiornaQueryPrestazioniGruppi()
             erroreLettura(errore);
     }
     m_prestGruppo->imposta(righe);
-    AdattaColonne(cxGridDBBandedTablePrestGruppi);
+    cxGridDBBandedTablePrestGruppi->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
+    AdattaColonne(cxGridDBBandedTablePrestGruppi, colonnePrestazioniSelezionabili());
 }
 
 void TfrmSelezionePrestazioni::AggiornaContatore()

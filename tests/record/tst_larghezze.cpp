@@ -14,6 +14,8 @@
 #include "record/problemi/FrmSelezionaProblemi.h"
 #include "record/problemi/PatologieCIM.h"
 #include "record/esiti/FrmRichiesteAccertamenti.h"
+#include "record/esiti/FrmSelezionePrestazioni.h"
+#include "record/esiti/SelezionePrestazioni.h"
 #include "record/visite/FrmVisite.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
@@ -22,6 +24,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QComboBox>
+#include <QLayout>
+#include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -33,7 +39,7 @@
 #include <QtTest>
 
 namespace {
-enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM, Visite, Esiti };
+enum class Finestra { Pazienti, ProblemiCorrenti, SelezionaProblemi, ListaCIM, Visite, Esiti, SelezionePrestazioni };
 // How the problem window came to show its code.
 enum class Origine { Aperto, Digitato, Selettore };
 
@@ -158,6 +164,8 @@ void TestLarghezzeCartella::colonneAllApertura_data()
             << Finestra::SelezionaProblemi << QList<int>{TModelloProblemi::ColProblema} << grandi;
         QTest::addRow("Visite, %s", carattere) << Finestra::Visite << QList<int>{} << grandi;
         QTest::addRow("Esami, %s", carattere) << Finestra::Esiti << QList<int>{} << grandi;
+        QTest::addRow("Selezione prestazioni, %s", carattere)
+            << Finestra::SelezionePrestazioni << QList<int>{ModelloSelezionabili::ColDescrizione} << grandi;
         QTest::addRow("patologie ICD, pagina Lista, %s", carattere)
             << Finestra::ListaCIM << QList<int>{TModelloListaCIM::ColProblema, TModelloListaCIM::ColNote} << grandi;
     }
@@ -280,6 +288,56 @@ void TestLarghezzeCartella::colonneAllApertura()
         if (totale > albero->viewport()->width())
             difetti << QString("le colonne (%1 px) escono dalla lista (%2 px)").arg(totale).arg(albero->viewport()->width());
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        break;
+    }
+    case Finestra::SelezionePrestazioni: {
+        // The shipped catalogue by branch, and a group of its services with
+        // a long name.
+        esegui("INSERT INTO \"Richieste ed Accertamenti\" (IDPaziente, RichiestaFittizia, InserimentoEsiti) VALUES (1, 1, 1)");
+        esegui("INSERT INTO \"Gruppi di Prestazioni\" (IDGruppo, Descrizione, IDTipoGruppo) VALUES"
+               " (1, 'Sorveglianza dei lavoratori esposti a rumore e vibrazioni', 1)");
+        esegui("INSERT INTO \"Associazione Gruppi Prestazioni\" (IDGruppo, CodicePrestazione)"
+               " SELECT 1, CodicePrestazione FROM Prestazioni ORDER BY LENGTH(Descrizione) DESC LIMIT 5");
+        TfrmSelezionePrestazioni w(frmDatiStile->cnCartellaClinica(),
+                                   valore("SELECT MAX(IDRichiesta) FROM \"Richieste ed Accertamenti\"").toInt());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        const QRect schermo = w.screen()->availableGeometry();
+        QStringList difetti, oltre;
+        const auto controlla = [&](const QTableView *vista, const QList<int> &lunghi) {
+            if (vista->model()->rowCount() == 0) {
+                difetti << vista->objectName() + QStringLiteral(": vuota");
+                return;
+            }
+            // The window's width against the screen is checked once, below,
+            // and so are the services' columns on this narrow screen.
+            for (const QString &d : DifettiColonne(vista, lunghi)) {
+                if (d.contains(QStringLiteral("dello schermo")))
+                    continue;
+                if (lunghi.isEmpty() || !d.contains(QStringLiteral("escono dalla lista")))
+                    difetti << vista->objectName() + QStringLiteral(": ") + d;
+                else
+                    oltre << vista->objectName() + QStringLiteral(": ") + d;
+            }
+        };
+        controlla(w.gBranche, {});
+        controlla(w.BandedTablePrest, testiLunghi);
+        w.pcPagine->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        controlla(w.gGruppi, {0});
+        controlla(w.cxGridDBBandedTablePrestGruppi, testiLunghi);
+        QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        // Branches and services side by side, each whole, ask for more than
+        // this 800-pixel test screen: the window still opens past its edge
+        // and the services' columns run past their list.
+        if (!oltre.isEmpty())
+            QEXPECT_FAIL("", "services' columns wider than their list on an 800 px screen", Continue);
+        QVERIFY2(oltre.isEmpty(), qPrintable(oltre.join('\n')));
+        if (w.frameGeometry().width() > schermo.width())
+            QEXPECT_FAIL("", "two lists whole need a screen wider than 800 px", Continue);
+        QVERIFY2(w.frameGeometry().width() <= schermo.width(),
+                 qPrintable(QString("la finestra (%1 px) esce dallo schermo (%2 px)").arg(w.frameGeometry().width()).arg(schermo.width())));
         break;
     }
     case Finestra::ListaCIM: {

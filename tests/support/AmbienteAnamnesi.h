@@ -64,3 +64,6 @@ private:
     std::unique_ptr<MessaggiScriptati> m_msg;
     std::unique_ptr<QMdiArea> m_mdi;
 };
+
+// What an anamnesis window asks when it closes with changes.
+inline const QString kSalvare = QStringLiteral("Voui Salvare le modifiche ?");

@@ -3,3 +3,4 @@
 // flags and shared by all the test programs.
 #include "platform/pch.h"
 #include <QtTest>
+#include "ProgrammaDiProva.h"

@@ -23,11 +23,9 @@
 namespace {
 
 using Connessione = ConnessioneSemplice;
-const auto valore = ValoreSql;
-const auto colonna = ColonnaSql;
 
 // What the stock tool answers, when it is installed.
-QString sqlite3(const QString &file, const QString &sql)
+QString sqlite3Stock(const QString &file, const QString &sql)
 {
     const QString programma = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (programma.isEmpty())
@@ -41,8 +39,8 @@ QString sqlite3(const QString &file, const QString &sql)
 // Every table answers a plain comparison and ordering on each of its columns.
 void interrogaOgniColonna(const QSqlDatabase &db, const QString &file)
 {
-    for (const QString &tabella : colonna(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        for (const QString &c : colonna(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tabella))) {
+    for (const QString &tabella : ColonnaSql(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        for (const QString &c : ColonnaSql(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(tabella))) {
             QSqlQuery q(db);
             const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = 'x' OR \"%2\" < 'b'")
                                     .arg(tabella, c);
@@ -73,15 +71,15 @@ void TestStruttura::archivioNuovoLeggibileDaOgniStrumento()
     for (TipoArchivio t : TipiArchivio()) {
         const QString file = PercorsoArchivio(cartella, t);
         Connessione c(file);
-        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-        QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+        QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(ValoreSql(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
         interrogaOgniColonna(c.db(), file);
-        const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+        const QString stock = sqlite3Stock(file, QStringLiteral("pragma integrity_check"));
         if (!stock.isNull())
             QCOMPARE(stock, QStringLiteral("ok"));
     }
     const QString standards = PercorsoArchivio(cartella, TipoArchivio::Standards);
-    const QString risposta = sqlite3(standards, QStringLiteral("select Descrizione from PatologieCIM where Cod_CIM='250'"));
+    const QString risposta = sqlite3Stock(standards, QStringLiteral("select Descrizione from PatologieCIM where Cod_CIM='250'"));
     if (!risposta.isNull())
         QVERIFY2(risposta.startsWith(QStringLiteral("Diabete")), qPrintable(risposta));
 }
@@ -118,20 +116,20 @@ void TestStruttura::conversioneDellaCollazione()
         QVERIFY(db.commit());
     }
     Connessione c(file);
-    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
-    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")),
+    QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(ValoreSql(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+    QCOMPARE(ColonnaSql(c.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name")),
              (QStringList{QStringLiteral("MediciCognome"), QStringLiteral("SenzaTesto")}));
-    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT IDMedico || Cognome FROM Medici ORDER BY IDMedico")),
+    QCOMPARE(ColonnaSql(c.db(), QStringLiteral("SELECT IDMedico || Cognome FROM Medici ORDER BY IDMedico")),
              (QStringList{QStringLiteral("1Èrcole"), QStringLiteral("2D'Amico")}));
-    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT Testo FROM Senza")), QStringList{QStringLiteral("uno")});
+    QCOMPARE(ColonnaSql(c.db(), QStringLiteral("SELECT Testo FROM Senza")), QStringList{QStringLiteral("uno")});
     QSqlQuery q(c.db());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Medici (UserName) VALUES ('nuovo')")));
     QCOMPARE(q.lastInsertId().toInt(), 4);
     QVERIFY(q.exec(QStringLiteral("INSERT INTO \"Voci Personali\" (Descrizione) VALUES ('Certificato')")));
     QCOMPARE(q.lastInsertId().toInt(), 2);
     interrogaOgniColonna(c.db(), file);
-    const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+    const QString stock = sqlite3Stock(file, QStringLiteral("pragma integrity_check"));
     if (!stock.isNull())
         QCOMPARE(stock, QStringLiteral("ok"));
 }
@@ -167,16 +165,16 @@ void TestStruttura::pazientiDiUnArchivioPrecedente()
         QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
     }
     Connessione c(file);
-    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
-    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT Cognome || ' ' || Nome FROM Anagrafica"
+    QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
+    QCOMPARE(ColonnaSql(c.db(), QStringLiteral("SELECT Cognome || ' ' || Nome FROM Anagrafica"
                                             " ORDER BY ChiaveCognome, ChiaveNome, IDPaziente")),
              (QStringList{QStringLiteral("D’Amico Bruno"), QStringLiteral("d'amico Lia"), QStringLiteral("Èrcoli Ada"),
                           QStringLiteral("Zanetti Ugo")}));
-    QCOMPARE(colonna(c.db(), QStringLiteral("SELECT ChiaveCodiceFiscale FROM Anagrafica ORDER BY IDPaziente")),
+    QCOMPARE(ColonnaSql(c.db(), QStringLiteral("SELECT ChiaveCodiceFiscale FROM Anagrafica ORDER BY IDPaziente")),
              (QStringList{QStringLiteral("zntguo80a01h501x"), QStringLiteral("dmclia70a41f205z"), QString(),
                           QStringLiteral("dmcbrn")}));
-    QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+    QCOMPARE(ValoreSql(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
 }
 
 void TestStruttura::passiMancantiRifiutati()
@@ -246,11 +244,11 @@ void TestStruttura::archivioDellaVersionePrecedente()
     for (TipoArchivio t : TipiArchivio()) {
         const QString file = PercorsoArchivio(cartella, t);
         Connessione c(file);
-        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(t));
-        QCOMPARE(valore(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
-        QCOMPARE(valore(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(t));
+        QCOMPARE(ValoreSql(c.db(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%ITALIANO%'")).toInt(), 0);
+        QCOMPARE(ValoreSql(c.db(), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         interrogaOgniColonna(c.db(), file);
-        const QString stock = sqlite3(file, QStringLiteral("pragma integrity_check"));
+        const QString stock = sqlite3Stock(file, QStringLiteral("pragma integrity_check"));
         if (!stock.isNull())
             QCOMPARE(stock, QStringLiteral("ok"));
     }
@@ -258,10 +256,10 @@ void TestStruttura::archivioDellaVersionePrecedente()
     QSqlQuery q(cartellaClinica.db());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Anagrafica (Cognome) VALUES ('Nuovo')")));
     QCOMPARE(q.lastInsertId().toInt(), 6);
-    QCOMPARE(valore(cartellaClinica.db(), QStringLiteral("SELECT Cognome FROM Medici WHERE UserName = 'Admin'")).toString(),
+    QCOMPARE(ValoreSql(cartellaClinica.db(), QStringLiteral("SELECT Cognome FROM Medici WHERE UserName = 'Admin'")).toString(),
              QStringLiteral("Àlvaro"));
     Connessione standards(PercorsoArchivio(cartella, TipoArchivio::Standards));
-    QCOMPARE(valore(standards.db(), QStringLiteral("SELECT CodiceCF FROM Comuni WHERE Descrizione = 'Forlì'")).toString(),
+    QCOMPARE(ValoreSql(standards.db(), QStringLiteral("SELECT CodiceCF FROM Comuni WHERE Descrizione = 'Forlì'")).toString(),
              QStringLiteral("D704"));
 }
 

@@ -35,18 +35,18 @@
 
 namespace {
 const QString kNonBackup = QStringLiteral("Il file selezionato non è un file di backup");
-const QString kSuccesso = QStringLiteral("Ripristino effettuato con successo.");
+const QString kRipristinoRiuscito = QStringLiteral("Ripristino effettuato con successo.");
 
 // The status lines the restore window paints, in order, and the bar's
 // value as each is painted.
-class Osservatore : public QObject
+class OsservatoreRipristino : public QObject
 {
 public:
     QStringList stati;
     QList<int> barra;
     QString titolo;
-    Osservatore() { qApp->installEventFilter(this); }
-    ~Osservatore() override { qApp->removeEventFilter(this); }
+    OsservatoreRipristino() { qApp->installEventFilter(this); }
+    ~OsservatoreRipristino() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override
@@ -67,7 +67,7 @@ protected:
 
 // A window with pending edits: saved without asking while the program
 // closes windows by itself, kept open otherwise when rifiuta is set.
-class FinestraConModifiche : public QWidget
+class FinestraCheRifiutaLaChiusura : public QWidget
 {
 public:
     bool salvata = false;
@@ -322,10 +322,10 @@ void TestRipristino::ripristinoRiuscito()
 
     m_file->accoda(zip);
     m_messaggi->accoda({mrYes, mrYes});
-    Osservatore osservatore;
+    OsservatoreRipristino osservatore;
     EseguiRipristino();
 
-    QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    QCOMPARE(m_messaggi->testi().last(), kRipristinoRiuscito);
     QCOMPARE(osservatore.titolo, QStringLiteral("Ripristino Archivio"));
     QVERIFY2(osservatore.stati.contains(QStringLiteral("Ripristino del file CartellaClinicaTQ.mdb")),
              qPrintable(osservatore.stati.join(QLatin1Char(','))));
@@ -366,11 +366,11 @@ void TestRipristino::backupDelProgramma()
 
     m_file->accoda(zip);
     m_messaggi->accoda({mrYes, mrYes});
-    Osservatore osservatore;
+    OsservatoreRipristino osservatore;
     EseguiRipristino();
 
     QCOMPARE(m_messaggi->testi().size(), 3);
-    QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+    QCOMPARE(m_messaggi->testi().last(), kRipristinoRiuscito);
     // The folders stored after the files do not keep the bar short.
     QCOMPARE(osservatore.stati.last(), QStringLiteral("Ripristino completato."));
     QCOMPARE(osservatore.barra.last(), 100);
@@ -573,8 +573,8 @@ void TestRipristino::dalMenuPrincipale()
     principale.show();
     QVERIFY(QTest::qWaitForWindowExposed(&principale));
     QVERIFY(principale.ApriFinestraUnica(QLatin1String(kFrmGestionePazienti), [] { return new QWidget; }));
-    QPointer<FinestraConModifiche> modifiche = static_cast<FinestraConModifiche *>(
-        principale.ApriFinestraUnica(QLatin1String(kFrmVisite), [] { return new FinestraConModifiche; }));
+    QPointer<FinestraCheRifiutaLaChiusura> modifiche = static_cast<FinestraCheRifiutaLaChiusura *>(
+        principale.ApriFinestraUnica(QLatin1String(kFrmVisite), [] { return new FinestraCheRifiutaLaChiusura; }));
     modifiche->rifiuta = rifiuta;
     const auto prima = FotografiaCartella(CartellaArchivi());
     m_file->accoda(zip);
@@ -590,7 +590,7 @@ void TestRipristino::dalMenuPrincipale()
         QCOMPARE(IDPazienteCorrente(), 2);
         QVERIFY(!principale.TimerGestionePazienti->isActive());
     } else {
-        QCOMPARE(m_messaggi->testi().last(), kSuccesso);
+        QCOMPARE(m_messaggi->testi().last(), kRipristinoRiuscito);
         QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmVisite)));
         QVERIFY(!principale.FinestraAperta(QLatin1String(kFrmGestionePazienti)));
         QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
@@ -908,7 +908,7 @@ void TestRipristino::altroProgrammaCollegato()
     QCOMPARE(messaggi.mostrati().at(2).pulsanti, Pulsanti(mbRetry | mbCancel));
     QVERIFY(frmDatiStile->Connesso());
     if (chiude) {
-        QCOMPARE(messaggi.testi().last(), kSuccesso);
+        QCOMPARE(messaggi.testi().last(), kRipristinoRiuscito);
         QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
     } else {
         QCOMPARE(messaggi.testi().size(), 4);

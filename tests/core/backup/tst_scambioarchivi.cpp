@@ -22,7 +22,7 @@ namespace {
 // stop it.
 struct ArrestoSimulato {};
 
-const QString kNomeZip = QStringLiteral("Archivio_Pazienti_24_03_2010.Zip");
+const QString kZipArchivioPazienti2010 = QStringLiteral("Archivio_Pazienti_24_03_2010.Zip");
 const QString kCompletato = QStringLiteral("è stato completato ora: gli archivi contengono i dati del backup.");
 const QString kAnnullato =
     QStringLiteral("è stato annullato: gli archivi sono quelli che c'erano prima del ripristino.");
@@ -101,7 +101,7 @@ void TestScambioArchivi::initTestCase()
     voci.append({QStringLiteral("Immagini/"), {}, true});
     voci.append({QStringLiteral("Immagini/12_345.Jpg"), QByteArrayLiteral("foto del backup")});
     voci.append({QStringLiteral("Esiti/Referti Testuali/7.rvf"), QByteArray(4000, 'r'), false, false, true});
-    m_zip = m_amb->radice() + QLatin1Char('/') + kNomeZip;
+    m_zip = m_amb->radice() + QLatin1Char('/') + kZipArchivioPazienti2010;
     QVERIFY2(ScriviZipProva(m_zip, voci, &errore), qPrintable(errore));
 
     // The current archive, changed since: every archive, the photo, a photo
@@ -210,7 +210,7 @@ void TestScambioArchivi::verificaRecupero(const QString &radice, bool segno, con
         QCOMPARE(messaggi.mostrati().size(), 1);
         const auto &m = messaggi.mostrati().first();
         QVERIFY2(m.testo.startsWith(QStringLiteral("Il ripristino dell'archivio dal backup \"%1\" era stato interrotto ed ")
-                                        .arg(kNomeZip)),
+                                        .arg(kZipArchivioPazienti2010)),
                  qPrintable(m.testo));
         QVERIFY2(m.testo.contains(nuovo ? kCompletato : kAnnullato), qPrintable(dove + QLatin1Char(' ') + m.testo));
         QCOMPARE(m.tipo, nuovo ? mtInformation : mtWarning);

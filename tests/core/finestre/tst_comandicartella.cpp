@@ -2,7 +2,7 @@
 // and every command of each window it opens.
 #include "ProvaComandiPrincipale.h"
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     return EseguiProvaComandiPrincipale(argc, argv, &ComandoDegliAlberi);
 }

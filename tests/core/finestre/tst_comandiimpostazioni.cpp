@@ -3,7 +3,7 @@
 // window they open.
 #include "ProvaComandiPrincipale.h"
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     return EseguiProvaComandiPrincipale(argc, argv, [](const QString &descrizione) {
         return !ComandoDeiMenuPratica(descrizione) && !ComandoDegliAlberi(descrizione);

@@ -3,7 +3,7 @@
 #include "core/avvio/Globali.h"
 #include "ProvaComandiPrincipale.h"
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     return EseguiProvaComandiPrincipale(
         argc, argv, [](const QString &) { return true; }, true, tuSegretaria);

@@ -24,14 +24,14 @@
 #include <QtTest>
 
 namespace {
-enum class Finestra { Utenti, PersTabelle, DatiMedico, SelezioneSemplice };
+enum class FinestraMisurata { Utenti, PersTabelle, DatiMedico, SelezioneSemplice };
 
 // An entry as long as a user would write one, cut to what the field takes.
 const QString kVoceLunga = QStringLiteral("Reazione cutanea ritardata da contatto");
 const QString kSpecializzazioneLunga = QStringLiteral("Specializzazione in medicina del lavoro e igiene industriale");
 const QString kPrestazioneLunga = QStringLiteral("Visita di idoneità alla mansione specifica con accertamenti");
 } // namespace
-Q_DECLARE_METATYPE(Finestra)
+Q_DECLARE_METATYPE(FinestraMisurata)
 
 // The lists of the core windows, opened at their own size over a real
 // archive with rows in them: every column shows its header and its rows.
@@ -118,14 +118,14 @@ void TestLarghezze::mostra(QWidget &finestra)
 
 void TestLarghezze::colonneAllApertura_data()
 {
-    QTest::addColumn<Finestra>("finestra");
+    QTest::addColumn<FinestraMisurata>("finestra");
     QTest::addColumn<QString>("lista");        // the lookup list, by its caption
     QTest::addColumn<QList<int>>("testiLunghi");
     QTest::addColumn<bool>("caratteriGrandi");
 
     for (const bool grandi : {false, true}) {
         const char *carattere = grandi ? "caratteri grandi" : "caratteri normali";
-        QTest::addRow("Gestione Utenti, %s", carattere) << Finestra::Utenti << QString() << QList<int>{} << grandi;
+        QTest::addRow("Gestione Utenti, %s", carattere) << FinestraMisurata::Utenti << QString() << QList<int>{} << grandi;
         for (const TInfoTabella &t : CreaElencoTabelle(false)) {
             // Texts that may run to hundreds of letters show their start.
             QList<int> lunghi;
@@ -133,22 +133,22 @@ void TestLarghezze::colonneAllApertura_data()
                 if (!t.Campi[c].CheckBox && !t.Campi[c].Importo && t.Campi[c].LunghezzaMassima > 50)
                     lunghi << c;
             QTest::addRow("Personalizzazione Tabelle: %s, %s", qPrintable(t.Descrizione), carattere)
-                << Finestra::PersTabelle << t.Descrizione << lunghi << grandi;
+                << FinestraMisurata::PersTabelle << t.Descrizione << lunghi << grandi;
         }
         // The physician's form is wider than the test screen with larger
         // letters, whatever its list.
         if (!grandi)
             QTest::addRow("Dati del Medico: specializzazioni, %s", carattere)
-                << Finestra::DatiMedico << QString() << QList<int>{TfrmDatiMedico::ColonnaDescrizione} << grandi;
+                << FinestraMisurata::DatiMedico << QString() << QList<int>{TfrmDatiMedico::ColonnaDescrizione} << grandi;
         QTest::addRow("Seleziona, con la seconda colonna, %s", carattere)
-            << Finestra::SelezioneSemplice << QString() << QList<int>{TfrmSelezioneSemplice::BandedTableDescrizione}
+            << FinestraMisurata::SelezioneSemplice << QString() << QList<int>{TfrmSelezioneSemplice::BandedTableDescrizione}
             << grandi;
     }
 }
 
 void TestLarghezze::colonneAllApertura()
 {
-    QFETCH(Finestra, finestra);
+    QFETCH(FinestraMisurata, finestra);
     QFETCH(QString, lista);
     QFETCH(QList<int>, testiLunghi);
     QFETCH(bool, caratteriGrandi);
@@ -157,7 +157,7 @@ void TestLarghezze::colonneAllApertura()
     QSqlDatabase archivio = frmDatiStile->cnCartellaClinica();
 
     switch (finestra) {
-    case Finestra::Utenti: {
+    case FinestraMisurata::Utenti: {
         TfrmGestioneUtenti w(*frmDatiStile);
         mostra(w);
         QCOMPARE(w.grUtenti->model()->index(0, 1).data().toString(), QStringLiteral("Amministratore"));
@@ -165,7 +165,7 @@ void TestLarghezze::colonneAllApertura()
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
         break;
     }
-    case Finestra::PersTabelle: {
+    case FinestraMisurata::PersTabelle: {
         // One entry as long as the list takes (within reason) beside the
         // seed rows, written as the window writes it.
         const QList<TInfoTabella> elenco = CreaElencoTabelle(false);
@@ -199,7 +199,7 @@ void TestLarghezze::colonneAllApertura()
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
         break;
     }
-    case Finestra::DatiMedico: {
+    case FinestraMisurata::DatiMedico: {
         esegui(archivio, "INSERT INTO MediciSpecializzazione (IDMedico, Data, Descrizione) VALUES "
                          "(2, '2001-03-10', '" + kSpecializzazioneLunga + "'), (2, '2005-11-02', 'Igiene'), "
                          "(2, NULL, 'Tossicologia')");
@@ -218,7 +218,7 @@ void TestLarghezze::colonneAllApertura()
         QCOMPARE(DifettoCampo(editor, true), QString());
         break;
     }
-    case Finestra::SelezioneSemplice: {
+    case FinestraMisurata::SelezioneSemplice: {
         // A table of its own: the lookup lists' rows stay as their cases
         // left them.
         esegui(archivio, "CREATE TABLE IF NOT EXISTS \"Tariffe Prova\" (ID INTEGER PRIMARY KEY, Descrizione TEXT,"

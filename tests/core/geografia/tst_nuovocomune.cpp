@@ -21,7 +21,7 @@ namespace {
 enum class Dialogo { Nessuno, Conferma, Annulla, Esc };
 
 const QString kDomanda = QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?");
-const QStringList kElencoIniziale{QStringLiteral("Abano Terme"), QStringLiteral("Forlì"), QStringLiteral("Zocca")};
+const QStringList kComuniIniziali{QStringLiteral("Abano Terme"), QStringLiteral("Forlì"), QStringLiteral("Zocca")};
 }
 Q_DECLARE_METATYPE(Dialogo)
 
@@ -67,7 +67,7 @@ void TestNuovoComune::init()
     QVERIFY2(m_amb->preparaArchivio(&errore), qPrintable(errore));
     m_dati = new TfrmDatiStile;
     QVERIFY2(m_dati->ApriConnessioni(), qPrintable(m_dati->ultimoErrore()));
-    ElencoComuni = kElencoIniziale;
+    ElencoComuni = kComuniIniziali;
 
     // An editing window with a municipality edit and its province beside it.
     m_finestra = new QWidget;
@@ -106,7 +106,7 @@ void TestNuovoComune::checkComune_data()
     QTest::addColumn<QString>("sigla");         // of the province edit afterwards
     QTest::addColumn<QStringList>("elenco");
 
-    const QStringList invariato = kElencoIniziale;
+    const QStringList invariato = kComuniIniziali;
     QTest::newRow("noto") << "Forlì" << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
                           << true << "Forlì" << "FC" << invariato;
     QTest::newRow("noto, maiuscole senza accento e spazi") << "  FORLI " << int(mrNone) << Dialogo::Nessuno << "" << "" << ""
@@ -277,7 +277,7 @@ void TestNuovoComune::dialogoRifiuta()
     // The plain message window.
     QCOMPARE(messaggi.mostrati().at(1).tipo, mtCustom);
     QCOMPARE(contaComuni(), righePrima);
-    QCOMPARE(ElencoComuni, kElencoIniziale);
+    QCOMPARE(ElencoComuni, kComuniIniziali);
     QCOMPARE(id, -7);
 }
 
@@ -307,7 +307,7 @@ void TestNuovoComune::erroreInserimento()
     QVERIFY2(errore.testo.startsWith(QStringLiteral("Impossibile inserire il nuovo Comune nell'archivio")), qPrintable(errore.testo));
     QVERIFY(errore.testo.contains(QStringLiteral("archivio in sola lettura")));
     QCOMPARE(errore.tipo, mtError);
-    QCOMPARE(ElencoComuni, kElencoIniziale);
+    QCOMPARE(ElencoComuni, kComuniIniziali);
     QCOMPARE(m_comune->text(), QStringLiteral("Borgo Fantasma"));
     QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
     QCOMPARE(id, -7);
@@ -349,7 +349,7 @@ void TestNuovoComune::ricercaFallita()
     QCOMPARE(messaggi.mostrati().first().tipo, mtError);
     QCOMPARE(id, -7);
     QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
-    QCOMPARE(ElencoComuni, kElencoIniziale);
+    QCOMPARE(ElencoComuni, kComuniIniziali);
 }
 
 void TestNuovoComune::regioniEProvince_data()
@@ -470,7 +470,7 @@ void TestNuovoComune::omonimoSenzaProvincia()
     QCOMPARE(m_comune->text(), digitato);
     QCOMPARE(m_provincia->text(), QStringLiteral("XX"));
     QCOMPARE(contaComuni(), righePrima);
-    QCOMPARE(ElencoComuni, kElencoIniziale);
+    QCOMPARE(ElencoComuni, kComuniIniziali);
 }
 
 void TestNuovoComune::nuovoOmonimo_data()
@@ -533,7 +533,7 @@ void TestNuovoComune::nuovoOmonimo()
     if (!aggiunto) {
         QCOMPARE(testiDopoConferma, (QStringList{kDomanda, QStringLiteral("Il Comune esiste già nell'archivio")}));
         QCOMPARE(id, -7);
-        QCOMPARE(ElencoComuni, kElencoIniziale);
+        QCOMPARE(ElencoComuni, kComuniIniziali);
         QCOMPARE(m_dati->IDComuneDaNome(QStringLiteral("Forlì")), idForli);
         return;
     }

@@ -112,7 +112,7 @@ void TestErroriScrivela::dialoghiFileInItaliano()
     QTRY_COMPARE(modello->type(modello->index(cartella.filePath(QStringLiteral("Lettere")))), QStringLiteral("Cartella"));
 }
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     ApplicazioneScrivela app(argc, argv);
     TestErroriScrivela prova;

@@ -200,7 +200,7 @@ void TestTuttiIComandiScrivela::tuttiIComandi()
         qWarning("Finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
 }
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     ApplicazioneComandi app(argc, argv);
     TestTuttiIComandiScrivela prova;

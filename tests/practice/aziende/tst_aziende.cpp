@@ -4,6 +4,7 @@
 #include "platform/SqliteItaliano.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "ArchivioDiProva.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,19 +19,6 @@ const QStringList kAziende{
     "Èdil Costruzioni", "Edilizia Moderna", "Rossi S.p.A.", "rossini srl",
 };
 
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-int conta(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
 QStringList nomi(ModelloAziende &m)
 {
     while (m.canFetchMore())
@@ -39,14 +27,6 @@ QStringList nomi(ModelloAziende &m)
     for (int i = 0; i < m.rowCount(); ++i)
         r << m.data(m.index(i, ModelloAziende::colRagioneSociale)).toString();
     return r;
-}
-
-int idDi(const QString &nome)
-{
-    QSqlQuery q(db());
-    q.prepare("SELECT IDAzienda FROM Aziende WHERE RagioneSociale = ?");
-    q.addBindValue(nome);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
 } // namespace
@@ -175,9 +155,9 @@ void TestAziende::comuneNellElenco()
     QCOMPARE(m.rowCount(), 2);
     QCOMPARE(m.data(m.index(0, ModelloAziende::colComune)).toString(), QString());
     QCOMPARE(m.data(m.index(1, ModelloAziende::colComune)).toString(), QStringLiteral("Forlì (FC)"));
-    QCOMPARE(m.IDAzienda(1), idDi(QStringLiteral("rossini srl")));
-    QCOMPARE(m.RigaAzienda(idDi(QStringLiteral("rossini srl"))), 1);
-    QCOMPARE(m.RigaAzienda(idDi(QStringLiteral("Delfino Trasporti"))), -1);
+    QCOMPARE(m.IDAzienda(1), idAzienda(QStringLiteral("rossini srl")));
+    QCOMPARE(m.RigaAzienda(idAzienda(QStringLiteral("rossini srl"))), 1);
+    QCOMPARE(m.RigaAzienda(idAzienda(QStringLiteral("Delfino Trasporti"))), -1);
 }
 
 void TestAziende::popolaAzienda(int idAzienda, int base)
@@ -200,8 +180,8 @@ void TestAziende::popolaAzienda(int idAzienda, int base)
 
 void TestAziende::eliminazioneACascata()
 {
-    const int rossi = idDi(QStringLiteral("Rossi S.p.A."));
-    const int rossini = idDi(QStringLiteral("rossini srl"));
+    const int rossi = idAzienda(QStringLiteral("Rossi S.p.A."));
+    const int rossini = idAzienda(QStringLiteral("rossini srl"));
     popolaAzienda(rossi, 100);
     popolaAzienda(rossini, 200);
 
@@ -250,7 +230,7 @@ void TestAziende::eliminazioneDopoUnaModificaAltrove()
 {
     QFETCH(QString, altrove);
     QFETCH(bool, eliminata);
-    const int rossi = idDi(QStringLiteral("Rossi S.p.A."));
+    const int rossi = idAzienda(QStringLiteral("Rossi S.p.A."));
     popolaAzienda(rossi, 100);
     ModelloAziende m;
     QVERIFY(m.Cerca(db(), QStringLiteral("rossi")));
@@ -362,7 +342,7 @@ void TestAziende::salvataggioTuttoONiente()
 {
     QFETCH(QString, altrove);
     QFETCH(bool, salvata);
-    const int rossi = idDi(QStringLiteral("Rossi S.p.A."));
+    const int rossi = idAzienda(QStringLiteral("Rossi S.p.A."));
     esegui(QStringLiteral("INSERT INTO AziendeTelefono (ID, IDAzienda, IDTipo, Numero) VALUES (100, %1, 1, '0543 1'),"
                           " (101, %1, 2, '333 1')").arg(rossi));
     RigaLetta azienda;

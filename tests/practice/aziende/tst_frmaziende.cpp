@@ -12,6 +12,7 @@
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -29,28 +30,7 @@
 
 namespace {
 
-const QStringList kAziende{"D'Amico & C.", "De%Santis Srl", "Èdil Costruzioni", "Rossi S.p.A.", "rossini srl"};
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-int conta(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-int idDi(const QString &nome)
-{
-    QSqlQuery q(db());
-    q.prepare("SELECT IDAzienda FROM Aziende WHERE RagioneSociale = ?");
-    q.addBindValue(nome);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
-}
+const QStringList kAziendeInserite{"D'Amico & C.", "De%Santis Srl", "Èdil Costruzioni", "Rossi S.p.A.", "rossini srl"};
 
 QStringList elenco(TfrmAziende &f)
 {
@@ -115,7 +95,7 @@ void TestFrmAziende::init()
     QSqlQuery q(db());
     q.prepare("INSERT INTO Aziende (RagioneSociale, IndirizzoSede, NumeroCivicoSede, CAPSede, IDComuneSede,"
               " IDComuneFatturazione, PIVA) VALUES (?, ?, '12', '47121', 0, 0, '01234567890')");
-    for (const QString &nome : kAziende) {
+    for (const QString &nome : kAziendeInserite) {
         q.addBindValue(nome);
         q.addBindValue(QStringLiteral("Via ") + nome.left(4));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
@@ -148,8 +128,8 @@ void TestFrmAziende::apertura()
     QCOMPARE(f.windowTitle(), QStringLiteral("Archivio Aziende"));
     QCOMPARE(f.objectName(), QLatin1String(kFrmAziende));
     QCOMPARE(f.property("contestoAiuto").toInt(), 13);
-    QCOMPARE(elenco(f), kAziende);
-    QCOMPARE(corrente(f), kAziende.first());
+    QCOMPARE(elenco(f), kAziendeInserite);
+    QCOMPARE(corrente(f), kAziendeInserite.first());
     // Two columns: the name and the address.
     int visibili = 0;
     for (int c = 0; c < f.modello()->columnCount(); ++c)
@@ -167,7 +147,7 @@ void TestFrmAziende::ricercaDigitata_data()
     QTest::newRow("percento") << "de%" << QStringList{"De%Santis Srl"};
     QTest::newRow("accento") << "EDIL" << QStringList{"Èdil Costruzioni"};
     QTest::newRow("minuscole") << "ross" << QStringList{"Rossi S.p.A.", "rossini srl"};
-    QTest::newRow("solo spazi") << "  " << kAziende;
+    QTest::newRow("solo spazi") << "  " << kAziendeInserite;
 }
 
 void TestFrmAziende::ricercaDigitata()
@@ -181,7 +161,7 @@ void TestFrmAziende::ricercaDigitata()
     QCOMPARE(elenco(f), attese);
     QCOMPARE(corrente(f), attese.first());
     f.txtCerca->clear();
-    QCOMPARE(elenco(f), kAziende);
+    QCOMPARE(elenco(f), kAziendeInserite);
     QVERIFY(messaggi.mostrati().isEmpty());
 }
 
@@ -202,7 +182,7 @@ void TestFrmAziende::comandiSuElencoVuoto()
     QTest::mouseDClick(f.GridAziende->viewport(), Qt::LeftButton);
     QVERIFY(messaggi.mostrati().isEmpty());
     QCOMPARE(aperte, 0);
-    QCOMPARE(conta("SELECT COUNT(*) FROM Aziende"), int(kAziende.size()));
+    QCOMPARE(conta("SELECT COUNT(*) FROM Aziende"), int(kAziendeInserite.size()));
 }
 
 void TestFrmAziende::finestreDellAzienda_data()
@@ -229,7 +209,7 @@ void TestFrmAziende::finestreDellAzienda()
     f.show();
     seleziona(f, QStringLiteral("Rossi S.p.A."));
     f.findChild<QPushButton *>(pulsante)->click();
-    QCOMPARE(aperta, idDi(QStringLiteral("Rossi S.p.A.")));
+    QCOMPARE(aperta, idAzienda(QStringLiteral("Rossi S.p.A.")));
     QCOMPARE(genitore, &f);
     QVERIFY(messaggi.mostrati().isEmpty());
 }
@@ -286,7 +266,7 @@ void TestFrmAziende::elimina_data()
 void TestFrmAziende::elimina()
 {
     QFETCH(int, risposta);
-    const int rossi = idDi(QStringLiteral("Rossi S.p.A."));
+    const int rossi = idAzienda(QStringLiteral("Rossi S.p.A."));
     esegui(QStringLiteral("INSERT INTO AziendeTelefono (IDAzienda, IDTipo, Numero) VALUES (%1, 1, '0543 1')").arg(rossi));
     esegui(QStringLiteral("INSERT INTO Reparti (IDReparto, IDAzienda, Descrizione) VALUES (7, %1, 'Magazzino')").arg(rossi));
     esegui("INSERT INTO MansioniReparti (IDMansione, IDReparto, Descrizione) VALUES (8, 7, 'Carrellista')");
@@ -379,9 +359,9 @@ void TestFrmAziende::nuovaAbbandonata()
         QTest::mouseClick(d->findChild<QPushButton *>("btAnnulla"), Qt::LeftButton);
     });
     f.SBNew->click();
-    QCOMPARE(righeAperto, int(kAziende.size()) + 1);
-    QCOMPARE(conta("SELECT COUNT(*) FROM Aziende"), int(kAziende.size()));
-    QCOMPARE(elenco(f), kAziende);
+    QCOMPARE(righeAperto, int(kAziendeInserite.size()) + 1);
+    QCOMPARE(conta("SELECT COUNT(*) FROM Aziende"), int(kAziendeInserite.size()));
+    QCOMPARE(elenco(f), kAziendeInserite);
     QCOMPARE(corrente(f), QStringLiteral("Èdil Costruzioni"));
     QVERIFY(messaggi.mostrati().isEmpty());
 }
@@ -465,7 +445,7 @@ void TestFrmAziende::dallaFinestraPrincipale()
         auto *lista = qobject_cast<TfrmAziende *>(principale.FinestraAperta(QLatin1String(kFrmAziende)));
         QVERIFY(lista);
         QVERIFY(qobject_cast<QMdiSubWindow *>(lista->parentWidget()));
-        QCOMPARE(elenco(*lista), kAziende);
+        QCOMPARE(elenco(*lista), kAziendeInserite);
         // Opened among the others, with a street name of the longest: every
         // column readable, the list clear of the buttons.
         QVERIFY(QTest::qWaitForWindowExposed(lista));

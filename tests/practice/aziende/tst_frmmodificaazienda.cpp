@@ -7,6 +7,7 @@
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,24 +26,6 @@ namespace {
 const QString kSalvare = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kComuneSconosciuto =
     QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?");
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-QVariant valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
-int conta(const QString &sql)
-{
-    return valore(sql).toInt();
-}
 
 int idComune(const QString &nome)
 {

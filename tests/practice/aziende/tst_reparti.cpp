@@ -11,6 +11,7 @@
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,9 +23,6 @@
 
 namespace {
 // Services of the seed catalogue.
-const int kAudiometria = 7;
-const int kSpirometria = 8;
-const int kEcg = 9;
 const int kAzienda = 1;
 } // namespace
 

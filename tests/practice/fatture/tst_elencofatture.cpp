@@ -3,17 +3,13 @@
 #include "practice/fatture/ElencoFatture.h"
 #include "practice/fatture/Fatture.h"
 #include "AmbienteTest.h"
+#include "ArchivioDiProva.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace {
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "practice/fatture/Fatture.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "ArchivioDiProva.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,12 +29,7 @@ namespace {
 const char *const kVariabileFiglio = "OCUPRA_TEST_FATTURE_ARCHIVIO";
 const int kFattureProcesso = 200;
 
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-QVariant valore(const QString &sql)
+QVariant valoreOErrore(const QString &sql)
 {
     QSqlQuery q(db());
     if (!q.exec(sql) || !q.next())
@@ -287,8 +283,8 @@ void TestFatture::numeri()
     QList<VoceFattura> voci;
     QVERIFY2(SalvaFattura(db(), &nuova, &voci, &errore), qPrintable(errore));
     QCOMPARE(nuova.numero, atteso);
-    QCOMPARE(valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(nuova.id)).toInt(), atteso);
-    QCOMPARE(valore(QStringLiteral("SELECT Data FROM Fatture WHERE IDFattura = %1").arg(nuova.id)).toString(),
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(nuova.id)).toInt(), atteso);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT Data FROM Fatture WHERE IDFattura = %1").arg(nuova.id)).toString(),
              data.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -349,7 +345,7 @@ void TestFatture::numeroDigitatoGiaPresente()
         f = fattura(1, QDate(2026, 3, 1 + i));
         QVERIFY(SalvaFattura(db(), &f, &nessuna, &errore));
     }
-    const int prima = valore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt();
+    const int prima = valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt();
     DatiFattura modificata = f;
     modificata.numero = numero;
     modificata.data = data;
@@ -357,13 +353,13 @@ void TestFatture::numeroDigitatoGiaPresente()
     QList<VoceFattura> voci{voceLibera(QStringLiteral("Visita"), 500000)};
     const bool salvata = SalvaFattura(db(), &modificata, &voci, &errore);
     QCOMPARE(salvata, messaggio.isEmpty());
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), prima);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), prima);
     const QString intestatario =
-        valore(QStringLiteral("SELECT RagioneSociale FROM Fatture WHERE IDFattura = %1").arg(f.id)).toString();
-    const int righe = valore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\" WHERE IDFattura = %1").arg(f.id)).toInt();
+        valoreOErrore(QStringLiteral("SELECT RagioneSociale FROM Fatture WHERE IDFattura = %1").arg(f.id)).toString();
+    const int righe = valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\" WHERE IDFattura = %1").arg(f.id)).toInt();
     if (salvata) {
         QCOMPARE(intestatario, QStringLiteral("Nuovo intestatario"));
-        QCOMPARE(valore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(f.id)).toInt(), numero);
+        QCOMPARE(valoreOErrore(QStringLiteral("SELECT Numero FROM Fatture WHERE IDFattura = %1").arg(f.id)).toInt(), numero);
         QCOMPARE(righe, 1);
     } else {
         QCOMPARE(errore, messaggio);
@@ -382,8 +378,8 @@ void TestFatture::senzaData()
     QVERIFY(!SalvaFattura(db(), &f, &voci, &errore));
     QCOMPARE(errore, QStringLiteral("E' necessario inserire la data della fattura."));
     QCOMPARE(f.id, qint64(0));
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 0);
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt(), 0);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 0);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt(), 0);
 }
 
 void TestFatture::salvataggioDelleVoci()
@@ -437,8 +433,8 @@ void TestFatture::eliminazioneConLeVoci()
     QVERIFY(SalvaFattura(db(), &a, &vociA, &errore));
     QVERIFY(SalvaFattura(db(), &b, &vociB, &errore));
     QVERIFY2(EliminaFattura(db(), a.id, &errore), qPrintable(errore));
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 1);
-    QCOMPARE(valore(QStringLiteral("SELECT group_concat(DescrizioneLibera) FROM \"Voci in Fattura\"")).toString(),
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 1);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT group_concat(DescrizioneLibera) FROM \"Voci in Fattura\"")).toString(),
              QStringLiteral("B1"));
     // The key of a deleted invoice is never handed out again.
     DatiFattura c = fattura(1, QDate(2026, 6, 3));
@@ -478,18 +474,18 @@ void TestFatture::modificataAltrove()
     voci.append(voceLibera(QStringLiteral("Esame"), 100000));
     const bool salvata = SalvaFattura(db(), &modificata, &voci, &errore, &letta);
     QCOMPARE(salvata, altrove.isEmpty());
-    const int righe = valore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt();
+    const int righe = valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt();
     if (salvata) {
-        QCOMPARE(valore(QStringLiteral("SELECT Indirizzo FROM Fatture")).toString(), QStringLiteral("Via Emilia 1"));
+        QCOMPARE(valoreOErrore(QStringLiteral("SELECT Indirizzo FROM Fatture")).toString(), QStringLiteral("Via Emilia 1"));
         QCOMPARE(righe, 2);
         // The read row now holds what was saved: saving again is allowed.
         modificata.importoTotale = 600000;
         QVERIFY2(SalvaFattura(db(), &modificata, &voci, &errore, &letta), qPrintable(errore));
-        QCOMPARE(valore(QStringLiteral("SELECT ImportoTotale FROM Fatture")).toLongLong(), qint64(600000));
+        QCOMPARE(valoreOErrore(QStringLiteral("SELECT ImportoTotale FROM Fatture")).toLongLong(), qint64(600000));
     } else {
         QVERIFY2(errore.startsWith(QStringLiteral("Impossibile salvare la fattura numero 1: ")), qPrintable(errore));
         QCOMPARE(righe, 1);
-        QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture WHERE Indirizzo IS NOT NULL")).toInt(), 0);
+        QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture WHERE Indirizzo IS NOT NULL")).toInt(), 0);
     }
 }
 
@@ -501,7 +497,7 @@ void TestFatture::indiceUnicoUltimaDifesa()
     QVERIFY(!q.exec(QStringLiteral("INSERT INTO Fatture (Numero, Data, IDMedico) VALUES (1, '2026-12-31', 1)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Fatture (Numero, Data, IDMedico) VALUES (1, '2027-01-01', 1)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO Fatture (Numero, Data, IDMedico) VALUES (1, '2026-01-01', 0)")));
-    QCOMPARE(valore(QStringLiteral("SELECT EsenteIVA || BolloEsenteIVA || IDPazienteCorrelato || ImportoTotale"
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT EsenteIVA || BolloEsenteIVA || IDPazienteCorrelato || ImportoTotale"
                                    " FROM Fatture WHERE IDMedico = 0")).toString(),
              QStringLiteral("1000"));
 }
@@ -536,14 +532,14 @@ void TestFatture::dueProcessiInsieme()
         QCOMPARE(p->exitCode(), 0);
     }
     qDeleteAll(processi);
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 2 * kFattureProcesso);
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(DISTINCT Numero) FROM Fatture")).toInt(), 2 * kFattureProcesso);
-    QCOMPARE(valore(QStringLiteral("SELECT MIN(Numero) || '-' || MAX(Numero) FROM Fatture")).toString(),
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM Fatture")).toInt(), 2 * kFattureProcesso);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(DISTINCT Numero) FROM Fatture")).toInt(), 2 * kFattureProcesso);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT MIN(Numero) || '-' || MAX(Numero) FROM Fatture")).toString(),
              QStringLiteral("1-%1").arg(2 * kFattureProcesso));
-    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt(), 2 * kFattureProcesso);
+    QCOMPARE(valoreOErrore(QStringLiteral("SELECT COUNT(*) FROM \"Voci in Fattura\"")).toInt(), 2 * kFattureProcesso);
 }
 
-int main(int argc, char *argv[])
+PRINCIPALE_DI_PROVA(argc, argv)
 {
     const QString figlio = qEnvironmentVariable(kVariabileFiglio);
     if (!figlio.isEmpty()) {

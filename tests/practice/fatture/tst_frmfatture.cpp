@@ -13,6 +13,7 @@
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,17 +33,6 @@ namespace {
 const int kBianchi = 101;   // physician
 const int kVerdi = 102;     // administrator
 const int kSegretaria = 103;
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-int conta(const QString &sql)
-{
-    QSqlQuery q(db());
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
 
 QStringList anni(const TfrmFatture &f)
 {

@@ -17,6 +17,7 @@
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,22 +49,6 @@ QString kDataObbligatoria()
 }
 const QString kComuneSconosciuto =
     QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?");
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-QVariant valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
-
-int conta(const QString &sql)
-{
-    return valore(sql).toInt();
-}
 
 int idComune(const QString &nome)
 {

@@ -5,6 +5,7 @@
 #include "practice/fatture/FrmModificaVoceFattura.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,19 +20,8 @@
 
 namespace {
 
-const int kVisita = 990001;     // 50,00
+const int kCodiceVisita = 990001;     // 50,00
 const int kGratuita = 990002;   // no tariff: never offered
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-QVariant valore(const QString &sql)
-{
-    QSqlQuery q(db());
-    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-}
 
 QStringList righeScelta(const TfrmSelezioneSemplice &s)
 {
@@ -75,7 +65,7 @@ void TestFrmModificaVoceFattura::init()
     QVERIFY2(m_amb->apriArchivio(&errore), qPrintable(errore));
     esegui(QStringLiteral("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, Tariffa) VALUES"
                           " (%1, 'Visita zeta medica', 500000), (%2, 'Visita zeta gratuita', 0)")
-               .arg(kVisita)
+               .arg(kCodiceVisita)
                .arg(kGratuita));
     esegui("DELETE FROM \"Voci Personali\"");
     esegui("INSERT INTO \"Voci Personali\" (Descrizione, Tariffa) VALUES ('Relazione sanitaria', 1200000)");
@@ -170,7 +160,7 @@ void TestFrmModificaVoceFattura::scelta()
     f.btConfermaClick();
     QVERIFY(f.Confermata());
     QCOMPARE(f.Voce.tipo, prestazione ? int(tvPrestazione) : int(tvVocePersonale));
-    QCOMPARE(f.Voce.codice, prestazione ? kVisita : m_vocePersonale);
+    QCOMPARE(f.Voce.codice, prestazione ? kCodiceVisita : m_vocePersonale);
     QCOMPARE(f.Voce.quantita, 2);
     QCOMPARE(f.Voce.descrizione, descrizione);
     QCOMPARE(valore("SELECT COUNT(*) FROM \"Voci Personali\"").toInt(), personaliPrima);
@@ -221,7 +211,7 @@ void TestFrmModificaVoceFattura::modificaEAnnulla()
     TfrmModificaVoceFattura f;
     f.InModifica = true;
     f.Voce.tipo = tvPrestazione;
-    f.Voce.codice = kVisita;
+    f.Voce.codice = kCodiceVisita;
     f.Voce.quantita = 4;
     f.show();
     QVERIFY(!f.Modificato());

@@ -11,6 +11,7 @@
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/StampaFattura.h"
 #include "AmbienteTest.h"
+#include "ArchivioDiProva.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -25,12 +26,6 @@
 using PagineRighe = QList<int>;
 
 namespace {
-
-void esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral("\n") + sql));
-}
 
 VoceFattura voce(const QString &descrizione, qint64 prezzo, int quantita)
 {

@@ -13,6 +13,7 @@
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,19 +32,6 @@ namespace {
 const QDate kGiorno(2026, 6, 15);
 const int kMedicoCorrente = 1;
 const int kMedicoStudio = 2;
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
-
-int conta(const QString &sql)
-{
-    QSqlQuery q(db());
-    if (!q.exec(sql) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
 
 // The stored row's fields, as text.
 QVariantMap riga(qint64 id)

@@ -6,6 +6,7 @@
 #include "practice/protocollo/Protocollo.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -19,23 +20,7 @@
 
 namespace {
 
-// Services of the seed catalogue and periodicities of the seed rows.
-const int kAudiometria = 7;   // "Esame audiometrico tonale"
-const int kSpirometria = 8;   // "Spirometria semplice"
-const int kEcg = 9;           // "Elettrocardiogramma"
-const int kSemestrale = 2;
-const int kAnnuale = 3;
-const int kBiennale = 4;
-const int kPreventivo = 1;
-const int kAlBisogno = 8;
-const int kApprofondimento = 9;
-
 const QString kLungo = QStringLiteral("Esposizione a vapori di solventi organici aromatici durante la verniciatura");
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
 
 QString righe(const QList<RigaProtocollo> &elenco)
 {

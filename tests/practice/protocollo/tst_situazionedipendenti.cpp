@@ -7,6 +7,7 @@
 #include "practice/protocollo/SituazioneDipendenti.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -23,22 +24,10 @@
 
 namespace {
 
-const int kSpirometria = 8; // seed service
-// Seed periodicities.
-const int kPreventivo = 1;
-const int kAnnuale = 3;
-const int kBiennale = 4;
-const int kSemestrale = 2;
-const int kAlBisogno = 8;
 // One the test adds, with a description longer than the list shows.
 const int kLunga = 20;
 // The day the tests run on: after every visit but one of the next ones.
 const QDate kOggi(2010, 12, 1);
-
-QSqlDatabase db()
-{
-    return frmDatiStile->cnCartellaClinica();
-}
 
 QString riga(const DipendenteSituazione &d)
 {

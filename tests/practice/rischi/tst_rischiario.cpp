@@ -14,6 +14,7 @@
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,13 +32,7 @@
 
 namespace {
 // Services of the seed catalogue.
-const int kAudiometria = 7;      // "Esame audiometrico tonale"
-const int kSpirometria = 8;      // "Spirometria semplice"
-const int kEcg = 9;              // "Elettrocardiogramma"
 // Periodicities of the seed rows.
-const int kSemestrale = 2;
-const int kAnnuale = 3;
-const int kBiennale = 4;
 } // namespace
 
 class TestRischiario : public QObject

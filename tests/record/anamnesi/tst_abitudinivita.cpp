@@ -24,7 +24,6 @@
 #include <QtTest>
 
 namespace {
-const QString kSalvare = QStringLiteral("Voui Salvare le modifiche ?");
 const QString kDataNonValida = QStringLiteral("La data inizio immessa non è valida, inserire una data valida!");
 } // namespace
 

@@ -28,7 +28,6 @@
 #include <QtTest>
 
 namespace {
-const QString kSalvare = QStringLiteral("Voui Salvare le modifiche ?");
 
 // The list as the window of the lists edits it (the education levels are
 // offered in the other edition only, but both have them).

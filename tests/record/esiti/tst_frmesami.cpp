@@ -37,6 +37,7 @@ private slots:
     void albero();
     void filtro();
     void apriMantieneLaRiga();
+    void esitoPiuLungoAllargaLaColonna();
     void monitoraggio();
     void diarioAllaChiusura_data();
     void diarioAllaChiusura();
@@ -213,6 +214,30 @@ void TestFrmEsami::apriMantieneLaRiga()
     f->SBApriEsitoClick();
     QCOMPARE(m_msg->testi(), QStringList{"La funzione non è ancora disponibile."});
     QCOMPARE(f->IDEsitoCorrente(), m_visita);
+}
+
+void TestFrmEsami::esitoPiuLungoAllargaLaColonna()
+{
+    // The list opens with nothing longer than "Non inserito" in "Esito"; the
+    // editor then adds the outcome's first picture.
+    esegui(QString("DELETE FROM \"Esiti Multimediali\" WHERE IDEsitoGen = %1").arg(m_ecg));
+    RegistraEditorEsito([&](QWidget *, const QSqlDatabase &d, int idEsitoGen) {
+        QSqlQuery q(d);
+        return q.exec(QString("INSERT INTO \"Esiti Multimediali\" (IDEsitoGen, TipoMM) VALUES (%1, 'I')").arg(idEsitoGen));
+    });
+    auto *f = apri();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QVERIFY(f->SelezionaEsito(m_ecg));
+    const int prima = f->tvEsiti->columnWidth(TfrmRichiesteAccertamenti::colEsito);
+    QTest::mouseClick(f->btApri, Qt::LeftButton);
+    const QTreeWidgetItem *voce = f->tvEsiti->currentItem();
+    QVERIFY(voce);
+    QCOMPARE(voce->text(TfrmRichiesteAccertamenti::colEsito), QStringLiteral("un esito MM inserito"));
+    const int serve = f->tvEsiti->fontMetrics().horizontalAdvance(voce->text(TfrmRichiesteAccertamenti::colEsito));
+    QVERIFY2(f->tvEsiti->columnWidth(TfrmRichiesteAccertamenti::colEsito) > serve,
+             qPrintable(QString("%1 px per %2 px di testo (prima %3)")
+                            .arg(f->tvEsiti->columnWidth(TfrmRichiesteAccertamenti::colEsito)).arg(serve).arg(prima)));
+    QVERIFY(prima <= serve);
 }
 
 void TestFrmEsami::monitoraggio()

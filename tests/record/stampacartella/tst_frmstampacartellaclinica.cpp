@@ -17,6 +17,7 @@
 #include "record/stampacartella/FrmStampaCartellaClinica.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
+#include "ArchivioDiProva.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -32,13 +33,6 @@
 #include <QtTest>
 
 namespace {
-
-void esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
 
 QString testoPdf(const QString &file)
 {

@@ -13,6 +13,7 @@
 #include "record/CollegamentiCartella.h"
 #include "record/stampacartella/StampaCartella.h"
 #include "AmbienteTest.h"
+#include "ArchivioDiProva.h"
 
 #include <QDir>
 #include <QProcess>
@@ -25,14 +26,7 @@
 
 namespace {
 
-void esegui(const QString &sql)
-{
-    QSqlQuery q(frmDatiStile->cnCartellaClinica());
-    if (!q.exec(sql))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-}
-
-QVariant valore(const QString &sql)
+QVariant valoreLetto(const QString &sql)
 {
     QSqlQuery q(frmDatiStile->cnCartellaClinica());
     if (!q.exec(sql) || !q.next())
@@ -241,7 +235,7 @@ void TestStampaCartella::anagraficaPerEdizione()
     QFETCH(bool, occupazionale);
     m_amb->impostaVariante(occupazionale);
     esegui("UPDATE Anagrafica SET ID_Grado_istruzione = 2 WHERE IDPaziente = 1");
-    const QString grado = valore("SELECT Descrizione FROM ListaGradoIstruzione WHERE ID = 2").toString();
+    const QString grado = valoreLetto("SELECT Descrizione FROM ListaGradoIstruzione WHERE ID = 2").toString();
     QVERIFY(!grado.isEmpty());
     const QString t = semplice(solo({&SezioniCartella::Anagrafica}));
     for (const char *atteso : {"Dati Anagrafici", "Paziente: Mario Rossi", "Data di Nascita: 20/05/1980",
@@ -256,12 +250,12 @@ void TestStampaCartella::anagraficaPerEdizione()
 
 void TestStampaCartella::vaccinazioni()
 {
-    const QString vaccino = valore("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 1").toString();
-    const QString altro = valore("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 2").toString();
-    const QString terzo = valore("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 3").toString();
-    const QString dose = valore("SELECT Descrizione FROM ListaDosiVaccinazione WHERE IDNumeroDoseVaccinazione = 1")
+    const QString vaccino = valoreLetto("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 1").toString();
+    const QString altro = valoreLetto("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 2").toString();
+    const QString terzo = valoreLetto("SELECT Nome FROM ListaVaccini WHERE IDVaccino = 3").toString();
+    const QString dose = valoreLetto("SELECT Descrizione FROM ListaDosiVaccinazione WHERE IDNumeroDoseVaccinazione = 1")
                              .toString();
-    const QString reazione = valore("SELECT Descrizione FROM ListaReazioniVaccinazione"
+    const QString reazione = valoreLetto("SELECT Descrizione FROM ListaReazioniVaccinazione"
                                     " WHERE IDReazioneVaccinazione = 1").toString();
     QVERIFY(!vaccino.isEmpty() && !altro.isEmpty() && !terzo.isEmpty() && !dose.isEmpty() && !reazione.isEmpty());
     // Done at 43 years and 9 months; one not done; one whose vaccine is no
@@ -295,7 +289,7 @@ void TestStampaCartella::vaccinazioni()
 
 void TestStampaCartella::problemi()
 {
-    const QString stato = valore("SELECT Descrizione FROM ListaStatoPatologia WHERE ID = 2").toString();
+    const QString stato = valoreLetto("SELECT Descrizione FROM ListaStatoPatologia WHERE ID = 2").toString();
     QSqlQuery q(frmDatiStile->cnStandards());
     QVERIFY(q.exec("SELECT ID, Descrizione FROM PatologieCIM WHERE hafigli = 0 ORDER BY ID LIMIT 1") && q.next());
     const int cim = q.value(0).toInt();
@@ -756,7 +750,7 @@ void TestStampaCartella::riempiTutto()
     QSqlQuery q(frmDatiStile->cnStandards());
     QVERIFY(q.exec("SELECT ID FROM PatologieCIM WHERE hafigli = 0 ORDER BY ID LIMIT 1") && q.next());
     const int cim = q.value(0).toInt();
-    const int esenzione = valore("SELECT MIN(IDEsenzione) FROM ListaEsenzioni").toInt();
+    const int esenzione = valoreLetto("SELECT MIN(IDEsenzione) FROM ListaEsenzioni").toInt();
     esegui(QStringLiteral("INSERT INTO Esenzioni (IDPaziente, IDEsenzione, CodiceAssegnato) VALUES (1, %1, 'E1')")
                .arg(esenzione));
     esegui("INSERT INTO AnamnesiFisiologicaGenerale (IDPaziente, IDGruppoSanguigno) VALUES (1, 1)");
