@@ -18,6 +18,8 @@ const char *const kProprietaContesto = "contestoAiuto";
 const char *const kProprietaFileAiuto = "fileAiuto";
 const char *const kNomeTastoAiuto = "tastoAiutoF1";
 
+QString g_fileAiutoProgramma;
+
 // Keeps the window's F1 shortcut live only while the window stands alone: an
 // MDI child's would clash with the main window's F1 action.
 class SentinellaTastoAiuto : public QObject
@@ -75,11 +77,22 @@ void installaFiltroTastoAiuto()
 
 }  // namespace
 
+void ImpostaFileAiutoProgramma(const QString &fileAiuto)
+{
+    g_fileAiutoProgramma = fileAiuto.trimmed();
+}
+
+QString FileAiutoProgramma()
+{
+    return g_fileAiutoProgramma;
+}
+
 QString CartellaAiuto(const QString &fileAiuto)
 {
     QString cartella = QStringLiteral("Aiuto");
-    if (!fileAiuto.trimmed().isEmpty()) {
-        const QFileInfo f(fileAiuto.trimmed());
+    const QString libro = fileAiuto.trimmed().isEmpty() ? g_fileAiutoProgramma : fileAiuto.trimmed();
+    if (!libro.isEmpty()) {
+        const QFileInfo f(libro);
         cartella = f.path() == QLatin1String(".") ? f.completeBaseName()
                                                   : f.path() + QLatin1Char('/') + f.completeBaseName();
     }

@@ -10,10 +10,17 @@ class QWidget;
 //
 // fileAiuto, when given, names another help book: its pages live in the
 // folder of the same name without extension ("Editor.chm" -> "Editor"),
-// beside the executable unless the name is an absolute path.
+// beside the executable unless the name is an absolute path. Not given, it
+// is the program's own help book (FileAiutoProgramma).
 //
 // A missing page is reported to the user; returns whether the page was opened.
 bool ApriAiuto(int contesto, const QString &fileAiuto = QString());
+
+// The program's own help book: the one of every window that names none and
+// of the message boxes. Empty (the default): the folder "Aiuto" beside the
+// executable. Each edition sets its own as start-up begins (FrmIntro.h).
+void ImpostaFileAiutoProgramma(const QString &fileAiuto);
+QString FileAiutoProgramma();
 
 // The context of the guide's contents (Help › "Sommario"): it opens the
 // contents page itself, as context 0 does.
@@ -21,7 +28,7 @@ constexpr int kContestoSommarioAiuto = 33;
 
 // The page ApriAiuto would open for the context (whether or not it exists).
 QString PaginaAiuto(int contesto, const QString &fileAiuto = QString());
-// The folder of a help book ("" : the program's own).
+// The folder of a help book ("": the program's own).
 QString CartellaAiuto(const QString &fileAiuto = QString());
 
 // Gives a widget its help context (and, optionally, its help book). F1

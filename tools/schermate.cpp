@@ -5,7 +5,9 @@
 // an appointment), opens each window at a fixed size and writes its picture,
 // scaled to at most 900 pixels wide, as an 8-bit PNG.
 //
-//   schermate <folder>      (tools/schermate.sh writes into data/aiuto/immagini)
+//   schermate <folder>            (tools/schermate.sh writes into data/aiuto/immagini)
+//   schermate <folder> Clinora    the general-practice edition's pictures of the
+//                                 windows it shows otherwise (data/aiuto/Clinora/immagini)
 
 #include "core/archivi/DatiStile.h"
 #include "core/avvio/Avvio.h"
@@ -48,6 +50,8 @@ namespace {
 const int kLarghezzaMassima = 900;
 
 bool g_esecuzioneRiuscita = true;
+// The pictures to write (empty: all of them).
+QStringList g_soltanto;
 
 void segnala(const QString &testo)
 {
@@ -84,7 +88,7 @@ struct Campione {
 // The practice the pictures show: one physician, one company with its
 // department, job role, risk and protocol, one worker with visits and
 // outcomes, an invoice and an appointment.
-Campione preparaArchivio()
+Campione preparaArchivio(bool occupazionale)
 {
     Campione c;
     esegui(QStringLiteral("INSERT INTO Medici (IDMedico, UserName, Nome, Cognome) VALUES (101, 'verdi', 'Anna', 'Verdi')"));
@@ -101,9 +105,10 @@ Campione preparaArchivio()
     esegui(QStringLiteral("INSERT INTO MansioniReparti (IDReparto, Descrizione) VALUES (%1, 'Saldatore')").arg(c.reparto));
     c.mansione = valore(QStringLiteral("SELECT IDMansione FROM MansioniReparti WHERE Descrizione = 'Saldatore'")).toInt();
     esegui(QStringLiteral("INSERT INTO Prestazioni (CodicePrestazione, Descrizione, TipoPrestazione, IDCategoria, TipoValore,"
-                          " IDUDM, Tariffa) VALUES (990001, 'Visita medica del lavoro', 'S', 3, 'A', NULL, 500000),"
+                          " IDUDM, Tariffa) VALUES (990001, '%1', 'S', 3, 'A', NULL, 500000),"
                           " (990002, 'Audiometria', 'S', 2, 'A', NULL, 300000),"
-                          " (990003, 'Glicemia', 'S', 1, 'N', 1, 0)"));
+                          " (990003, 'Glicemia', 'S', 1, 'N', 1, 0)")
+               .arg(occupazionale ? QStringLiteral("Visita medica del lavoro") : QStringLiteral("Visita domiciliare")));
     esegui(QStringLiteral("INSERT INTO \"Valori di Riferimento\" (CodicePrestazione, Sesso, IDClasseEta, TipoIntervallo,"
                           " ValoreMin, ValoreMax) VALUES (990003, 'E', 1, 'M', 70, 110)"));
     esegui(QStringLiteral("INSERT INTO Rischi (IDRischio, Descrizione) VALUES (1, 'Rumore'), (2, 'Fumi di saldatura')"));
@@ -140,14 +145,18 @@ Campione preparaArchivio()
     DatiFattura f;
     f.idMedico = 101;
     f.data = QDate(2025, 3, 14);
-    f.ragioneSociale = QStringLiteral("Officine Rossi S.r.l.");
-    f.esenteIva = false;
-    f.iva = 22;
-    QList<VoceFattura> voci(2);
+    // The general practitioner bills the patient, for what the health
+    // service does not pay.
+    f.ragioneSociale = occupazionale ? QStringLiteral("Officine Rossi S.r.l.") : QStringLiteral("Mario Rossi");
+    f.esenteIva = !occupazionale;
+    f.iva = occupazionale ? 22 : 0;
+    QList<VoceFattura> voci(occupazionale ? 2 : 1);
     voci[0].codice = 990001;
-    voci[0].quantita = 3;
-    voci[1].codice = 990002;
-    voci[1].quantita = 3;
+    voci[0].quantita = occupazionale ? 3 : 1;
+    if (occupazionale) {
+        voci[1].codice = 990002;
+        voci[1].quantita = 3;
+    }
     if (!SalvaFattura(frmDatiStile->cnCartellaClinica(), &f, &voci, &errore)) {
         segnala(errore);
         g_esecuzioneRiuscita = false;
@@ -156,14 +165,22 @@ Campione preparaArchivio()
 
     esegui(QStringLiteral("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio')"));
     esegui(QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, IDRisorsa, Titolo) VALUES"
-                          " ('2025-03-17 10:00:00', '2025-03-17 10:30:00', 10, 'Rossi Mario - visita periodica'),"
-                          " ('2025-03-18 11:00:00', '2025-03-18 11:30:00', 10, 'Bianchi Giulia - visita preventiva')"));
+                          " ('2025-03-17 10:00:00', '2025-03-17 10:30:00', 10, 'Rossi Mario - %1'),"
+                          " ('2025-03-18 11:00:00', '2025-03-18 11:30:00', 10, 'Bianchi Giulia - %2')")
+               .arg(occupazionale ? QStringLiteral("visita periodica") : QStringLiteral("controllo pressione"),
+                    occupazionale ? QStringLiteral("visita preventiva") : QStringLiteral("visita domiciliare")));
+    if (!occupazionale)
+        esegui(QStringLiteral("INSERT INTO Scadenze (IDPaziente, Data, Descrizione, Segnala, Rispettata) VALUES"
+                              " (%1, '2025-06-17', 'Controllo pressione', 0, 0)")
+                   .arg(c.paziente));
     return c;
 }
 
 // Writes the window's picture; the window is shown at the given size first.
 void fotografa(QWidget *finestra, const QSize &dimensione, const QString &cartella, const QString &nome)
 {
+    if (!g_soltanto.isEmpty() && !g_soltanto.contains(nome))
+        return;
     if (!finestra) {
         segnala(nome + QStringLiteral(": the window did not open"));
         g_esecuzioneRiuscita = false;
@@ -198,17 +215,24 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) {
-        segnala(QStringLiteral("usage: schermate <folder>"));
+    if (argc < 2 || (argc > 2 && qstrcmp(argv[2], "Clinora") != 0)) {
+        segnala(QStringLiteral("usage: schermate <folder> [Clinora]"));
         return 2;
     }
+    const bool occupazionale = argc == 2;
+    // The general-practice edition's windows that look otherwise: the
+    // status bar, the patient list's filters, the invoice's addressee, the
+    // appointments of its sample. The rest are the common pictures.
+    if (!occupazionale)
+        g_soltanto = {QStringLiteral("principale"), QStringLiteral("pazienti"), QStringLiteral("fattura"),
+                      QStringLiteral("agenda")};
     const QString cartella = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!QDir().mkpath(cartella)) {
         segnala(cartella + QStringLiteral(": cannot be created"));
         return 1;
     }
 
-    AmbienteTest ambiente;
+    AmbienteTest ambiente(occupazionale);
     QString errore;
     if (!ambiente.apriArchivio(&errore)) {
         segnala(errore);
@@ -219,7 +243,7 @@ int main(int argc, char *argv[])
     CollegaFasiAvvio();
     CollegaCartellaClinica();
     CollegaStudio();
-    const Campione c = preparaArchivio();
+    const Campione c = preparaArchivio(occupazionale);
     if (!ImpostaPazienteCorrente(c.paziente)) {
         segnala(QStringLiteral("the sample worker cannot be made current"));
         return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Rewrites the pictures of the windows that the guide shows
-# (data/aiuto/immagini/*.png) from the program as it is now: builds the
+# (data/aiuto/immagini/*.png, and the general-practice edition's own in
+# data/aiuto/Clinora/immagini) from the program as it is now: builds the
 # screenshot tool in the build folder (build/ unless given) and runs it on the
 # offscreen platform. Commit the pictures it writes.
 set -euo pipefail
@@ -12,3 +13,4 @@ fi
 cmake --build "$build" --target schermate guida
 cd "$build"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tools/schermate" "$radice/data/aiuto/immagini"
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tools/schermate" "$radice/data/aiuto/Clinora/immagini" Clinora

@@ -1,5 +1,7 @@
 #include "core/aiuto/FrmIntro.h"
+#include "core/avvio/Globali.h"
 #include "core/configurazione/Cartelle.h"
+#include "platform/Aiuto.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -19,9 +21,18 @@ QString FileIntro()
     return trovato.isEmpty() ? CartellaMMLocali() + QStringLiteral("/intro.bmp") : trovato;
 }
 
+QString FileAiutoEdizione()
+{
+    // Clinora's book cannot be the folder "Clinora" beside the program, as
+    // its name would have it: that is the Clinora executable itself. It
+    // lives inside the occupational edition's, sharing its installation.
+    return IsVarianteOccupazionale() ? QString() : QStringLiteral("Aiuto/Clinora.chm");
+}
+
 TfrmIntro::TfrmIntro(QWidget *parent, int durataMs)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
+    ImpostaFileAiutoProgramma(FileAiutoEdizione());
     setObjectName(QStringLiteral("frmIntro"));
     imgIntro = new QLabel(this);
     imgIntro->setObjectName(QStringLiteral("imgIntro"));

@@ -21,6 +21,12 @@ protected:
     void showEvent(QShowEvent *evento) override;
 };
 
+// The help book of the running edition, as ImpostaFileAiutoProgramma takes
+// it: the occupational edition's is the folder "Aiuto" beside the program,
+// the general-practice edition's "Aiuto/Clinora". Creating the splash makes
+// it the program's help book.
+QString FileAiutoEdizione();
+
 // The splash of start-up: start-up waits while it is shown, until its
 // timer closes it; it is kept (hidden) until ChiudiSplash frees it.
 void MostraSplash();

@@ -6,6 +6,7 @@
 #include "core/archivi/DatiStile.h"
 #include "core/configurazione/Config.h"
 #include "core/avvio/Globali.h"
+#include "platform/Aiuto.h"
 #include "platform/CartelleSpeciali.h"
 #include "platform/Stampanti.h"
 #include "practice/CollegamentiStudio.h"
@@ -43,6 +44,8 @@ AmbienteTest::AmbienteTest(bool occupazionale)
 AmbienteTest::~AmbienteTest()
 {
     FinalizzaGlobali();
+    // A splash shown in one test chose its edition's help book for the next.
+    ImpostaFileAiutoProgramma(QString());
     for (int i = 0; i < 4; ++i) {
         if (m_vecchi[i].isNull())
             qunsetenv(kVariabili[i]);

@@ -10,11 +10,19 @@
 #include "core/utenti/FrmLogin.h"
 #include "core/utenti/FrmDatiMedico.h"
 #include "core/utenti/Password.h"
+#include "platform/Aiuto.h"
+#include "practice/CollegamentiStudio.h"
+#include "record/CollegamentiCartella.h"
+#include "platform/FrmGuida.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 #include "PermessiUtente.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,10 +45,14 @@ private slots:
     void compattazioneRichiesta();
     void archivioIlleggibile_data();
     void archivioIlleggibile();
+    void guidaDellEdizione_data();
+    void guidaDellEdizione();
 };
 
 void TestPrimoAvvio::cleanup()
 {
+    delete FinestraGuida();
+    AnnullaRegistrazioni();
     delete frmDatiStile;
     frmDatiStile = nullptr;
     Fasi() = FasiAvvio();
@@ -311,6 +323,121 @@ void TestPrimoAvvio::archivioIlleggibile()
     QCOMPARE(righe.value(1), causa.arg(QDir::toNativeSeparators(percorso)));
     QCOMPARE(righe.size(), tecnico ? 3 : 2);
     QVERIFY(!finestra.isVisible());
+}
+
+void TestPrimoAvvio::guidaDellEdizione_data()
+{
+    QTest::addColumn<bool>("occupazionale");
+    QTest::addColumn<QString>("libro");      // the folder of its guide, in the program's
+    QTest::addColumn<QString>("sommario");   // what its contents page says
+    QTest::addColumn<int>("lavoratore");     // pages the guide's search finds for "lavoratore": >0 some, 0 none
+    QTest::newRow("Ocupra") << true << "Aiuto" << "il programma per lo studio del medico competente" << 1;
+    QTest::newRow("Clinora") << false << "Aiuto/Clinora" << "il programma per lo studio del medico di medicina generale"
+                             << 0;
+}
+
+// Each edition, started by its executable's name, opens its own guide from
+// every way in: F1 in the main window, in a list window and in a dialog,
+// Help › "Sommario", a message box's help button, and inside the guide its
+// contents button and its search.
+void TestPrimoAvvio::guidaDellEdizione()
+{
+    QFETCH(bool, occupazionale);
+    QFETCH(QString, libro);
+    QFETCH(QString, sommario);
+    QFETCH(int, lavoratore);
+    AmbienteTest amb(occupazionale);
+    // Both guides as the build lays them out beside the program.
+    const QString installata = QStringLiteral(GUIDA_INSTALLATA);
+    for (QDirIterator it(installata, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QString copia = amb.cartellaProgramma() + QStringLiteral("/Aiuto/") + QDir(installata).relativeFilePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(copia).path()));
+        QVERIFY(QFile::copy(file, copia));
+    }
+    QString errore;
+    QVERIFY2(AvviaUnita(&errore), qPrintable(errore));
+    CollegaFasiAvvio();
+    CollegaCartellaClinica();
+    CollegaStudio();
+    Fasi().apriDatiMedico = {};
+    TfrmPrincipale finestra;
+    {
+        MessaggiScriptati messaggi;
+        QuandoModale([](QWidget *d) { qobject_cast<TfrmLogin *>(d)->btAccedi->click(); });
+        QCOMPARE(finestra.FormShow({}), -1);
+        QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('\n')));
+    }
+    // The patient list and the reminders would open on their own later.
+    finestra.TimerGestionePazienti->stop();
+    finestra.TimerAppuntamenti->stop();
+    const QDir cartella(amb.cartellaProgramma() + QLatin1Char('/') + libro);
+    QCOMPARE(CartellaAiuto(), cartella.path());
+
+    const auto guida = [] { return FinestraGuida() && FinestraGuida()->isVisible() ? FinestraGuida() : nullptr; };
+    const auto mostrata = [&] { return guida() ? guida()->paginaCorrente() : QString(); };
+    const auto chiudiGuida = [&] {
+        if (guida())
+            guida()->close();
+        finestra.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &finestra);
+    };
+
+    finestra.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&finestra));
+    finestra.setFocus();
+    QTest::keyClick(&finestra, Qt::Key_F1);
+    QCOMPARE(mostrata(), cartella.filePath(QStringLiteral("26.html")));
+
+    // In the guide: its contents button, and a search that reads this
+    // edition's pages only.
+    QTest::mouseClick(guida()->btSommario, Qt::LeftButton);
+    QCOMPARE(mostrata(), cartella.filePath(QStringLiteral("index.html")));
+    QVERIFY2(guida()->browser->toPlainText().contains(sommario), qPrintable(guida()->browser->toPlainText().left(400)));
+    QTest::keyClicks(guida()->txtCerca, QStringLiteral("lavoratore"));
+    QCOMPARE(guida()->lstRisultati->count() > 0, lavoratore > 0);
+    guida()->txtCerca->clear();
+    QTest::keyClicks(guida()->txtCerca, QStringLiteral("pressione"));
+    QVERIFY(guida()->lstRisultati->count() > 0);
+    for (int i = 0; i < guida()->lstRisultati->count(); ++i)
+        QCOMPARE(QFileInfo(guida()->lstRisultati->item(i)->data(Qt::UserRole).toString()).absolutePath(), cartella.path());
+    chiudiGuida();
+
+    finestra.acIntroHelp->trigger();
+    QCOMPARE(mostrata(), cartella.filePath(QStringLiteral("index.html")));
+    chiudiGuida();
+
+    finestra.acGestionePazienti->trigger();
+    QWidget *fuoco = QApplication::focusWidget();
+    QVERIFY(fuoco && fuoco != &finestra);
+    QTest::keyClick(fuoco, Qt::Key_F1);
+    QCOMPARE(mostrata(), cartella.filePath(QStringLiteral("28.html")));
+    chiudiGuida();
+
+    QString nelDialogo;
+    QuandoModale([&](QWidget *dialogo) {
+        QWidget *f = QApplication::focusWidget();
+        QTest::keyClick(f && dialogo->isAncestorOf(f) ? f : dialogo, Qt::Key_F1);
+        nelDialogo = mostrata();
+        if (guida())
+            guida()->close();
+        qobject_cast<QDialog *>(dialogo)->reject();
+    });
+    finestra.actPreferenze->trigger();
+    QCOMPARE(nelDialogo, cartella.filePath(QStringLiteral("45.html")));
+
+    QString dalMessaggio;
+    QuandoModale([&](QWidget *box) {
+        for (QPushButton *b : box->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("&Aiuto"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        dalMessaggio = mostrata();
+        if (guida())
+            guida()->close();
+        box->close();
+    });
+    MessaggioDlg(QStringLiteral("Prova"), mtInformation, mbOK | mbHelp, 0);
+    QCOMPARE(dalMessaggio, cartella.filePath(QStringLiteral("index.html")));
 }
 
 QTEST_MAIN(TestPrimoAvvio)
