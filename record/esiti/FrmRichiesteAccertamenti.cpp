@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QFontMetrics>
 #include <QStyle>
@@ -172,6 +173,12 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
 void TfrmRichiesteAccertamenti::BuildListaEsitiGenVis()
 {
     m_lista.clear();
+    // Summarising reads a few rows per outcome, thousands of small reads
+    // that would each take and release the archive's lock: a statement
+    // left open across them holds it once, for this call only.
+    QSqlQuery lettura(archivioFrmRichiesteAccertamenti());
+    lettura.setForwardOnly(true);
+    lettura.exec(QStringLiteral("SELECT 1 FROM sqlite_schema"));
     for (const RigaEsito &r : std::as_const(m_righe)) {
         auto it = m_riassunti.constFind(r.IDEsitoGen);
         if (it == m_riassunti.constEnd())
