@@ -686,7 +686,25 @@ QDate LeggiDataSql(const QVariant &valore)
 {
     if (valore.isNull())
         return QDate();
-    return QDate::fromString(valore.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString testo = valore.toString();
+    // The form the archive stores, read digit by digit: a long list reads
+    // several dates a row, and the general parser costs more than the rest
+    // of the row. Anything else, and a date that does not exist, goes to it.
+    if (testo.size() >= 10 && testo.at(4) == u'-' && testo.at(7) == u'-') {
+        int n[10] = {};
+        bool cifre = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t c = testo.at(i).unicode();
+            cifre = cifre && c >= u'0' && c <= u'9';
+            n[i] = c - u'0';
+        }
+        if (cifre) {
+            const QDate data(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[5] * 10 + n[6], n[8] * 10 + n[9]);
+            if (data.isValid())
+                return data;
+        }
+    }
+    return QDate::fromString(testo.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 // ---- Focus colouring ---------------------------------------------------------

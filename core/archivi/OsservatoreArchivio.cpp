@@ -49,12 +49,15 @@ void OsservatoreArchivio::controlla()
     const qint64 versione = q.value(0).toLongLong();
     const bool mossa = m_versione >= 0 && versione != m_versione;
     m_versione = versione;
-    if (mossa)
+    if (mossa) {
+        ++m_cambiamenti;
         emit cambiato();
+    }
 }
 
 void OsservatoreArchivio::segnalaScrittura()
 {
+    ++m_cambiamenti;
     if (m_inAttesa)
         return;
     m_inAttesa = true;

@@ -31,6 +31,10 @@ public:
     // This program wrote: cambiato() once control returns to the event
     // loop (several writes in a row make one).
     void segnalaScrittura();
+    // How many changes have been found or told so far. A window that has
+    // already read what a write of its own changed compares it to skip the
+    // cambiato() that the write brings.
+    quint64 cambiamenti() const { return m_cambiamenti; }
 
 signals:
     void cambiato();
@@ -41,6 +45,7 @@ private:
 
     QTimer m_timer;
     qint64 m_versione = -1;
+    quint64 m_cambiamenti = 0;
     QString m_connessione;
     bool m_inAttesa = false;
 };

@@ -12,6 +12,8 @@ TDataModuleEsiti::TDataModuleEsiti(const QSqlDatabase &db)
 bool TDataModuleEsiti::Apri(int idPaziente, QString *errore)
 {
     m_idPaziente = idPaziente;
+    // Read again, the ranges too may have changed.
+    m_controllo.Dimentica();
     if (!LeggiListeValori(m_db, m_liste, errore))
         return false;
     QSqlQuery q(m_db);

@@ -31,7 +31,8 @@ class TDataModuleEsiti
 public:
     explicit TDataModuleEsiti(const QSqlDatabase &db);
 
-    // Reads the lists and the patient; false with the reason otherwise.
+    // Reads the lists and the patient, and the reference ranges afresh;
+    // false with the reason otherwise.
     bool Apri(int idPaziente, QString *errore);
 
     const ListeValori &Liste() const { return m_liste; }

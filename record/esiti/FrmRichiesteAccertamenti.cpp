@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QFontMetrics>
 #include <QStyle>
@@ -107,6 +108,7 @@ TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
     layout->addLayout(comandi);
     resize(760, 420);
 
+    m_cambiamentiLetti = OsservatoreArchivio::istanza().cambiamenti();
     ApriEsiti();
 }
 
@@ -141,6 +143,9 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
 {
     if (!isVisible())
         return;
+    const quint64 cambiamenti = OsservatoreArchivio::istanza().cambiamenti();
+    if (cambiamenti == m_cambiamentiLetti)
+        return;
     QList<RigaEsito> righe;
     QString errore;
     if (!LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), cbCategoria->currentIndex(), righe,
@@ -152,6 +157,7 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
     // against (reference ranges, the exams' catalogue).
     m_dati.Apri(IDPazienteCorrente(), &errore);
     m_riassunti.clear();
+    m_cambiamentiLetti = cambiamenti;
     m_righe = righe;
     BuildListaEsitiGenVis();
     riempiAlbero();
@@ -163,6 +169,12 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
 void TfrmRichiesteAccertamenti::BuildListaEsitiGenVis()
 {
     m_lista.clear();
+    // Summarising reads a few rows per outcome, thousands of small reads
+    // that would each take and release the archive's lock: a statement
+    // left open across them holds it once, for this call only.
+    QSqlQuery lettura(ArchivioCartella());
+    lettura.setForwardOnly(true);
+    lettura.exec(QStringLiteral("SELECT 1 FROM sqlite_schema"));
     for (const RigaEsito &r : std::as_const(m_righe)) {
         auto it = m_riassunti.constFind(r.IDEsitoGen);
         if (it == m_riassunti.constEnd())
@@ -190,11 +202,17 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
         if (!riassunti.contains(v.IDEsitoGen))
             riassunti.insert(v.IDEsitoGen, &v);
     // Columns as wide as their widest text, measured as the rows are made:
-    // asking the view would lay out every row once more.
+    // asking the view would lay out every row once more. The same dates,
+    // exams and values come back row after row, and shaping a text costs
+    // far more than finding it measured already.
     const QFontMetrics metriche(tvEsiti->font());
     QList<int> larghezze(colIDEsitoGen, 0);
+    QHash<QString, int> misurati;
     const auto misura = [&](int colonna, const QString &testo) {
-        larghezze[colonna] = qMax(larghezze[colonna], metriche.horizontalAdvance(testo));
+        auto it = misurati.constFind(testo);
+        if (it == misurati.cend())
+            it = misurati.insert(testo, metriche.horizontalAdvance(testo));
+        larghezze[colonna] = qMax(larghezze[colonna], *it);
     };
     for (int c = 0; c < colIDEsitoGen; ++c)
         misura(c, tvEsiti->headerItem()->text(c));
@@ -269,9 +287,16 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     const qint64 id = IDEsitoCorrente();
     if (id <= 0)
         return;
+    const quint64 primaDellEditor = OsservatoreArchivio::istanza().cambiamenti();
+    const bool alCorrente = m_cambiamentiLetti == primaDellEditor;
     ApriEditorEsito(this, ArchivioCartella(), int(id));
     // The editor may have changed dates, values or media of this outcome
-    // only: the others keep their summaries.
+    // only: the others keep their summaries. What it saved is read here, so
+    // the announcement of its save has nothing left to read, unless a change
+    // from before it has not been read yet (one read while it was open
+    // counts as read).
+    if (alCorrente || m_cambiamentiLetti > primaDellEditor)
+        m_cambiamentiLetti = OsservatoreArchivio::istanza().cambiamenti();
     const QList<RigaEsito> prima = m_righe;
     leggiRighe();
     m_riassunti.remove(id);

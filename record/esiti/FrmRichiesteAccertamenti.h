@@ -69,4 +69,8 @@ private:
     // same outcomes again, and "Apri" changes one only.
     QHash<qint64, TEsitoGenVis> m_riassunti;
     bool m_centrata = false;
+    // The archive's changes (OsservatoreArchivio::cambiamenti) that the
+    // list shows, so that an announcement of what it has already read (the
+    // save of the editor opened by "Apri") does not read it all again.
+    quint64 m_cambiamentiLetti = 0;
 };

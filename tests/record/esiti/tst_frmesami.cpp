@@ -1,5 +1,6 @@
 #include "core/archivi/OsservatoreArchivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Transazione.h"
 #include "core/configurazione/Cartelle.h"
 #include "core/finestre/Apertura.h"
 #include "core/finestre/FrmPrincipale.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QtTest>
@@ -44,6 +46,7 @@ private slots:
     void dallaFinestraPrincipale();
     void eliminaNascosto();
     void scrittiAltrove();
+    void apriEScrittureAnnunciate();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -347,13 +350,68 @@ void TestFrmEsami::scrittiAltrove()
     QVERIFY2(righe(f).contains("10/01/2020: Glicemia=90 mg/dL"), qPrintable(righe(f).join(',')));
     QCOMPARE(f->IDEsitoCorrente(), m_ecg);
 
+    // In a transaction of its own, as the visit window adds exams: its
+    // confirmation is what tells the list.
     qint64 nuovo = 0;
     QString errore;
-    QVERIFY2(AggiungiEsito(db(), 1, 90001, QVariant(), false, 2, &nuovo, &errore), qPrintable(errore));
+    {
+        Transazione t(db());
+        QVERIFY2(t.inizia(&errore) && AggiungiEsito(db(), 1, 90001, QVariant(), false, 2, &nuovo, &errore)
+                     && t.conferma(&errore),
+                 qPrintable(errore));
+    }
     QCoreApplication::processEvents();
     QCOMPARE(righe(f).size(), 5);
     QVERIFY2(righe(f).contains("05/03/2021: Glicemia=Non inserito"), qPrintable(righe(f).join(',')));
     QCOMPARE(f->IDEsitoCorrente(), m_ecg);
+}
+
+// What the editor opened by "Apri" saves is read on its row, and the
+// announcement of that save does not read the whole list again; a change
+// announced before "Apri" and not read yet is read all the same once
+// control is back in the event loop.
+void TestFrmEsami::apriEScrittureAnnunciate()
+{
+    const auto scrivi = [this](const QString &sql) {
+        Transazione t(db());
+        QString errore;
+        QSqlQuery q(db());
+        return t.inizia(&errore) && q.exec(sql) && t.conferma(&errore);
+    };
+    double valoreScritto = 90.5;
+    RegistraEditorEsito([&](QWidget *, const QSqlDatabase &, int idEsitoGen) {
+        return scrivi(QString("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = %1 WHERE IDEsitoGen = %2")
+                          .arg(valoreScritto)
+                          .arg(idEsitoGen));
+    });
+    auto *f = apri();
+    QCoreApplication::processEvents();
+    QSignalSpy annunci(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato);
+
+    // Another workstation marks the ECG normal, not looked at yet: only
+    // the opened outcome is read, at "Apri" and after its announcement.
+    esegui(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_ecg));
+    QVERIFY(f->SelezionaEsito(m_glicemia));
+    f->btApri->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(annunci.size(), 1);
+    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=90,5 mg/dL"));
+    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=un esito MM inserito"));
+    QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
+
+    // Another window of this program saves, and "Apri" comes before its
+    // announcement: that save is read with the rest once control is back.
+    QVERIFY(scrivi(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_visita)));
+    valoreScritto = 95;
+    f->btApri->click();
+    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=95 mg/dL"));
+    QCOMPARE(righe(f).at(0), QStringLiteral("05/03/2021: Visita cardiologica=Non inserito"));
+    QCoreApplication::processEvents();
+    QCOMPARE(annunci.size(), 2);
+    QCOMPARE(righe(f), (QStringList{"05/03/2021: Visita cardiologica=Normale",
+                                    "05/03/2021: Elettrocardiogramma=Non inserito", "10/01/2020: Glicemia=95 mg/dL",
+                                    "10/01/2020: Elettrocardiogramma=Normale"}));
+    QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
 }
 
 QTEST_MAIN(TestFrmEsami)
