@@ -55,5 +55,8 @@ foreach(relativo IN LISTS propri)
     continue()
   endif()
   get_filename_component(cartella "${relativo}" DIRECTORY)
-  file(COPY "${clinora_sorgente}/${relativo}" DESTINATION "${clinora_destinazione}/${cartella}")
+  file(MAKE_DIRECTORY "${clinora_destinazione}/${cartella}")
+  # Always written: file(COPY) leaves alone a file of the same timestamp, and
+  # in a fresh checkout the common page and Clinora's share theirs.
+  file(COPY_FILE "${clinora_sorgente}/${relativo}" "${clinora_destinazione}/${relativo}")
 endforeach()
