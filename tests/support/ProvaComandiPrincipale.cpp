@@ -114,7 +114,7 @@ QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(Banco
             principale->TimerAppuntamentiTimer();
             // The check starts its timer again: the next one is the test's to call.
             principale->TimerAppuntamenti->stop();
-        }};
+        }, {}};
     aggiunti[QStringLiteral("TfrmPlanner")]
         << EsploratoreComandi::ComandoAggiunto{
                QStringLiteral("doppio clic «appuntamento»"),
@@ -150,7 +150,7 @@ QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(Banco
                                                "l'inserimento ?"),
                                 mrYes);
             conferma->click();
-        }};
+        }, {}};
     return aggiunti;
 }
 
