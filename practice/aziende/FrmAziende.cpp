@@ -4,6 +4,7 @@
 #include "practice/aziende/Aziende.h"
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/finestre/Larghezze.h"
 #include "core/routine/Common.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
@@ -36,6 +38,7 @@ TfrmAziende::TfrmAziende(QWidget *parent)
     InstallaEvidenziazioneCampi();
     creaControlli();
     ImpostaControlli();
+    connect(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato, this, &TfrmAziende::RicaricaDaAltrove);
 }
 
 TfrmAziende::~TfrmAziende() = default;
@@ -146,6 +149,33 @@ void TfrmAziende::ImpostaFiltro()
         return;
     }
     selezionaRiga(0);
+}
+
+void TfrmAziende::RicaricaDaAltrove()
+{
+    if (!isVisible() || !frmDatiStile || !frmDatiStile->Connesso())
+        return;
+    const int id = IDAziendaSelezionata();
+    const int riga = GridAziende->currentIndex().row();
+    const int lette = m_modello->rowCount();
+    const int scorrimento = GridAziende->verticalScrollBar()->value();
+    QString errore;
+    // Silent when the archive cannot be read now: the rows shown stay, and
+    // the next look tries again.
+    if (!m_modello->Cerca(frmDatiStile->cnCartellaClinica(), txtCerca->text(), &errore))
+        return;
+    if (lette > 0)
+        m_modello->LeggiFinoARiga(lette - 1, &errore);
+    // Looked for among the rows read only: a company deleted elsewhere must
+    // not make the list read itself to its end.
+    int trovata = -1;
+    for (int r = 0; id > 0 && trovata < 0 && r < m_modello->rowCount(); ++r)
+        if (m_modello->IDAzienda(r) == id)
+            trovata = r;
+    if (trovata < 0 && riga >= 0)
+        trovata = riga;
+    selezionaRiga(trovata);
+    GridAziende->verticalScrollBar()->setValue(scorrimento);
 }
 
 void TfrmAziende::selezionaRiga(int riga)

@@ -50,6 +50,10 @@ public slots:
     void sbRepartiClick();
     void sbProtocolloClick();
     void sbDipendentiClick();
+    // Another workstation (or another window of this program) wrote: the
+    // list reads the archive again, the search, the cursor's company and
+    // the scroll staying.
+    void RicaricaDaAltrove();
 
 protected:
     void showEvent(QShowEvent *evento) override;

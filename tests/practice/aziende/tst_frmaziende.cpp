@@ -1,4 +1,5 @@
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "core/stampa/ReportDatiStile.h"
 #include "platform/Messaggi.h"
@@ -76,6 +77,7 @@ private slots:
     void elimina_data();
     void elimina();
     void eliminazioneDopoUnaModificaAltrove();
+    void scritteSuUnAltraPostazione();
     void nuovaConFiltro();
     void nuovaAbbandonata();
     void datiAnagraficiConDoppioClic();
@@ -320,6 +322,45 @@ void TestFrmAziende::eliminazioneDopoUnaModificaAltrove()
     QCOMPARE(conta("SELECT COUNT(*) FROM Aziende WHERE RagioneSociale = 'Rossi Group'"), 1);
     // The list shows the company as it is now.
     QVERIFY(elenco(f).contains(QStringLiteral("Rossi Group")));
+}
+
+// The company list stays open on the secretary's screen while the
+// physician, on his workstation, adds a company, renames one and deletes
+// the one she is on: the list shows each at the next look at the archive,
+// her search staying, the cursor on her company while it exists and on the
+// same place once it is gone.
+void TestFrmAziende::scritteSuUnAltraPostazione()
+{
+    MessaggiScriptati messaggi;
+    TfrmAziende f;
+    f.show();
+    QTest::keyClicks(f.txtCerca, QStringLiteral("r"));
+    QCOMPARE(elenco(f), (QStringList{"Rossi S.p.A.", "rossini srl"}));
+    seleziona(f, QStringLiteral("rossini srl"));
+    OsservatoreArchivio::istanza().controlla();
+    {
+        AltraPostazione medico(db());
+        QVERIFY2(medico.esegui("INSERT INTO Aziende (RagioneSociale, ChiaveRagioneSociale, IndirizzoSede, IDComuneSede,"
+                               " IDComuneFatturazione) VALUES ('Ragusa Marmi', 'ragusa marmi', 'Via Etna', 0, 0)"),
+                 qPrintable(medico.errore()));
+        QVERIFY2(medico.esegui("UPDATE Aziende SET RagioneSociale = 'Rossi Group', ChiaveRagioneSociale = 'rossi group'"
+                               " WHERE RagioneSociale = 'Rossi S.p.A.'"),
+                 qPrintable(medico.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(f.txtCerca->text(), QStringLiteral("r"));
+    QCOMPARE(elenco(f), (QStringList{"Ragusa Marmi", "Rossi Group", "rossini srl"}));
+    QCOMPARE(corrente(f), QStringLiteral("rossini srl"));
+
+    const int riga = f.GridAziende->currentIndex().row();
+    {
+        AltraPostazione medico(db());
+        QVERIFY2(medico.esegui("DELETE FROM Aziende WHERE RagioneSociale = 'rossini srl'"), qPrintable(medico.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(elenco(f), (QStringList{"Ragusa Marmi", "Rossi Group"}));
+    QCOMPARE(f.GridAziende->currentIndex().row(), riga - 1);
+    QVERIFY(messaggi.mostrati().isEmpty());
 }
 
 void TestFrmAziende::nuovaConFiltro()
