@@ -41,7 +41,10 @@ QTableView *grigliaScelta(const char *nome, QWidget *genitore)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    // No stretching by the header: its columns are fitted to their rows,
+    // and a header that stretches keeps the width of a column it hides
+    // in the list's length, an empty room to scroll to.
+    g->horizontalHeader()->setStretchLastSection(false);
     return g;
 }
 
@@ -86,9 +89,9 @@ void TfrmSelezionePrestazioni::costruisci()
     auto *destraBranche = new QVBoxLayout;
     destraBranche->addLayout(cercaBranche);
     destraBranche->addWidget(BandedTablePrest);
-    auto *layBranche = new QHBoxLayout(pagBranche);
-    layBranche->addWidget(gBranche, 1);
-    layBranche->addLayout(destraBranche, 3);
+    m_layBranche = new QHBoxLayout(pagBranche);
+    m_layBranche->addWidget(gBranche, 1);
+    m_layBranche->addLayout(destraBranche, 3);
     pcPagine->addTab(pagBranche, QStringLiteral("Branche"));
 
     // Groups page.
@@ -119,9 +122,9 @@ void TfrmSelezionePrestazioni::costruisci()
     auto *destraGruppi = new QVBoxLayout;
     destraGruppi->addWidget(btnTutte, 0, Qt::AlignLeft);
     destraGruppi->addWidget(cxGridDBBandedTablePrestGruppi);
-    auto *layGruppi = new QHBoxLayout(pagGruppi);
-    layGruppi->addLayout(sinistraGruppi, 2);
-    layGruppi->addLayout(destraGruppi, 3);
+    m_layGruppi = new QHBoxLayout(pagGruppi);
+    m_layGruppi->addLayout(sinistraGruppi, 2);
+    m_layGruppi->addLayout(destraGruppi, 3);
     pcPagine->addTab(pagGruppi, QStringLiteral("Gruppi"));
 
     // Right side: the commands and the choice so far.
@@ -158,11 +161,8 @@ void TfrmSelezionePrestazioni::costruisci()
     auto *principale = new QHBoxLayout(this);
     principale->addWidget(pcPagine, 1);
     principale->addLayout(destra);
-    // Never wider or taller than the screen that shows it.
-    QSize dimensione(1000, 560);
-    if (const QScreen *schermo = screen())
-        dimensione = dimensione.boundedTo(schermo->availableGeometry().size());
-    resize(dimensione);
+    // Never wider or taller than the screen that shows it, frame included.
+    resize(QSize(1000, 560).boundedTo(spazioPerIlContenuto()));
 
     connect(gBranche->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { AggiornaQueryBranche(); });
@@ -221,6 +221,7 @@ void TfrmSelezionePrestazioni::AggiornaQueryBranche()
     // A new set of rows resets the header, which shows every column again.
     BandedTablePrest->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     AdattaColonne(BandedTablePrest, colonnePrestazioniSelezionabili());
+    disponiPagine();
 }
 
 void TfrmSelezionePrestazioni::AggiornaTabGruppi()
@@ -260,6 +261,42 @@ void TfrmSelezionePrestazioni::AggiornaQueryPrestazioniGruppi()
     m_prestGruppo->imposta(righe);
     cxGridDBBandedTablePrestGruppi->setColumnHidden(ModelloSelezionabili::ColSelezionato, true);
     AdattaColonne(cxGridDBBandedTablePrestGruppi, colonnePrestazioniSelezionabili());
+    disponiPagine();
+}
+
+QSize TfrmSelezionePrestazioni::spazioPerIlContenuto() const
+{
+    const QScreen *schermo = screen();
+    if (!schermo)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Until the window is on screen its frame is not known: room for a
+    // usual one is kept.
+    QSize cornice = frameGeometry().size() - size();
+    if (!isVisible() || cornice.isEmpty())
+        cornice = QSize(16, 40);
+    return schermo->availableGeometry().size() - cornice;
+}
+
+void TfrmSelezionePrestazioni::disponiPagine()
+{
+    if (m_layBranche->direction() == QBoxLayout::TopToBottom)
+        return;  // once stacked, the lists stay so while the window is open
+    // The lists' minimums have just changed, and the page not on show is
+    // hidden: its layouts would answer with the sizes they had before.
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    pcPagine->updateGeometry();
+    layout()->invalidate();
+    if (layout()->totalMinimumSize().width() <= spazioPerIlContenuto().width())
+        return;
+    m_layBranche->setDirection(QBoxLayout::TopToBottom);
+    m_layGruppi->setDirection(QBoxLayout::TopToBottom);
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    pcPagine->updateGeometry();
+    layout()->invalidate();
+    if (isVisible())
+        layout()->activate();
 }
 
 void TfrmSelezionePrestazioni::AggiornaContatore()

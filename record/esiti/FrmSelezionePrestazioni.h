@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,11 @@ private:
     void selezionaTutte();
     void conferma();
     void erroreLettura(const QString &errore);
+    // Puts each page's two lists one above the other when, side by side and
+    // each whole, they would make the window wider than its screen.
+    void disponiPagine();
+    // The screen's available area less the window's frame.
+    QSize spazioPerIlContenuto() const;
 
     QSqlDatabase m_db;
     int m_idRichiesta;
@@ -67,4 +73,6 @@ private:
     QStandardItemModel *m_modGruppi = nullptr;
     ModelloSelezionabili *m_prestBranca = nullptr;
     ModelloSelezionabili *m_prestGruppo = nullptr;
+    QBoxLayout *m_layBranche = nullptr;
+    QBoxLayout *m_layGruppi = nullptr;
 };

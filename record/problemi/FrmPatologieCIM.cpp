@@ -366,15 +366,16 @@ void TfrmPatologieCIM::adattaColonneLista(const QList<RigaCIM> &righe)
     ColonnaAdattata codice;
     codice.colonna = TModelloListaCIM::ColCodice;
     codice.testoPiuLargo = piuLarghi[0];
-    // The description and the notes show their start, the notes taking
-    // whatever room is left.
+    // The description and the notes show their start. The description
+    // takes whatever room the window has beyond that: it is what the user
+    // reads, while the notes are empty on most rows.
     ColonnaAdattata problema;
     problema.colonna = TModelloListaCIM::ColProblema;
+    problema.elastica = true;
     problema.testoPiuLargo = piuLarghi[1];
     problema.caratteriMassimi = 35;
     ColonnaAdattata note;
     note.colonna = TModelloListaCIM::ColNote;
-    note.elastica = true;
     note.testoPiuLargo = piuLarghi[2];
     note.caratteriMassimi = 30;
     AdattaColonne(GridCIM, {codice, problema, note});

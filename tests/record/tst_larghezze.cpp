@@ -328,14 +328,11 @@ void TestLarghezzeCartella::colonneAllApertura()
         controlla(w.gGruppi, {0});
         controlla(w.cxGridDBBandedTablePrestGruppi, testiLunghi);
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
-        // Branches and services side by side, each whole, ask for more than
-        // this 800-pixel test screen: the window still opens past its edge
-        // and the services' columns run past their list.
-        if (!oltre.isEmpty())
-            QEXPECT_FAIL("", "services' columns wider than their list on an 800 px screen", Continue);
+        // On this 800-pixel test screen the branches and the services, side
+        // by side and each whole, would not fit: the lists are one above the
+        // other, and neither the window nor the services' columns run past
+        // their room.
         QVERIFY2(oltre.isEmpty(), qPrintable(oltre.join('\n')));
-        if (w.frameGeometry().width() > schermo.width())
-            QEXPECT_FAIL("", "two lists whole need a screen wider than 800 px", Continue);
         QVERIFY2(w.frameGeometry().width() <= schermo.width(),
                  qPrintable(QString("la finestra (%1 px) esce dallo schermo (%2 px)").arg(w.frameGeometry().width()).arg(schermo.width())));
         break;
@@ -354,6 +351,15 @@ void TestLarghezzeCartella::colonneAllApertura()
         QVERIFY(w.GridCIM->model()->rowCount() > 0);
         difetti = DifettiColonne(w.GridCIM, testiLunghi);
         QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+        // A window made wider gives the room to the descriptions, which
+        // are cut, and not to the notes, empty on most rows.
+        const int problema = w.GridCIM->columnWidth(TModelloListaCIM::ColProblema);
+        const int note = w.GridCIM->columnWidth(TModelloListaCIM::ColNote);
+        w.resize(w.width() + 200, w.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.GridCIM->columnWidth(TModelloListaCIM::ColNote), note);
+        QVERIFY2(w.GridCIM->columnWidth(TModelloListaCIM::ColProblema) >= problema + 150,
+                 qPrintable(QString("Problema: %1 px, prima %2").arg(w.GridCIM->columnWidth(TModelloListaCIM::ColProblema)).arg(problema)));
         break;
     }
     }
