@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -39,9 +41,20 @@ int ultimaVisibile(const QTableView *vista)
     return -1;
 }
 
+// A column of free text whose longest rows show only their start.
+struct ColonnaTagliata {
+    int colonna = 0;
+    int base = 0;       // the width it was given, its rows cut
+    int intera = 0;     // the width its longest row asks for
+    int impostata = 0;  // the width last given to it here
+};
+
 // Stretches the elastic column over what the others leave of the list,
 // never below its own need: a list narrower than its columns then scrolls
-// instead of cutting that column down.
+// instead of cutting that column down. The room a wider window gives goes
+// first to the texts it cuts: the elastic column's, then the other cut
+// columns' (a column the user sized himself keeps his width); the elastic
+// column takes what is left.
 class ColonnaElasticaLarghezze : public QObject
 {
 public:
@@ -53,10 +66,12 @@ public:
         vista->viewport()->installEventFilter(this);
     }
 
-    void imposta(int colonna, int minima)
+    void imposta(int colonna, int minima, int intera, const QList<ColonnaTagliata> &tagliate)
     {
         m_colonna = colonna;
         m_minima = minima;
+        m_intera = qMax(minima, intera);
+        m_tagliate = tagliate;
         adatta();
     }
 
@@ -105,11 +120,36 @@ public:
             || m_vista->isColumnHidden(m_colonna))
             return;
         QHeaderView *intestazione = m_vista->horizontalHeader();
-        int altre = 0;
+        QList<ColonnaTagliata *> tagliate;
+        for (ColonnaTagliata &t : m_tagliate)
+            if (t.colonna < intestazione->count() && !intestazione->isSectionHidden(t.colonna)
+                && intestazione->sectionSize(t.colonna) == t.impostata)
+                tagliate << &t;
+        const auto tagliata = [&tagliate](int colonna) {
+            return std::any_of(tagliate.cbegin(), tagliate.cend(),
+                               [colonna](const ColonnaTagliata *t) { return t->colonna == colonna; });
+        };
+        int spazio = m_vista->viewport()->width();
+        int basi = m_minima;
+        int manca = 0;
         for (int c = 0; c < intestazione->count(); ++c)
-            if (c != m_colonna && !intestazione->isSectionHidden(c))
-                altre += intestazione->sectionSize(c);
-        const int larghezza = qMax(m_minima, m_vista->viewport()->width() - altre);
+            if (c != m_colonna && !intestazione->isSectionHidden(c) && !tagliata(c))
+                spazio -= intestazione->sectionSize(c);
+        for (const ColonnaTagliata *t : std::as_const(tagliate)) {
+            basi += t->base;
+            manca += t->intera - t->base;
+        }
+        int avanzo = qMax(0, spazio - basi);
+        avanzo -= qMin(avanzo, m_intera - m_minima);
+        int occupate = 0;
+        for (ColonnaTagliata *t : std::as_const(tagliate)) {
+            const int dato = manca <= avanzo ? t->intera - t->base : int(qint64(avanzo) * (t->intera - t->base) / manca);
+            t->impostata = t->base + dato;
+            occupate += t->impostata;
+            if (intestazione->sectionSize(t->colonna) != t->impostata)
+                intestazione->resizeSection(t->colonna, t->impostata);
+        }
+        const int larghezza = qMax(m_minima, spazio - occupate);
         if (intestazione->sectionSize(m_colonna) != larghezza)
             intestazione->resizeSection(m_colonna, larghezza);
     }
@@ -126,6 +166,8 @@ private:
     QTableView *m_vista;
     int m_colonna = -1;
     int m_minima = 0;
+    int m_intera = 0;
+    QList<ColonnaTagliata> m_tagliate;
     QList<ColonnaAdattata> m_colonne;
     QPointer<QAbstractItemModel> m_modello;
     bool m_vuota = false;
@@ -189,6 +231,8 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
     int totale = 0;
     int colonnaElastica = -1;
     int minimaElastica = 0;
+    int interaElastica = 0;
+    QList<ColonnaTagliata> tagliate;
     for (int colonna = 0; colonna < modello->columnCount(); ++colonna) {
         if (vista->isColumnHidden(colonna))
             continue;
@@ -204,6 +248,7 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
         int contenuto = !o.testoPiuLargo               ? righe->sizeHintForColumn(colonna)
                         : o.testoPiuLargo->isEmpty() ? 0
                                                      : LarghezzaCella(vista, *o.testoPiuLargo);
+        const int intero = contenuto;
         if (o.caratteriMassimi > 0)
             contenuto = qMin(contenuto, margineCella + o.caratteriMassimi * carattereMedio);
         const int larghezza = qMax(qMax(contenuto, intestazione->sectionSizeHint(colonna)), o.larghezzaMinima);
@@ -213,6 +258,9 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
         if (elastica) {
             colonnaElastica = colonna;
             minimaElastica = larghezza;
+            interaElastica = intero;
+        } else if (intero > larghezza) {
+            tagliate.append({colonna, larghezza, intero, larghezza});
         }
         totale += larghezza;
     }
@@ -220,7 +268,7 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
         vista->findChild<QObject *>(QLatin1String(ColonnaElasticaLarghezze::kNome), Qt::FindDirectChildrenOnly));
     if (!elastica)
         elastica = new ColonnaElasticaLarghezze(vista);
-    elastica->imposta(colonnaElastica, minimaElastica);
+    elastica->imposta(colonnaElastica, minimaElastica, interaElastica, tagliate);
     elastica->ricorda(colonne);
 
     // Room for every column, the frame, and a vertical scroll bar, which

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlError>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
@@ -46,6 +48,7 @@ private slots:
     void colonneAllApertura();
     void seguonoLeRighe();
     void primeRigheDopoLApertura();
+    void spazioAiTestiTagliati();
     void larghezzaCampo_data();
     void larghezzaCampo();
 
@@ -280,6 +283,58 @@ void TestLarghezze::primeRigheDopoLApertura()
     QCoreApplication::processEvents();
     const QStringList difetti = DifettiColonne(f.GridPazienti);
     QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+}
+
+// A company with a short name and a long address: the address shows its
+// start in a window of the list's own width. Widened, the window gives its
+// room to the address until it is whole, and only then to the name; an
+// address the user has sized himself keeps his width.
+void TestLarghezze::spazioAiTestiTagliati()
+{
+    QWidget finestra;
+    auto *vista = new QTableView(&finestra);
+    auto *layout = new QVBoxLayout(&finestra);
+    layout->addWidget(vista);
+    QStandardItemModel modello(0, 3);
+    modello.setHorizontalHeaderLabels({"Azienda", "Indirizzo", "CAP"});
+    const QString indirizzo = QStringLiteral("Via dell'Industria e dell'Artigianato, zona artigianale Est, lotto 14");
+    modello.appendRow({new QStandardItem("Edil Po"), new QStandardItem(indirizzo), new QStandardItem("24126")});
+    vista->setModel(&modello);
+    ColonnaAdattata azienda;
+    azienda.colonna = 0;
+    azienda.elastica = true;
+    azienda.caratteriMassimi = 40;
+    ColonnaAdattata via;
+    via.colonna = 1;
+    via.caratteriMassimi = 30;
+    AdattaColonne(vista, {azienda, via});
+    mostra(finestra);
+    finestra.resize(finestra.minimumSizeHint().width(), 300);
+    QCoreApplication::processEvents();
+
+    QHeaderView *intestazione = vista->horizontalHeader();
+    const int nome = intestazione->sectionSize(0);
+    const int tagliato = intestazione->sectionSize(1);
+    const int cap = intestazione->sectionSize(2);
+    const int intero = LarghezzaCella(vista, indirizzo);
+    QVERIFY2(tagliato < intero - 120, qPrintable(QString("%1 px su %2").arg(tagliato).arg(intero)));
+
+    const auto allarga = [&](int di) {
+        finestra.resize(finestra.width() + di, finestra.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(intestazione->length(), vista->viewport()->width());
+        QCOMPARE(intestazione->sectionSize(2), cap);
+    };
+    allarga(100);
+    QCOMPARE(intestazione->sectionSize(1), tagliato + 100);
+    QCOMPARE(intestazione->sectionSize(0), nome);
+    allarga(intero);
+    QCOMPARE(intestazione->sectionSize(1), intero);
+    QVERIFY(intestazione->sectionSize(0) > nome);
+
+    intestazione->resizeSection(1, tagliato - 40);
+    allarga(50);
+    QCOMPARE(intestazione->sectionSize(1), tagliato - 40);
 }
 
 void TestLarghezze::larghezzaCampo_data()
