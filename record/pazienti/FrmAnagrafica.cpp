@@ -49,6 +49,8 @@
 namespace {
 
 const QString kTipoPredefinito = QStringLiteral("Casa");
+// Room for a usual company name in the worker's company field.
+constexpr int kCaratteriAziendaVisibili = 45;
 
 QLineEdit *creaData(QWidget *genitore, const char *nome)
 {
@@ -399,7 +401,7 @@ void TfrmAnagrafica::mostraDati()
     CBPrivacy->setCurrentIndex(qBound(0, valore("TDP").toInt(), 2));
     DBNote->setPlainText(valore("Note").toString());
     m_idAzienda = valore("IDAzienda").toInt();
-    TEAzienda->setText(RagioneSocialeAzienda(frmDatiStile->cnCartellaClinica(), m_idAzienda));
+    mostraAzienda(RagioneSocialeAzienda(frmDatiStile->cnCartellaClinica(), m_idAzienda));
     caricaReparti();
     CBReparto->setCurrentIndex(CBReparto->findData(valore("IDReparto").toInt()));
     caricaMansioni();
@@ -489,11 +491,24 @@ bool TfrmAnagrafica::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
+void TfrmAnagrafica::mostraAzienda(const QString &ragioneSociale)
+{
+    // The field widens for a usual company name and shows the start of a
+    // longer one, whole in its tooltip: a field showing its end reads as
+    // another company ("fficine Meccaniche...").
+    const int carattere = TEAzienda->fontMetrics().averageCharWidth();
+    TEAzienda->setMinimumWidth(qMin(LarghezzaCampo(TEAzienda, ragioneSociale),
+                                    LarghezzaCampo(TEAzienda, QString()) + kCaratteriAziendaVisibili * carattere));
+    TEAzienda->setText(ragioneSociale);
+    TEAzienda->setCursorPosition(0);
+    TEAzienda->setToolTip(ragioneSociale);
+}
+
 void TfrmAnagrafica::ScegliAzienda(int idAzienda, const QString &ragioneSociale)
 {
     const bool altra = idAzienda != m_idAzienda;
     m_idAzienda = idAzienda;
-    TEAzienda->setText(ragioneSociale);
+    mostraAzienda(ragioneSociale);
     if (altra) {
         // Departments and job roles belong to one company: those of the
         // previous one mean nothing here.

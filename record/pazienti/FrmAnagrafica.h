@@ -116,6 +116,7 @@ private:
     void mostraDati();
     void mostraTelefoni(int corrente);
     void mostraFoto();
+    void mostraAzienda(const QString &ragioneSociale);
     void caricaReparti();
     void caricaMansioni();
     void apriTelefono(int riga);

@@ -1,3 +1,4 @@
+#include "core/finestre/Larghezze.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/RigaLetta.h"
 #include "core/avvio/Globali.h"
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -476,6 +478,20 @@ void TestFrmAnagrafica::aziendaRepartoMansione()
     QCOMPARE(f->CBReparto->count(), 1);
     QCOMPARE(f->CBMansione->currentIndex(), -1);
     QCOMPARE(f->CBMansione->count(), 0);
+    // A usual long name shows whole; a longer one shows its start (not its
+    // end, as a field filled by the program does), whole in the tooltip.
+    const QString lunga = QStringLiteral("Officine Meccaniche Lombarde S.p.A.");
+    f->ScegliAzienda(m_azienda, lunga);
+    QCoreApplication::processEvents();
+    QVERIFY2(f->TEAzienda->width() >= LarghezzaCampo(f->TEAzienda, lunga),
+             qPrintable(QString("%1 px, ne servono %2").arg(f->TEAzienda->width()).arg(LarghezzaCampo(f->TEAzienda, lunga))));
+    const QString lunghissima = QStringLiteral("Consorzio Intercomunale per la Raccolta e lo Smaltimento dei Rifiuti"
+                                               " Solidi Urbani della Bassa Bergamasca S.c.a r.l.");
+    f->ScegliAzienda(m_altraAzienda, lunghissima);
+    QCoreApplication::processEvents();
+    QCOMPARE(f->TEAzienda->cursorPosition(), 0);
+    QCOMPARE(f->TEAzienda->toolTip(), lunghissima);
+    QVERIFY(f->width() <= f->screen()->availableGeometry().width());
     QVERIFY(m_msg->mostrati().isEmpty());
     f->btAnnullaClick();
 }
