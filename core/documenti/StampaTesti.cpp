@@ -20,6 +20,7 @@
 namespace {
 
 const QString kDocumentoMancante = QStringLiteral("Impossbile trovare il documento ");
+const QString kDaCompilareAMano = QStringLiteral("____________________");
 
 // What the placeholders of one name become; riempi false leaves them as written.
 struct Decisione {
@@ -162,8 +163,19 @@ bool StampaDocumento(const QString &file, bool riempi)
         MostraMessaggio(kDocumentoMancante + QDir::toNativeSeparators(file));
         return false;
     }
-    if (riempi)
+    if (riempi) {
         FillFields(&doc, nullptr, false);
+        // Printed at once, with nobody to ask: what the archive does not
+        // hold (an address never entered, a birthplace unknown) and what
+        // only a user could say is a line to write on by hand, never the
+        // placeholder's name on the patient's copy.
+        QList<ValoreCampo> daCompilare;
+        for (const CampoTrovato &campo : TrovaCampi(&doc))
+            if (!campo.riempito)
+                daCompilare.append({campo, kDaCompilareAMano});
+        if (!daCompilare.isEmpty())
+            RiempiCampi(&doc, daCompilare);
+    }
 
     LavoroStampa lavoro;
     lavoro.titolo = QFileInfo(file).fileName();

@@ -581,7 +581,11 @@ void TestRiempimento::stampaModuloPrivacy()
     QTextDocument modello;
     PreparaDocumento(&modello);
     QTextCursor c(&modello);
-    scrivi(c, "Consenso per «il/la» «sig/sig.ra» «cognome paziente» del «data» per «Finalita»");
+    scrivi(c, "Consenso per «il/la» «sig/sig.ra» «cognome paziente» del «data» per «Finalita»,"
+              " medico in «indirizzo medico»");
+    // A physician who never entered the surgery's address.
+    esegui("UPDATE Medici SET Indirizzo = NULL, Numero = NULL");
+    QVERIFY(frmDatiStile->SelezionaMedico(5));
     const QString percorso = PercorsoModuloPrivacy();
     QCOMPARE(percorso, CartellaCertificati() + QStringLiteral("/Privacy.rvf"));
     QVERIFY(QDir().mkpath(CartellaCertificati()));
@@ -616,8 +620,12 @@ void TestRiempimento::stampaModuloPrivacy()
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString testo = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    QVERIFY2(testo.contains(QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per «Finalita»")),
+    // Nobody is asked at a direct print: what nobody could fill is a line
+    // to write on, never a placeholder's name.
+    QVERIFY2(testo.contains(QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per ____________________,"
+                                           " medico in ____________________")),
              qPrintable(testo));
+    QVERIFY2(!testo.contains(QChar(0x00AB)), qPrintable(testo));
     // The job is named after the file.
     p.start(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY(p.waitForFinished(30000));
