@@ -252,7 +252,18 @@ public:
         m_larghezza = larghezza;
         updateGeometry();
     }
-    QSize sizeHint() const override { return QSize(m_larghezza, QLabel::sizeHint().height()); }
+    // The panel asks for the room its whole text needs, its set width at
+    // least; the bar gives it that room while the elastic panel keeps its
+    // own minimum.
+    void seguiIlTesto() { m_segueIlTesto = true; }
+    QSize sizeHint() const override
+    {
+        int larghezza = m_larghezza;
+        if (m_segueIlTesto)
+            larghezza = qMax(larghezza, fontMetrics().horizontalAdvance(text()) + width() - contentsRect().width()
+                                            + 2 * qMax(margin(), 0) + qMax(indent(), 0) + 2);
+        return QSize(larghezza, QLabel::sizeHint().height());
+    }
     // A long text gives way rather than widening the panel.
     QSize minimumSizeHint() const override { return QSize(minimumWidth(), QLabel::minimumSizeHint().height()); }
 
@@ -286,6 +297,7 @@ protected:
 
 private:
     int m_larghezza;
+    bool m_segueIlTesto = false;
 };
 
 QTreeWidget *nuovoAlbero(const char *nome)
@@ -754,6 +766,9 @@ void TfrmPrincipale::creaBarraStato()
     const int pannelloElastico = IsVarianteOccupazionale() ? 3 : 2;
     for (int i = 0; i < 5; ++i) {
         auto *pannello = new PannelloStato(pannelli[i].larghezza, pannelli[i].minimo, barra);
+        // The company's name whole where the bar has the room.
+        if (i == 2 && i != pannelloElastico)
+            pannello->seguiIlTesto();
         pannello->setObjectName(QStringLiteral("pannelloStato%1").arg(i));
         pannello->setText(pannelli[i].testo);
         m_pannelli[i] = pannello;

@@ -784,6 +784,19 @@ void TestFrmScadenze::pannelloConTuttoLoSpazio()
     QCoreApplication::processEvents();
     QCOMPARE(principale.testoVisibilePannello(3), testo);
     QVERIFY(principale.pannelloStato(4)->width() < principale.pannelloStato(3)->width());
+    // The company's name, long, shows whole beside it while there is room;
+    // on a narrower window the company gives way and the deadline keeps its
+    // date.
+    const QString azienda = QStringLiteral(" Azienda : Officine Meccaniche Lombarde S.p.A. - Stabilimento di Dalmine");
+    principale.impostaPannelloStato(2, azienda);
+    QCoreApplication::processEvents();
+    QCOMPARE(principale.testoVisibilePannello(2), azienda);
+    QCOMPARE(principale.testoVisibilePannello(3), testo);
+    principale.resize(1000, 900);
+    QCoreApplication::processEvents();
+    QVERIFY2(principale.testoVisibilePannello(3).endsWith(QStringLiteral("(20/03/2024)")),
+             qPrintable(principale.testoVisibilePannello(3)));
+    QVERIFY(principale.pannelloStato(2)->width() >= principale.pannelloStato(2)->minimumWidth());
     frmPrincipale = nullptr;
 }
 
