@@ -282,11 +282,16 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
 
 namespace {
 
+// The MDI frame of the list's own window; none for a list in a dialog,
+// even one opened from an MDI window (its parent's frame is not its own).
 QMdiSubWindow *corniceDi(const QWidget *vista)
 {
-    for (QWidget *w = vista->parentWidget(); w; w = w->parentWidget())
+    for (QWidget *w = vista->parentWidget(); w; w = w->parentWidget()) {
         if (auto *cornice = qobject_cast<QMdiSubWindow *>(w))
             return cornice;
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 

@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -298,8 +299,14 @@ void TestLarghezzeCartella::colonneAllApertura()
                " (1, 'Sorveglianza dei lavoratori esposti a rumore e vibrazioni', 1)");
         esegui("INSERT INTO \"Associazione Gruppi Prestazioni\" (IDGruppo, CodicePrestazione)"
                " SELECT 1, CodicePrestazione FROM Prestazioni ORDER BY LENGTH(Descrizione) DESC LIMIT 5");
+        // Opened from a window of the main window's area, as the visit's
+        // "Aggiungi altri Esami" opens it.
+        apriPrincipale();
+        auto *visita = new QWidget;
+        visita->setLayout(new QVBoxLayout);
+        m_principale->areaMdi()->addSubWindow(visita)->show();
         TfrmSelezionePrestazioni w(frmDatiStile->cnCartellaClinica(),
-                                   valore("SELECT MAX(IDRichiesta) FROM \"Richieste ed Accertamenti\"").toInt());
+                                   valore("SELECT MAX(IDRichiesta) FROM \"Richieste ed Accertamenti\"").toInt(), visita);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCoreApplication::processEvents();
