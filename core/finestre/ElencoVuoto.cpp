@@ -22,7 +22,10 @@ public:
         m_testo = new QLabel(TestoNessunElemento(), vista);
         m_testo->setObjectName(QStringLiteral("lblNessunElemento"));
         m_testo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        m_testo->setContentsMargins(0, 12, 0, 0);
+        // A narrow list (the choice beside a selection) says it on two lines
+        // rather than cutting it.
+        m_testo->setWordWrap(true);
+        m_testo->setContentsMargins(2, 12, 2, 0);
         m_testo->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_testo->setFocusPolicy(Qt::NoFocus);
         m_testo->setForegroundRole(QPalette::PlaceholderText);

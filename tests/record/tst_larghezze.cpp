@@ -37,6 +37,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -340,6 +341,13 @@ void TestLarghezzeCartella::colonneAllApertura()
         // other, and neither the window nor the services' columns run past
         // their room.
         QVERIFY2(oltre.isEmpty(), qPrintable(oltre.join('\n')));
+        // The choice, still empty and narrow beside the lists, says so whole.
+        const auto *vuota = w.lbSelezionati->findChild<QLabel *>(QStringLiteral("lblNessunElemento"));
+        QVERIFY(vuota && vuota->isVisible());
+        const QRect testo = vuota->fontMetrics().boundingRect(
+            vuota->contentsRect(), int(vuota->alignment()) | (vuota->wordWrap() ? Qt::TextWordWrap : 0), vuota->text());
+        QVERIFY2(vuota->contentsRect().contains(testo),
+                 qPrintable(QString("\"%1\" chiede %2 px, la lista ne ha %3").arg(vuota->text()).arg(testo.width()).arg(vuota->contentsRect().width())));
         QVERIFY2(w.frameGeometry().width() <= schermo.width(),
                  qPrintable(QString("la finestra (%1 px) esce dallo schermo (%2 px)").arg(w.frameGeometry().width()).arg(schermo.width())));
         break;
