@@ -562,7 +562,13 @@ void CentraFinestra(QWidget *finestra)
     if (g_metriche) {
         const MetricheCentratura m = g_metriche();
         if (m.larghezzaClient > 0) {
-            daSpostare->move(PosizioneCentrata(m, daSpostare->frameGeometry().size(), figlioMdi));
+            QPoint posizione = PosizioneCentrata(m, daSpostare->frameGeometry().size(), figlioMdi);
+            // A window taller or wider than the area keeps its title bar in
+            // reach: above the area's top it could be neither moved nor
+            // closed with the mouse.
+            if (figlioMdi)
+                posizione = QPoint(qMax(0, posizione.x()), qMax(0, posizione.y()));
+            daSpostare->move(posizione);
             return;
         }
     }

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -43,6 +45,7 @@ private slots:
     void eseguiFile();
     void centratura_data();
     void centratura();
+    void finestraPiuAltaDellArea();
 };
 
 void TestCommon::date_data()
@@ -452,6 +455,34 @@ void TestCommon::centratura()
     m.larghezzaSchermo = 1280;
     m.altezzaSchermo = altezzaSchermo;
     QCOMPARE(PosizioneCentrata(m, dimensione, mdi), posizione);
+}
+
+// On a small screen a window taller than the main window's area opens with
+// its title bar at the area's top, never above it where the mouse cannot
+// take it.
+void TestCommon::finestraPiuAltaDellArea()
+{
+    QMdiArea area;
+    area.resize(700, 400);
+    area.show();
+    auto *finestra = new QWidget;
+    finestra->setMinimumSize(900, 600);
+    QMdiSubWindow *cornice = area.addSubWindow(finestra);
+    cornice->show();
+    ImpostaMetricheCentratura([] {
+        MetricheCentratura m;
+        m.larghezzaClient = 700;
+        m.altezzaClient = 400;
+        m.altezzaFinestra = 430;
+        m.altezzaBarraStato = 20;
+        m.larghezzaBarraNavigazione = 200;
+        m.larghezzaSchermo = 800;
+        m.altezzaSchermo = 600;
+        return m;
+    });
+    const auto ripristina = qScopeGuard([] { ImpostaMetricheCentratura({}); });
+    CentraFinestra(finestra);
+    QCOMPARE(cornice->pos(), QPoint(0, 0));
 }
 
 QTEST_MAIN(TestCommon)
