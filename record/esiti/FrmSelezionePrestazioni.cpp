@@ -283,18 +283,17 @@ void TfrmSelezionePrestazioni::disponiPagine()
         return;  // once stacked, the lists stay so while the window is open
     // The lists' minimums have just changed, and the page not on show is
     // hidden: its layouts would answer with the sizes they had before.
-    for (QLayout *l : findChildren<QLayout *>())
-        l->invalidate();
-    pcPagine->updateGeometry();
-    layout()->invalidate();
+    const auto rimisura = [this] {
+        for (QLayout *l : findChildren<QLayout *>())
+            l->invalidate();
+        pcPagine->updateGeometry();
+    };
+    rimisura();
     if (layout()->totalMinimumSize().width() <= spazioPerIlContenuto().width())
         return;
     m_layBranche->setDirection(QBoxLayout::TopToBottom);
     m_layGruppi->setDirection(QBoxLayout::TopToBottom);
-    for (QLayout *l : findChildren<QLayout *>())
-        l->invalidate();
-    pcPagine->updateGeometry();
-    layout()->invalidate();
+    rimisura();
     if (isVisible())
         layout()->activate();
 }
