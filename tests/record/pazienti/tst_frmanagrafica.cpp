@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
+#include "platform/Stampanti.h"
 #include "record/CollegamentiCartella.h"
 #include "record/pazienti/AperturaFoto.h"
 #include "record/pazienti/FrmAnagrafica.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,6 +93,7 @@ private slots:
     void statoDiNascita_data();
     void statoDiNascita();
     void aziendaRepartoMansione();
+    void consensoConDatiMancanti();
     void calcola();
     void eta();
     void foto();
@@ -481,7 +485,17 @@ void TestFrmAnagrafica::aziendaRepartoMansione()
     // A usual long name shows whole; a longer one shows its start (not its
     // end, as a field filled by the program does), whole in the tooltip.
     const QString lunga = QStringLiteral("Officine Meccaniche Lombarde S.p.A.");
-    f->ScegliAzienda(m_azienda, lunga);
+    esegui("INSERT INTO Aziende (RagioneSociale, ChiaveRagioneSociale) VALUES"
+           " ('Officine Meccaniche Lombarde S.p.A.', 'officine meccaniche lombarde s.p.a.')");
+    QuandoModale([](QWidget *w) {
+        auto *b = w->findChild<QPushButton *>("btSeleziona");
+        auto *cerca = w->findChild<QLineEdit *>("txtCerca");
+        QVERIFY(b && cerca);
+        QTest::keyClicks(cerca, QStringLiteral("offic"));
+        QTest::mouseClick(b, Qt::LeftButton);
+    });
+    QTest::mouseClick(f->btAzienda, Qt::LeftButton);
+    QCOMPARE(f->TEAzienda->text(), lunga);
     QCoreApplication::processEvents();
     QVERIFY2(f->TEAzienda->width() >= LarghezzaCampo(f->TEAzienda, lunga),
              qPrintable(QString("%1 px, ne servono %2").arg(f->TEAzienda->width()).arg(LarghezzaCampo(f->TEAzienda, lunga))));
@@ -831,6 +845,48 @@ void TestFrmAnagrafica::nuovoDallaSegretaria()
     QCOMPARE(valore(QStringLiteral("SELECT IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(g->IDPaziente)).toInt(),
              idMedico);
     g->btAnnullaClick();
+}
+
+// The consent printed from the worker's registry with the "Stampa" button:
+// the archive holds no address for him nor for the physician (who filled
+// in only his name at first start). The patient's copy has a line to write
+// on where a value is missing, never a placeholder's name.
+void TestFrmAnagrafica::consensoConDatiMancanti()
+{
+    QTextDocument modello;
+    PreparaDocumento(&modello);
+    QTextCursor c(&modello);
+    const QList<std::pair<QString, QString>> parti = {
+        {"Nato a ", "comune nascita paziente"}, {", residente in ", "indirizzo paziente"},
+        {"; medico ", "nome medico"}, {" ", "cognome medico"}, {", studio in ", "indirizzo medico"}};
+    for (const auto &[testo, campo] : parti) {
+        c.insertText(testo);
+        InserisciCampo(c, campo);
+    }
+    c.insertText(QStringLiteral("."));
+    QVERIFY(QDir().mkpath(CartellaCertificati()));
+    QString errore;
+    QVERIFY2(SalvaDocumento(&modello, PercorsoModuloPrivacy(), &errore), qPrintable(errore));
+    // Dr. Verdi is the one logged in.
+    QVERIFY(frmDatiStile->SelezionaMedico(IDMedicoCorrente));
+    CollegaStampaTesti();
+    SimulaStampanti({QStringLiteral("Ufficio")}, QStringLiteral("Ufficio"));
+    const auto ripristina = qScopeGuard([] { RipristinaStampantiDiSistema(); });
+
+    auto f = apri(true, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QTest::mouseClick(f->btStampaPrivacy, Qt::LeftButton);
+    QCOMPARE(StampeRicevute().size(), 1);
+    QVERIFY(m_msg->mostrati().isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext non installato");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {StampeRicevute().constFirst().filePdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    QCOMPARE(testo, QStringLiteral("Nato a Forlì, residente in ____________________; medico Anna Verdi,"
+                                   " studio in ____________________."));
+    f->btAnnullaClick();
 }
 
 QTEST_MAIN(TestFrmAnagrafica)
