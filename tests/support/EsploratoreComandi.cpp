@@ -176,17 +176,20 @@ QString EsploratoreComandi::descriviPercorso(const QList<Passo> &percorso, int f
     return passi.join(QStringLiteral(" → "));
 }
 
+void EsploratoreComandi::erroreSul(const QList<Passo> &percorso, const QString &motivo, int passo)
+{
+    const QString testo = motivo + QStringLiteral(": ") + descriviPercorso(percorso, passo);
+    stampaEsploratore(QStringLiteral("  ") + testo);
+    if (!errori.contains(testo))
+        errori << testo;
+}
+
 EsploratoreComandi::Osservazione EsploratoreComandi::percorri(const QList<Passo> &percorso)
 {
     if (primaDiOgniPercorso)
         primaDiOgniPercorso();
     Osservazione o;
-    auto errore = [this, &percorso](const QString &motivo, int passo) {
-        const QString testo = motivo + QStringLiteral(": ") + descriviPercorso(percorso, passo);
-        stampaEsploratore(QStringLiteral("  ") + testo);
-        if (!errori.contains(testo))
-            errori << testo;
-    };
+    auto errore = [this, &percorso](const QString &motivo, int passo) { erroreSul(percorso, motivo, passo); };
     int i = 0;
     while (i < percorso.size()) {
         const Passo passo = percorso[i];
@@ -294,14 +297,19 @@ void EsploratoreComandi::esploraFinestra(const QList<Passo> &percorso, Contesto 
     if (m_visitate.contains(chiave))
         return;
     m_visitate.insert(chiave);
-    finestreEsplorate << nome;
     QStringList comandi = comandiNoti;
     if (contesto == Mdi) {
         percorri(percorso);
-        if (QWidget *w = finestraMdi(nome))
-            for (const Voce &v : vociDi(w, Mdi, nome))
-                comandi << v.descrizione;
+        QWidget *w = finestraMdi(nome);
+        // Explored as empty, it would pass with none of its commands run.
+        if (!w) {
+            erroreSul(percorso, QStringLiteral("finestra non riaperta (%1)").arg(nome), int(percorso.size()) - 1);
+            return;
+        }
+        for (const Voce &v : vociDi(w, Mdi, nome))
+            comandi << v.descrizione;
     }
+    finestreEsplorate << nome;
     for (int k = 0; k < comandi.size(); ++k) {
         const QString motivo = m_esclusioniDescrizione.value(comandi[k]);
         if (!motivo.isEmpty()) {

@@ -17,7 +17,8 @@ class QWidget;
 // that lead to it (a dialog closes after each), and is found again there by
 // its description (among equal ones, by its rank): the commands run before
 // may have added rows, and so commands, to the window. A command not found
-// again, or a window the path no longer opens, is an error of the row.
+// again, or a window the path no longer opens (the window the path leads to
+// included), is an error of the row.
 class EsploratoreComandi
 {
 public:
@@ -97,6 +98,8 @@ private:
     bool portaOltre(Contesto contesto, const QString &nome) const;
     QString motivoEsclusione(const QString &descrizione, const QString &nomeOggetto, const QString &testo) const;
     Osservazione percorri(const QList<Passo> &percorso);
+    // Records an error of the path, up to the given step.
+    void erroreSul(const QList<Passo> &percorso, const QString &motivo, int passo);
     void esploraFinestra(const QList<Passo> &percorso, Contesto contesto, const QString &nome,
                          const QStringList &comandiNoti, int profondita);
 
