@@ -40,27 +40,53 @@ QHash<QString, QString> comandiLasciati()
     };
 }
 
+// Which command showed each box the fixture's script records, for the
+// row's report and for the boxes a command is expected to show.
+class ComandiDeiMessaggi : public FornitoreMessaggi
+{
+public:
+    explicit ComandiDeiMessaggi(MessaggiScriptati *script) : m_script(script) { ImpostaFornitoreMessaggi(this); }
+    ~ComandiDeiMessaggi() override { ImpostaFornitoreMessaggi(m_script); }
+    int mostra(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contestoAiuto, int x, int y,
+               const QString &fileAiuto) override
+    {
+        const QString comando = ComandoCorrente();
+        const int risposta = m_script->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
+        while (m_comandi.size() < m_script->mostrati().size())
+            m_comandi << comando;
+        return risposta;
+    }
+    QString comandoDi(qsizetype indice) const { return m_comandi.value(indice); }
+
+private:
+    MessaggiScriptati *m_script;
+    QStringList m_comandi;
+};
+
 // Answers one question as a user who means to go on would; that box, like
 // every other, still goes through the fixture's script and is recorded there.
 class RispostaADomanda : public FornitoreMessaggi
 {
 public:
-    RispostaADomanda(MessaggiScriptati *script, QString domanda, int risposta)
-        : m_script(script), m_domanda(std::move(domanda)), m_risposta(risposta)
+    // fornitore: where the boxes go (the script, or what records them
+    // before it), and what is put back afterwards.
+    RispostaADomanda(MessaggiScriptati *script, FornitoreMessaggi *fornitore, QString domanda, int risposta)
+        : m_script(script), m_fornitore(fornitore), m_domanda(std::move(domanda)), m_risposta(risposta)
     {
         ImpostaFornitoreMessaggi(this);
     }
-    ~RispostaADomanda() override { ImpostaFornitoreMessaggi(m_script); }
+    ~RispostaADomanda() override { ImpostaFornitoreMessaggi(m_fornitore); }
     int mostra(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, int contestoAiuto, int x, int y,
                const QString &fileAiuto) override
     {
         if (testo == m_domanda && m_script->rimaste() == 0)
             m_script->accoda(m_risposta);
-        return m_script->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
+        return m_fornitore->mostra(testo, tipo, pulsanti, contestoAiuto, x, y, fileAiuto);
     }
 
 private:
     MessaggiScriptati *m_script;
+    FornitoreMessaggi *m_fornitore;
     QString m_domanda;
     int m_risposta;
 };
@@ -105,7 +131,9 @@ VistaPlanner *vistaPlanner(QWidget *finestra)
 // What the windows offer besides their actions and buttons: what the main
 // window's reminder timer calls, the planner's double clicks, a municipality
 // the archive does not know typed in the registry.
-QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(BancoPrincipale &banco)
+// fornitore: where the boxes go while a command answers a question itself.
+QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(BancoPrincipale &banco,
+                                                                          FornitoreMessaggi *fornitore)
 {
     QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> aggiunti;
     aggiunti[QStringLiteral("TfrmPrincipale")] << EsploratoreComandi::ComandoAggiunto{
@@ -136,7 +164,7 @@ QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(Banco
     // known the next time.
     auto nuovi = std::make_shared<int>(0);
     aggiunti[QStringLiteral("TfrmAnagrafica")] << EsploratoreComandi::ComandoAggiunto{
-        QStringLiteral("comune nuovo «Conferma»"), [&banco, nuovi](QWidget *w) {
+        QStringLiteral("comune nuovo «Conferma»"), [&banco, fornitore, nuovi](QWidget *w) {
             auto *comune = w->findChild<QLineEdit *>(QStringLiteral("BEComuneResidenza"));
             auto *conferma = w->findChild<QPushButton *>(QStringLiteral("btConferma"));
             if (!comune || !conferma)
@@ -145,7 +173,7 @@ QHash<QString, QList<EsploratoreComandi::ComandoAggiunto>> comandiAggiunti(Banco
             comune->setFocus();
             comune->selectAll();
             QTest::keyClicks(comune, QStringLiteral("Qualunquopoli %1").arg(QChar(u'A' + (*nuovi)++ % 26)));
-            RispostaADomanda si(banco.messaggi(),
+            RispostaADomanda si(banco.messaggi(), fornitore,
                                 QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con "
                                                "l'inserimento ?"),
                                 mrYes);
@@ -183,24 +211,62 @@ QStringList finestreAttese(const QString &comando)
     return elenco;
 }
 
-// The error boxes a row may show, by the start of their text, each one an
-// error its commands rightly give on this fixture (say, a device this
-// machine lacks), with the reason beside it. None does today.
-struct ErroreAtteso {
-    QRegularExpression riga;  // the rows, by description
+// The error and warning boxes a row may show: each one shown by a command
+// that rightly gives it on this fixture (a confirmation of a blank new
+// record, say), by the rows, the command (descriptions) and the start of
+// its text, with the reason. Any other fails the row.
+struct MessaggioAtteso {
+    QRegularExpression riga;
+    QRegularExpression comando;
     QString testo;
+    QString motivo;
 };
-const QList<ErroreAtteso> &ErroriAttesi()
+const QList<MessaggioAtteso> &MessaggiAttesi()
 {
-    static const QList<ErroreAtteso> elenco;
+    const auto attesi = [](const char *riga, const char *comando, const char *testo, const char *motivo) {
+        return MessaggioAtteso{QRegularExpression(QString::fromUtf8(riga)), QRegularExpression(QString::fromUtf8(comando)),
+                               QString::fromUtf8(testo), QString::fromUtf8(motivo)};
+    };
+    static const QList<MessaggioAtteso> elenco = {
+        attesi("^principale / acGestionePazienti ", "^TfrmAnagrafica «[^»]*» / (btConferma|comune nuovo) ",
+               "Il Codice Fiscale deve contenere 16 caratteri",
+               "«Nuovo» nella lista dei pazienti apre un'anagrafica vuota: confermata così, non ha codice fiscale"),
+        attesi("^principale / (acAnagrafe «»|nodo «Dati Anagrafici e Lav\\. \\(Ctrl\\+A\\)»)$",
+               "^TfrmAnagrafica «[^»]*» / (btConferma|comune nuovo) ", "E' necessario inserire il reparto paziente !",
+               "il lavoratore del banco ha un'azienda ma non un reparto: la sua anagrafica non si salva così com'è"),
+        attesi("^principale / acAppuntamenti ", "^TfrmModificaAppuntamento «Nuovo Appuntamento» / btConferma ",
+               "E' necessario inserire il nome del paziente !",
+               "un appuntamento nuovo in una cella libera, confermato senza paziente"),
+        attesi("^principale / (menuAziende|acGestioneAziende) ", "^TfrmModificaAzienda «[^»]*» / btConferma ",
+               "La partita IVA non è valida", "un'azienda nuova, confermata senza partita IVA"),
+        attesi("^principale / acScadenze ", "^TfrmModificaScadenza «[^»]*» / btConferma ",
+               "Inserire la data della scadenza!", "una scadenza nuova, confermata senza data"),
+        attesi("^principale / acGestioneUtenti ", "^TfrmNuovoUtente «[^»]*» / btConferma ", "Inserire il Nome Utente!",
+               "un utente nuovo, confermato senza nome"),
+        attesi("^principale / nodo «Sportiva»$", "^TfrmModificaAnamnesiSport «[^»]*» / btConferma ",
+               "Selezionare uno sport dalla lista!", "una voce nuova dell'anamnesi sportiva, confermata senza sport"),
+        attesi("^principale / nodo «Abitudini»$", "^TfrmModificaAnamnesiAbitudiniDiVita «[^»]*» / btConferma ",
+               "Selezionare uno stupefacente!", "uno stupefacente nuovo, confermato senza sceglierlo"),
+        attesi("^principale / nodo «Handicap»$", "^TfrmModificaAnamnesiHandicap «[^»]*» / btConferma ",
+               "Inserire il nome dell'handicap !", "un handicap nuovo, confermato senza nome"),
+        attesi("^principale / nodo «Lavorativa»$", "^TfrmModificaAnamnesiLavorativa «[^»]*» / btConferma ",
+               "Specificare la professione!", "una professione nuova, confermata senza nome"),
+        attesi("^principale / nodo «Patologica Remota»$", "^TfrmModificaAnamnesiRemota «[^»]*» / btConferma ",
+               "Il codice CIM inserito non è valido!", "un problema remoto nuovo, confermato senza codice"),
+        attesi("^principale / (nodo «Problemi»|nodo diario «Visita : Peso, Alt, Press, f\\.c\\.»)$",
+               "^TfrmModificaProblemaCorrente «[^»]*» / btConferma ", "Il codice CIM inserito non è valido!",
+               "un problema nuovo, confermato senza codice"),
+    };
     return elenco;
 }
 
-bool ErroreAttesoIn(const QString &riga, const QString &testo)
+// The declaration a box shown by that command in that row answers to, if any.
+const MessaggioAtteso *MessaggioAttesoDa(const QString &riga, const QString &comando, const QString &testo)
 {
-    return std::any_of(ErroriAttesi().begin(), ErroriAttesi().end(), [&](const ErroreAtteso &a) {
-        return a.riga.match(riga).hasMatch() && testo.startsWith(a.testo);
+    const auto trovato = std::find_if(MessaggiAttesi().begin(), MessaggiAttesi().end(), [&](const MessaggioAtteso &a) {
+        return a.riga.match(riga).hasMatch() && a.comando.match(comando).hasMatch() && testo.startsWith(a.testo);
     });
+    return trovato == MessaggiAttesi().end() ? nullptr : &*trovato;
 }
 
 // The test's name as CTest knows it: the area's program and the unit it runs.
@@ -211,32 +277,41 @@ QString NomeDellaProva()
                            : QCoreApplication::applicationName() + QLatin1Char('_') + unita;
 }
 
-// The fewest commands a row runs, as recorded in comandi_minimi.txt under
-// this program's name; -1 when none is recorded.
-int MinimoComandi(const QString &riga)
+// The floors of a row, as recorded in comandi_minimi.txt under a test's
+// name: the fewest commands it runs and the fewest times it starts the
+// word processor; -1 where none is recorded.
+struct MinimiRiga {
+    int comandi = -1;
+    int avviiWordProcessor = -1;
+};
+MinimiRiga MinimiComandi(const QString &sezione, const QString &riga)
 {
-    static const QHash<QString, int> minimi = [] {
-        QHash<QString, int> letti;
+    static const QHash<QString, QHash<QString, MinimiRiga>> minimi = [] {
+        QHash<QString, QHash<QString, MinimiRiga>> letti;
         QFile file(QStringLiteral(MINIMI_COMANDI));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return letti;
-        const QString programma = NomeDellaProva();
-        QString sezione;
+        QString sezioneLetta;
         while (!file.atEnd()) {
             const QString linea = QString::fromUtf8(file.readLine()).trimmed();
             if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
                 continue;
             if (linea.startsWith(QLatin1Char('[')) && linea.endsWith(QLatin1Char(']'))) {
-                sezione = linea.mid(1, linea.size() - 2);
+                sezioneLetta = linea.mid(1, linea.size() - 2);
                 continue;
             }
-            const qsizetype tab = linea.lastIndexOf(QLatin1Char('\t'));
-            if (sezione == programma && tab > 0)
-                letti.insert(linea.left(tab).trimmed(), linea.mid(tab + 1).trimmed().toInt());
+            const QStringList campi = linea.split(QLatin1Char('\t'));
+            if (campi.size() < 2)
+                continue;
+            MinimiRiga m;
+            m.comandi = campi.at(1).trimmed().toInt();
+            if (campi.size() > 2)
+                m.avviiWordProcessor = campi.at(2).trimmed().toInt();
+            letti[sezioneLetta].insert(campi.at(0).trimmed(), m);
         }
         return letti;
     }();
-    return minimi.value(riga, -1);
+    return minimi.value(sezione).value(riga);
 }
 } // namespace
 
@@ -268,18 +343,20 @@ void ProvaComandiPrincipale::comandi_data()
     ChiusuraModali modali;
     EsploratoreComandi esploratore(banco.principale(), &modali);
     esploratore.esclusi = comandiLasciati();
-    esploratore.comandiAggiunti = comandiAggiunti(banco);
+    esploratore.comandiAggiunti = comandiAggiunti(banco, banco.messaggi());
     for (const QString &c : esploratore.comandiPrincipali())
         if (m_scelta(c))
             QTest::newRow(qPrintable(c)) << c;
 }
 
-void ProvaComandiPrincipale::comandi()
+QStringList EseguiRigaComandi(const RigaComandi &riga)
 {
-    QFETCH(QString, comando);
-    BancoPrincipale banco(m_occupazionale, m_ruolo);
+    QStringList guasti;
+    BancoPrincipale banco(riga.occupazionale, riga.ruolo);
     QString errore;
-    QVERIFY2(banco.prepara(&errore), qPrintable(errore));
+    if (!banco.prepara(&errore))
+        return {QStringLiteral("il banco di prova non si prepara: ") + errore};
+    ComandiDeiMessaggi registro(banco.messaggi());
     ChiusuraModali modali;
     EsploratoreComandi esploratore(banco.principale(), &modali);
     esploratore.esclusi = comandiLasciati();
@@ -294,25 +371,43 @@ void ProvaComandiPrincipale::comandi()
         banco.pazienteCorrente();
         banco.promemoriaDovuto();
     };
-    esploratore.comandiAggiunti = comandiAggiunti(banco);
+    esploratore.comandiAggiunti = comandiAggiunti(banco, &registro);
     // The job role lies one step past the limit: main window, companies,
     // departments, department, job role.
     esploratore.oltreIlLimite.insert(QStringLiteral("TfrmModificaReparto"));
+    if (riga.prepara)
+        riga.prepara(banco, esploratore);
+    const QString &comando = riga.comando;
     esploratore.esploraDa(comando);
     for (const QString &l : std::as_const(esploratore.lasciati))
         qInfo("lasciato: %s", qPrintable(l));
     qInfo("%d comandi eseguiti; finestre: %s", esploratore.eseguiti,
           qPrintable(esploratore.finestreEsplorate.join(QStringLiteral(", "))));
-    QStringList erroriInattesi;
+    guasti << esploratore.errori;
+
+    // An error or a warning the row does not expect is a fault of the
+    // program (or of the fixture): a warning the user could only click
+    // away, as a missing word processor's, hides what the row did not do.
+    QStringList inattesi;
     {
         int perTipo[mtCustom + 1] = {};
-        for (const MessaggiScriptati::Mostrato &m : banco.messaggi()->mostrati()) {
+        const QList<MessaggiScriptati::Mostrato> &mostrati = banco.messaggi()->mostrati();
+        for (qsizetype k = 0; k < mostrati.size(); ++k) {
+            const MessaggiScriptati::Mostrato &m = mostrati.at(k);
             ++perTipo[qBound(0, int(m.tipo), int(mtCustom))];
             if (m.tipo != mtError && m.tipo != mtWarning)
                 continue;
-            qInfo("%s: %s", m.tipo == mtError ? "errore" : "avviso", qPrintable(m.testo));
-            if (m.tipo == mtError && !ErroreAttesoIn(comando, m.testo))
-                erroriInattesi << m.testo;
+            const QString da = registro.comandoDi(k);
+            const MessaggioAtteso *atteso = riga.messaggiDichiarati ? MessaggioAttesoDa(comando, da, m.testo) : nullptr;
+            const QString descritto = QStringLiteral("%1 (%2): %3")
+                                          .arg(m.tipo == mtError ? QStringLiteral("errore") : QStringLiteral("avviso"),
+                                               da, m.testo);
+            if (atteso) {
+                qInfo("%s\natteso: %s", qPrintable(descritto), qPrintable(atteso->motivo));
+            } else {
+                qInfo("%s", qPrintable(descritto));
+                inattesi << descritto;
+            }
         }
         qInfo("%d messaggi: %d avvisi, %d errori, %d informazioni, %d domande, %d altri",
               int(banco.messaggi()->mostrati().size()), perTipo[mtWarning], perTipo[mtError], perTipo[mtInformation],
@@ -320,43 +415,70 @@ void ProvaComandiPrincipale::comandi()
     }
     if (!modali.forzate.isEmpty())
         qInfo("finestre che Esc non chiude: %s", qPrintable(modali.forzate.join(QStringLiteral(", "))));
-    QVERIFY2(esploratore.errori.isEmpty(), qPrintable(esploratore.errori.join(QLatin1Char('\n'))));
     for (const QString &attesa : finestreAttese(comando)) {
         const bool raggiunta = std::any_of(esploratore.finestreEsplorate.cbegin(), esploratore.finestreEsplorate.cend(),
                                            [&](const QString &f) {
                                                return f == attesa || f.section(QLatin1Char(' '), 0, 0) == attesa;
                                            });
-        QVERIFY2(raggiunta, qPrintable(QStringLiteral("finestra non raggiunta: ") + attesa));
+        if (!raggiunta)
+            guasti << QStringLiteral("finestra non raggiunta: ") + attesa;
     }
-    QVERIFY2(erroriInattesi.isEmpty(),
-             qPrintable(QStringLiteral("messaggi di errore: ") + erroriInattesi.join(QStringLiteral("\n"))));
+    if (!inattesi.isEmpty())
+        guasti << QStringLiteral("messaggi inattesi:\n") + inattesi.join(QLatin1Char('\n'));
+
     // What the word processor was handed, it can open; a document still to
     // be written (it starts as a new one under that name) in a folder it
     // can be saved to.
+    int avvii = 0;
     for (const ProcessiRegistrati::Avvio &avvio : std::as_const(banco.processi()->avvii)) {
-        if (avvio.programma != QStringLiteral(SCRIVELA_PROGRAMMA) || avvio.argomenti.isEmpty())
+        if (avvio.programma != QStringLiteral(SCRIVELA_PROGRAMMA))
+            continue;
+        ++avvii;
+        if (avvio.argomenti.isEmpty())
             continue;
         const QFileInfo percorso(avvio.argomenti.first());
         if (!percorso.exists()) {
-            QVERIFY2(percorso.absoluteDir().exists(),
-                     qPrintable(QStringLiteral("il word processor non potrà salvare %1").arg(percorso.filePath())));
+            if (!percorso.absoluteDir().exists())
+                guasti << QStringLiteral("il word processor non potrà salvare %1").arg(percorso.filePath());
             continue;
         }
         QTextDocument documento;
         QString perche;
-        QVERIFY2(ApriDocumento(&documento, percorso.filePath(), &perche),
-                 qPrintable(QStringLiteral("il word processor non apre %1: %2").arg(percorso.filePath(), perche)));
+        if (!ApriDocumento(&documento, percorso.filePath(), &perche))
+            guasti << QStringLiteral("il word processor non apre %1: %2").arg(percorso.filePath(), perche);
     }
-    qInfo("%d avvii del word processor", int(std::count_if(banco.processi()->avvii.begin(), banco.processi()->avvii.end(),
-          [](const ProcessiRegistrati::Avvio &a) { return a.programma == QStringLiteral(SCRIVELA_PROGRAMMA); })));
+    qInfo("%d avvii del word processor", avvii);
+
     // A fixture or a window that stops reaching its commands empties the
-    // row without failing anything else.
-    const int minimo = MinimoComandi(comando);
-    QVERIFY2(minimo >= 0, qPrintable(QStringLiteral("nessun minimo registrato in comandi_minimi.txt per [%1]: %2\t%3")
-                                         .arg(NomeDellaProva(), comando)
-                                         .arg(esploratore.eseguiti)));
-    QVERIFY2(esploratore.eseguiti >= minimo,
-             qPrintable(QStringLiteral("%1 comandi eseguiti, meno dei %2 registrati").arg(esploratore.eseguiti).arg(minimo)));
+    // row without failing anything else; a word processor that is not
+    // started leaves the documents of the row unchecked.
+    const QString sezione = riga.sezione.isEmpty() ? NomeDellaProva() : riga.sezione;
+    const MinimiRiga minimi = MinimiComandi(sezione, comando);
+    // A row that starts the word processor records how often, so that one
+    // that stops starting it fails.
+    if (minimi.comandi < 0 || (minimi.avviiWordProcessor < 0 && avvii > 0))
+        guasti << QStringLiteral("nessun minimo registrato in comandi_minimi.txt per [%1]: %2\t%3%4")
+                      .arg(sezione, comando)
+                      .arg(esploratore.eseguiti)
+                      .arg(avvii > 0 ? QStringLiteral("\t%1").arg(avvii) : QString());
+    if (esploratore.eseguiti < minimi.comandi)
+        guasti << QStringLiteral("%1 comandi eseguiti, meno dei %2 registrati").arg(esploratore.eseguiti).arg(minimi.comandi);
+    if (avvii < minimi.avviiWordProcessor)
+        guasti << QStringLiteral("%1 avvii del word processor, meno dei %2 registrati")
+                      .arg(avvii)
+                      .arg(minimi.avviiWordProcessor);
+    return guasti;
+}
+
+void ProvaComandiPrincipale::comandi()
+{
+    QFETCH(QString, comando);
+    RigaComandi riga;
+    riga.comando = comando;
+    riga.occupazionale = m_occupazionale;
+    riga.ruolo = m_ruolo;
+    const QStringList guasti = EseguiRigaComandi(riga);
+    QVERIFY2(guasti.isEmpty(), qPrintable(guasti.join(QLatin1Char('\n'))));
 }
 
 int EseguiProvaComandiPrincipale(int argc, char **argv, std::function<bool(const QString &)> scelta,
