@@ -247,11 +247,8 @@ bool AggiungiStato(const QSqlDatabase &standards, const QString &descrizione, in
     QSqlQuery q(standards);
     q.prepare(QStringLiteral("INSERT INTO Stati (Descrizione, Cessato) VALUES (?, 0)"));
     q.addBindValue(descrizione.trimmed());
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!EseguiScrittura(standards, q, errore))
         return false;
-    }
     *id = q.lastInsertId().toInt();
     return true;
 }
@@ -276,11 +273,8 @@ bool CreaPaziente(const QSqlDatabase &db, int idMedico, const QDate &oggi, int *
     q.addBindValue(idMedico);
     q.addBindValue(TestoDataOraSql(oggi.startOfDay()));
     q.addBindValue(MarcaPazienteDaConfermare(Adesso()));
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!EseguiScrittura(db, q, errore))
         return false;
-    }
     *idPaziente = q.lastInsertId().toInt();
     return true;
 }
