@@ -2,6 +2,7 @@
 #include "core/telefoni/Telefoni.h"
 #include "core/geografia/Comuni.h"
 #include "record/pazienti/ChiaviPazienti.h"
+#include "record/pazienti/TabellePazienti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/avvio/Globali.h"
@@ -267,12 +268,16 @@ bool CreaPaziente(const QSqlDatabase &db, int idMedico, const QDate &oggi, int *
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO Anagrafica (ID_Citta_Nascita, ID_Stato_Nascita, Residenza_ID_Citta, IDAzienda,"
-                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita, %1)"
-                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?, ?)")
-                  .arg(QLatin1String(kColonnaPazienteDaConfermare)));
+                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita, %1, %2)"
+                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?, ?, ?)")
+                  .arg(QLatin1String(kColonnaPazienteDaConfermare), QLatin1String(kColonnaPrimaDataUltimaVisita)));
+    // Today, as the registry shows a new worker: kept twice, so that a date
+    // typed over it later can be told from it.
+    const QString ultimaVisita = TestoDataOraSql(oggi.startOfDay());
     q.addBindValue(idMedico);
-    q.addBindValue(TestoDataOraSql(oggi.startOfDay()));
+    q.addBindValue(ultimaVisita);
     q.addBindValue(MarcaPazienteDaConfermare(Adesso()));
+    q.addBindValue(ultimaVisita);
     if (!EseguiScrittura(db, q, errore))
         return false;
     *idPaziente = q.lastInsertId().toInt();
