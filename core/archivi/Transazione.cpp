@@ -157,3 +157,13 @@ bool Transazione::cancellaRiga(const RigaLetta &letta, QString *errore)
 {
     return scriviRiga(letta, nullptr, errore);
 }
+
+bool EseguiScrittura(const QSqlDatabase &db, QSqlQuery &q, QString *errore)
+{
+    Transazione t(db);
+    if (!t.inizia(errore))
+        return false;
+    if (!q.exec())
+        return t.fallisci(q.lastError().text(), errore);
+    return t.conferma(errore);
+}

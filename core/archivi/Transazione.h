@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlQuery;
+
 // The text of a failure to write, with a lock held by another workstation
 // longer than the connection waits told in Italian first: what happened and
 // what to do, the driver's own words on the line below.
@@ -57,3 +59,10 @@ private:
     bool m_aperta = false;
     bool m_modificataAltrove = false;
 };
+
+// Runs q (prepared and bound on db) as a write of its own, in a Transazione:
+// the archive is checked and a failure is told as every other write's, and
+// this program's lists learn of the change. Only outside a transaction
+// already open on db; a write that is part of one goes through its
+// Transazione.
+bool EseguiScrittura(const QSqlDatabase &db, QSqlQuery &q, QString *errore);

@@ -271,8 +271,9 @@ EsitoDiario CancellaEventoDiario(int idPaziente, int idRecordEvento, int codiceE
     q.bindValue(QStringLiteral(":paziente"), idPaziente);
     q.bindValue(QStringLiteral(":record"), idRecordEvento);
     q.bindValue(QStringLiteral(":codice"), codiceEvento);
-    if (!q.exec())
-        return fallito(q.lastError().text());
+    QString motivo;
+    if (!EseguiScrittura(frmDatiStile->cnCartellaClinica(), q, &motivo))
+        return fallito(motivo);
     EsitoDiario esito;
     esito.modificato = q.numRowsAffected() > 0;
     ricaricaAlberi();

@@ -1,6 +1,7 @@
 #include "core/geografia/FrmNuovoComune.h"
 #include "core/routine/Common.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Transazione.h"
 #include "core/geografia/Comuni.h"
 #include "platform/Messaggi.h"
 
@@ -195,10 +196,10 @@ void TfrmNuovoComune::btConfermaClick()
     q.prepare(QStringLiteral("INSERT INTO Comuni (Descrizione, IDProvincia, Soppresso, Estero) VALUES (?, ?, 0, 0)"));
     q.addBindValue(nome);
     q.addBindValue(idProvincia);
-    if (!q.exec()) {
+    if (!EseguiScrittura(m_dati.cnStandards(), q, &errore)) {
         // Nothing was stored: the user can try again or cancel.
-        MessaggioDlg(QStringLiteral("Impossibile inserire il nuovo Comune nell'archivio:\n%1").arg(q.lastError().text()),
-                     mtError, mbOK, 0);
+        MessaggioDlg(QStringLiteral("Impossibile inserire il nuovo Comune nell'archivio:\n%1").arg(errore), mtError,
+                     mbOK, 0);
         return;
     }
     IDComune = q.lastInsertId().toInt();

@@ -3,6 +3,7 @@
 #include "core/routine/Common.h"
 #include "core/configurazione/Config.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/Transazione.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/InfoPaziente.h"
 #include "platform/Messaggi.h"
@@ -172,9 +173,5 @@ bool CancellaAppuntamentiPaziente(int idPaziente, QString *errore)
     QSqlQuery q(frmDatiStile->cnCartellaClinica());
     q.prepare(QStringLiteral("DELETE FROM Appuntamenti WHERE IDPaziente = ?"));
     q.addBindValue(idPaziente);
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
+    return EseguiScrittura(frmDatiStile->cnCartellaClinica(), q, errore);
 }

@@ -438,11 +438,20 @@ EsitoTabella TTabValori::PuoAggiungere() const
 EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
 {
     const QString azione = QStringLiteral("Impossibile salvare la voce");
-    if (!m_db.transaction())
-        return erroreDb(azione, m_db.lastError().text());
-    const auto annulla = [this](EsitoTabella esito) {
-        m_db.rollback();
+    // The write lock from the start: the next bit below is drawn from the
+    // entries stored, and the count checked again, with no other writer in
+    // between.
+    Transazione t(m_db);
+    QString errore;
+    if (!t.iniziaScrittura(&errore))
+        return erroreDb(azione, errore);
+    const auto annulla = [&t](EsitoTabella esito) {
+        t.fallisci(QString(), nullptr);
         return esito;
+    };
+    const auto fallita = [&](const QString &motivo) {
+        t.fallisci(motivo, &errore);
+        return erroreDb(azione, errore);
     };
     // Checked again inside the transaction: another workstation may have
     // added entries since the window read the list.
@@ -461,7 +470,7 @@ EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
         if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
                         .arg(identificatorePersTabelle(m_info.CampoChiave), identificatorePersTabelle(m_info.Tabella)))
             || !q.next())
-            return annulla(erroreDb(azione, q.lastError().text()));
+            return fallita(q.lastError().text());
         nuovaChiave = q.value(0).toLongLong();
         colonne << identificatorePersTabelle(m_info.CampoChiave);
         parametri << nuovaChiave;
@@ -482,15 +491,15 @@ EsitoTabella TTabValori::Aggiungi(const QVariantList &valori)
     QSqlQuery q(m_db);
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(identificatorePersTabelle(m_info.Tabella), colonne.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")))))
-        return annulla(erroreDb(azione, q.lastError().text()));
+        return fallita(q.lastError().text());
     for (const QVariant &p : std::as_const(parametri))
         q.addBindValue(p);
     if (!q.exec())
-        return annulla(erroreDb(azione, q.lastError().text()));
+        return fallita(q.lastError().text());
     if (!nuovaChiave.isValid())
         nuovaChiave = q.lastInsertId();
-    if (!m_db.commit())
-        return annulla(erroreDb(azione, m_db.lastError().text()));
+    if (!t.conferma(&errore))
+        return erroreDb(azione, errore);
     NotificaTabellaModificata(m_info.Tabella);
     EsitoTabella esito;
     esito.chiave = nuovaChiave;

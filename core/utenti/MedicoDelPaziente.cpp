@@ -34,6 +34,11 @@ int MedicoPredefinitoNuovoPaziente(const QSqlDatabase &db)
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
+int MedicoNuovoPaziente(const QSqlDatabase &db)
+{
+    return TipoUtenteCorrente == tuSegretaria ? MedicoPredefinitoNuovoPaziente(db) : IDMedicoCorrente;
+}
+
 int UltimoMedicoScelto()
 {
     return IniFile(TConfig::NomeFileIni()).leggiIntero(kSezioneMedicoScelto, kChiaveMedicoScelto, 0);

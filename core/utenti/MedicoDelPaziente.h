@@ -17,6 +17,9 @@ bool EMedicoDelloStudio(const QSqlDatabase &db, int idMedico);
 // name last). 0 when the
 // practice has no physician at all (or the archive cannot be read).
 int MedicoPredefinitoNuovoPaziente(const QSqlDatabase &db);
+// The physician a new worker starts with: the one at the keyboard when he
+// is a physician, the above when a secretary registers him.
+int MedicoNuovoPaziente(const QSqlDatabase &db);
 
 // The physician the secretary chose last on this workstation (settings,
 // key "IDUltimoMedico"); 0 when none. Writing it touches that key alone.

@@ -71,7 +71,7 @@ bool CreaAmministratorePredefinito(const QSqlDatabase &db, QString *errore)
     q.bindValue(QStringLiteral(":nome"), kUtenteAmministratorePredefinito);
     q.bindValue(QStringLiteral(":password"), HashPassword(kPasswordAmministratorePredefinita));
     q.bindValue(QStringLiteral(":tipo"), int(tuAmministratore));
-    return q.exec() || QueryFallita(q, errore);
+    return EseguiScrittura(db, q, errore);
 }
 
 bool ScriviModificheUtenti(const QSqlDatabase &db, const QList<Utente> &eliminati, QList<Utente> &aggiunti,

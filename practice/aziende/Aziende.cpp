@@ -333,12 +333,10 @@ QString ErrorePartitaIVA(const QString &piva)
 bool CreaAzienda(const QSqlDatabase &db, int *idAzienda, QString *errore)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale)"
-                               " VALUES (0, 0, '')"))) {
-        if (errore)
-            *errore = q.lastError().text();
+    q.prepare(QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale)"
+                             " VALUES (0, 0, '')"));
+    if (!EseguiScrittura(db, q, errore))
         return false;
-    }
     *idAzienda = q.lastInsertId().toInt();
     return true;
 }

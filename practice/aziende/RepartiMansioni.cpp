@@ -43,7 +43,7 @@ bool inserisci(const QSqlDatabase &db, const QString &sql, int padre, int *id, Q
     if (!QueryPreparata(q, sql, errore))
         return false;
     q.addBindValue(padre);
-    if (!QueryEseguita(q, errore))
+    if (!EseguiScrittura(db, q, errore))
         return false;
     *id = q.lastInsertId().toInt();
     return true;

@@ -1,4 +1,5 @@
 #include "practice/fatture/ElencoFatture.h"
+#include "core/archivi/Transazione.h"
 #include "core/archivi/DatiStile.h"
 #include "core/routine/Common.h"
 #include "core/tabelle/PersTabelle.h"
@@ -245,9 +246,7 @@ qint64 AggiungiVocePersonale(const QSqlDatabase &db, const QString &descrizione,
     q.prepare(QStringLiteral("INSERT INTO \"Voci Personali\" (Descrizione, Tariffa) VALUES (?, ?)"));
     q.addBindValue(TestoONullo(descrizione));
     q.addBindValue(tariffa);
-    if (!q.exec()) {
-        falliscoCon(q.lastError().text(), errore);
+    if (!EseguiScrittura(db, q, errore))
         return 0;
-    }
     return q.lastInsertId().toLongLong();
 }

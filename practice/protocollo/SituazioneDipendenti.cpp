@@ -77,12 +77,14 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
     m_dipendenti.clear();
     QList<DipendenteSituazione> dipendenti;
     QHash<int, int> posizione; // IDPaziente -> index in dipendenti
+    QList<QDate> primeDate;    // by index: the date of last visit the new row got
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(QStringLiteral(
                 "SELECT Pazienti.IDPaziente, Pazienti.Nome, Pazienti.Cognome, Pazienti.DataUltimaVisita,"
-                " Reparti.Descrizione, MansioniReparti.IDMansione, MansioniReparti.Descrizione"
+                " Reparti.Descrizione, MansioniReparti.IDMansione, MansioniReparti.Descrizione,"
+                " Pazienti.DataUltimaVisitaIniziale"
                 " FROM Aziende, Reparti, MansioniReparti, Anagrafica AS Pazienti"
                 " WHERE Pazienti.IDAzienda = :azienda AND Pazienti.IDAzienda = Aziende.IDAzienda"
                 " AND Pazienti.IDReparto = Reparti.IDReparto AND Pazienti.IDMansione = MansioniReparti.IDMansione"
@@ -102,6 +104,7 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
             d.mansione = q.value(6).toString();
             posizione.insert(d.idPaziente, int(dipendenti.size()));
             dipendenti.append(d);
+            primeDate.append(LeggiDataSql(q.value(7)));
         }
         if (q.lastError().isValid())
             return QueryFallita(q, errore);
@@ -144,7 +147,9 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
 
     // Who has been visited at all, whatever the visit's periodicity: a new
     // registry row takes today as its last visit, which would make a new
-    // hire look covered for months.
+    // hire look covered for months. A date typed over that one in the
+    // registry is a visit all the same: one made before the program kept
+    // the visits.
     QSet<int> visitati;
     {
         QSqlQuery q(db);
@@ -163,8 +168,10 @@ bool SituazioneDipendenti::Carica(const QSqlDatabase &db, int idAzienda, QString
 
     const QDate oggi = Oggi();
     QHash<int, PeriodicitaLetta> periodicita;
-    for (DipendenteSituazione &d : dipendenti) {
-        if (!visitati.contains(d.idPaziente)) {
+    for (qsizetype i = 0; i < dipendenti.size(); ++i) {
+        DipendenteSituazione &d = dipendenti[i];
+        if (!visitati.contains(d.idPaziente)
+            && (!d.dataUltimaVisita.isValid() || d.dataUltimaVisita == primeDate.at(i))) {
             d.maiVisitato = true;
             d.dataUltimaVisita = QDate();
             d.dataProssimaVisita = oggi;

@@ -17,8 +17,10 @@ struct DipendenteSituazione {
     int idPaziente = 0;
     QString nome;                 // first name, a blank, surname
     QDate dataUltimaVisita;       // as the registry keeps it; invalid when never visited
-    // No visit in the archive: the registry's date (a new row takes today)
-    // is no visit, and the preventive visit is due now.
+    // No visit in the archive and the registry's date still the one the
+    // new row got (today, then) or none: no visit, and the preventive visit
+    // is due now. A date typed over it is a visit made before the program
+    // kept them.
     bool maiVisitato = false;
     QString reparto;
     int idMansione = 0;
@@ -53,9 +55,9 @@ public:
     // whose department and job role exist, the job role belonging to that
     // department. One query for the employees, one for the visits of all of
     // them; each job role's periodicity is looked up once. An employee with
-    // no row in Visite is due today, whatever the registry's date and the
-    // job role's periodicity. Sorted by next
-    // visit, latest first, employees without one last. False on a database
+    // no row in Visite whose registry date is still the one his new row got
+    // (or none) is due today, whatever the job role's periodicity. Sorted by
+    // next visit, latest first, employees without one last. False on a database
     // error, with its text in *errore.
     bool Carica(const QSqlDatabase &db, int idAzienda, QString *errore);
 

@@ -342,7 +342,13 @@ bool TRigaUnicaAnamnesi::ApriCreando(const QSqlDatabase &db, const QVariant &idP
     QList<QPair<QString, QVariant>> valori{{colonnaProprietario(), idPaziente}};
     for (auto it = iniziali.cbegin(); it != iniziali.cend(); ++it)
         valori.append({it.key(), it.value()});
-    if (!InserisciSeManca(db, tabella(), valori, &m_creata, errore))
+    Transazione t(db);
+    QString motivo;
+    if (!t.inizia(errore))
+        return false;
+    if (!InserisciSeManca(db, tabella(), valori, &m_creata, &motivo))
+        return t.fallisci(motivo, errore);
+    if (!t.conferma(errore))
         return false;
     return Apri(db, idPaziente, errore);
 }

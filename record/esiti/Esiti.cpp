@@ -206,8 +206,8 @@ bool CreaRichiestaFittizia(const QSqlDatabase &db, int idPaziente, qint64 *idRic
     q.prepare(QStringLiteral("INSERT INTO \"Richieste ed Accertamenti\" (IDPaziente, RichiestaFittizia,"
                              " InserimentoEsiti, DaStampare) VALUES (?, 1, 1, 0)"));
     q.addBindValue(idPaziente);
-    if (!q.exec())
-        return QueryFallita(q, errore);
+    if (!EseguiScrittura(db, q, errore))
+        return false;
     *idRichiesta = q.lastInsertId().toLongLong();
     return true;
 }
@@ -273,7 +273,9 @@ bool AggiungiEsitiDaSelezione(QWidget *genitore, const QSqlDatabase &db, int idP
     if (AggiungiEsitiRichiesta(db, idPaziente, idRichiesta, idVisita, nuovi, errore))
         return true;
     // Nothing was added; the scratch rows must not outlive the command.
-    cancellaRichiesta(db, idRichiesta, nullptr);
+    Transazione t(db);
+    if (t.inizia(nullptr) && cancellaRichiesta(db, idRichiesta, nullptr))
+        t.conferma(nullptr);
     return false;
 }
 

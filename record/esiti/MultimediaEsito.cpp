@@ -47,15 +47,17 @@ qint64 RiservaIDEsitoMM(const QSqlDatabase &db, QString *errore)
     QString causa;
     for (int tentativo = 0; tentativo < 5; ++tentativo) {
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral(
-                "INSERT INTO \"Riserve Esiti Multimediali\" (IDEsitoMM) SELECT CASE WHEN m > r THEN m ELSE r END + 1"
-                " FROM (SELECT COALESCE((SELECT MAX(IDEsitoMM) FROM \"Esiti Multimediali\"), 0) AS m,"
-                " COALESCE((SELECT MAX(IDEsitoMM) FROM \"Riserve Esiti Multimediali\"), 0) AS r) AS massimi"))) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO \"Riserve Esiti Multimediali\" (IDEsitoMM) SELECT CASE WHEN m > r THEN m ELSE r END + 1"
+            " FROM (SELECT COALESCE((SELECT MAX(IDEsitoMM) FROM \"Esiti Multimediali\"), 0) AS m,"
+            " COALESCE((SELECT MAX(IDEsitoMM) FROM \"Riserve Esiti Multimediali\"), 0) AS r) AS massimi"));
+        if (EseguiScrittura(db, q, &causa)) {
             const qint64 id = q.lastInsertId().toLongLong();
             if (id > 0)
                 return id;
+        } else if (causa.startsWith(TestoArchiviSostituiti())) {
+            break;  // no later try can do better
         }
-        causa = q.lastError().text();
     }
     if (errore)
         *errore = QStringLiteral("Impossibile assegnare un numero al nuovo elemento multimediale.\n") + causa;
@@ -84,11 +86,8 @@ bool ScriviMultimedia(Transazione &t, const QSqlDatabase &db, qint64 idEsitoGen,
         q.bindValue(QStringLiteral(":esito"), idEsitoGen);
         q.bindValue(QStringLiteral(":tipo"), e.TipoMM);
         q.bindValue(QStringLiteral(":descrizione"), e.Descrizione);
-        if (!q.exec()) {
-            if (errore)
-                *errore = q.lastError().text();
-            return false;
-        }
+        if (!q.exec())
+            return t.fallisci(q.lastError().text(), errore);
     }
     return true;
 }

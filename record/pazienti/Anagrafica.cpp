@@ -2,6 +2,7 @@
 #include "core/telefoni/Telefoni.h"
 #include "core/geografia/Comuni.h"
 #include "record/pazienti/ChiaviPazienti.h"
+#include "record/pazienti/TabellePazienti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
 #include "core/avvio/Globali.h"
@@ -247,11 +248,8 @@ bool AggiungiStato(const QSqlDatabase &standards, const QString &descrizione, in
     QSqlQuery q(standards);
     q.prepare(QStringLiteral("INSERT INTO Stati (Descrizione, Cessato) VALUES (?, 0)"));
     q.addBindValue(descrizione.trimmed());
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!EseguiScrittura(standards, q, errore))
         return false;
-    }
     *id = q.lastInsertId().toInt();
     return true;
 }
@@ -270,17 +268,18 @@ bool CreaPaziente(const QSqlDatabase &db, int idMedico, const QDate &oggi, int *
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO Anagrafica (ID_Citta_Nascita, ID_Stato_Nascita, Residenza_ID_Citta, IDAzienda,"
-                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita, %1)"
-                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?, ?)")
-                  .arg(QLatin1String(kColonnaPazienteDaConfermare)));
+                             " IDMansione, IDReparto, TDP, IDMedico, Maschio, DataUltimaVisita, %1, %2)"
+                             " VALUES (0, 0, 0, 0, 0, 0, 0, ?, 1, ?, ?, ?)")
+                  .arg(QLatin1String(kColonnaPazienteDaConfermare), QLatin1String(kColonnaPrimaDataUltimaVisita)));
+    // Today, as the registry shows a new worker: kept twice, so that a date
+    // typed over it later can be told from it.
+    const QString ultimaVisita = TestoDataOraSql(oggi.startOfDay());
     q.addBindValue(idMedico);
-    q.addBindValue(TestoDataOraSql(oggi.startOfDay()));
+    q.addBindValue(ultimaVisita);
     q.addBindValue(MarcaPazienteDaConfermare(Adesso()));
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
+    q.addBindValue(ultimaVisita);
+    if (!EseguiScrittura(db, q, errore))
         return false;
-    }
     *idPaziente = q.lastInsertId().toInt();
     return true;
 }

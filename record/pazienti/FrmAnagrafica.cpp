@@ -192,6 +192,13 @@ void TfrmAnagrafica::creaControlli()
     pgDatiLavorativi = new QWidget;
     pgDatiLavorativi->setObjectName(QStringLiteral("pgDatiLavorativi"));
     CBMedico = creaCombo(pgDatiLavorativi, "CBMedico");
+    lbMedicoProposto = new QLabel(QStringLiteral("Medico proposto: quello registrato per il paziente non è un medico "
+                                                 "dello studio. Viene salvato con \"Conferma\"."),
+                                  pgDatiLavorativi);
+    lbMedicoProposto->setObjectName(QStringLiteral("lbMedicoProposto"));
+    lbMedicoProposto->setWordWrap(true);
+    lbMedicoProposto->setStyleSheet(QStringLiteral("color: #a00000;"));
+    lbMedicoProposto->hide();
     TEAzienda = creaEdit(pgDatiLavorativi, "TEAzienda");
     TEAzienda->setReadOnly(true);
     btAzienda = creaPulsante(QStringLiteral("..."), "btAzienda", pgDatiLavorativi);
@@ -208,7 +215,11 @@ void TfrmAnagrafica::creaControlli()
     DBNote->setTabChangesFocus(true);
     auto *lavoro = new QGridLayout(pgDatiLavorativi);
     lavoro->addWidget(etichetta(QStringLiteral("Medico"), CBMedico, pgDatiLavorativi), 0, 0);
-    lavoro->addWidget(CBMedico, 0, 1, 1, 2);
+    auto *medico = new QVBoxLayout;
+    medico->setContentsMargins(0, 0, 0, 0);
+    medico->addWidget(CBMedico);
+    medico->addWidget(lbMedicoProposto);
+    lavoro->addLayout(medico, 0, 1, 1, 2);
     lavoro->addWidget(etichetta(QStringLiteral("Dipendente dell'azienda"), TEAzienda, pgDatiLavorativi), 1, 0);
     lavoro->addWidget(TEAzienda, 1, 1);
     lavoro->addWidget(btAzienda, 1, 2);
@@ -342,9 +353,7 @@ bool TfrmAnagrafica::ImpostaControlli()
     }
     if (InModifica) {
         IDPaziente = IDPazienteCorrente();
-    } else if (!CreaPaziente(db,
-                             TipoUtenteCorrente == tuSegretaria ? MedicoPredefinitoNuovoPaziente(db) : IDMedicoCorrente,
-                             Oggi(), &IDPaziente, &errore)) {
+    } else if (!CreaPaziente(db, MedicoNuovoPaziente(db), Oggi(), &IDPaziente, &errore)) {
         // The new patient exists, with his id, from now on.
         MessaggioDlg(QStringLiteral("Impossibile creare il nuovo paziente:\n%1").arg(errore), mtError, mbOK, 0);
         IDPaziente = 0;
@@ -373,7 +382,8 @@ bool TfrmAnagrafica::ImpostaControlli()
     m_comuni->AggiornaElenco();
     mostraDati();
     // A new patient is a change in itself: closing asks whether to keep him.
-    Modificato = !InModifica;
+    // So is a physician proposed in place of the one stored.
+    Modificato = !InModifica || !lbMedicoProposto->isHidden();
     return true;
 }
 
@@ -397,6 +407,17 @@ void TfrmAnagrafica::mostraDati()
     TCaselleComune::Mostra(m_idComuneNascita, BEComuneNascita, lbPrNascita, TCaselleComune::Nome::Descrizione);
     TCaselleComune::Mostra(m_idComuneResidenza, BEComuneResidenza, lbPrResidenza, TCaselleComune::Nome::Descrizione);
     CBMedico->setCurrentIndex(CBMedico->findData(valore("IDMedico").toInt()));
+    // A worker whose physician is none of the practice's (a secretary
+    // recorded by an older version, a user deleted since, none at all)
+    // would be saved without one: he is offered, in plain sight, the one a
+    // new worker gets, and keeps it only when the registry is confirmed.
+    bool proposto = false;
+    if (CBMedico->currentIndex() < 0) {
+        const int indice = CBMedico->findData(MedicoNuovoPaziente(frmDatiStile->cnCartellaClinica()));
+        CBMedico->setCurrentIndex(indice);
+        proposto = indice >= 0;
+    }
+    lbMedicoProposto->setVisible(proposto);
     MEDataUltimaVisita->setText(TestoDataAnagrafica(valore("DataUltimaVisita")));
     CBPrivacy->setCurrentIndex(qBound(0, valore("TDP").toInt(), 2));
     DBNote->setPlainText(valore("Note").toString());

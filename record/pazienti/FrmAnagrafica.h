@@ -73,6 +73,9 @@ public:
     QLineEdit *DBCodiceFiscale = nullptr;
     QPushButton *btCalcola = nullptr;
     QComboBox *CBMedico = nullptr;
+    // Shown when the physician stored for the worker is none of the
+    // practice's and CBMedico offers the one a new worker would get.
+    QLabel *lbMedicoProposto = nullptr;
     QLineEdit *TEAzienda = nullptr;
     QPushButton *btAzienda = nullptr;
     QComboBox *CBReparto = nullptr;

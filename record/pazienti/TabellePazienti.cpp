@@ -33,6 +33,32 @@ bool aggiungiMarcaPazientiDaConfermare(QSqlDatabase &db, QString *errore)
     }
     return true;
 }
+
+// Added only where it is missing, as every change of an existing table.
+bool aggiungiPrimaDataUltimaVisita(QSqlDatabase &db, QString *errore)
+{
+    const QString colonna = QLatin1String(kColonnaPrimaDataUltimaVisita);
+    const QSqlRecord anagrafica = db.record(QStringLiteral("Anagrafica"));
+    if (anagrafica.indexOf(colonna) >= 0)
+        return true;
+    QStringList istruzioni{QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN %1 TEXT").arg(colonna)};
+    // What the date of a worker never visited holds cannot be told any
+    // more: as the program has read it so far, it is no visit. (An archive
+    // of an early version may have neither the date nor the visits.)
+    if (anagrafica.indexOf(QStringLiteral("DataUltimaVisita")) >= 0 && !db.record(QStringLiteral("Visite")).isEmpty())
+        istruzioni << QStringLiteral("UPDATE Anagrafica SET %1 = DataUltimaVisita"
+                                     " WHERE NOT EXISTS (SELECT 1 FROM Visite WHERE Visite.IDPaziente = Anagrafica.IDPaziente)")
+                          .arg(colonna);
+    QSqlQuery q(db);
+    for (const QString &sql : std::as_const(istruzioni)) {
+        if (!q.exec(sql)) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 QList<Migrazione> TabellePazienti()
@@ -100,6 +126,7 @@ QList<Migrazione> TabellePazienti()
         // no index on it and were read whole each time.
         {12, {QStringLiteral("CREATE INDEX IF NOT EXISTS FotoPaziente ON Foto (IDPaziente)")}, {}},
         {kPassoPazientiDaConfermare, {}, &aggiungiMarcaPazientiDaConfermare},
+        {kPassoPrimaDataUltimaVisita, {}, &aggiungiPrimaDataUltimaVisita},
     };
 }
 

@@ -58,8 +58,9 @@ EsitoCatalogo esitoFallito(const Transazione &t, const QString &frase, const QSt
     return esitoErroreDatabase(frase, motivo);
 }
 
+// Part of a Transazione of the caller's, or, with daSola, a write of its own.
 bool eseguiConParametri(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore,
-            int *righeToccate = nullptr)
+            int *righeToccate = nullptr, bool daSola = false)
 {
     QSqlQuery q(db);
     if (!q.prepare(sql)) {
@@ -68,8 +69,9 @@ bool eseguiConParametri(const QSqlDatabase &db, const QString &sql, const QVaria
     }
     for (const QVariant &v : valori)
         q.addBindValue(v);
-    if (!q.exec()) {
-        *errore = q.lastError().text();
+    if (daSola ? !EseguiScrittura(db, q, errore) : !q.exec()) {
+        if (!daSola)
+            *errore = q.lastError().text();
         return false;
     }
     if (righeToccate)
@@ -243,8 +245,9 @@ EsitoCatalogo NuovoGruppo(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO \"Gruppi di Prestazioni\" (Descrizione, IDTipoGruppo) VALUES (?, 1)"));
     q.addBindValue(kNomeNuovoGruppo);
-    if (!q.exec())
-        return esitoErroreDatabase(QStringLiteral("Impossibile creare il gruppo."), q.lastError().text());
+    QString motivo;
+    if (!EseguiScrittura(db, q, &motivo))
+        return esitoErroreDatabase(QStringLiteral("Impossibile creare il gruppo."), motivo);
     EsitoCatalogo e;
     e.chiave = q.lastInsertId();
     return e;
@@ -358,7 +361,8 @@ EsitoCatalogo AggiungiMembro(const QSqlDatabase &db, int idGruppo, qint64 codice
                                " AND TipoPrestazione <> 'E')"
                                " AND NOT EXISTS (SELECT 1 FROM \"Associazione Gruppi Prestazioni\""
                                " WHERE IDGruppo = ? AND CodicePrestazione = ?)"),
-                {idGruppo, codicePrestazione, idGruppo, codicePrestazione, idGruppo, codicePrestazione}, &motivo, &righe))
+                {idGruppo, codicePrestazione, idGruppo, codicePrestazione, idGruppo, codicePrestazione}, &motivo, &righe,
+                true))
         return esitoErroreDatabase(frase, motivo);
     if (righe != 1) {
         EsitoCatalogo e;

@@ -90,8 +90,8 @@ bool NuovaVisita(const QSqlDatabase &db, int idPaziente, const QDate &giorno, qi
                              " IDRitmoCardiaco) VALUES (?, ?, 0, 1, 0, 1)"));
     q.addBindValue(idPaziente);
     q.addBindValue(giorno.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!q.exec())
-        return QueryFallita(q, errore);
+    if (!EseguiScrittura(db, q, errore))
+        return false;
     *idVisita = q.lastInsertId().toLongLong();
     return true;
 }
@@ -161,16 +161,24 @@ bool AggiornaDatiVisite(const QSqlDatabase &db, int idPaziente, QString *errore)
     QList<QSqlRecord> visite;
     if (!LeggiVisite(db, idPaziente, visite, errore))
         return false;
-    // The diary reports its own failure; the date is written all the same.
-    AggiornaDiarioClinico(visite, QStringLiteral("IDVisita"), QStringLiteral("DataVisita"), false, ceVisita);
+    // The diary reports its own failure; the date is written all the same,
+    // unless the archives are no longer this program's: the user has been
+    // told that already, and the date would be refused for the same reason.
+    const EsitoDiario diario =
+        AggiornaDiarioClinico(visite, QStringLiteral("IDVisita"), QStringLiteral("DataVisita"), false, ceVisita);
+    if (!diario.riuscito && diario.errore.startsWith(TestoArchiviSostituiti())) {
+        if (errore)
+            errore->clear();
+        return false;
+    }
     // The newest visit comes first; one without a date is never newest.
     if (!visite.isEmpty() && !visite.first().value(QStringLiteral("DataVisita")).toString().isEmpty()) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE Anagrafica SET DataUltimaVisita = ? WHERE IDPaziente = ?"));
         q.addBindValue(visite.first().value(QStringLiteral("DataVisita")).toString());
         q.addBindValue(idPaziente);
-        if (!q.exec())
-            return QueryFallita(q, errore);
+        if (!EseguiScrittura(db, q, errore))
+            return false;
     }
     if (frmDatiStile && idPaziente == IDPazienteCorrente())
         frmDatiStile->RiapriAnagrafica();

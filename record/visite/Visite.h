@@ -59,7 +59,8 @@ bool EliminaVisita(const QSqlDatabase &db, int idPaziente, const RigaLetta &visi
 // registry's date of last visit is the newest visit's (left as it is when
 // no visit is left). The data module's current patient row is read again.
 // A diary that cannot be written says so itself; false only when the visits
-// or the date could not be read or written.
+// or the date could not be read or written (errore left empty when the diary
+// has already told that the archives were replaced under the program).
 bool AggiornaDatiVisite(const QSqlDatabase &db, int idPaziente, QString *errore);
 
 // ---- Exams of a visit -----------------------------------------------------------

@@ -131,6 +131,7 @@ private slots:
     void periodicitaAdOgniApertura_data();
     void periodicitaAdOgniApertura();
     void pazientiDaConfermare();
+    void primaDataUltimaVisita();
     void bolloDelleFattureAggiornate();
     void archivioAggiornatoNonCambia();
     void cartellaSpostata();
@@ -371,6 +372,42 @@ void TestAggiornamento::pazientiDaConfermare()
     QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE DaConfermare IS NOT NULL")).toInt(), 0);
     QCOMPARE(colonna(db, QStringLiteral("SELECT name FROM pragma_index_info('AnagraficaDaConfermare')")),
              QStringList{QStringLiteral("DaConfermare")});
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// An archive of the version before the date of last visit a new row got was
+// kept: a worker with no visit stored keeps his date there too, so that the
+// employees' situation goes on counting him as never visited until a date
+// is typed over it; a worker with visits has none. Nothing else changes.
+void TestAggiornamento::primaDataUltimaVisita()
+{
+    const int passo = kPassoPrimaDataUltimaVisita;
+    AmbienteTest amb;
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/archivio.mdb");
+    QVERIFY(QFile::copy(m_nuovo, file));
+    Connessione c(file, true);
+    QSqlDatabase db = c.db();
+    QSqlQuery q(db);
+    for (const QString &sql :
+         {QStringLiteral("ALTER TABLE Anagrafica DROP COLUMN DataUltimaVisitaIniziale"),
+          QStringLiteral("PRAGMA user_version = %1").arg(passo - 1),
+          QStringLiteral("INSERT INTO Anagrafica (IDPaziente, Cognome, DataUltimaVisita) VALUES"
+                         " (1, 'Mai visitato', '2010-05-03 00:00:00'), (2, 'Visitato', '2010-06-01'), (3, 'Senza data', NULL)"),
+          QStringLiteral("INSERT INTO Visite (IDPaziente, DataVisita) VALUES (2, '2010-06-01')")})
+        QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char('\n') + q.lastError().text()));
+    const QString righe = QStringLiteral("SELECT IDPaziente || '|' || Cognome || '|' || IFNULL(DataUltimaVisita, '')"
+                                         " FROM Anagrafica ORDER BY IDPaziente");
+    const QStringList prima = colonna(db, righe);
+
+    QString errore;
+    QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
+    QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
+    QCOMPARE(tipoColonna(db, QStringLiteral("Anagrafica"), QStringLiteral("DataUltimaVisitaIniziale")), QStringLiteral("TEXT"));
+    QCOMPARE(colonna(db, righe), prima);
+    QCOMPARE(colonna(db, QStringLiteral("SELECT IDPaziente || '|' || IFNULL(DataUltimaVisitaIniziale, 'NULL')"
+                                        " FROM Anagrafica ORDER BY IDPaziente")),
+             (QStringList{"1|2010-05-03 00:00:00", "2|NULL", "3|NULL"}));
     QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 

@@ -5,6 +5,8 @@
 #include "platform/Orologio.h"
 #include "practice/protocollo/FrmSituazioneDipendenti.h"
 #include "practice/protocollo/SituazioneDipendenti.h"
+#include "record/pazienti/Anagrafica.h"
+#include "core/routine/Common.h"
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 #include "ArchivioDiProva.h"
@@ -327,37 +329,68 @@ void TestSituazioneDipendenti::finestra()
 
 void TestSituazioneDipendenti::maiVisitato_data()
 {
-    QTest::addColumn<int>("mansione");      // 0 welder (yearly), 1 painter (no periodicity)
-    QTest::addColumn<QString>("registro");  // DataUltimaVisita; "oggi": as a new row stores it
+    QTest::addColumn<int>("mansione");       // 0 welder (yearly), 1 painter (no periodicity)
+    QTest::addColumn<QDate>("creato");       // the day the registry wrote his new row
+    QTest::addColumn<QString>("registro");   // "Data ultima visita" as confirmed; '' as the new row had it
     QTest::addColumn<QStringList>("visite"); // dates, each without a periodicity the list knows
     QTest::addColumn<QString>("ultima");
     QTest::addColumn<QString>("prossima");
     QTest::addColumn<QDate>("dataProssima");
-    QTest::newRow("assunto oggi") << 0 << "oggi" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    const QDate meseScorso(2010, 11, 2);
+    QTest::newRow("assunto oggi") << 0 << kOggi << "" << QStringList{} << "Nessuna" << "Subito" << kOggi;
     QTest::newRow("assunto oggi, mansione senza periodicità")
-        << 1 << "oggi" << QStringList{} << "Nessuna" << "Subito" << kOggi;
-    QTest::newRow("data in anagrafica, visite eliminate")
-        << 0 << "2010-10-05" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+        << 1 << kOggi << "" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    QTest::newRow("assunto il mese scorso, data lasciata")
+        << 0 << meseScorso << "" << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    QTest::newRow("data tolta") << 0 << meseScorso << " " << QStringList{} << "Nessuna" << "Subito" << kOggi;
+    // The visit made before the practice kept them in the program.
+    QTest::newRow("data digitata") << 0 << kOggi << "05/10/2010" << QStringList{} << "05/10/2010" << "05/10/2011"
+                                   << QDate(2011, 10, 5);
+    QTest::newRow("data digitata, assunto il mese scorso")
+        << 0 << meseScorso << "05/10/2010" << QStringList{} << "05/10/2010" << "05/10/2011" << QDate(2011, 10, 5);
+    QTest::newRow("data digitata, mansione senza periodicità")
+        << 1 << kOggi << "05/10/2010" << QStringList{} << "05/10/2010" << "" << QDate();
+    // The same day as the new row's cannot be told from it.
+    QTest::newRow("digitato il giorno dell'assunzione")
+        << 0 << meseScorso << "02/11/2010" << QStringList{} << "Nessuna" << "Subito" << kOggi;
     // Any visit counts as a visit, even one whose periodicity the list
     // does not show: the registry's date is the visit's.
     QTest::newRow("visitato senza periodicità")
-        << 0 << "2010-10-05" << QStringList{"2010-10-05"} << "05/10/2010" << "05/10/2011" << QDate(2011, 10, 5);
-    QTest::newRow("visitato oggi") << 0 << "oggi" << QStringList{"2010-12-01"} << "01/12/2010" << "01/12/2011"
+        << 0 << kOggi << "05/10/2010" << QStringList{"2010-10-05"} << "05/10/2010" << "05/10/2011" << QDate(2011, 10, 5);
+    QTest::newRow("visitato oggi") << 0 << kOggi << "" << QStringList{"2010-12-01"} << "01/12/2010" << "01/12/2011"
                                    << QDate(2011, 12, 1);
 }
 
 // A new hire never visited needs the preventive visit: the window and its
-// rows say it is due now, not months after the day the row was made.
+// rows say it is due now, not months after the day the row was made. A
+// date typed over the new row's is a visit all the same.
 void TestSituazioneDipendenti::maiVisitato()
 {
     QFETCH(int, mansione);
+    QFETCH(QDate, creato);
     QFETCH(QString, registro);
     QFETCH(QStringList, visite);
     QFETCH(QString, ultima);
     QFETCH(QString, prossima);
     QFETCH(QDate, dataProssima);
-    const QString data = registro == QLatin1String("oggi") ? Oggi().toString("yyyy-MM-dd") : registro;
-    const int id = dipendente("Nora", "Valli", m_azienda, m_produzione, mansione == 0 ? m_saldatore : m_verniciatore, data);
+    // Registered by the registry's own new-row code on that day, then
+    // confirmed with the date as shown or as typed over it.
+    ImpostaOrologio(QDateTime(creato, QTime(9, 0)));
+    int id = 0;
+    QString errore;
+    QVERIFY2(CreaPaziente(db(), 1, Oggi(), &id, &errore), qPrintable(errore));
+    ImpostaOrologio(QDateTime(kOggi, QTime(9, 0)));
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("UPDATE Anagrafica SET Nome = 'Nora', Cognome = 'Valli', IDAzienda = ?, IDReparto = ?,"
+                                 " IDMansione = ?, DataUltimaVisita = ?, DaConfermare = NULL WHERE IDPaziente = ?"));
+        q.addBindValue(m_azienda);
+        q.addBindValue(m_produzione);
+        q.addBindValue(mansione == 0 ? m_saldatore : m_verniciatore);
+        q.addBindValue(DataOraAnagraficaSql(registro.isEmpty() ? FormattaData(creato) : registro));
+        q.addBindValue(id);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
     for (const QString &v : visite)
         visita(id, v, 0, 1);
 

@@ -104,6 +104,8 @@ private slots:
     void secondaCopiaDelProgramma();
     void nuovoDallaSegretaria_data();
     void nuovoDallaSegretaria();
+    void medicoCheNonEMedico_data();
+    void medicoCheNonEMedico();
 
 private:
     void esegui(const QString &sql);
@@ -845,6 +847,66 @@ void TestFrmAnagrafica::nuovoDallaSegretaria()
     QCOMPARE(valore(QStringLiteral("SELECT IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(g->IDPaziente)).toInt(),
              idMedico);
     g->btAnnullaClick();
+}
+
+// A worker whose stored physician is none of the practice's (a secretary,
+// as older versions recorded the one who registered him; a user deleted
+// since; nobody): the registry shows him the physician a new worker gets,
+// says so, and writes it only when the registry is confirmed. A worker
+// with a physician of his own is left as he is.
+void TestFrmAnagrafica::medicoCheNonEMedico_data()
+{
+    QTest::addColumn<QString>("registrato");  // UserName of the stored physician; '' none; '?' a deleted user
+    QTest::addColumn<int>("utente");          // the role at the keyboard
+    QTest::addColumn<bool>("conferma");       // Conferma, else Esc and No to the question
+    QTest::addColumn<QString>("mostrato");
+    QTest::addColumn<QString>("salvato");     // UserName stored afterwards
+    QTest::newRow("segretaria, conferma") << "rosa" << int(tuSegretaria) << true << "Bianchi Luca" << "bianchi";
+    QTest::newRow("segretaria, chiusa senza salvare") << "rosa" << int(tuSegretaria) << false << "Bianchi Luca" << "rosa";
+    QTest::newRow("segretaria, aperta da un medico") << "rosa" << int(tuMedico) << true << "Verdi Anna" << "verdi";
+    QTest::newRow("nessun medico") << "" << int(tuSegretaria) << true << "Bianchi Luca" << "bianchi";
+    QTest::newRow("utente eliminato") << "?" << int(tuSegretaria) << true << "Bianchi Luca" << "bianchi";
+    QTest::newRow("medico dello studio") << "verdi" << int(tuSegretaria) << true << "Verdi Anna" << "verdi";
+    QTest::newRow("medico dello studio, chiusa") << "verdi" << int(tuSegretaria) << false << "Verdi Anna" << "verdi";
+}
+
+void TestFrmAnagrafica::medicoCheNonEMedico()
+{
+    QFETCH(QString, registrato);
+    QFETCH(int, utente);
+    QFETCH(bool, conferma);
+    QFETCH(QString, mostrato);
+    QFETCH(QString, salvato);
+    esegui("INSERT INTO Medici (UserName, TipoUtente, Nome, Cognome) VALUES ('rosa', 2, 'Rosa', 'Neri')");
+    const auto idUtente = [](const QString &nome) {
+        return valore(QStringLiteral("SELECT IDMedico FROM Medici WHERE UserName = '%1'").arg(nome)).toInt();
+    };
+    const int idRegistrato = registrato.isEmpty() ? 0 : registrato == QLatin1String("?") ? 999 : idUtente(registrato);
+    esegui(QStringLiteral("UPDATE Anagrafica SET IDMedico = %1 WHERE IDPaziente = %2").arg(idRegistrato).arg(m_rossi));
+    // A second worker with the same stored physician: only the one opened
+    // and confirmed changes.
+    esegui(QStringLiteral("INSERT INTO Anagrafica (Nome, Cognome, IDMedico) VALUES ('Ugo', 'Zanetti', %1)").arg(idRegistrato));
+    TipoUtenteCorrente = utente;
+    IDMedicoCorrente = idUtente(utente == tuSegretaria ? QStringLiteral("rosa") : QStringLiteral("verdi"));
+
+    auto f = apri(true, 1);
+    const bool proposto = registrato != QLatin1String("verdi");
+    QCOMPARE(f->CBMedico->currentText(), mostrato);
+    QCOMPARE(f->lbMedicoProposto->isVisible(), proposto);
+    // Seen on the page where the physician is.
+    QCOMPARE(f->pcPagine->currentWidget(), f->pgDatiLavorativi);
+    QCOMPARE(f->Modificato, proposto);
+    if (conferma) {
+        QTest::mouseClick(f->btConferma, Qt::LeftButton);
+    } else {
+        m_msg->accoda(mrNo);
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+    }
+    QVERIFY(!f->isVisible());
+    QCOMPARE(m_msg->testi(), !conferma && proposto ? QStringList{kSalvare} : QStringList());
+    const int atteso = salvato == registrato ? idRegistrato : idUtente(salvato);
+    QCOMPARE(valore(QStringLiteral("SELECT IDMedico FROM Anagrafica WHERE IDPaziente = %1").arg(m_rossi)).toInt(), atteso);
+    QCOMPARE(valore("SELECT IDMedico FROM Anagrafica WHERE Cognome = 'Zanetti'").toInt(), idRegistrato);
 }
 
 // The consent printed from the worker's registry with the "Stampa" button:
