@@ -141,6 +141,15 @@ bool leggiVoci(zip_t *zip, QList<VoceZip> *voci, QString *errore)
                 return parti.last().endsWith(suffisso, Qt::CaseInsensitive);
             }))
             continue;
+        const QString riservato = MotivoNomeRiservatoAlRipristino(parti.join(QLatin1Char('/')));
+        if (!riservato.isEmpty()) {
+            *errore = QStringLiteral("Il file di backup contiene \"%1\", che prenderebbe il posto di un file che il "
+                                     "programma usa durante il ripristino: nessun backup del programma lo contiene, il "
+                                     "ripristino non è consentito. ")
+                          .arg(testo)
+                + kNonModificato + QLatin1Char('\n') + riservato;
+            return false;
+        }
         v.percorso = parti.join(QLatin1Char('/'));
         v.nome = testo;
         zip_stat_t stat;

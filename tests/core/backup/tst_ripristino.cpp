@@ -200,6 +200,8 @@ private slots:
     void dalMenuPrincipale();
     void dimensioniAmmesse_data();
     void dimensioniAmmesse();
+    void nomiRiservati_data();
+    void nomiRiservati();
     void bomba_data();
     void bomba();
     void ripristinoGiaInCorso_data();
@@ -544,6 +546,16 @@ void TestRipristino::backupRifiutato_data()
     QTest::newRow("risale dalla sottocartella") << "Immagini/../../fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
     QTest::newRow("assoluto") << "@/fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
     QTest::newRow("collegamento") << "link" << "Il file di backup contiene un file che verrebbe scritto fuori";
+    // Files of the restore's own: the note a kill would leave mixed with the
+    // backup's, the lock, the note's temporary file, in any case, and a
+    // folder in their place.
+    const QString riservato = QStringLiteral("Il file di backup contiene \"");
+    QTest::newRow("nota del ripristino") << "+RipristinoInCorso.json" << riservato;
+    QTest::newRow("blocco, maiuscole") << "+RIPRISTINOINCORSO.LCK" << riservato;
+    QTest::newRow("nota dalla cartella corrente") << "+./ripristinoincorso.Json" << riservato;
+    QTest::newRow("blocco con barra rovescia") << "+.\\RipristinoInCorso.lck" << riservato;
+    QTest::newRow("file provvisorio della nota") << "+RipristinoInCorso.json.a1B2c3" << riservato;
+    QTest::newRow("cartella al posto della nota") << "+RipristinoInCorso.json/1.Jpg" << riservato;
 }
 
 void TestRipristino::backupRifiutato()
@@ -583,6 +595,8 @@ void TestRipristino::backupRifiutato()
         voci.append({guasto.startsWith(QLatin1Char('@')) ? fuori : guasto, QByteArrayLiteral("fuori")});
     if (guasto == QLatin1String("link"))
         voci.append({QStringLiteral("Immagini/link"), fuori.toUtf8(), false, true});
+    if (guasto.startsWith(QLatin1Char('+')))
+        voci.append({guasto.mid(1), QByteArrayLiteral(R"({"fase":"in corso"})")});
     QString errore;
     QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
     QByteArray byte = LeggiFile(zip);
@@ -804,6 +818,29 @@ void TestRipristino::dimensioniAmmesse()
     QFETCH(int, metodo);
     QFETCH(bool, ammessa);
     QCOMPARE(MotivoDimensioneNonAmmessa(byte, compressi, metodo).isEmpty(), ammessa);
+}
+
+void TestRipristino::nomiRiservati_data()
+{
+    QTest::addColumn<QString>("percorso");
+    QTest::addColumn<bool>("riservato");
+    QTest::newRow("nota") << "RipristinoInCorso.json" << true;
+    QTest::newRow("nota, minuscole") << "ripristinoincorso.json" << true;
+    QTest::newRow("nota con punto finale") << "RipristinoInCorso.json." << true;
+    QTest::newRow("blocco") << "RipristinoInCorso.LCK" << true;
+    QTest::newRow("file provvisorio della nota") << "RipristinoInCorso.json.XyZ123" << true;
+    QTest::newRow("sotto una cartella di quel nome") << "RipristinoInCorso.lck/a.Jpg" << true;
+    // Elsewhere than the archive folder's own level, the names are free.
+    QTest::newRow("in una sottocartella") << "Immagini/RipristinoInCorso.json" << false;
+    QTest::newRow("altro nome") << "RipristinoInCorso.mdb" << false;
+    QTest::newRow("archivio") << "CartellaClinicaTQ.mdb" << false;
+}
+
+void TestRipristino::nomiRiservati()
+{
+    QFETCH(QString, percorso);
+    QFETCH(bool, riservato);
+    QCOMPARE(!MotivoNomeRiservatoAlRipristino(percorso).isEmpty(), riservato);
 }
 
 void TestRipristino::bomba_data()
