@@ -12,14 +12,16 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <zip.h>
 
 namespace {
@@ -27,24 +29,6 @@ namespace {
 const QString kPrefissoBackup = QStringLiteral("Archivio_Pazienti_");
 const QString kNonModificato = QStringLiteral("L'archivio attuale non è stato modificato.");
 
-// What the sizes of a backup's entries may be. Our backups store entries
-// deflated or as they are, nothing else (CreazioneZip).
-//
-// Deflate cannot shrink data by more than 1032 to 1 (a match of 258 bytes
-// costs it at least two bits): an entry claiming more lies about its size.
-constexpr zip_uint64_t kRapportoMassimoDeflate = 1032;
-// No file a practice keeps beside its archives comes near 16 GiB: the
-// archives themselves (grown from Jet files, which could not pass 2 GB),
-// the documents, the images, the sound and the clips of an outcome.
-constexpr zip_uint64_t kDimensioneMassimaVoce = zip_uint64_t(16) << 30;
-// Real data of some size (an archive's pages of rows, photographs, sound,
-// video) shrinks a few times, twenty at the very most; a large entry shrunk
-// more than fifty times is nearly all one repeated byte. None of the files
-// a backup takes is (an archive made mostly of free pages, which SQLite
-// zeroes, is the one that could come close, and compaction rewrites it),
-// while an entry made to fill the disk is just that.
-constexpr zip_uint64_t kSogliaVoceGrande = zip_uint64_t(64) << 20;
-constexpr zip_uint64_t kRapportoMassimoVoceGrande = 50;
 // Left free on the disk beyond the backup's files: the journals of the
 // archives once they are reopened, and whatever else the program writes.
 constexpr qint64 kRiservaSpazioRipristino = qint64(64) << 20;
@@ -55,13 +39,19 @@ std::function<qint64(const QString &)> &misuraSpazioRipristino()
     return misura;
 }
 
-// Bytes free for this user on the disk of the folder; -1 when unknown.
-qint64 spazioLiberoRipristino(const QString &cartella)
+// Bytes free for this user on the disk of the folder; -1 when unknown,
+// with the system's reason.
+qint64 spazioLiberoRipristino(const QString &cartella, QString *causa)
 {
     if (misuraSpazioRipristino())
         return misuraSpazioRipristino()(cartella);
-    const QStorageInfo disco(cartella);
-    return disco.isValid() ? disco.bytesAvailable() : -1;
+    struct statvfs disco;
+    if (::statvfs(QFile::encodeName(cartella).constData(), &disco) != 0) {
+        *causa = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    const quint64 liberi = quint64(disco.f_bavail) * quint64(disco.f_frsize);
+    return liberi > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(liberi);
 }
 
 struct VoceZip {
@@ -151,6 +141,15 @@ bool leggiVoci(zip_t *zip, QList<VoceZip> *voci, QString *errore)
                 return parti.last().endsWith(suffisso, Qt::CaseInsensitive);
             }))
             continue;
+        const QString riservato = MotivoNomeRiservatoAlRipristino(parti.join(QLatin1Char('/')));
+        if (!riservato.isEmpty()) {
+            *errore = QStringLiteral("Il file di backup contiene \"%1\", che prenderebbe il posto di un file che il "
+                                     "programma usa durante il ripristino: nessun backup del programma lo contiene, il "
+                                     "ripristino non è consentito. ")
+                          .arg(testo)
+                + kNonModificato + QLatin1Char('\n') + riservato;
+            return false;
+        }
         v.percorso = parti.join(QLatin1Char('/'));
         v.nome = testo;
         zip_stat_t stat;
@@ -370,32 +369,28 @@ zip_uint64_t riservaDopoRipristino(zip_uint64_t totale, zip_uint64_t maggioreArc
     return std::max({zip_uint64_t(kRiservaSpazioRipristino), maggioreArchivio, totale / 10});
 }
 
-// The entries together, weighed as a single large entry is: each may pass
-// on its own while many of them are made of nearly nothing but one repeated
-// byte (twenty entries just under the size at which one is weighed alone
-// fill a disk as one large entry would). Our backups, whatever the mix of
-// archives, images and documents, shrink a few times on the whole.
-QString motivoDimensioniComplessive(zip_uint64_t totale, zip_uint64_t compressi, int file)
+// Rounded so that the figures never make the need look smaller nor the
+// room larger.
+QString megabyteRipristino(zip_uint64_t byte, bool perEccesso)
 {
-    if (totale <= kSogliaVoceGrande || (compressi > 0 && totale / compressi <= kRapportoMassimoVoceGrande))
-        return QString();
-    const QLocale l;
-    return QStringLiteral("%1 file per %2 byte dichiarati in %3 byte compressi")
-        .arg(l.toString(file), l.toString(totale), l.toString(compressi));
+    const zip_uint64_t arrotondamento = perEccesso ? (zip_uint64_t(1) << 20) - 1 : 0;
+    return QLocale().toString((sommaSatura(byte, arrotondamento)) >> 20);
 }
 
 // The entries' sizes weighed before anything is written: each must be one
 // a backup of ours can hold, the entries must not share their data (a zip
-// made to unpack the same bytes many times), all together they must shrink
-// no more than a backup does, and the whole must fit the disk with room to
-// spare.
+// made to unpack the same bytes many times), and all they declare must fit
+// the disk with room to spare. How much the data shrank is no measure: a
+// page scanned as a bitmap shrinks a hundred times and more. What an entry
+// declares is what it may write: the extraction stops any entry at its
+// declared size, so a zip made to fill the disk is refused here whatever
+// its header says.
 bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, const QString &cartellaLavoro,
                          QString *errore)
 {
     zip_uint64_t totale = 0;
     zip_uint64_t compressi = 0;
     zip_uint64_t maggioreArchivio = 0;
-    int file = 0;
     QStringList archivi;
     for (TipoArchivio tipo : TipiArchivio())
         archivi << NomeFileArchivio(tipo);
@@ -411,7 +406,6 @@ bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, con
         }
         totale = sommaSatura(totale, v.byte);
         compressi = sommaSatura(compressi, v.compressi);
-        ++file;
         if (archivi.contains(v.percorso))
             maggioreArchivio = std::max(maggioreArchivio, v.byte);
     }
@@ -424,23 +418,21 @@ bool controllaDimensioni(const QList<VoceZip> &voci, const QString &fileZip, con
                   .arg(QLocale().toString(compressi), QLocale().toString(byteZip));
         return false;
     }
-    const QString complessivo = motivoDimensioniComplessive(totale, compressi, file);
-    if (!complessivo.isEmpty()) {
-        *errore = QStringLiteral("Il file di backup dichiara più dati di quanti un backup del programma ne possa "
-                                 "contenere: il ripristino non è consentito. ")
-            + kNonModificato + QLatin1Char('\n') + complessivo;
+    QString causa;
+    const qint64 liberi = spazioLiberoRipristino(cartellaLavoro, &causa);
+    // Without the figure nothing would bound what the zip writes.
+    if (liberi < 0) {
+        *errore = QStringLiteral("Impossibile conoscere lo spazio libero sul disco degli archivi: il ripristino non è "
+                                 "consentito. ")
+            + kNonModificato + QLatin1Char('\n') + QDir::toNativeSeparators(cartellaLavoro)
+            + (causa.isEmpty() ? QString() : QStringLiteral(": ") + causa);
         return false;
     }
-    const qint64 liberi = spazioLiberoRipristino(cartellaLavoro);
     const zip_uint64_t servono = sommaSatura(totale, riservaDopoRipristino(totale, maggioreArchivio));
-    if (liberi >= 0 && servono > zip_uint64_t(liberi)) {
-        // Rounded so that the figures never make the need look smaller.
-        const auto mb = [](zip_uint64_t byte, bool perEccesso) {
-            return QLocale().toString((byte + (perEccesso ? (1 << 20) - 1 : 0)) >> 20);
-        };
+    if (servono > zip_uint64_t(liberi)) {
         *errore = QStringLiteral("Lo spazio libero sul disco degli archivi non basta per il ripristino: servono %1 MB, "
                                  "ne sono disponibili %2 MB. ")
-                      .arg(mb(servono, true), mb(zip_uint64_t(liberi), false))
+                      .arg(megabyteRipristino(servono, true), megabyteRipristino(zip_uint64_t(liberi), false))
             + kNonModificato + QLatin1Char('\n') + QDir::toNativeSeparators(cartellaLavoro);
         return false;
     }
@@ -487,18 +479,8 @@ QString MotivoDimensioneNonAmmessa(quint64 byte, quint64 compressi, int metodo)
     const QLocale l;
     if (metodo != ZIP_CM_STORE && metodo != ZIP_CM_DEFLATE)
         return QStringLiteral("metodo di compressione %1, che i backup non usano").arg(metodo);
-    if (byte > kDimensioneMassimaVoce)
-        return QStringLiteral("dimensione dichiarata di %1 byte, oltre il limite di %2 byte")
-            .arg(l.toString(byte), l.toString(kDimensioneMassimaVoce));
-    if (metodo == ZIP_CM_STORE) {
-        if (byte != compressi)
-            return QStringLiteral("dimensione dichiarata di %1 byte per %2 byte memorizzati senza compressione")
-                .arg(l.toString(byte), l.toString(compressi));
-        return QString();
-    }
-    const auto oltre = [&](zip_uint64_t rapporto) { return byte > 0 && (compressi == 0 || byte / compressi > rapporto); };
-    if (oltre(kRapportoMassimoDeflate) || (byte > kSogliaVoceGrande && oltre(kRapportoMassimoVoceGrande)))
-        return QStringLiteral("dimensione dichiarata di %1 byte per %2 byte compressi")
+    if (metodo == ZIP_CM_STORE && byte != compressi)
+        return QStringLiteral("dimensione dichiarata di %1 byte per %2 byte memorizzati senza compressione")
             .arg(l.toString(byte), l.toString(compressi));
     return QString();
 }

@@ -7,12 +7,12 @@
 //
 // The live archive is never written until the backup has proved sound: the
 // zip is checked whole (every entry's path and size, the three archives
-// present, room on the disk), unpacked into a folder beside the archive
-// folder, and each archive there must be one of ours and pass SQLite's
-// integrity check. Only then are the connections closed and the files
-// swapped in (ScambioArchivi.h), the old ones moved aside so that any
-// failure up to the reopening puts them back, and a crash is mended at the
-// next start.
+// present, room on the disk for all the entries declare), unpacked into a
+// folder beside the archive folder, and each archive there must be one of
+// ours and pass SQLite's integrity check. Only then are the connections
+// closed and the files swapped in (ScambioArchivi.h), the old ones moved
+// aside so that any failure up to the reopening puts them back, and a crash
+// is mended at the next start.
 
 // The backup's file name (no folder) begins with "Archivio_Pazienti_".
 bool NomeFileBackupValido(const QString &nomeFile);
@@ -27,13 +27,18 @@ QString MotivoVoceNonAmmessa(const QString &nomeVoce, bool collegamento);
 
 // Why an entry of the given declared size, stored size and compression
 // method cannot come from a backup of ours ('' when it can): a method our
-// backups do not use, a size beyond any file a practice keeps, or more
-// shrinking than its method or its kind of data allows. Such entries are
-// how a zip is made to fill the disk.
+// backups do not use, or an entry stored as it is whose two sizes differ.
+// How much an entry shrank says nothing against it: a scanned page kept as
+// a bitmap shrinks a hundred times. What all the entries declare is weighed
+// against the free space of the disk instead, and no entry is unpacked
+// beyond what it declares.
 QString MotivoDimensioneNonAmmessa(quint64 byte, quint64 compressi, int metodo);
 
-// For tests: the free bytes of the disk of a folder (-1 when unknown)
-// instead of the system's figure. An empty function restores it.
+// For tests only: the free bytes of the disk of a folder (-1 when unknown)
+// reported by the function instead of the system's figure, so that a test
+// can weigh a backup against a small disk without filling a real one. The
+// rule the restore applies to the figure stays the same. An empty function
+// restores the system's figure.
 void ImpostaSpazioLiberoRipristino(std::function<qint64(const QString &cartella)> misura);
 
 struct PassiRipristino {

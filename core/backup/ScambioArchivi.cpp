@@ -141,6 +141,27 @@ QString NomeBloccoRipristino()
     return QStringLiteral("RipristinoInCorso.lck");
 }
 
+QString MotivoNomeRiservatoAlRipristino(const QString &percorso)
+{
+    // Only the first step counts: a file below a folder of that name makes
+    // the folder, which takes the place as well.
+    QString primo = percorso.section(QLatin1Char('/'), 0, 0);
+    // Names a shared folder served to Windows clients may reach without
+    // their trailing dots and blanks.
+    while (primo.endsWith(QLatin1Char('.')) || primo.endsWith(QLatin1Char(' ')))
+        primo.chop(1);
+    const QString segno = NomeSegnoRipristino();
+    if (primo.compare(segno, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("nome della nota del ripristino (%1)").arg(segno);
+    // The note is written under a temporary name beside it, which the next
+    // start removes.
+    if (primo.startsWith(segno + QLatin1Char('.'), Qt::CaseInsensitive))
+        return QStringLiteral("nome del file provvisorio della nota del ripristino (%1)").arg(segno);
+    if (primo.compare(NomeBloccoRipristino(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("nome del blocco del ripristino (%1)").arg(NomeBloccoRipristino());
+    return QString();
+}
+
 QString ModelloCartellaBackupRipristino(const QString &cartellaArchivi)
 {
     const QFileInfo info(cartellaArchivi);
@@ -385,8 +406,7 @@ bool LeggiSegnoRipristino(const QString &cartellaArchivi, SegnoRipristino *segno
         fs.nome = o.value(QStringLiteral("nome")).toString();
         fs.byte = qint64(o.value(QStringLiteral("byte")).toDouble(-1));
         fs.esisteva = o.value(QStringLiteral("esisteva")).toBool();
-        if (!percorsoRelativoScambio(fs.nome) || fs.byte < 0 || fs.nome == NomeSegnoRipristino()
-            || fs.nome == NomeBloccoRipristino())
+        if (!percorsoRelativoScambio(fs.nome) || fs.byte < 0 || !MotivoNomeRiservatoAlRipristino(fs.nome).isEmpty())
             return nonValido(QStringLiteral("file non valido \"%1\"").arg(fs.nome));
         s.file.append(fs);
     }
@@ -399,7 +419,7 @@ bool LeggiSegnoRipristino(const QString &cartellaArchivi, SegnoRipristino *segno
         s.diari << v.toString();
     }
     for (const QJsonValue &v : radice.value(QStringLiteral("cartelle")).toArray()) {
-        if (!percorsoRelativoScambio(v.toString()))
+        if (!percorsoRelativoScambio(v.toString()) || !MotivoNomeRiservatoAlRipristino(v.toString()).isEmpty())
             return nonValido(QStringLiteral("cartella non valida \"%1\"").arg(v.toString()));
         s.cartelle << v.toString();
     }

@@ -26,6 +26,12 @@ class QLockFile;
 QString NomeSegnoRipristino();   // "RipristinoInCorso.json"
 QString NomeBloccoRipristino();  // "RipristinoInCorso.lck"
 
+// Why a file may not be put into the archive folder under that path because
+// its place there is that of a file the restore itself uses (its note, the
+// note's temporary file, its lock), in any case: '' when it may. The path is
+// relative, "/"-separated, already cleared of "." steps.
+QString MotivoNomeRiservatoAlRipristino(const QString &percorso);
+
 // The file begins as one of our SQLite archives does: SQLite's magic
 // string and the program's application id.
 bool IntestazioneArchivioDelProgramma(const QString &percorso);

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr unsigned kOverride = 1u << CAP_DAC_OVERRIDE;  // in the first 32 bits
+constexpr unsigned kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);  // in the first 32 bits
 
 bool leggi(__user_cap_header_struct &intestazione, __user_cap_data_struct (&dati)[2])
 {
@@ -30,7 +30,8 @@ PermessiUtente::PermessiUtente()
         m_motivo = QStringLiteral("capget: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    if (!(dati[0].effective & kOverride))
+    m_tolti = dati[0].effective & kOverride;
+    if (!m_tolti)
         return;  // permission bits already apply
     dati[0].effective &= ~kOverride;
     if (syscall(SYS_capset, &intestazione, dati) != 0) {
@@ -48,7 +49,7 @@ PermessiUtente::~PermessiUtente()
     __user_cap_header_struct intestazione{};
     __user_cap_data_struct dati[2]{};
     if (leggi(intestazione, dati)) {
-        dati[0].effective |= kOverride;
+        dati[0].effective |= m_tolti;
         syscall(SYS_capset, &intestazione, dati);
     }
 }

@@ -2,10 +2,11 @@
 #include <QString>
 
 // Makes file permissions bind the test as they bind an ordinary user. Run
-// as root (as CI runs), a file without "w" can still be written, since the
-// administrator overrides permission bits; while this object lives the
-// calling thread gives that override (CAP_DAC_OVERRIDE) up, so a chmod'ed
-// archive or folder really refuses writes, and gets it back at the end.
+// as root (as CI runs), a file without "w" can still be written and one
+// without "r" read, since the administrator overrides permission bits;
+// while this object lives the calling thread gives those overrides
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) up, so a chmod'ed archive, folder
+// or file really refuses writes and reads, and gets them back at the end.
 // As another user there is nothing to give up.
 class PermessiUtente
 {
@@ -23,6 +24,7 @@ public:
 private:
     bool m_attivi = true;
     bool m_ripristina = false;
+    unsigned m_tolti = 0;  // the overrides given up, given back at the end
     QString m_motivo;
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -90,8 +91,15 @@ QMap<QString, QByteArray> FotografiaCartella(const QString &cartella)
 
 bool CambiaDimensioneDichiarata(QByteArray &zip, const QString &voce, quint32 byte)
 {
-    const QByteArray nome = voce.toUtf8();
-    bool trovata = false;
+    return CambiaDimensioneDichiarata(zip, QStringList{voce}, byte);
+}
+
+bool CambiaDimensioneDichiarata(QByteArray &zip, const QStringList &voci, quint32 byte)
+{
+    QSet<QByteArray> nomi;
+    for (const QString &voce : voci)
+        nomi.insert(voce.toUtf8());
+    QSet<QByteArray> trovate;
     // Local header: signature, then the uncompressed size at 22 and the
     // name's length at 26, the name at 30. Central directory entry: the
     // size at 24, the name's length at 28, the name at 46.
@@ -101,14 +109,17 @@ bool CambiaDimensioneDichiarata(QByteArray &zip, const QString &voce, quint32 by
     } intestazioni[] = {{QByteArray("PK\x03\x04", 4), 22, 26, 30}, {QByteArray("PK\x01\x02", 4), 24, 28, 46}};
     for (const auto &t : intestazioni) {
         for (qsizetype pos = zip.indexOf(t.firma); pos >= 0; pos = zip.indexOf(t.firma, pos + 1)) {
-            if (pos + t.nome + nome.size() > zip.size())
+            if (pos + t.nome > zip.size())
                 break;
             const quint16 lunghezza = qFromLittleEndian<quint16>(zip.constData() + pos + t.lunghezzaNome);
-            if (lunghezza != nome.size() || zip.mid(pos + t.nome, lunghezza) != nome)
+            if (pos + t.nome + lunghezza > zip.size())
+                continue;
+            const QByteArray nome = zip.mid(pos + t.nome, lunghezza);
+            if (!nomi.contains(nome))
                 continue;
             qToLittleEndian<quint32>(byte, zip.data() + pos + t.dimensione);
-            trovata = true;
+            trovate.insert(nome);
         }
     }
-    return trovata;
+    return trovate.size() == nomi.size();
 }

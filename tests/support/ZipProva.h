@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Zip files for the restore tests, written with libzip directly so that a
 // test can put into them what no backup of ours would: paths that climb out
@@ -30,3 +31,6 @@ QMap<QString, QByteArray> FotografiaCartella(const QString &cartella);
 // (in its local header and in the central directory), as a zip made to lie
 // about it would. False when the entry is not found.
 bool CambiaDimensioneDichiarata(QByteArray &zip, const QString &voce, quint32 byte);
+// The same for many entries in one pass over the zip: false unless every
+// one is found.
+bool CambiaDimensioneDichiarata(QByteArray &zip, const QStringList &voci, quint32 byte);

@@ -21,6 +21,9 @@
 #include "ZipProva.h"
 
 #include <QAction>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QtEndian>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLockFile>
@@ -95,6 +98,75 @@ QStringList cognomi(const QSqlDatabase &db)
     return elenco;
 }
 
+// An A4 page kept as a 24-bit bitmap, as a device exports an ECG or a
+// scanned sheet: white paper, a thin grid every 5 mm and specks of scanner
+// noise (macchie per row on average). Written row by row; returns the
+// file's SHA-1.
+QByteArray scriviPaginaBmp(const QString &percorso, int dpi, int macchie, quint32 seme)
+{
+    const int larghezza = int(210 * dpi / 25.4);
+    const int altezza = int(297 * dpi / 25.4);
+    const int riga = (larghezza * 3 + 3) & ~3;
+    const quint32 immagine = quint32(riga) * quint32(altezza);
+    const quint32 puntiPerMetro = quint32(dpi / 0.0254);
+    QByteArray testa(54, '\0');
+    testa[0] = 'B';
+    testa[1] = 'M';
+    qToLittleEndian<quint32>(54 + immagine, testa.data() + 2);
+    qToLittleEndian<quint32>(54, testa.data() + 10);
+    qToLittleEndian<quint32>(40, testa.data() + 14);
+    qToLittleEndian<qint32>(larghezza, testa.data() + 18);
+    qToLittleEndian<qint32>(altezza, testa.data() + 22);
+    qToLittleEndian<quint16>(1, testa.data() + 26);
+    qToLittleEndian<quint16>(24, testa.data() + 28);
+    qToLittleEndian<quint32>(immagine, testa.data() + 34);
+    qToLittleEndian<quint32>(puntiPerMetro, testa.data() + 38);
+    qToLittleEndian<quint32>(puntiPerMetro, testa.data() + 42);
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    QFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QCryptographicHash impronta(QCryptographicHash::Sha1);
+    const auto scrivi = [&](const QByteArray &dati) {
+        impronta.addData(dati);
+        return f.write(dati) == dati.size();
+    };
+    if (!scrivi(testa))
+        return {};
+    const int passo = int(5 * dpi / 25.4);
+    const char griglia[3] = {char(0xbe), char(0xbe), char(0xf0)};  // light red, as BMP stores it
+    QByteArray carta(riga, char(0xff));
+    for (int x = 0; x < larghezza; x += passo)
+        memcpy(carta.data() + x * 3, griglia, 3);
+    QByteArray lineaGriglia(riga, '\0');
+    for (int x = 0; x < larghezza; ++x)
+        memcpy(lineaGriglia.data() + x * 3, griglia, 3);
+    QRandomGenerator generatore(seme);
+    QByteArray r;
+    for (int y = 0; y < altezza; ++y) {
+        r = y % passo == 0 ? lineaGriglia : carta;
+        const int quante = int(generatore.bounded(2 * macchie + 1));
+        for (int i = 0; i < quante; ++i) {
+            const int x = int(generatore.bounded(larghezza));
+            const char grigio = char(generatore.bounded(256));
+            memset(r.data() + x * 3, grigio, 3);
+        }
+        if (!scrivi(r))
+            return {};
+    }
+    return f.error() == QFileDevice::NoError ? impronta.result() : QByteArray();
+}
+
+QByteArray improntaFile(const QString &percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash impronta(QCryptographicHash::Sha1);
+    impronta.addData(&f);
+    return impronta.result();
+}
+
 // What RipristinaDaZip leaves beside the archive folder: nothing.
 QStringList cartelleDiLavoro(const QString &archivi)
 {
@@ -119,6 +191,7 @@ private slots:
     void domande();
     void ripristinoRiuscito();
     void backupDelProgramma();
+    void immaginiBitmapDelProgramma();
     void backupRifiutato_data();
     void backupRifiutato();
     void aperturaFallitaRimetteIlPrecedente();
@@ -127,6 +200,8 @@ private slots:
     void dalMenuPrincipale();
     void dimensioniAmmesse_data();
     void dimensioniAmmesse();
+    void nomiRiservati_data();
+    void nomiRiservati();
     void bomba_data();
     void bomba();
     void ripristinoGiaInCorso_data();
@@ -381,6 +456,82 @@ void TestRipristino::backupDelProgramma()
     QCOMPARE(cartelleDiLavoro(archivi), QStringList());
 }
 
+// A practice that keeps its outcome images as bitmaps: pages that shrink a
+// hundred times in the zip, and one page at 600 dpi of over 100 MB. The
+// backup window's own zip of them restores whole, byte for byte.
+void TestRipristino::immaginiBitmapDelProgramma()
+{
+    const QString archivi = CartellaArchivi();
+    QString errore;
+    QVERIFY2(CreaCartelleArchivio(&errore), qPrintable(errore));
+    struct Pagina {
+        QString percorso;
+        int dpi;
+        int macchie;
+        QByteArray impronta;
+    };
+    QList<Pagina> pagine;
+    for (int i = 1; i <= 3; ++i)
+        pagine.append({CartellaImmaginiEsiti() + QStringLiteral("/%1_1.bmp").arg(i), 300, 1, {}});
+    pagine.append({CartellaImmaginiEsiti() + QStringLiteral("/4_1.Bmp"), 600, 10, {}});
+    for (qsizetype i = 0; i < pagine.size(); ++i) {
+        Pagina &p = pagine[i];
+        p.impronta = scriviPaginaBmp(p.percorso, p.dpi, p.macchie, quint32(i + 1));
+        QVERIFY2(!p.impronta.isEmpty(), qPrintable(p.percorso));
+    }
+    const QString zip = m_amb->radice() + QStringLiteral("/Archivio_Pazienti_24_03_2010.Zip");
+    CreazioneZip creazione;
+    QCOMPARE(creazione.crea(archivi, zip), CreazioneZip::Riuscita);
+
+    // What the zip holds: every page shrunk more than fifty times, the large
+    // one about ninety, the whole more than fifty.
+    quint64 dichiarati = 0;
+    quint64 grande = 0, grandeCompressa = 0;
+    {
+        int codice = 0;
+        zip_t *z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &codice);
+        QVERIFY(z);
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            QCOMPARE(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+            dichiarati += st.size;
+            if (QString::fromUtf8(st.name).endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
+                QVERIFY2(st.size > 26'000'000 && st.size / st.comp_size > 50, st.name);
+                if (st.size > grande) {
+                    grande = st.size;
+                    grandeCompressa = st.comp_size;
+                }
+            }
+        }
+        zip_discard(z);
+    }
+    const quint64 byteZip = quint64(QFileInfo(zip).size());
+    qInfo("backup di %s byte in uno zip di %s byte (%llu:1); la voce maggiore: %s byte in %s (%llu:1)",
+          qPrintable(QLocale().toString(dichiarati)), qPrintable(QLocale().toString(byteZip)), dichiarati / byteZip,
+          qPrintable(QLocale().toString(grande)), qPrintable(QLocale().toString(grandeCompressa)),
+          grande / grandeCompressa);
+    QVERIFY(grande > 100'000'000);
+    QVERIFY2(grande / grandeCompressa >= 85 && grande / grandeCompressa <= 120, qPrintable(QString::number(grande / grandeCompressa)));
+    QVERIFY(dichiarati / byteZip > 50);
+
+    // Afterwards: the large page gone, another one rewritten, a new patient.
+    QVERIFY(QFile::remove(pagine.last().percorso));
+    QVERIFY(ScriviFile(pagine.first().percorso, QByteArrayLiteral("pagina riacquisita")));
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, TDP, IDAzienda) VALUES ('Anna', 'Bianchi', 0, 1, 0)");
+
+    m_file->accoda(zip);
+    m_messaggi->accoda({mrYes, mrYes});
+    EseguiRipristino();
+
+    QCOMPARE(m_messaggi->testi().size(), 3);
+    QCOMPARE(m_messaggi->testi().last(), kRipristinoRiuscito);
+    QVERIFY(frmDatiStile->Connesso());
+    QCOMPARE(cognomi(frmDatiStile->cnCartellaClinica()), QStringList{"Rossi"});
+    for (const Pagina &p : std::as_const(pagine))
+        QVERIFY2(improntaFile(p.percorso) == p.impronta, qPrintable(p.percorso));
+    QCOMPARE(cartelleDiLavoro(archivi), QStringList());
+}
+
 void TestRipristino::backupRifiutato_data()
 {
     QTest::addColumn<QString>("guasto");
@@ -395,6 +546,16 @@ void TestRipristino::backupRifiutato_data()
     QTest::newRow("risale dalla sottocartella") << "Immagini/../../fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
     QTest::newRow("assoluto") << "@/fuori.txt" << "Il file di backup contiene un file che verrebbe scritto fuori";
     QTest::newRow("collegamento") << "link" << "Il file di backup contiene un file che verrebbe scritto fuori";
+    // Files of the restore's own: the note a kill would leave mixed with the
+    // backup's, the lock, the note's temporary file, in any case, and a
+    // folder in their place.
+    const QString riservato = QStringLiteral("Il file di backup contiene \"");
+    QTest::newRow("nota del ripristino") << "+RipristinoInCorso.json" << riservato;
+    QTest::newRow("blocco, maiuscole") << "+RIPRISTINOINCORSO.LCK" << riservato;
+    QTest::newRow("nota dalla cartella corrente") << "+./ripristinoincorso.Json" << riservato;
+    QTest::newRow("blocco con barra rovescia") << "+.\\RipristinoInCorso.lck" << riservato;
+    QTest::newRow("file provvisorio della nota") << "+RipristinoInCorso.json.a1B2c3" << riservato;
+    QTest::newRow("cartella al posto della nota") << "+RipristinoInCorso.json/1.Jpg" << riservato;
 }
 
 void TestRipristino::backupRifiutato()
@@ -434,6 +595,8 @@ void TestRipristino::backupRifiutato()
         voci.append({guasto.startsWith(QLatin1Char('@')) ? fuori : guasto, QByteArrayLiteral("fuori")});
     if (guasto == QLatin1String("link"))
         voci.append({QStringLiteral("Immagini/link"), fuori.toUtf8(), false, true});
+    if (guasto.startsWith(QLatin1Char('+')))
+        voci.append({guasto.mid(1), QByteArrayLiteral(R"({"fase":"in corso"})")});
     QString errore;
     QVERIFY2(ScriviZipProva(zip, voci, &errore), qPrintable(errore));
     QByteArray byte = LeggiFile(zip);
@@ -639,14 +802,12 @@ void TestRipristino::dimensioniAmmesse_data()
     QTest::newRow("archivio compresso") << 10 * mb << 2 * mb << int(ZIP_CM_DEFLATE) << true;
     QTest::newRow("foto memorizzata") << quint64(1000) << quint64(1000) << int(ZIP_CM_STORE) << true;
     QTest::newRow("file vuoto") << quint64(0) << quint64(0) << int(ZIP_CM_STORE) << true;
-    // A few megabytes of zeros: what deflate at its best does.
-    QTest::newRow("zeri") << 4 * mb << quint64(4080) << int(ZIP_CM_DEFLATE) << true;
-    QTest::newRow("grande compressa il giusto") << 100 * mb << 10 * mb << int(ZIP_CM_DEFLATE) << true;
+    // How much an entry shrank is no reason: what it declares is weighed
+    // against the disk, and it writes no more than that.
+    QTest::newRow("pagina bitmap a 600 dpi") << quint64(104'398'134) << quint64(1'134'000) << int(ZIP_CM_DEFLATE) << true;
+    QTest::newRow("più di quanto il deflate comprima") << 4 * mb << quint64(4000) << int(ZIP_CM_DEFLATE) << true;
+    QTest::newRow("oltre ogni file di uno studio") << 17 * 1024 * mb << mb << int(ZIP_CM_DEFLATE) << true;
     QTest::newRow("memorizzata ma più grande") << mb << quint64(1000) << int(ZIP_CM_STORE) << false;
-    QTest::newRow("oltre quanto il deflate comprime") << 4 * mb << quint64(4000) << int(ZIP_CM_DEFLATE) << false;
-    QTest::newRow("niente di compresso") << quint64(1000) << quint64(0) << int(ZIP_CM_DEFLATE) << false;
-    QTest::newRow("grande e troppo compressa") << 100 * mb << mb << int(ZIP_CM_DEFLATE) << false;
-    QTest::newRow("oltre ogni file di uno studio") << 17 * 1024 * mb << 16 * 1024 * mb << int(ZIP_CM_DEFLATE) << false;
     QTest::newRow("altro metodo") << quint64(1000) << quint64(500) << int(ZIP_CM_BZIP2) << false;
 }
 
@@ -659,12 +820,35 @@ void TestRipristino::dimensioniAmmesse()
     QCOMPARE(MotivoDimensioneNonAmmessa(byte, compressi, metodo).isEmpty(), ammessa);
 }
 
+void TestRipristino::nomiRiservati_data()
+{
+    QTest::addColumn<QString>("percorso");
+    QTest::addColumn<bool>("riservato");
+    QTest::newRow("nota") << "RipristinoInCorso.json" << true;
+    QTest::newRow("nota, minuscole") << "ripristinoincorso.json" << true;
+    QTest::newRow("nota con punto finale") << "RipristinoInCorso.json." << true;
+    QTest::newRow("blocco") << "RipristinoInCorso.LCK" << true;
+    QTest::newRow("file provvisorio della nota") << "RipristinoInCorso.json.XyZ123" << true;
+    QTest::newRow("sotto una cartella di quel nome") << "RipristinoInCorso.lck/a.Jpg" << true;
+    // Elsewhere than the archive folder's own level, the names are free.
+    QTest::newRow("in una sottocartella") << "Immagini/RipristinoInCorso.json" << false;
+    QTest::newRow("altro nome") << "RipristinoInCorso.mdb" << false;
+    QTest::newRow("archivio") << "CartellaClinicaTQ.mdb" << false;
+}
+
+void TestRipristino::nomiRiservati()
+{
+    QFETCH(QString, percorso);
+    QFETCH(bool, riservato);
+    QCOMPARE(!MotivoNomeRiservatoAlRipristino(percorso).isEmpty(), riservato);
+}
+
 void TestRipristino::bomba_data()
 {
     QTest::addColumn<int>("voci");            // entries of that content and declared size
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<qint64>("dichiarati");  // -1: the true size
-    QTest::addColumn<qint64>("spazioLibero"); // -1: the disk's own figure
+    QTest::addColumn<qint64>("spazioLibero"); // -1: the disk's own figure; -2: no figure
     // >= 0: the disk has room for what the zip declares and that many bytes more.
     QTest::addColumn<qint64>("oltreIlDichiarato");
     QTest::addColumn<QString>("messaggio");
@@ -679,29 +863,28 @@ void TestRipristino::bomba_data()
             c = char(generatore.generate());
         return dati;
     };
-    const QByteArray misto = casuali(256 << 10);
-    const QString nonAmmesso = QStringLiteral("Il file di backup contiene un file che nessun backup del programma può "
-                                              "contenere: il ripristino non è consentito.");
     const QString spazio = QStringLiteral("Lo spazio libero sul disco degli archivi non basta per il ripristino: servono ");
-    QTest::newRow("rapporto oltre il deflate") << 1 << zeri << 200 * mb << qint64(-1) << qint64(-1) << nonAmmesso
-                                               << "Immagini/bomba.bmp: dimensione dichiarata di 209.715.200 byte";
-    QTest::newRow("grande e troppo compressa") << 1 << misto << 100 * mb << qint64(-1) << qint64(-1) << nonAmmesso
-                                               << "Immagini/bomba.bmp: dimensione dichiarata di 104.857.600 byte";
+    // One entry declaring 4,000 MB, on a disk with 2 GB free.
+    QTest::newRow("bomba oltre lo spazio libero") << 1 << zeri << 4000 * mb << 2048 * mb << qint64(-1) << spazio
+                                                  << "ne sono disponibili 2.048 MB.";
+    // Entries that a disk could take one by one and not all together,
+    // weighed against the real disk: 1,024 of 4,000 MB each (4 TB) in a zip
+    // of a few hundred kilobytes.
+    QTest::newRow("bombe oltre il disco vero") << 1024 << QByteArray(1024, '\0') << 4000 * mb << qint64(-1) << qint64(-1)
+                                               << spazio << "servono 4.";
     QTest::newRow("disco pieno") << 1 << zeri << qint64(-1) << 10 * mb << qint64(-1) << spazio
                                  << "ne sono disponibili 10 MB.";
-    // Passes the checks by its declared size, then unpacks to more.
+    // Without the figure nothing would bound what is written.
+    QTest::newRow("spazio libero sconosciuto") << 1 << zeri << qint64(-1) << qint64(-2) << qint64(-1)
+                                               << "Impossibile conoscere lo spazio libero sul disco degli archivi: il "
+                                                  "ripristino non è consentito."
+                                               << "L'archivio attuale non è stato modificato.\n";
+    // Passes the checks by its declared size, then unpacks to more: the
+    // extraction stops at what it declared.
     QTest::newRow("più dati del dichiarato") << 1 << zeri << mb << qint64(-1) << qint64(-1)
                                              << "Il file di backup è danneggiato: impossibile estrarre "
                                                 "\"Immagini/bomba.bmp\"."
                                              << "il file contiene più dei 1.048.576 byte dichiarati";
-    // Twenty entries of 63 MB, each shrunk less than deflate can and just
-    // below the size at which one is weighed alone, in a zip of 1.9 MB: on a
-    // disk with 1.5 GB free they would have left it nearly full.
-    QTest::newRow("molte voci ammesse una per una")
-        << 20 << casuali(96 << 10) << 63 * mb << 1536 * mb << qint64(-1)
-        << "Il file di backup dichiara più dati di quanti un backup del programma ne possa contenere: il ripristino "
-           "non è consentito."
-        << " byte dichiarati in ";
     // 700 MB in a zip that shrinks them no more than a backup does: the room
     // kept free grows with them, beyond the 64 MB kept for any backup.
     QTest::newRow("riserva che cresce con il backup")
@@ -736,8 +919,7 @@ void TestRipristino::bomba()
     QVERIFY2(ScriviZipProva(zip, elenco, &errore), qPrintable(errore));
     if (dichiarati >= 0) {
         QByteArray byte = LeggiFile(zip);
-        for (const QString &bomba : std::as_const(bombe))
-            QVERIFY(CambiaDimensioneDichiarata(byte, bomba, quint32(dichiarati)));
+        QVERIFY(CambiaDimensioneDichiarata(byte, bombe, quint32(dichiarati)));
         QFile f(zip);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(f.write(byte), byte.size());
@@ -745,15 +927,21 @@ void TestRipristino::bomba()
     if (oltreIlDichiarato >= 0)
         spazioLibero = totale + oltreIlDichiarato;
     QStringList misurate;
-    if (spazioLibero >= 0)
+    if (spazioLibero >= 0 || spazioLibero == -2)
         ImpostaSpazioLiberoRipristino([&](const QString &cartella) {
             misurate << cartella;
-            return spazioLibero;
+            return std::max(spazioLibero, qint64(-1));
         });
     qInfo("%d voci, %s byte dichiarati, zip di %s byte", int(elenco.size()), qPrintable(QLocale().toString(totale)),
           qPrintable(QLocale().toString(QFileInfo(zip).size())));
+    OsservatoreRipristino osservatore;
     verificaRifiuto(zip, messaggio);
     QVERIFY2(m_messaggi->testi().last().contains(causa), qPrintable(m_messaggi->testi().last()));
+    // Refused for its size before a single file was unpacked; the one that
+    // lies about its size is stopped while it is.
+    const QStringList estratti = osservatore.stati.filter(QStringLiteral("Ripristino del file "));
+    QVERIFY2(estratti.isEmpty() != messaggio.startsWith(QStringLiteral("Il file di backup è danneggiato")),
+             qPrintable(estratti.join(QLatin1Char(','))));
     // The disk weighed is the one the work folder goes on: beside the archives.
     if (spazioLibero >= 0 && messaggio.startsWith(QLatin1String("Lo spazio libero")))
         QCOMPARE(misurate, QStringList{QFileInfo(QFileInfo(archivi).canonicalFilePath()).absolutePath()});
