@@ -258,10 +258,13 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
         return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, UltimoCodiceCIM, codice)) {
+        const QString testo = TestoCodiceCIMNonTrovato(m_db, UltimoCodiceCIM);
+        // The field is emptied: what is looked up next is what it shows.
         BECodiceCIM->clear();
         BECodiceCIM->setToolTip(QString());
+        UltimoCodiceCIM.clear();
         BECodiceCIM->setFocus();
-        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
+        MessaggioDlg(testo, mtWarning, mbOK, 0);
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);

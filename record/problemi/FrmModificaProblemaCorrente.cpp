@@ -191,9 +191,10 @@ bool TfrmModificaProblemaCorrente::controllaCodice()
         return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
+        const QString testo = TestoCodiceCIMNonTrovato(m_db, CodiceDaCercare);
         cancellaCodice();
         BECodiceCIM->setFocus();
-        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
+        MessaggioDlg(testo, mtWarning, mbOK, 0);
         return false;
     }
     mostraCodice(codice);

@@ -254,6 +254,7 @@ void TestAnamnesiRemota::codiceNonValido_data()
     QTest::newRow("minuscole e spazi") << " v70.0 " << "V70.0";
     QTest::newRow("non nell'elenco fornito") << "466.0" << "";
     QTest::newRow("non un codice") << "abc" << "";
+    QTest::newRow("vuoto") << "" << "";
 }
 
 void TestAnamnesiRemota::codiceNonValido()
@@ -287,9 +288,16 @@ void TestAnamnesiRemota::codiceNonValido()
     QCOMPARE(m_msg->testi().size(), 1);
     const QString testo = m_msg->testi().first();
     QCOMPARE(testo.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
-    // The shipped list is partial, and the user is told how to complete it.
-    QVERIFY2(testo.contains(QStringLiteral("elenco ICD-9-CM parziale")) && testo.contains(QStringLiteral("carica_icd9cm")),
-             qPrintable(testo));
+    // The shipped list is partial: a typed code may be missing from it, and
+    // the user is told where the tool that completes it is. An empty field
+    // is no such code.
+    if (digitato.isEmpty())
+        QCOMPARE(testo, QStringLiteral("Il codice CIM inserito non è valido!"));
+    else
+        QVERIFY2(testo.contains(QStringLiteral("elenco ICD-9-CM parziale"))
+                     && testo.contains(QStringLiteral("\"carica_icd9cm\", nella cartella del programma (%1)")
+                                           .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))),
+                 qPrintable(testo));
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     // Annulla left nothing behind.
     QCOMPARE(f->Modello->rowCount(), 0);

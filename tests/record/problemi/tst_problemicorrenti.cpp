@@ -147,13 +147,21 @@ void TestProblemiCorrenti::codiceDigitato()
         QVERIFY(editorConFuoco);
         QCOMPARE(testoUscendo, QString());
         QCOMPARE(descrizioneUscendo, QString());
-        QCOMPARE(m_msg->testi().size(), 2);
-        for (const QString &t : m_msg->testi()) {
-            QCOMPARE(t.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
-            // The archive holds the shipped, partial list: the user is told so.
-            QVERIFY2(t.contains(QStringLiteral("elenco ICD-9-CM parziale")) && t.contains(QStringLiteral("carica_icd9cm")),
-                     qPrintable(t));
-        }
+        const QStringList testi = m_msg->testi();
+        QCOMPARE(testi.size(), 2);
+        const QString nonValido = QStringLiteral("Il codice CIM inserito non è valido!");
+        QCOMPARE(testi.first().section('\n', 0, 0), nonValido);
+        // The archive holds the shipped, partial list: a typed code may be
+        // missing from it, and the user learns where the tool that
+        // completes it is.
+        const bool scritto = !digitato.trimmed().isEmpty();
+        QCOMPARE(testi.first().contains(QStringLiteral("elenco ICD-9-CM parziale")), scritto);
+        if (scritto)
+            QVERIFY2(testi.first().contains(QStringLiteral("\"carica_icd9cm\", nella cartella del programma (%1)")
+                                                .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))),
+                     qPrintable(testi.first()));
+        // The field the first message emptied holds no code the list could lack.
+        QCOMPARE(testi.last(), nonValido);
         QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbOK));
         QCOMPARE(lista->Problemi.righe(), 0);
