@@ -256,6 +256,12 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
 {
     if (!CodiceCIMCambiato)
         return true;
+    // An empty field (a new disease's, or the one a refused code left) is
+    // no code typed: "Conferma" refuses it, leaving a control says nothing,
+    // so that the user can go and write elsewhere.
+    const bool inUscita = ValidazioneInUscita();
+    if (inUscita && UltimoCodiceCIM.trimmed().isEmpty())
+        return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, UltimoCodiceCIM, codice)) {
         const QString testo = TestoCodiceCIMNonTrovato(m_db, UltimoCodiceCIM);
@@ -263,8 +269,20 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
         BECodiceCIM->clear();
         BECodiceCIM->setToolTip(QString());
         UltimoCodiceCIM.clear();
-        BECodiceCIM->setFocus();
-        MessaggioDlg(testo, mtWarning, mbOK, 0);
+        const auto avvisa = [this, testo] {
+            BECodiceCIM->setFocus();
+            MessaggioDlg(testo, mtWarning, mbOK, 0);
+        };
+        // A check of its own supersedes a warning still waiting.
+        m_avvisoInAttesa = inUscita;
+        if (!inUscita) {
+            avvisa();
+            return false;
+        }
+        DopoLInputInCorso(this, [this, avvisa] {
+            if (std::exchange(m_avvisoInAttesa, false) && isVisible())
+                avvisa();
+        });
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);

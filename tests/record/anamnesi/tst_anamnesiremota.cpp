@@ -44,6 +44,7 @@ private slots:
     void codiceDigitatoRipristinato();
     void codiceNonValido_data();
     void codiceNonValido();
+    void clicDopoAvvisoCodice();
     void anniEMesi();
     void dataNonValida();
     void editorChiusoConEsc_data();
@@ -302,6 +303,69 @@ void TestAnamnesiRemota::codiceNonValido()
     // Annulla left nothing behind.
     QCOMPARE(f->Modello->rowCount(), 0);
     QVERIFY(!f->Modificato());
+}
+
+namespace {
+// The user's own input, through the window as the window system hands it
+// over: a button held while something else would open, keys to whatever
+// has the focus.
+void clicInFinestra(QWidget *w, bool premi, bool lascia)
+{
+    const QPoint punto = w->mapTo(w->window(), QPoint(3, w->height() / 2));
+    if (premi)
+        QTest::mousePress(w->window()->windowHandle(), Qt::LeftButton, {}, punto);
+    if (lascia)
+        QTest::mouseRelease(w->window()->windowHandle(), Qt::LeftButton, {}, punto);
+    QCoreApplication::sendPostedEvents();
+}
+void tastiInFinestra(QWidget *finestra, const QString &testo)
+{
+    for (const QChar c : testo)
+        QTest::keyClick(finestra->windowHandle(), c.toLatin1());
+}
+} // namespace
+
+// A refused code's warning waits for the click that left the field, and
+// the next click and the typing after it reach their fields: the field the
+// warning emptied is not checked again on leaving.
+void TestAnamnesiRemota::clicDopoAvvisoCodice()
+{
+    TfrmAnamnesiRemota *f = apri();
+    QuandoModale([&](QWidget *d) {
+        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
+        auto *ingresso = d->findChild<QLineEdit *>("edDataIngresso");
+        auto *cognome = d->findChild<QLineEdit *>("edCognome");
+        QVERIFY(codice->hasFocus());
+        tastiInFinestra(d, QStringLiteral("466.0"));
+        clicInFinestra(cognome, true, false);
+        QVERIFY(m_msg->testi().isEmpty());
+        clicInFinestra(cognome, false, true);
+        QCOMPARE(m_msg->testi().size(), 1);
+        QVERIFY(m_msg->testi().first().contains(QStringLiteral("elenco ICD-9-CM parziale")));
+        QVERIFY(codice->hasFocus());
+        QVERIFY(codice->text().isEmpty());
+
+        clicInFinestra(cognome, true, true);
+        QVERIFY(cognome->hasFocus());
+        tastiInFinestra(d, QStringLiteral("Neri"));
+        QCOMPARE(cognome->text(), QStringLiteral("Neri"));
+        clicInFinestra(ingresso, true, true);
+        QVERIFY(ingresso->hasFocus());
+        tastiInFinestra(d, QStringLiteral("03042019"));
+        QCOMPARE(ingresso->text(), QStringLiteral("03/04/2019"));
+        // Leaving a date the window checks says nothing of the empty code.
+        clicInFinestra(cognome, true, true);
+        QVERIFY(cognome->hasFocus());
+        QCOMPARE(m_msg->testi().size(), 1);
+        // The code is still required.
+        clicca(d, "btConferma");
+        QVERIFY(d->isVisible());
+        QCOMPARE(m_msg->testi().size(), 2);
+        QCOMPARE(m_msg->testi().last(), QStringLiteral("Il codice CIM inserito non è valido!"));
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    QCOMPARE(f->Modello->rowCount(), 0);
 }
 
 void TestAnamnesiRemota::anniEMesi()
