@@ -6,18 +6,105 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTreeView>
 
 namespace {
 FornitoreFileDialog *g_fornitoreDialogoFile = nullptr;
 QHash<int, QString> g_ultimaCartellaPerScopo;
+
+// The column of the dialog's detailed list that dates the files.
+constexpr int kColonnaDataFile = 3;
+const QString kFormatoDataFile = QStringLiteral("dd/MM/yyyy HH:mm");
+
+// Qt's dialog dates its files in the machine's own locale (English, on a
+// machine set up so) however the program speaks: here they read as every
+// other date of the program does, day first. Sorting stays the file
+// model's, by the dates themselves.
+class DateFileItaliane final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &indice, int ruolo) const override
+    {
+        if (ruolo == Qt::DisplayRole && indice.column() == kColonnaDataFile)
+            if (const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return file->lastModified(mapToSource(indice)).toString(kFormatoDataFile);
+        return QIdentityProxyModel::data(indice, ruolo);
+    }
+};
+
+// Makes the column of the dates wide enough for a whole one: Qt sizes it
+// for a short American date, and the width it remembers from the last
+// dialog may be narrower still. The dialog itself widens, within the
+// screen, so that the column is in view. Done when the dialog shows, its
+// widgets and their remembered state in place.
+class ColonnaDateIntera final : public QObject
+{
+public:
+    explicit ColonnaDateIntera(QFileDialog *dialogo)
+        : QObject(dialogo)
+        , m_dialogo(dialogo)
+    {
+        dialogo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (oggetto == m_dialogo && evento->type() == QEvent::Show)
+            allarga();
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    void allarga()
+    {
+        auto *elenco = m_dialogo->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!elenco || elenco->header()->count() <= kColonnaDataFile)
+            return;
+        // The widest date the column can show, with the cell's margins.
+        QStyleOptionViewItem opzione;
+        opzione.initFrom(elenco);
+        opzione.font = elenco->font();
+        opzione.text = QDateTime(QDate(2000, 12, 28), QTime(20, 48)).toString(kFormatoDataFile);
+        opzione.features |= QStyleOptionViewItem::HasDisplay;
+        const int larghezzaData =
+            elenco->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opzione, QSize(), elenco).width();
+        QHeaderView *intestazione = elenco->header();
+        const int necessaria = qMax(larghezzaData, intestazione->sectionSizeHint(kColonnaDataFile));
+        if (intestazione->sectionSize(kColonnaDataFile) < necessaria)
+            intestazione->resizeSection(kColonnaDataFile, necessaria);
+        int colonne = 0;
+        for (int i = 0; i < intestazione->count(); ++i)
+            if (!intestazione->isSectionHidden(i))
+                colonne += intestazione->sectionSize(i);
+        const int mancante = colonne + elenco->verticalScrollBar()->sizeHint().width() - elenco->viewport()->width();
+        if (mancante <= 0)
+            return;
+        int larghezza = m_dialogo->width() + mancante;
+        if (const QScreen *schermo = m_dialogo->screen())
+            larghezza = qMin(larghezza, schermo->availableGeometry().width());
+        m_dialogo->resize(larghezza, m_dialogo->height());
+    }
+
+    QFileDialog *m_dialogo;
+};
 
 QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
     QFileDialog dialogo(QApplication::activeWindow(), r.titolo);
     dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
     dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialogo.setProxyModel(new DateFileItaliane(&dialogo));
+    new ColonnaDateIntera(&dialogo);
     dialogo.setAcceptMode(r.modo == RichiestaFile::Salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialogo.setFileMode(r.modo == RichiestaFile::Salva ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.filtro.isEmpty())

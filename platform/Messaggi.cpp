@@ -1,8 +1,56 @@
 #include "platform/Messaggi.h"
 #include "platform/MessageForm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+
 namespace {
 FornitoreMessaggi *g_fornitoreMessaggi = nullptr;
+
+// Waits for the last mouse button to be let go, then has the action run
+// once that release has reached its widget.
+class AttesaRilascio final : public QObject
+{
+public:
+    AttesaRilascio(QObject *contesto, std::function<void()> azione)
+        : QObject(contesto)
+        , m_azione(std::move(azione))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(evento)->buttons() == Qt::NoButton && !m_finito) {
+            m_finito = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(parent(), std::move(m_azione), Qt::QueuedConnection);
+            deleteLater();
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    std::function<void()> m_azione;
+    bool m_finito = false;
+};
+}
+
+void DopoLInputInCorso(QObject *contesto, std::function<void()> azione)
+{
+    QMetaObject::invokeMethod(
+        contesto,
+        [contesto, azione = std::move(azione)]() mutable {
+            if (QGuiApplication::mouseButtons() == Qt::NoButton)
+                azione();
+            else
+                new AttesaRilascio(contesto, std::move(azione));
+        },
+        Qt::QueuedConnection);
 }
 
 void ImpostaFornitoreMessaggi(FornitoreMessaggi *fornitore)

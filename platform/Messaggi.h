@@ -2,6 +2,9 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <functional>
+
+class QObject;
 
 // The program's own message box. Callers pass a dialog type and a set of
 // buttons and get back the code of the button pressed; every question,
@@ -52,6 +55,13 @@ int MessaggioDlgPos(const QString &testo, TipoDialogo tipo, Pulsanti pulsanti, i
                     int x, int y, const QString &fileAiuto);
 // The plain message window: the application's title as caption, no icon, OK.
 void MostraMessaggio(const QString &testo);
+
+// Runs azione (which shows a message) once the input being handled is
+// over: the focus change under way done, and the click that caused it
+// delivered whole, its button let go. A message box opened from inside a
+// focus change would take the click's release, and the widget clicked
+// would be left half-pressed. Nothing runs once contesto is gone.
+void DopoLInputInCorso(QObject *contesto, std::function<void()> azione);
 
 // Whatever shows the box. The program uses the real dialog; tests install a
 // scripted one.

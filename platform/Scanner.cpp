@@ -18,13 +18,45 @@ QString testoSane(SANE_Status stato)
 }
 
 // The SANE library, opened on first use and left open for the session.
+// Its devices are looked up once, in a thread of their own; the windows
+// that asked meanwhile get the list when the search ends.
 class ScannerSane : public Scanner
 {
 public:
+    ~ScannerSane() override
+    {
+        // A search still running at the end of the session is let finish.
+        if (m_ricerca) {
+            m_ricerca->wait();
+            delete m_ricerca;
+        }
+    }
+
     QStringList sorgenti() override
     {
-        elenca();
-        return m_nomi;
+        if (QThread::currentThread() != qApp->thread()) {
+            elenca();
+            return nomi();
+        }
+        if (!elencato()) {
+            // Whoever needs the list now waits for it, input held back.
+            avviaRicerca();
+            QEventLoop ciclo;
+            QObject::connect(m_ricerca, &QThread::finished, &ciclo, &QEventLoop::quit);
+            if (!elencato())
+                ciclo.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        return nomi();
+    }
+
+    void cercaSorgenti(QObject *contesto, SorgentiPronte pronte) override
+    {
+        if (elencato()) {
+            pronte(nomi());
+            return;
+        }
+        m_inAttesa.append({QPointer<QObject>(contesto), std::move(pronte)});
+        avviaRicerca();
     }
 
     Esito acquisisci(int indice, QImage &immagine, QString &errore,
@@ -48,43 +80,64 @@ public:
     }
 
 private:
+    // Never waits: the search holds the mutex for as long as it runs.
+    bool elencato() const { return m_pronto.load(std::memory_order_acquire); }
+
+    // Once the search is over the names no longer change.
+    QStringList nomi() const { return elencato() ? m_nomi : QStringList(); }
+
+    // On the GUI thread: the search starts once a session.
+    void avviaRicerca()
+    {
+        if (m_ricerca)
+            return;
+        m_ricerca = QThread::create([this] { elenca(); });
+        // Delivered on the GUI thread, where the QThread object lives.
+        QObject::connect(m_ricerca, &QThread::finished, m_ricerca, [this] { consegna(); });
+        m_ricerca->start();
+    }
+
+    // On the GUI thread, the search over: every window still there that
+    // asked gets the list.
+    void consegna()
+    {
+        const QStringList trovate = nomi();
+        const auto inAttesa = std::exchange(m_inAttesa, {});
+        for (const auto &[contesto, pronte] : inAttesa)
+            if (contesto)
+                pronte(trovate);
+    }
+
+    // Never on the GUI thread: looking for network devices can block for a
+    // while. A second caller waits for the first's result.
     void elenca()
     {
         QMutexLocker blocco(&m_mutex);
         if (m_elencato)
             return;
         m_elencato = true;
-        // Looking for network devices can block for a while: never on the UI thread.
-        auto lavoro = [this] {
-            SANE_Int versione = 0;
-            if (sane_init(&versione, nullptr) != SANE_STATUS_GOOD)
-                return;
-            m_inizializzato = true;
-            const SANE_Device **elenco = nullptr;
-            if (sane_get_devices(&elenco, SANE_FALSE) != SANE_STATUS_GOOD || !elenco)
-                return;
-            for (int i = 0; elenco[i]; ++i) {
-                const SANE_Device *d = elenco[i];
-                m_dispositivi.append(QByteArray(d->name));
-                QString nome = QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(d->vendor),
-                                                           QString::fromLocal8Bit(d->model)).trimmed();
-                if (nome.isEmpty())
-                    nome = QString::fromLocal8Bit(d->name);
-                m_nomi.append(nome);
-            }
-        };
-        if (QThread::currentThread() != qApp->thread()) {
-            lavoro();
+        cercaDispositivi();
+        m_pronto.store(true, std::memory_order_release);
+    }
+
+    void cercaDispositivi()
+    {
+        SANE_Int versione = 0;
+        if (sane_init(&versione, nullptr) != SANE_STATUS_GOOD)
             return;
+        m_inizializzato = true;
+        const SANE_Device **elenco = nullptr;
+        if (sane_get_devices(&elenco, SANE_FALSE) != SANE_STATUS_GOOD || !elenco)
+            return;
+        for (int i = 0; elenco[i]; ++i) {
+            const SANE_Device *d = elenco[i];
+            m_dispositivi.append(QByteArray(d->name));
+            QString nome = QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(d->vendor),
+                                                       QString::fromLocal8Bit(d->model)).trimmed();
+            if (nome.isEmpty())
+                nome = QString::fromLocal8Bit(d->name);
+            m_nomi.append(nome);
         }
-        QThread *t = QThread::create(lavoro);
-        QEventLoop ciclo;
-        QObject::connect(t, &QThread::finished, &ciclo, &QEventLoop::quit);
-        t->start();
-        if (!t->isFinished())
-            ciclo.exec(QEventLoop::ExcludeUserInputEvents);
-        t->wait();
-        delete t;
     }
 
     static Esito leggi(SANE_Handle h, QImage &immagine, QString &errore, const std::function<bool(int)> &progresso)
@@ -146,9 +199,13 @@ private:
 
     QMutex m_mutex;
     bool m_elencato = false;
+    std::atomic<bool> m_pronto{false};
     bool m_inizializzato = false;
     QList<QByteArray> m_dispositivi;
     QStringList m_nomi;
+    // GUI thread only.
+    QThread *m_ricerca = nullptr;
+    QList<std::pair<QPointer<QObject>, SorgentiPronte>> m_inAttesa;
 };
 
 Scanner *&installato()
@@ -158,6 +215,11 @@ Scanner *&installato()
 }
 
 } // namespace
+
+void Scanner::cercaSorgenti(QObject *, SorgentiPronte pronte)
+{
+    pronte(sorgenti());
+}
 
 Scanner &ScannerCorrente()
 {
@@ -226,6 +288,24 @@ ScannerScriptato::ScannerScriptato()
 ScannerScriptato::~ScannerScriptato()
 {
     ImpostaScanner(m_precedente);
+}
+
+void ScannerScriptato::cercaSorgenti(QObject *contesto, SorgentiPronte pronte)
+{
+    if (!sorgentiDifferite) {
+        pronte(elenco);
+        return;
+    }
+    m_inAttesa.append({QPointer<QObject>(contesto), std::move(pronte)});
+}
+
+void ScannerScriptato::rispondiSorgenti()
+{
+    sorgentiDifferite = false;
+    const auto inAttesa = std::exchange(m_inAttesa, {});
+    for (const auto &[contesto, pronte] : inAttesa)
+        if (contesto)
+            pronte(elenco);
 }
 
 Scanner::Esito ScannerScriptato::acquisisci(int indice, QImage &img, QString &errore,

@@ -17,4 +17,4 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$repo_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 cmake --build "$build_dir" --target carica_icd9cm >&2
-exec "$build_dir/tools/carica_icd9cm" "$1" "$2"
+exec "$build_dir/core/carica_icd9cm" "$1" "$2"

@@ -29,6 +29,19 @@ const QString kNessunaConnessione = QStringLiteral(
     "Impossibile stabilire una connessione con il server. E' probabile che un firewall installato sul computer stia "
     "bloccando le connessioni con il server della Velmora.");
 const QString kNessunUpdate = QStringLiteral("Non sono disponibili update su internet.");
+// The connection worked: the service sent the call elsewhere, which is no
+// matter for a firewall but for whoever keeps the service's address.
+const QString kReindirizzato = QStringLiteral(
+    "Il servizio di aggiornamento ha risposto con un reindirizzamento a un altro indirizzo, che il programma non segue: "
+    "l'indirizzo del servizio è probabilmente cambiato. Rivolgersi all'assistenza.");
+
+// The technical line under kReindirizzato: the status and where it pointed.
+QString rinvio(const RispostaUrlUpdateFile &servizio)
+{
+    return servizio.reindirizzamento.isEmpty()
+        ? servizio.errore + QStringLiteral(", senza indicare verso dove")
+        : servizio.errore + QStringLiteral(" verso ") + servizio.reindirizzamento;
+}
 } // namespace
 
 QString TfrmDownloadSoftware::CartellaUpdate()
@@ -207,7 +220,8 @@ void TfrmDownloadSoftware::Aggiorna(bool silenzioso)
     }
     if (!servizio.riuscita) {
         if (!silenzioso)
-            MostraMessaggio(kNessunaConnessione + QLatin1Char('\n') + servizio.errore);
+            MostraMessaggio(servizio.reindirizzata ? kReindirizzato + QLatin1Char('\n') + rinvio(servizio)
+                                                   : kNessunaConnessione + QLatin1Char('\n') + servizio.errore);
         return;
     }
     if (!servizio.risultato.isEmpty()) {

@@ -141,10 +141,12 @@ bool ControllaIndirizzoAggiornamento(const QString &indirizzo, const QString &in
         return rifiuta(nonValido);
     // The host as QUrl normalises it (lower case, international names in
     // their ASCII form), compared whole: a name that merely begins or ends
-    // like the service's is another server.
+    // like the service's is another server. So is another port of the same
+    // host, which any program of that machine may be listening on; a port
+    // written out that is the scheme's own is the same one.
     const QUrl servizio(indirizzoServizio.trimmed(), QUrl::StrictMode);
-    if (!servizio.isValid() || servizio.host().isEmpty()
-        || url.host(QUrl::FullyEncoded) != servizio.host(QUrl::FullyEncoded))
+    if (!servizio.isValid() || servizio.host().isEmpty() || url.scheme() != servizio.scheme()
+        || url.host(QUrl::FullyEncoded) != servizio.host(QUrl::FullyEncoded) || url.port(443) != servizio.port(443))
         return rifiuta(QStringLiteral("L'indirizzo del file di aggiornamento indicato dal servizio non è sul server "
                                       "del servizio di aggiornamento: il file non viene scaricato."));
     // The name becomes a file of the Update folder: nothing that would lead
@@ -199,10 +201,21 @@ RispostaUrlUpdateFile ChiamaUrlUpdateFile(const QString &nomeProgramma, int vers
     const QByteArray corpo = risposta->readAll();
     const QNetworkReply::NetworkError errore = risposta->error();
     const QString testoErrore = risposta->errorString();
+    // A redirection that was not followed: where it led, as an address the
+    // user can read (a relative one resolved against the service's).
+    const QByteArray destinazione = risposta->rawHeader("Location").trimmed();
+    const QUrl reindirizzamento =
+        destinazione.isEmpty() ? QUrl() : risposta->url().resolved(QUrl::fromEncoded(destinazione));
     risposta->deleteLater();
 
     if (scaduta) {
         esito.errore = QStringLiteral("Il servizio non ha risposto entro %1 secondi.").arg(limite / 1000.0);
+        return esito;
+    }
+    if (stato >= 300 && stato < 400) {
+        esito.reindirizzata = true;
+        esito.reindirizzamento = reindirizzamento.isValid() ? reindirizzamento.toDisplayString() : QString::fromLatin1(destinazione);
+        esito.errore = QStringLiteral("HTTP %1").arg(stato);
         return esito;
     }
     const Letta letta = leggiRisposta(corpo);

@@ -29,6 +29,11 @@ struct RispostaUrlUpdateFile {
     // expected (errore says how); the other fields are then empty.
     bool riuscita = false;
     QString errore;
+    // The service answered with a redirection that the call does not follow
+    // (to another server, or not over https); reindirizzamento is where it
+    // sent the call, empty when it did not say.
+    bool reindirizzata = false;
+    QString reindirizzamento;
     // A message for the user, empty when all is well.
     QString risultato;
     // The address of the update file, empty when there is none.
@@ -54,8 +59,8 @@ bool ControllaIndirizzoServizio(const QString &indirizzo, QString *errore);
 // so it comes only over a connection whose server proves who it is, and
 // only from the server the service itself is on (indirizzoServizio), so
 // that an answer cannot send the download to any other. Only an absolute
-// "https" address on the service's host, with a file name at the end of
-// its path, passes, *nomeFile getting that name (percent-escapes decoded).
+// "https" address on the service's server (its host and its port), with a
+// file name at the end of its path, passes, *nomeFile getting that name (percent-escapes decoded).
 // False otherwise, with the Italian reason and, on the line below it, the
 // address as the service gave it.
 bool ControllaIndirizzoAggiornamento(const QString &indirizzo, const QString &indirizzoServizio, QString *nomeFile,

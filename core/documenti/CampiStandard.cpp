@@ -44,11 +44,16 @@ QString comune(int idComune, ParteComune parte)
     return QString();
 }
 
+// The current patient's row; empty when there is none.
+QSqlRecord pazienteCorrente()
+{
+    return frmDatiStile ? frmDatiStile->Anagrafica() : QSqlRecord();
+}
+
 QString valorePaziente(const QString &chiave, bool &conosciuta)
 {
     conosciuta = true;
-    const QSqlRecord vuoto;
-    const QSqlRecord &p = frmDatiStile ? frmDatiStile->Anagrafica() : vuoto;
+    const QSqlRecord p = pazienteCorrente();
     const bool maschio = p.value(QStringLiteral("Maschio")).toBool();
     const auto genere = [&](const char *m, const char *f) {
         // No patient: neither form is right.
@@ -108,6 +113,11 @@ QString valoreMedico(const QString &chiave, bool &conosciuta)
         return QString();
     const MedicoDelDocumento medico = medicoDelDocumento();
     const QSqlRecord &m = medico.riga;
+    // No physician to speak of: the user writes what he would have said.
+    if (m.isEmpty()) {
+        conosciuta = false;
+        return QString();
+    }
     const int citta = m.value(QStringLiteral("IDCitta")).toInt();
     if (chiave == QLatin1String("nome medico")) return testo(m, "Nome");
     if (chiave == QLatin1String("cognome medico")) return testo(m, "Cognome");
@@ -139,13 +149,16 @@ QString valoreMedico(const QString &chiave, bool &conosciuta)
     return QString();
 }
 
-QString valoreAzienda(const QString &chiave)
+// The general-practice edition knows no companies: there the keys are
+// the user's to fill.
+QString valoreAzienda(const QString &chiave, bool &conosciuta)
 {
     static const QStringList kChiavi = {
         QStringLiteral("ragione sociale azienda"), QStringLiteral("indirizzo azienda"), QStringLiteral("cap azienda"),
         QStringLiteral("comune azienda"), QStringLiteral("provincia azienda"),
     };
-    if (!kChiavi.contains(chiave) || !frmDatiStile || !IsVarianteOccupazionale())
+    conosciuta = kChiavi.contains(chiave) && frmDatiStile && IsVarianteOccupazionale();
+    if (!conosciuta)
         return QString();
     const int idAzienda = frmDatiStile->Anagrafica().value(QStringLiteral("IDAzienda")).toInt();
     if (idAzienda <= 0)
@@ -185,17 +198,24 @@ bool GetFieldValueFromDatabase(const QString &tag, QString *valore)
             valore->clear();
         return true;
     }
-    bool conosciuta = false;
-    if (chiave == QLatin1String("data"))
+    bool conosciuta = true;
+    if (chiave == QLatin1String("data")) {
         risultato = FormattaData(Oggi());
-    else {
+    } else {
         risultato = valorePaziente(chiave, conosciuta);
+        bool delPaziente = conosciuta;
         if (!conosciuta)
             risultato = valoreMedico(chiave, conosciuta);
-        if (!conosciuta)
-            risultato = valoreAzienda(chiave);
+        if (!conosciuta) {
+            risultato = valoreAzienda(chiave, conosciuta);
+            delPaziente = conosciuta;
+        }
+        // The patient's (and his company's) keys have nothing to come
+        // from without a patient: not an empty value, an unknown one.
+        if (delPaziente && pazienteCorrente().isEmpty())
+            conosciuta = false;
     }
     if (valore)
-        *valore = risultato;
-    return !risultato.isEmpty();
+        *valore = conosciuta ? risultato : QString();
+    return conosciuta;
 }

@@ -69,7 +69,7 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
             } else if (lista) {
                 for (const TCampoNonStandard &voce : std::as_const(*lista))
                     if (voce.Campo.toLower() == nome) {
-                        if (!voce.Valore.isEmpty())
+                        if (!voce.Valore.isEmpty() || voce.Calcolato)
                             d = {true, normalizzaRighe(voce.Valore)};
                         break;
                     }
@@ -165,10 +165,10 @@ bool StampaDocumento(const QString &file, bool riempi)
     }
     if (riempi) {
         FillFields(&doc, nullptr, false);
-        // Printed at once, with nobody to ask: what the archive does not
-        // hold (an address never entered, a birthplace unknown) and what
-        // only a user could say is a line to write on by hand, never the
-        // placeholder's name on the patient's copy.
+        // Printed at once, with nobody to ask: what only a user could say
+        // is a line to write on by hand, never the placeholder's name on
+        // the patient's copy. What the program fills is already there,
+        // empty where the archive holds nothing.
         QList<ValoreCampo> daCompilare;
         for (const CampoTrovato &campo : TrovaCampi(&doc))
             if (!campo.riempito)

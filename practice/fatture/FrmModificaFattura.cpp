@@ -177,7 +177,7 @@ void TfrmModificaFattura::creaControlli()
 
     DBEsentiIVA = new QCheckBox(QStringLiteral("Prestazioni esenti IVA art. 10 D.P.R. 633"), this);
     DBEsentiIVA->setObjectName(QStringLiteral("DBEsentiIVA"));
-    DBApplicaBollo = new QCheckBox(QStringLiteral("Bollo per prestazioni esenti IVA oltre i 75 euro"), this);
+    DBApplicaBollo = new QCheckBox(QStringLiteral("Bollo per prestazioni esenti IVA oltre i 77,47 euro"), this);
     DBApplicaBollo->setObjectName(QStringLiteral("DBApplicaBollo"));
     const auto boxPercentuale = [this](const char *nome) {
         auto *e = new QLineEdit(this);

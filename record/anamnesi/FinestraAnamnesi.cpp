@@ -238,7 +238,9 @@ bool TEditorAnamnesi::eventFilter(QObject *oggetto, QEvent *evento)
         const bool dentro = verso && (verso == this || isAncestorOf(verso));
         if (dentro && verso != btAnnulla && verso != btConferma) {
             m_inValidazione = true;
+            m_inUscita = true;
             ValidazioneGenerale();
+            m_inUscita = false;
             m_inValidazione = false;
         }
     }

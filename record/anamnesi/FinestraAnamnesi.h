@@ -129,6 +129,10 @@ protected:
     // the focus going to "Annulla"). Shows its message and puts the focus on
     // the control; dates it checks go into Valori.
     virtual bool ValidazioneGenerale() { return true; }
+    // The checks run now are those of the focus leaving a control, not of a
+    // confirmation: a message they show may wait for that click to be over
+    // (DopoLInputInCorso).
+    bool ValidazioneInUscita() const { return m_inUscita; }
     // The checks of AggiornaDati(true), then the controls into Valori.
     virtual bool Memorizza() = 0;
 
@@ -155,6 +159,7 @@ private:
     bool m_impostato = false;
     bool m_chiusa = false;
     bool m_inValidazione = false;
+    bool m_inUscita = false;
     QList<QWidget *> m_validaAllUscita;
 };
 

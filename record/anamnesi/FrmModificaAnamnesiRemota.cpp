@@ -256,12 +256,33 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
 {
     if (!CodiceCIMCambiato)
         return true;
+    // An empty field (a new disease's, or the one a refused code left) is
+    // no code typed: "Conferma" refuses it, leaving a control says nothing,
+    // so that the user can go and write elsewhere.
+    const bool inUscita = ValidazioneInUscita();
+    if (inUscita && UltimoCodiceCIM.trimmed().isEmpty())
+        return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, UltimoCodiceCIM, codice)) {
+        const QString testo = TestoCodiceCIMNonTrovato(m_db, UltimoCodiceCIM);
+        // The field is emptied: what is looked up next is what it shows.
         BECodiceCIM->clear();
         BECodiceCIM->setToolTip(QString());
-        BECodiceCIM->setFocus();
-        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
+        UltimoCodiceCIM.clear();
+        const auto avvisa = [this, testo] {
+            BECodiceCIM->setFocus();
+            MessaggioDlg(testo, mtWarning, mbOK, 0);
+        };
+        // A check of its own supersedes a warning still waiting.
+        m_avvisoInAttesa = inUscita;
+        if (!inUscita) {
+            avvisa();
+            return false;
+        }
+        DopoLInputInCorso(this, [this, avvisa] {
+            if (std::exchange(m_avvisoInAttesa, false) && isVisible())
+                avvisa();
+        });
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);

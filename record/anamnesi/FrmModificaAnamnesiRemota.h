@@ -64,4 +64,6 @@ private:
     int m_idComune = 0;
     // Text the editor writes itself, no change of the user's.
     bool m_caricamento = true;
+    // A refused code's warning waits for the click that left the field.
+    bool m_avvisoInAttesa = false;
 };

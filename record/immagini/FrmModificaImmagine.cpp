@@ -257,10 +257,15 @@ void TfrmModificaImmagine::creaComandi(QVBoxLayout *layout)
     file->addAction(nuova(QStringLiteral("acEsporta"), QStringLiteral("Esporta..."), [this] { esportaComando(); }));
     file->addAction(nuova(QStringLiteral("acStampa"), QStringLiteral("Stampa"), [this] { stampaComando(); }));
     file->addAction(nuova(QStringLiteral("acAcquisisci"), QStringLiteral("Acquisisci"), [this] { acquisisciComando(); }));
-    // Offered only with a source to scan from. Asked when the menu opens:
-    // looking the devices up can take seconds, and most sessions never do.
+    // Offered only with a source to scan from. Asked when the menu opens,
+    // without waiting: looking the devices up can take seconds, and most
+    // sessions never do; the command turns on when they are found.
     connect(file, &QMenu::aboutToShow, this, [this] {
-        m_azioni[QStringLiteral("acAcquisisci")]->setEnabled(!ScannerCorrente().sorgenti().isEmpty());
+        QAction *acquisisci = m_azioni[QStringLiteral("acAcquisisci")];
+        acquisisci->setEnabled(false);
+        ScannerCorrente().cercaSorgenti(acquisisci, [acquisisci](const QStringList &sorgenti) {
+            acquisisci->setEnabled(!sorgenti.isEmpty());
+        });
     });
     file->addSeparator();
     file->addAction(nuova(QStringLiteral("acUscita"), QStringLiteral("Uscita"), [this] { reject(); }));

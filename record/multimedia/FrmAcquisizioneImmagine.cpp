@@ -47,19 +47,30 @@ TfrmAcquisizioneImmagine::TfrmAcquisizioneImmagine(QWidget *parent)
     l->addWidget(gb);
     l->addLayout(pulsanti);
 
-    cbSorgente->addItems(ScannerCorrente().sorgenti());
-    const bool ci = cbSorgente->count() > 0;
-    rbPeriferica->setEnabled(ci);
-    if (ci) {
-        cbSorgente->setCurrentIndex(0);
-        rbPeriferica->setChecked(true);
-    } else {
-        rbFile->setChecked(true);
-    }
-    cbSorgente->setEnabled(rbPeriferica->isChecked());
     connect(rbPeriferica, &QRadioButton::toggled, cbSorgente, &QComboBox::setEnabled);
     connect(btnAcquisisci, &QPushButton::clicked, this, &TfrmAcquisizioneImmagine::acquisisci);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The first search of a session can take seconds: the window is there
+    // at once, a file can be chosen meanwhile, and the scanners appear when
+    // they are known. The device becomes the choice then, unless the user
+    // has made his own.
+    rbFile->setChecked(true);
+    rbPeriferica->setEnabled(false);
+    cbSorgente->setEnabled(false);
+    cbSorgente->setPlaceholderText(kTestoRicercaSorgenti);
+    connect(rbFile, &QRadioButton::clicked, this, [this] { m_sceltaUtente = true; });
+    ScannerCorrente().cercaSorgenti(this, [this](const QStringList &sorgenti) {
+        cbSorgente->setPlaceholderText(QString());
+        cbSorgente->addItems(sorgenti);
+        const bool ci = !sorgenti.isEmpty();
+        rbPeriferica->setEnabled(ci);
+        if (!ci)
+            return;
+        cbSorgente->setCurrentIndex(0);
+        if (!m_sceltaUtente)
+            rbPeriferica->setChecked(true);
+    });
 }
 
 void TfrmAcquisizioneImmagine::acquisisci()
@@ -95,13 +106,18 @@ TfrmSelezionaTWAIN::TfrmSelezionaTWAIN(QWidget *parent)
     cbSorgente = new QComboBox(this);
     cbSorgente->setObjectName(QStringLiteral("cbSorgente"));
     cbSorgente->setMinimumWidth(240);
-    cbSorgente->addItems(ScannerCorrente().sorgenti());
-    if (cbSorgente->count() > 0)
-        cbSorgente->setCurrentIndex(0);
     btnAcquisisci = new QPushButton(QStringLiteral("Acquisisci"), this);
     btnAcquisisci->setObjectName(QStringLiteral("btnAcquisisci"));
     btnAcquisisci->setDefault(true);
-    btnAcquisisci->setEnabled(cbSorgente->count() > 0);
+    btnAcquisisci->setEnabled(false);
+    cbSorgente->setPlaceholderText(kTestoRicercaSorgenti);
+    ScannerCorrente().cercaSorgenti(this, [this](const QStringList &sorgenti) {
+        cbSorgente->setPlaceholderText(QString());
+        cbSorgente->addItems(sorgenti);
+        if (cbSorgente->count() > 0)
+            cbSorgente->setCurrentIndex(0);
+        btnAcquisisci->setEnabled(cbSorgente->count() > 0);
+    });
     btnAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     btnAnnulla->setObjectName(QStringLiteral("btnAnnulla"));
     btnAnnulla->setAutoDefault(false);

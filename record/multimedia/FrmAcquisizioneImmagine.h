@@ -25,6 +25,8 @@ public:
 
 private:
     void acquisisci();
+    // The user chose the file before the scanners were known.
+    bool m_sceltaUtente = false;
 };
 
 // The registry's "Imposta Foto".

@@ -21,8 +21,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-}
 
 TfrmAcquisizioneMM::TfrmAcquisizioneMM(std::function<qint64()> prossimoID, QWidget *parent)
     : QDialog(parent)
@@ -95,12 +93,32 @@ TfrmAcquisizioneMM::~TfrmAcquisizioneMM() = default;
 
 void TfrmAcquisizioneMM::tipoCambiato()
 {
+    const int scelta = ++m_sceltaTipo;
+    if (rbImmagine->isChecked()) {
+        // The first search of a session can take seconds: the window is
+        // there at once, a file can be chosen meanwhile, and the scanners
+        // appear when they are known.
+        cbSorgente->clear();
+        cbSorgente->setPlaceholderText(kTestoRicercaSorgenti);
+        rbPeriferica->setEnabled(false);
+        cbSorgente->setEnabled(false);
+        ScannerCorrente().cercaSorgenti(this, [this, scelta](const QStringList &sorgenti) {
+            if (scelta == m_sceltaTipo)
+                mostraSorgenti(sorgenti);
+        });
+    } else if (rbVideo->isChecked()) {
+        mostraSorgenti(frmVideoRecorder->Sorgenti());
+    } else {
+        mostraSorgenti({});
+    }
+}
+
+void TfrmAcquisizioneMM::mostraSorgenti(const QStringList &sorgenti)
+{
     cbSorgente->clear();
-    if (rbImmagine->isChecked())
-        cbSorgente->addItems(ScannerCorrente().sorgenti());
-    else if (rbVideo->isChecked())
-        cbSorgente->addItems(frmVideoRecorder->Sorgenti());
-    const bool ci = cbSorgente->count() > 0;
+    cbSorgente->setPlaceholderText(QString());
+    cbSorgente->addItems(sorgenti);
+    const bool ci = !sorgenti.isEmpty();
     rbPeriferica->setEnabled(ci);
     if (ci) {
         cbSorgente->setCurrentIndex(0);
@@ -112,7 +130,7 @@ void TfrmAcquisizioneMM::tipoCambiato()
 
 void TfrmAcquisizioneMM::aggiornaSorgente()
 {
-    cbSorgente->setEnabled(rbPeriferica->isChecked());
+    cbSorgente->setEnabled(rbPeriferica->isChecked() && rbPeriferica->isEnabled());
 }
 
 void TfrmAcquisizioneMM::acquisisci()

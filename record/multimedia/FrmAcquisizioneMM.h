@@ -36,6 +36,8 @@ public:
 
 private:
     void tipoCambiato();
+    // The devices of the kind chosen, once known.
+    void mostraSorgenti(const QStringList &sorgenti);
     void aggiornaSorgente();
     void acquisisci();
     bool acquisisciImmagine(bool periferica);
@@ -43,6 +45,9 @@ private:
     bool acquisisciAudio();
 
     std::function<qint64()> m_prossimoID;
+    // Counts the kinds chosen: a list of scanners arriving after the user
+    // moved on to another kind is not shown.
+    int m_sceltaTipo = 0;
 };
 
 // What the outcome editor's "Nuovo" runs.

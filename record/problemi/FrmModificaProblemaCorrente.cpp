@@ -141,13 +141,16 @@ bool TfrmModificaProblemaCorrente::eventFilter(QObject *oggetto, QEvent *evento)
         // Leaving the code editor checks what was typed, unless the user is
         // on the way to "Annulla", or to "Conferma" which checks it anyway,
         // or the window itself lost the focus. Only the code is checked
-        // here: the question on "Risolto" belongs to the confirmation.
+        // here: the question on "Risolto" belongs to the confirmation. An
+        // empty field (a new problem's, or the one a refused code left) is
+        // no code typed: "Conferma" refuses it, leaving it says nothing, so
+        // that the user can go and write elsewhere.
         const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
         QWidget *destinazione = QApplication::focusWidget();
-        if (CodiceModificato && motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason
-            && destinazione != btAnnulla && destinazione != btConferma) {
+        if (CodiceModificato && !CodiceDaCercare.trimmed().isEmpty() && motivo != Qt::ActiveWindowFocusReason
+            && motivo != Qt::PopupFocusReason && destinazione != btAnnulla && destinazione != btConferma) {
             m_inValidazione = true;
-            controllaCodice();
+            controllaCodice(true);
             m_inValidazione = false;
         }
     }
@@ -185,15 +188,28 @@ void TfrmModificaProblemaCorrente::cancellaCodice()
     CodiceDaCercare.clear();
 }
 
-bool TfrmModificaProblemaCorrente::controllaCodice()
+bool TfrmModificaProblemaCorrente::controllaCodice(bool inUscita)
 {
     if (!CodiceModificato)
         return true;
     CodiceCIM codice;
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
+        const QString testo = TestoCodiceCIMNonTrovato(m_db, CodiceDaCercare);
         cancellaCodice();
-        BECodiceCIM->setFocus();
-        MessaggioDlg(TestoCodiceCIMNonTrovato(m_db), mtWarning, mbOK, 0);
+        const auto avvisa = [this, testo] {
+            BECodiceCIM->setFocus();
+            MessaggioDlg(testo, mtWarning, mbOK, 0);
+        };
+        // A check of its own supersedes a warning still waiting.
+        m_avvisoInAttesa = inUscita;
+        if (!inUscita) {
+            avvisa();
+            return false;
+        }
+        DopoLInputInCorso(this, [this, avvisa] {
+            if (std::exchange(m_avvisoInAttesa, false) && isVisible())
+                avvisa();
+        });
         return false;
     }
     mostraCodice(codice);

@@ -60,9 +60,14 @@ private:
     void ImpostaControlli();
     void mostraCodice(const CodiceCIM &codice);
     void cancellaCodice();
-    bool controllaCodice();
+    // Looks the code up; not found, the field is emptied and the user told,
+    // the focus back on it. inUscita: run by the focus leaving the field,
+    // the message waits for that click to be over.
+    bool controllaCodice(bool inUscita = false);
 
     QSqlDatabase m_db;
     bool m_impostato = false;
     bool m_inValidazione = false;
+    // A refused code's warning waits for the click that left the field.
+    bool m_avvisoInAttesa = false;
 };

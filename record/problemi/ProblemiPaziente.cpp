@@ -4,6 +4,8 @@
 #include "core/archivi/DatiStile.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -57,9 +59,11 @@ bool CercaCodiceCIM(const QSqlDatabase &db, const QString &testo, CodiceCIM &cod
     return leggiCodice(q, codice);
 }
 
-QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db)
+QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db, const QString &cercato)
 {
     QString testo = QStringLiteral("Il codice CIM inserito non è valido!");
+    if (cercato.trimmed().isEmpty())
+        return testo;
     // The complete classification holds well over ten thousand codes; the
     // list shipped with the program, the commonest few thousand.
     constexpr int kCodiciElencoCompleto = 10000;
@@ -67,9 +71,11 @@ QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db)
     if (q.exec(QStringLiteral("SELECT COUNT(*) FROM PatologieCIM")) && q.next() && q.value(0).toInt() < kCodiciElencoCompleto)
         testo += QStringLiteral("\nL'archivio contiene l'elenco ICD-9-CM parziale fornito con il programma (%1 codici, i più "
                                 "comuni): un codice valido può mancare. Chi assiste lo studio può caricare l'elenco "
-                                "completo con lo strumento \"carica_icd9cm\"; intanto il codice si può cercare con il "
-                                "pulsante accanto al campo.")
-                     .arg(q.value(0).toInt());
+                                "completo con lo strumento \"carica_icd9cm\", nella cartella del programma (%2), come "
+                                "spiega la guida alla pagina \"Patologie ICD IX-CM\"; intanto il codice si può cercare "
+                                "con il pulsante accanto al campo.")
+                     .arg(q.value(0).toInt())
+                     .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     return testo;
 }
 

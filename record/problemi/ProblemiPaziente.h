@@ -36,11 +36,12 @@ bool LeggiCodiceCIM(const QSqlDatabase &db, int id, CodiceCIM &codice);
 // The selectable code typed by the user (blanks at the ends and case
 // ignored). False for an empty text, an unknown code, a chapter or a block.
 bool CercaCodiceCIM(const QSqlDatabase &db, const QString &testo, CodiceCIM &codice);
-// What the user is told when a typed code is not found: "Il codice CIM
-// inserito non è valido!" and, while the archive holds the partial list the
-// program ships rather than a complete one, that the code may simply be
-// missing from it and how the complete list is loaded.
-QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db);
+// What the user is told when the code looked up (cercato) is not found: "Il
+// codice CIM inserito non è valido!" and, for a code typed while the archive
+// holds the partial list the program ships rather than a complete one, that
+// the code may simply be missing from it, and where the tool that loads the
+// complete list is. An empty field was never a code the list could lack.
+QString TestoCodiceCIMNonTrovato(const QSqlDatabase &db, const QString &cercato);
 
 // The rows of ListaStatoPatologia, in ID order.
 struct StatoPatologia {

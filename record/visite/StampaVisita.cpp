@@ -26,6 +26,9 @@ QList<TCampoNonStandard> PreparaCampiVisita(const DatiStampaVisita &dati)
         TCampoNonStandard c;
         c.Campo = QStringLiteral("«") + nome + QStringLiteral("»");
         c.Valore = valore;
+        // A visit field with nothing in it prints as nothing: the template's
+        // placeholder never reaches the document.
+        c.Calcolato = true;
         return c;
     };
     QList<TCampoNonStandard> campi;

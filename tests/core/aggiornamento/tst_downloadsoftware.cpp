@@ -247,6 +247,8 @@ private slots:
     void indirizzoRifiutato_data();
     void indirizzoRifiutato();
     void certificatoNonRiconosciuto();
+    void servizioReindirizzato_data();
+    void servizioReindirizzato();
     void redirezioneAltrove_data();
     void redirezioneAltrove();
     void chiamataAlServizio_data();
@@ -417,8 +419,13 @@ void TestDownloadSoftware::indirizzoControllato_data()
     QTest::newRow("https") << "https://aggiornamenti.velmora.it/files/Setup110.exe" << "" << "Setup110.exe" << "";
     QTest::newRow("https maiuscolo") << "HTTPS://Aggiornamenti.Velmora.it/Setup110.exe" << "" << "Setup110.exe" << "";
     QTest::newRow("https con porta, spazi e richiesta")
-        << "  https://127.0.0.1:8443/files/Setup%20110.exe?chiave=1#fine " << "https://127.0.0.1/servizio.asmx"
+        << "  https://127.0.0.1:8443/files/Setup%20110.exe?chiave=1#fine " << "https://127.0.0.1:8443/servizio.asmx"
         << "Setup 110.exe" << "";
+    // The scheme's own port, written out or not, is the same server.
+    QTest::newRow("porta predefinita scritta") << "https://aggiornamenti.velmora.it:443/Setup110.exe" << "" << "Setup110.exe"
+                                               << "";
+    QTest::newRow("servizio con la porta predefinita scritta")
+        << "https://127.0.0.1/Setup110.exe" << "https://127.0.0.1:443/s.asmx" << "Setup110.exe" << "";
     QTest::newRow("http") << "http://aggiornamenti.velmora.it/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
     QTest::newRow("ftp") << "ftp://aggiornamenti.velmora.it/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
     QTest::newRow("file") << "file:///home/medico/Setup110.exe" << "" << "" << kIndirizzoNonProtetto;
@@ -438,6 +445,11 @@ void TestDownloadSoftware::indirizzoControllato_data()
                                                << kIndirizzoAltroServer;
     QTest::newRow("stesso indirizzo, altro nome") << "https://localhost/Setup110.exe" << "https://127.0.0.1/s.asmx" << ""
                                                   << kIndirizzoAltroServer;
+    // Another port of the service's machine is whatever listens there.
+    QTest::newRow("stesso host, altra porta") << "https://aggiornamenti.velmora.it:8443/Setup110.exe" << "" << ""
+                                              << kIndirizzoAltroServer;
+    QTest::newRow("servizio su un'altra porta") << "https://127.0.0.1/Setup110.exe" << "https://127.0.0.1:8443/s.asmx"
+                                                << "" << kIndirizzoAltroServer;
     QTest::newRow("servizio senza indirizzo valido")
         << "https://aggiornamenti.velmora.it/Setup110.exe" << "servizio" << "" << kIndirizzoAltroServer;
     QTest::newRow("percorso senza file") << "https://aggiornamenti.velmora.it/files/" << "" << "" << kIndirizzoSenzaFile;
@@ -559,7 +571,8 @@ void TestDownloadSoftware::servizioNonProtetto()
 void TestDownloadSoftware::indirizzoRifiutato_data()
 {
     // %1: the plain http server's address; %2: the service's server under
-    // another name.
+    // another name; %3: another https server on the service's host; %4: the
+    // service's own server.
     QTest::addColumn<QString>("indirizzo");
     QTest::addColumn<QString>("messaggio");
     QTest::newRow("http") << "%1/Setup110.exe" << kIndirizzoNonProtetto;
@@ -567,9 +580,10 @@ void TestDownloadSoftware::indirizzoRifiutato_data()
     QTest::newRow("file") << "file:///tmp/Setup110.exe" << kIndirizzoNonProtetto;
     QTest::newRow("relativo") << "/Setup110.exe" << kIndirizzoNonValido;
     QTest::newRow("malformato") << "https://[127.0.0.1/Setup110.exe" << kIndirizzoNonValido;
-    QTest::newRow("senza file") << "https://127.0.0.1/files/" << kIndirizzoSenzaFile;
+    QTest::newRow("senza file") << "%4/files/" << kIndirizzoSenzaFile;
     QTest::newRow("altro server") << "https://scarica.example.org/Setup110.exe" << kIndirizzoAltroServer;
     QTest::newRow("altro nome, anche se dello stesso server") << "%2/Setup110.exe" << kIndirizzoAltroServer;
+    QTest::newRow("stesso host, altra porta") << "%3/Setup110.exe" << kIndirizzoAltroServer;
 }
 
 // The service names an address that is not https, or not on its own
@@ -581,9 +595,14 @@ void TestDownloadSoftware::indirizzoRifiutato()
     ServerFinto inChiaro(false);
     QVERIFY(inChiaro.avvia());
     inChiaro.risposta = [](const ServerFinto::Richiesta &, QTcpSocket *s) { ServerFinto::rispondi(s, 200, "MZ"); };
+    ServerFinto altraPorta;
+    QVERIFY(altraPorta.avvia());
+    altraPorta.risposta = inChiaro.risposta;
     QString url = indirizzo;
     url.replace(QLatin1String("%1"), inChiaro.url(QString()));
     url.replace(QLatin1String("%2"), conAltroNome(m_server->url(QString())));
+    url.replace(QLatin1String("%3"), altraPorta.url(QString()));
+    url.replace(QLatin1String("%4"), m_server->url(QString()));
     m_server->risposta = [url](const ServerFinto::Richiesta &, QTcpSocket *s) {
         ServerFinto::rispondi(s, 200, rispostaSoap(QString(), url), "text/xml; charset=utf-8");
     };
@@ -609,8 +628,63 @@ void TestDownloadSoftware::indirizzoRifiutato()
     // Only the service was asked, twice; the address named was never reached.
     QCOMPARE(m_server->richieste.size(), 2);
     QCOMPARE(inChiaro.richieste.size(), 0);
+    QCOMPARE(altraPorta.richieste.size(), 0);
     QCOMPARE(fileInUpdate(), QStringList());
     QCOMPARE(m_processi->url.size() + m_processi->avvii.size(), 0);
+}
+
+void TestDownloadSoftware::servizioReindirizzato_data()
+{
+    // %1: a plain http server; %2: the service's server under another name;
+    // %3: another https server on the service's host.
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QString>("destinazione");
+    QTest::newRow("verso un altro server") << 302 << "%2/UsersServices/UsersServices.asmx";
+    QTest::newRow("verso http") << 301 << "%1/UsersServices/UsersServices.asmx";
+    QTest::newRow("verso un'altra porta") << 307 << "%3/UsersServices/UsersServices.asmx";
+    QTest::newRow("senza dire dove") << 302 << "";
+}
+
+// The service's server sends the call elsewhere: the call is not followed
+// there, and the user learns that the service answered, with a redirection
+// and where to, not that a firewall blocks the connection.
+void TestDownloadSoftware::servizioReindirizzato()
+{
+    QFETCH(int, stato);
+    QFETCH(QString, destinazione);
+    ServerFinto inChiaro(false), altraPorta;
+    QVERIFY(inChiaro.avvia());
+    QVERIFY(altraPorta.avvia());
+    const auto servizio = [](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::rispondi(s, 200, rispostaSoap(QStringLiteral("Servizio raggiunto"), QString()), "text/xml; charset=utf-8");
+    };
+    inChiaro.risposta = servizio;
+    altraPorta.risposta = servizio;
+    QString url = destinazione;
+    url.replace(QLatin1String("%1"), inChiaro.url(QString()));
+    url.replace(QLatin1String("%2"), conAltroNome(m_server->url(QString())));
+    url.replace(QLatin1String("%3"), altraPorta.url(QString()));
+    m_server->risposta = [stato, url](const ServerFinto::Richiesta &, QTcpSocket *s) {
+        ServerFinto::intestazione(s, stato, 0, "text/html", url.isEmpty() ? QByteArray() : "Location: " + url.toUtf8() + "\r\n");
+        s->disconnectFromHost();
+    };
+    TfrmDownloadSoftware finestra;
+    finestra.Aggiorna(false);
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    const QStringList righe = m_messaggi->testi().first().split(QLatin1Char('\n'));
+    QCOMPARE(righe.first(), QStringLiteral("Il servizio di aggiornamento ha risposto con un reindirizzamento a un altro "
+                                           "indirizzo, che il programma non segue: l'indirizzo del servizio è probabilmente "
+                                           "cambiato. Rivolgersi all'assistenza."));
+    QCOMPARE(righe.mid(1), QStringList{url.isEmpty() ? QStringLiteral("HTTP %1, senza indicare verso dove").arg(stato)
+                                                     : QStringLiteral("HTTP %1 verso %2").arg(stato).arg(url)});
+    // Asked was the service alone, once; the other address never.
+    QCOMPARE(m_server->richieste.size(), 1);
+    QCOMPARE(inChiaro.richieste.size() + altraPorta.richieste.size(), 0);
+
+    m_messaggi->svuota();
+    finestra.Aggiorna(true);
+    QCOMPARE(m_messaggi->testi(), QStringList());
+    QCOMPARE(fileInUpdate(), QStringList());
 }
 
 // The service answers, then the server of the download shows a certificate

@@ -261,6 +261,9 @@ void TestIcd9cm::caricaElenco()
         "354;Mononeurite dell'arto superiore;\r\n"
         "278;Obesità;\r\n").toUtf8()));
     QString uscita, errori;
+    // The tool the program's message names, where it says: beside the program.
+    QVERIFY2(QFileInfo(QFileInfo(QStringLiteral(CARICA_ICD9CM)).absolutePath() + QStringLiteral("/Ocupra")).isExecutable(),
+             CARICA_ICD9CM);
     QCOMPARE(esegui({m_archivio, csv}, &uscita, &errori), 0);
     QVERIFY2(uscita.contains(QStringLiteral("Caricate 17 voci")), qPrintable(uscita + errori));
 

@@ -40,6 +40,7 @@ private slots:
     void chiaviSenzaValore();
     void aziendaMancante_data();
     void aziendaMancante();
+    void senzaPazienteCorrente();
     void specializzazioni_data();
     void specializzazioni();
     void medicoPerLaSegretaria_data();
@@ -263,12 +264,14 @@ void TestRiempimento::campiStandard()
 
 void TestRiempimento::chiaviSenzaValore_data()
 {
+    // risposta: the program fills the placeholder (with nothing); false, it
+    // is left for the user.
     QTest::addColumn<QString>("tag");
     QTest::addColumn<bool>("risposta");
     QTest::newRow("intestazione: nota, vuota") << "«Intestazione»" << true;
     QTest::newRow("intestazione senza virgolette") << "INTESTAZIONE" << true;
-    QTest::newRow("fax vuoto") << "«fax medico»" << false;
-    QTest::newRow("indirizzo senza via né numero") << "«indirizzo medico»" << false;
+    QTest::newRow("fax vuoto") << "«fax medico»" << true;
+    QTest::newRow("indirizzo senza via né numero") << "«indirizzo medico»" << true;
     QTest::newRow("chiave ignota") << "«Motivo»" << false;
     QTest::newRow("chiave con spazi in più") << "«data »" << false;
     QTest::newRow("vuota") << "" << false;
@@ -299,14 +302,34 @@ void TestRiempimento::aziendaMancante()
     prepara(true, true);
     esegui(sql);
     QVERIFY(frmDatiStile->RiapriAnagrafica());
+    // The program fills them, with nothing.
     for (const char *tag : {"«ragione sociale azienda»", "«indirizzo azienda»", "«cap azienda»", "«comune azienda»",
                             "«provincia azienda»"}) {
-        QString letto;
-        QVERIFY2(!GetFieldValueFromDatabase(QString::fromUtf8(tag), &letto), tag);
+        QString letto = QStringLiteral("prima");
+        QVERIFY2(GetFieldValueFromDatabase(QString::fromUtf8(tag), &letto), tag);
         QCOMPARE(letto, QString());
     }
     QString letto;
     QVERIFY(GetFieldValueFromDatabase(QStringLiteral("«cognome paziente»"), &letto));
+}
+
+// Without a current patient the program has nothing to take his fields
+// (nor his company's) from: they are the user's to fill, not empty values.
+void TestRiempimento::senzaPazienteCorrente()
+{
+    prepara(true, true);
+    gInfoPaziente->IDPaziente = 0;
+    QVERIFY(!frmDatiStile->RiapriAnagrafica());
+    for (const char *tag : {"«cognome paziente»", "«il/la»", "«cf paziente»", "«ragione sociale azienda»"}) {
+        QString letto = QStringLiteral("prima");
+        QVERIFY2(!GetFieldValueFromDatabase(QString::fromUtf8(tag), &letto), tag);
+        QCOMPARE(letto, QString());
+    }
+    QString letto;
+    QVERIFY(GetFieldValueFromDatabase(QStringLiteral("«cognome medico»"), &letto));
+    QCOMPARE(letto, QStringLiteral("Verdi"));
+    QVERIFY(GetFieldValueFromDatabase(QStringLiteral("«data»"), &letto));
+    QCOMPARE(letto, QStringLiteral("12/12/2026"));
 }
 
 void TestRiempimento::specializzazioni_data()
@@ -336,8 +359,9 @@ void TestRiempimento::specializzazioni()
     // Another physician's specialisations are not his.
     esegui("INSERT INTO MediciSpecializzazione (IDMedico, Descrizione) VALUES (6, 'Ortopedia')");
     QVERIFY(frmDatiStile->SelezionaMedico(5));
-    QString letto;
-    QCOMPARE(GetFieldValueFromDatabase(QStringLiteral("«Specializzazione Medico»"), &letto), !valore.isEmpty());
+    // A physician without one gets nothing written, not the placeholder.
+    QString letto = QStringLiteral("prima");
+    QVERIFY(GetFieldValueFromDatabase(QStringLiteral("«Specializzazione Medico»"), &letto));
     QCOMPARE(letto, valore);
 }
 
@@ -352,9 +376,10 @@ void TestRiempimento::riempimentoSenzaElenco()
     scrivi(c, "«Intestazione»Egregio «sig/sig.ra» «Cognome Paziente», nat«o/a» il «data nascita paziente».\n"
               "Motivo: «Motivo». Fax: «fax medico». «DATA»");
     FillFields(&doc, nullptr, false);
-    // Standard fields filled, the others (and a standard one without value) as written.
+    // Standard fields filled (a standard one without value with nothing),
+    // the others as written.
     QCOMPARE(visibile(doc), QStringLiteral("Egregio Sig. Rossi, nato il 05/03/1970.\n"
-                                           "Motivo: «Motivo». Fax: «fax medico». 12/12/2026"));
+                                           "Motivo: «Motivo». Fax: . 12/12/2026"));
     // Filled text keeps its tag: the document can be filled again.
     QCOMPARE(TrovaCampi(&doc).size(), 8);
     esegui("UPDATE Anagrafica SET Cognome = 'Rossini'");
@@ -379,15 +404,15 @@ void TestRiempimento::raccoltaEApplicazione()
         nomi << v.Campo;
         QCOMPARE(v.Valore, QString());
     }
-    // A standard field without a value is asked like the others.
-    QCOMPARE(nomi, (QStringList{"«Motivo»", "«Giorni di prognosi»", "«fax medico»"}));
+    // Only what the program does not know is asked: a standard field
+    // without a value is not.
+    QCOMPARE(nomi, (QStringList{"«Motivo»", "«Giorni di prognosi»"}));
     // The collect pass fills the standard fields already.
-    QCOMPARE(visibile(doc), QStringLiteral("Bianchi presso Edilnord S.r.l.: «Motivo», prognosi «Giorni di prognosi», fax «fax medico»"));
+    QCOMPARE(visibile(doc), QStringLiteral("Bianchi presso Edilnord S.r.l.: «Motivo», prognosi «Giorni di prognosi», fax "));
     lista[0].Valore = QStringLiteral("Lombalgia");
     lista[1].Valore = QStringLiteral("5");
-    lista[2].Valore = QStringLiteral("035 000000");
     FillFields(&doc, &lista, false);
-    QCOMPARE(visibile(doc), QStringLiteral("Bianchi presso Edilnord S.r.l.: Lombalgia, prognosi 5, fax 035 000000"));
+    QCOMPARE(visibile(doc), QStringLiteral("Bianchi presso Edilnord S.r.l.: Lombalgia, prognosi 5, fax "));
 }
 
 void TestRiempimento::edizioneSenzaAziende()
@@ -530,12 +555,15 @@ void TestRiempimento::valoreVuotoLasciaIlSegnaposto()
     QTextDocument doc;
     PreparaDocumento(&doc);
     QTextCursor c(&doc);
-    scrivi(c, "«Motivo» «Giorni» «Assente»");
+    scrivi(c, "«Motivo» «Giorni» «Assente» [«Esame»]");
+    // The user's empty answer leaves the placeholder for him; an empty
+    // value the program computed fills it with nothing.
     QList<TCampoNonStandard> lista{{QStringLiteral("«motivo»"), QString(), 0},
-                                   {QStringLiteral("«Giorni»"), QStringLiteral("4"), 0}};
+                                   {QStringLiteral("«Giorni»"), QStringLiteral("4"), 0},
+                                   {QStringLiteral("«Esame»"), QString(), 0, true}};
     FillFields(&doc, &lista, false);
-    QCOMPARE(visibile(doc), QStringLiteral("«Motivo» 4 «Assente»"));
-    QCOMPARE(lista.size(), 2);
+    QCOMPARE(visibile(doc), QStringLiteral("«Motivo» 4 «Assente» []"));
+    QCOMPARE(lista.size(), 3);
 }
 
 void TestRiempimento::piuRighe_data()
@@ -583,7 +611,8 @@ void TestRiempimento::stampaModuloPrivacy()
     QTextCursor c(&modello);
     scrivi(c, "Consenso per «il/la» «sig/sig.ra» «cognome paziente» del «data» per «Finalita»,"
               " medico in «indirizzo medico»");
-    // A physician who never entered the surgery's address.
+    // A physician who never entered the surgery's address: the program
+    // fills it, with nothing.
     esegui("UPDATE Medici SET Indirizzo = NULL, Numero = NULL");
     QVERIFY(frmDatiStile->SelezionaMedico(5));
     const QString percorso = PercorsoModuloPrivacy();
@@ -620,10 +649,10 @@ void TestRiempimento::stampaModuloPrivacy()
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString testo = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    // Nobody is asked at a direct print: what nobody could fill is a line
-    // to write on, never a placeholder's name.
-    QVERIFY2(testo.contains(QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per ____________________,"
-                                           " medico in ____________________")),
+    // Nobody is asked at a direct print: what only the user could say is a
+    // line to write on, never a placeholder's name.
+    QVERIFY2(testo.endsWith(QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per ____________________,"
+                                           " medico in")),
              qPrintable(testo));
     QVERIFY2(!testo.contains(QChar(0x00AB)), qPrintable(testo));
     // The job is named after the file.

@@ -138,11 +138,11 @@ void TestFatture::totali_data()
                                     << qint64(442200) << qint64(402000) << qint64(2050200);
     QTest::newRow("riga arrotondata") << R{{1, 12345}} << 22 << 0 << qint64(0) << qint64(12300) << qint64(2700) << qint64(0)
                                       << qint64(15000);
-    // The stamp is the user's choice: never added for a total above 75 euro
+    // The stamp is the user's choice: never added for a total above 77,47 euro
     // nor left out below it.
-    QTest::newRow("oltre 75 euro senza bollo") << R{{1, 1000000}} << 0 << 0 << qint64(0) << qint64(1000000) << qint64(0)
+    QTest::newRow("oltre 77,47 euro senza bollo") << R{{1, 1000000}} << 0 << 0 << qint64(0) << qint64(1000000) << qint64(0)
                                                << qint64(0) << qint64(1000000);
-    QTest::newRow("sotto 75 euro con bollo") << R{{2, 100000}} << 0 << 0 << kBolloFattura << qint64(200000) << qint64(0)
+    QTest::newRow("sotto 77,47 euro con bollo") << R{{2, 100000}} << 0 << 0 << kBolloFattura << qint64(200000) << qint64(0)
                                              << qint64(0) << qint64(220000);
     QTest::newRow("nessuna voce") << R{} << 22 << 20 << qint64(0) << qint64(0) << qint64(0) << qint64(0) << qint64(0);
 }

@@ -202,6 +202,8 @@ void TestFrmModificaFattura::nuovaFattura()
     QCOMPARE(f->MEData->text(), FormattaData(oggi));
     QVERIFY(f->DBEsentiIVA->isChecked());
     QVERIFY(!f->DBApplicaBollo->isChecked());
+    // The law's threshold, which the user weighs: the program never compares.
+    QCOMPARE(f->DBApplicaBollo->text(), QStringLiteral("Bollo per prestazioni esenti IVA oltre i 77,47 euro"));
     QVERIFY(f->cbDoppiaCopia->isChecked());
     QVERIFY(!f->btAnnulla->isHidden());
     QVERIFY(!f->btStampa->isHidden());

@@ -44,6 +44,7 @@ private slots:
     void codiceDigitatoRipristinato();
     void codiceNonValido_data();
     void codiceNonValido();
+    void clicDopoAvvisoCodice();
     void anniEMesi();
     void dataNonValida();
     void editorChiusoConEsc_data();
@@ -254,6 +255,7 @@ void TestAnamnesiRemota::codiceNonValido_data()
     QTest::newRow("minuscole e spazi") << " v70.0 " << "V70.0";
     QTest::newRow("non nell'elenco fornito") << "466.0" << "";
     QTest::newRow("non un codice") << "abc" << "";
+    QTest::newRow("vuoto") << "" << "";
 }
 
 void TestAnamnesiRemota::codiceNonValido()
@@ -287,13 +289,83 @@ void TestAnamnesiRemota::codiceNonValido()
     QCOMPARE(m_msg->testi().size(), 1);
     const QString testo = m_msg->testi().first();
     QCOMPARE(testo.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
-    // The shipped list is partial, and the user is told how to complete it.
-    QVERIFY2(testo.contains(QStringLiteral("elenco ICD-9-CM parziale")) && testo.contains(QStringLiteral("carica_icd9cm")),
-             qPrintable(testo));
+    // The shipped list is partial: a typed code may be missing from it, and
+    // the user is told where the tool that completes it is. An empty field
+    // is no such code.
+    if (digitato.isEmpty())
+        QCOMPARE(testo, QStringLiteral("Il codice CIM inserito non è valido!"));
+    else
+        QVERIFY2(testo.contains(QStringLiteral("elenco ICD-9-CM parziale"))
+                     && testo.contains(QStringLiteral("\"carica_icd9cm\", nella cartella del programma (%1)")
+                                           .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))),
+                 qPrintable(testo));
     QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
     // Annulla left nothing behind.
     QCOMPARE(f->Modello->rowCount(), 0);
     QVERIFY(!f->Modificato());
+}
+
+namespace {
+// The user's own input, through the window as the window system hands it
+// over: a button held while something else would open, keys to whatever
+// has the focus.
+void clicInFinestra(QWidget *w, bool premi, bool lascia)
+{
+    const QPoint punto = w->mapTo(w->window(), QPoint(3, w->height() / 2));
+    if (premi)
+        QTest::mousePress(w->window()->windowHandle(), Qt::LeftButton, {}, punto);
+    if (lascia)
+        QTest::mouseRelease(w->window()->windowHandle(), Qt::LeftButton, {}, punto);
+    QCoreApplication::sendPostedEvents();
+}
+void tastiInFinestra(QWidget *finestra, const QString &testo)
+{
+    for (const QChar c : testo)
+        QTest::keyClick(finestra->windowHandle(), c.toLatin1());
+}
+} // namespace
+
+// A refused code's warning waits for the click that left the field, and
+// the next click and the typing after it reach their fields: the field the
+// warning emptied is not checked again on leaving.
+void TestAnamnesiRemota::clicDopoAvvisoCodice()
+{
+    TfrmAnamnesiRemota *f = apri();
+    QuandoModale([&](QWidget *d) {
+        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
+        auto *ingresso = d->findChild<QLineEdit *>("edDataIngresso");
+        auto *cognome = d->findChild<QLineEdit *>("edCognome");
+        QVERIFY(codice->hasFocus());
+        tastiInFinestra(d, QStringLiteral("466.0"));
+        clicInFinestra(cognome, true, false);
+        QVERIFY(m_msg->testi().isEmpty());
+        clicInFinestra(cognome, false, true);
+        QCOMPARE(m_msg->testi().size(), 1);
+        QVERIFY(m_msg->testi().first().contains(QStringLiteral("elenco ICD-9-CM parziale")));
+        QVERIFY(codice->hasFocus());
+        QVERIFY(codice->text().isEmpty());
+
+        clicInFinestra(cognome, true, true);
+        QVERIFY(cognome->hasFocus());
+        tastiInFinestra(d, QStringLiteral("Neri"));
+        QCOMPARE(cognome->text(), QStringLiteral("Neri"));
+        clicInFinestra(ingresso, true, true);
+        QVERIFY(ingresso->hasFocus());
+        tastiInFinestra(d, QStringLiteral("03042019"));
+        QCOMPARE(ingresso->text(), QStringLiteral("03/04/2019"));
+        // Leaving a date the window checks says nothing of the empty code.
+        clicInFinestra(cognome, true, true);
+        QVERIFY(cognome->hasFocus());
+        QCOMPARE(m_msg->testi().size(), 1);
+        // The code is still required.
+        clicca(d, "btConferma");
+        QVERIFY(d->isVisible());
+        QCOMPARE(m_msg->testi().size(), 2);
+        QCOMPARE(m_msg->testi().last(), QStringLiteral("Il codice CIM inserito non è valido!"));
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(f->SBNew, Qt::LeftButton);
+    QCOMPARE(f->Modello->rowCount(), 0);
 }
 
 void TestAnamnesiRemota::anniEMesi()

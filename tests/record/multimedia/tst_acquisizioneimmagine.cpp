@@ -26,6 +26,8 @@ private slots:
     void cleanup();
     void sorgenti_data();
     void sorgenti();
+    void scannerTrovatiDopo_data();
+    void scannerTrovatiDopo();
     void daFile_data();
     void daFile();
     void daScanner();
@@ -76,6 +78,40 @@ void TestAcquisizioneImmagine::sorgenti()
     QCOMPARE(f.rbPeriferica->isEnabled(), !elenco.isEmpty());
     QCOMPARE(f.rbFile->isChecked(), elenco.isEmpty());
     QCOMPARE(f.cbSorgente->isEnabled(), !elenco.isEmpty());
+}
+
+void TestAcquisizioneImmagine::scannerTrovatiDopo_data()
+{
+    QTest::addColumn<QStringList>("elenco");
+    QTest::addColumn<bool>("sceltoIlFile");  // the user clicked "File su disco" before they were found
+    QTest::newRow("trovati") << QStringList{"Scanner piano"} << false;
+    QTest::newRow("trovati, l'utente ha già scelto il file") << QStringList{"Scanner piano"} << true;
+    QTest::newRow("nessuno") << QStringList() << false;
+}
+
+// The photo's window shows before the scanners are found, a file already
+// chosen; the device becomes the choice when one is found, unless the user
+// chose the file himself meanwhile.
+void TestAcquisizioneImmagine::scannerTrovatiDopo()
+{
+    QFETCH(QStringList, elenco);
+    QFETCH(bool, sceltoIlFile);
+    m_scanner->elenco = elenco;
+    m_scanner->sorgentiDifferite = true;
+    TfrmAcquisizioneImmagine f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.rbFile->isChecked());
+    QVERIFY(!f.rbPeriferica->isEnabled());
+    QCOMPARE(f.cbSorgente->count(), 0);
+    QCOMPARE(f.cbSorgente->placeholderText(), QStringLiteral("Ricerca delle periferiche..."));
+    if (sceltoIlFile)
+        QTest::mouseClick(f.rbFile, Qt::LeftButton, {}, QPoint(8, f.rbFile->height() / 2));
+    m_scanner->rispondiSorgenti();
+    QCOMPARE(f.cbSorgente->count(), elenco.size());
+    QCOMPARE(f.rbPeriferica->isEnabled(), !elenco.isEmpty());
+    QCOMPARE(f.rbPeriferica->isChecked(), !elenco.isEmpty() && !sceltoIlFile);
+    QCOMPARE(f.cbSorgente->isEnabled(), f.rbPeriferica->isChecked());
 }
 
 void TestAcquisizioneImmagine::daFile_data()

@@ -53,6 +53,7 @@ private slots:
     void immagineDaScanner_data();
     void immagineDaScanner();
     void scansioneAnnullata();
+    void scannerTrovatiDopo();
     void collegamenti();
 
 private:
@@ -484,6 +485,79 @@ void TestAcquisizioneMM::scansioneAnnullata()
     QCOMPARE(QDir(CartellaImmaginiEsiti()).entryList(QDir::Files), QStringList());
     QCOMPARE(m_idDati, 0);
     QVERIFY(m_msg->mostrati().isEmpty());
+}
+
+// The first search of a session can take seconds: the window of
+// "Nuovo" shows at once, answers the user while the scanners are looked
+// up, and lists them when they are found, for the kind they belong to.
+void TestAcquisizioneMM::scannerTrovatiDopo()
+{
+    const QStringList scanner{"Scanner piano", "Fotocamera documenti"};
+    m_scanner->elenco = scanner;
+    m_scanner->sorgentiDifferite = true;
+    CollegaCartellaClinica();
+    const auto clicca = [](QAbstractButton *b) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    };
+    const auto voci = [](const QComboBox *c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i)
+            l << c->itemText(i);
+        return l;
+    };
+    bool visto = false;
+    QuandoModale([&](QWidget *w) {
+        auto *f = qobject_cast<TfrmAcquisizioneMM *>(w);
+        QVERIFY(f);
+        visto = true;
+        // Shown while the search goes on, saying so.
+        QCOMPARE(m_scanner->richiesteInAttesa(), 1);
+        QVERIFY(f->rbImmagine->isChecked());
+        QVERIFY(!f->rbPeriferica->isEnabled());
+        QVERIFY(!f->cbSorgente->isEnabled());
+        QCOMPARE(voci(f->cbSorgente), QStringList());
+        QCOMPARE(f->cbSorgente->placeholderText(), QStringLiteral("Ricerca delle periferiche..."));
+        // The user's clicks work meanwhile; the scanners found while he is
+        // on audio are not audio's.
+        clicca(f->rbAudio);
+        QVERIFY(f->rbAudio->isChecked());
+        m_scanner->rispondiSorgenti();
+        QCOMPARE(voci(f->cbSorgente), QStringList());
+        QVERIFY(!f->rbPeriferica->isEnabled());
+        QVERIFY(f->rbFile->isChecked());
+        // Back to images: the list now known is there at once.
+        clicca(f->rbImmagine);
+        QVERIFY(f->rbImmagine->isChecked());
+        QCOMPARE(voci(f->cbSorgente), scanner);
+        QCOMPARE(f->cbSorgente->currentIndex(), 0);
+        QVERIFY(f->rbPeriferica->isEnabled());
+        clicca(f->rbPeriferica);
+        QVERIFY(f->rbPeriferica->isChecked());
+        QVERIFY(f->cbSorgente->isEnabled());
+        clicca(f->btnChiudi);
+    });
+    QList<NuovoElementoMM> nuovi;
+    AcquisisciMM(nullptr, [] { return qint64(1); }, nuovi);
+    QVERIFY(visto);
+    QVERIFY(nuovi.isEmpty());
+
+    // Found while the window is on images: they appear there.
+    m_scanner->sorgentiDifferite = true;
+    auto *f = finestra();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QVERIFY(!f->rbPeriferica->isEnabled());
+    m_scanner->rispondiSorgenti();
+    QCOMPARE(voci(f->cbSorgente), scanner);
+    QVERIFY(f->rbPeriferica->isEnabled());
+    QCOMPARE(f->cbSorgente->placeholderText(), QString());
+    // A window closed before the answer is not touched by it.
+    m_scanner->sorgentiDifferite = true;
+    finestra();
+    QCOMPARE(m_scanner->richiesteInAttesa(), 1);
+    m_finestra.reset();
+    m_scanner->rispondiSorgenti();
+    QCOMPARE(m_scanner->richiesteInAttesa(), 0);
 }
 
 void TestAcquisizioneMM::collegamenti()

@@ -33,6 +33,7 @@ private slots:
     void codiceDigitato_data();
     void codiceDigitato();
     void nuovoProblemaDalSelettoreCIM();
+    void clicDopoAvviso();
     void risolto_data();
     void risolto();
     void spostamentoTuttoONiente();
@@ -124,14 +125,19 @@ void TestProblemiCorrenti::codiceDigitato()
     QFETCH(QString, codice);
     TfrmProblemiCorrenti *lista = apriLista();
     QString testoUscendo, descrizioneUscendo;
-    bool rimastoAperto = false, editorVuoto = false, editorConFuoco = false;
+    QStringList avvisiUscendo;
+    bool rimastoAperto = false, editorVuoto = false, editorConFuoco = false, fuocoDopoAvviso = false;
     QuandoModale([&](QWidget *d) {
         auto *editor = d->findChild<QLineEdit *>("BECodiceCIM");
         QTest::keyClicks(editor, digitato);
-        // Leaving the editor looks the code up at once; Conferma again.
-        d->findChild<QLineEdit *>("edDataInsorgenza")->setFocus(Qt::TabFocusReason);
+        // Leaving the editor looks the code up at once, and warns of a
+        // refused one once the keystroke is over; Conferma again.
+        QTest::keyClick(editor, Qt::Key_Tab);
         testoUscendo = editor->text();
         descrizioneUscendo = d->findChild<QLineEdit *>("txtDescrizioneCIM")->text();
+        QCoreApplication::sendPostedEvents();
+        avvisiUscendo = m_msg->testi();
+        fuocoDopoAvviso = editor->hasFocus();
         clicca(d, "btConferma");
         rimastoAperto = d->isVisible();
         editorVuoto = editor->text().isEmpty();
@@ -147,13 +153,25 @@ void TestProblemiCorrenti::codiceDigitato()
         QVERIFY(editorConFuoco);
         QCOMPARE(testoUscendo, QString());
         QCOMPARE(descrizioneUscendo, QString());
-        QCOMPARE(m_msg->testi().size(), 2);
-        for (const QString &t : m_msg->testi()) {
-            QCOMPARE(t.section('\n', 0, 0), QStringLiteral("Il codice CIM inserito non è valido!"));
-            // The archive holds the shipped, partial list: the user is told so.
-            QVERIFY2(t.contains(QStringLiteral("elenco ICD-9-CM parziale")) && t.contains(QStringLiteral("carica_icd9cm")),
-                     qPrintable(t));
-        }
+        const QStringList testi = m_msg->testi();
+        const QString nonValido = QStringLiteral("Il codice CIM inserito non è valido!");
+        // An empty field is no code typed: leaving it says nothing.
+        const bool scritto = !digitato.trimmed().isEmpty();
+        QCOMPARE(avvisiUscendo.size(), scritto ? 1 : 0);
+        QCOMPARE(fuocoDopoAvviso, scritto);
+        QCOMPARE(testi.size(), scritto ? 2 : 1);
+        QCOMPARE(testi.first().section('\n', 0, 0), nonValido);
+        // The archive holds the shipped, partial list: a typed code may be
+        // missing from it, and the user learns where the tool that
+        // completes it is.
+        QCOMPARE(testi.first().contains(QStringLiteral("elenco ICD-9-CM parziale")), scritto);
+        if (scritto)
+            QVERIFY2(testi.first().contains(QStringLiteral("\"carica_icd9cm\", nella cartella del programma (%1)")
+                                                .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))),
+                     qPrintable(testi.first()));
+        // Conferma refuses the field the warning emptied, which holds no
+        // code the list could lack.
+        QCOMPARE(testi.last(), nonValido);
         QCOMPARE(m_msg->mostrati().first().tipo, mtWarning);
         QCOMPARE(m_msg->mostrati().first().pulsanti, Pulsanti(mbOK));
         QCOMPARE(lista->Problemi.righe(), 0);
@@ -168,6 +186,76 @@ void TestProblemiCorrenti::codiceDigitato()
     QCOMPARE(lista->Problemi.righe(), 1);
     QCOMPARE(lista->Problemi.riga(0).IDCodiceCIM, idCodice(codice));
     QCOMPARE(lista->modello()->index(0, 0).data().toString(), " (" + codice + ") " + descrizione);
+}
+
+namespace {
+// The user's own input: through the window, as the window system hands it
+// over (a button held while something else opens, keys to whatever has the
+// focus).
+void premiInFinestra(QWidget *w, QPoint p = QPoint(6, 6))
+{
+    QTest::mousePress(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), p));
+}
+void lasciaInFinestra(QWidget *w, QPoint p = QPoint(6, 6))
+{
+    QTest::mouseRelease(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), p));
+}
+void digitaInFinestra(QWidget *finestra, const QString &testo)
+{
+    for (const QChar c : testo)
+        QTest::keyClick(finestra->windowHandle(), c.toLatin1());
+}
+} // namespace
+
+// A refused code's warning waits for the click that left the field to be
+// over, and leaves the next click and what is typed after it to the user:
+// they reach the field clicked, and the warning does not come back for the
+// field it emptied.
+void TestProblemiCorrenti::clicDopoAvviso()
+{
+    TfrmProblemiCorrenti *lista = apriLista();
+    QuandoModale([&](QWidget *d) {
+        auto *codice = d->findChild<QLineEdit *>("BECodiceCIM");
+        auto *note = d->findChild<QPlainTextEdit *>("mmNote");
+        auto *data = d->findChild<QLineEdit *>("edDataInsorgenza");
+        QVERIFY(codice->hasFocus());
+        digitaInFinestra(d, QStringLiteral("466.0"));
+        QCOMPARE(codice->text(), QStringLiteral("466.0"));
+        premiInFinestra(note->viewport());
+        QCoreApplication::sendPostedEvents();
+        // Looked up and emptied; while the button is down nothing opens.
+        QVERIFY(codice->text().isEmpty());
+        QVERIFY(m_msg->testi().isEmpty());
+        lasciaInFinestra(note->viewport());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_msg->testi().size(), 1);
+        QVERIFY2(m_msg->testi().first().startsWith(
+                     QStringLiteral("Il codice CIM inserito non è valido!\nL'archivio contiene l'elenco ICD-9-CM parziale")),
+                 qPrintable(m_msg->testi().first()));
+        QVERIFY(codice->hasFocus());
+
+        premiInFinestra(note->viewport());
+        lasciaInFinestra(note->viewport());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(note->hasFocus());
+        digitaInFinestra(d, QStringLiteral("Riferita da anni"));
+        QCOMPARE(note->toPlainText(), QStringLiteral("Riferita da anni"));
+        premiInFinestra(data, QPoint(3, data->height() / 2));
+        lasciaInFinestra(data, QPoint(3, data->height() / 2));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(data->hasFocus());
+        digitaInFinestra(d, QStringLiteral("01022020"));
+        QCOMPARE(data->text(), QStringLiteral("01/02/2020"));
+        QCOMPARE(m_msg->testi().size(), 1);
+        // The code is still required.
+        clicca(d, "btConferma");
+        QVERIFY(d->isVisible());
+        QCOMPARE(m_msg->testi().size(), 2);
+        QCOMPARE(m_msg->testi().last(), QStringLiteral("Il codice CIM inserito non è valido!"));
+        clicca(d, "btAnnulla");
+    });
+    QTest::mouseClick(lista->btNuovo, Qt::LeftButton);
+    QCOMPARE(lista->Problemi.righe(), 0);
 }
 
 void TestProblemiCorrenti::nuovoProblemaDalSelettoreCIM()

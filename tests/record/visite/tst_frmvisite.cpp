@@ -16,6 +16,7 @@
 #include "core/configurazione/Cartelle.h"
 #include "core/documenti/ModelliPredefiniti.h"
 #include "core/editor/Editor.h"
+#include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "platform/Processi.h"
 #include "AltraPostazione.h"
@@ -60,6 +61,8 @@ private slots:
     void eliminaEsame();
     void modificataAltrove();
     void stampaVisita();
+    void stampaSenzaSegnaposti_data();
+    void stampaSenzaSegnaposti();
 
 private:
     QSqlDatabase db() const { return frmDatiStile->cnCartellaClinica(); }
@@ -493,6 +496,60 @@ void TestFrmVisite::stampaVisita()
     QCOMPARE(processi.avvii.size(), 1);
     QCOMPARE(m_msg->testi().size(), 1);
     QVERIFY(m_msg->testi().first().startsWith("Impossbile trovare il documento "));
+    DimenticaEditorAvviati();
+}
+
+void TestFrmVisite::stampaSenzaSegnaposti_data()
+{
+    QTest::addColumn<bool>("referto");
+    QTest::newRow("verbale di visita") << true;
+    QTest::newRow("giudizio conclusivo") << false;
+}
+
+// What the program fills never reaches the document as its placeholder: a
+// visit without examination, symptoms or exams, a physician without a
+// specialisation, fax or e-mail and a worker without a company leave
+// nothing there, rather than «Esame obiettivo» for the physician to clean.
+void TestFrmVisite::stampaSenzaSegnaposti()
+{
+    QFETCH(bool, referto);
+    QString errore;
+    QVERIFY2(InstallaModelliPredefiniti(&errore), qPrintable(errore));
+    ProcessiRegistrati processi;
+    DimenticaEditorAvviati();
+    const QString editor = CartellaWordProcessor + QStringLiteral("/Scrivela");
+    QVERIFY(ScriviFile(editor, "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    esegui("INSERT INTO Medici (IDMedico, Titolo, Nome, Cognome, Indirizzo, Numero, CAP, IDCitta, Telefono) VALUES"
+           " (9, 'Dott.', 'Luca', 'Verdi', 'Corso Italia', '3', '24121', 770, '035 123456')");
+    QVERIFY(frmDatiStile->SelezionaMedico(9));
+    esegui("INSERT INTO Visite (IDVisita, IDPaziente, DataVisita, IDIdoneita) VALUES (3, 1, '2010-03-05', 1)");
+    TfrmModificaVisita v(db(), 3);
+    v.show();
+    (referto ? v.btVisita : v.btGiudizio)->click();
+    QVERIFY2(m_msg->testi().isEmpty(), qPrintable(m_msg->testi().join('|')));
+    QCOMPARE(processi.avvii.size(), 1);
+    const QString uscita = processi.avvii.first().argomenti.value(0);
+    QCOMPARE(QFileInfo(uscita).fileName(), referto ? QStringLiteral("Visita Medica.rvf")
+                                                   : QStringLiteral("Giudizio Conclusivo.rvf"));
+    QTextDocument doc;
+    QVERIFY2(ApriDocumento(&doc, uscita, &errore), qPrintable(errore));
+    // A field filled with nothing is an object of no width.
+    const QString testo = doc.toPlainText().remove(QChar::ObjectReplacementCharacter);
+    QVERIFY2(!testo.contains(QChar(0x00AB)) && !testo.contains(QChar(0x00BB)), qPrintable(testo));
+    QStringList grezzi;
+    for (const CampoTrovato &c : TrovaCampi(&doc))
+        if (!c.riempito)
+            grezzi << c.tag;
+    QCOMPARE(grezzi, QStringList());
+    // The values there are are there: the header's physician, the judgement.
+    QVERIFY2(testo.contains(QStringLiteral("Dott. Luca Verdi")), qPrintable(testo));
+    QVERIFY2(testo.contains(QStringLiteral("Il lavoratore è risultato Idoneo al lavoro specifico")), qPrintable(testo));
+    if (referto) {
+        // The headings stay, with nothing under them.
+        QVERIFY2(testo.contains(QStringLiteral("Esame obiettivo\n\nPressione arteriosa:  mmHg")), qPrintable(testo));
+        QVERIFY2(testo.contains(QStringLiteral("Accertamenti richiesti\n\n")), qPrintable(testo));
+    }
     DimenticaEditorAvviati();
 }
 

@@ -204,14 +204,17 @@ void TestStampaVisita::referto()
     QVERIFY(paragrafi.contains("Evitare sforzi"));
     // The header came first, the physician's name in it.
     QVERIFY2(paragrafi.first().contains("Dott. Luca Verdi"), qPrintable(paragrafi.first()));
-    // Empty visit fields stay as placeholders the physician can see.
+    // Empty visit fields (the examination, the symptoms) print as nothing:
+    // no placeholder of the template is left for the physician to clean.
     QStringList vuoti;
     for (const CampoTrovato &c : TrovaCampi(&doc))
         if (!c.riempito)
             vuoti << c.tag;
-    QVERIFY(vuoti.contains("«Esame obiettivo»"));
+    QCOMPARE(vuoti, QStringList());
+    QVERIFY(paragrafi.contains("Esame obiettivo"));
+    QCOMPARE(paragrafi.at(paragrafi.indexOf("Esame obiettivo") + 1), QString());
+    QVERIFY(!testo.contains(QChar(0x00AB)));
     // The header's mark has done its work and shows nothing.
-    QVERIFY(!vuoti.contains("«intestazione»"));
     QVERIFY(!doc.toPlainText().contains("intestazione"));
     // Pressing the button again writes the same file over.
     d.Prescrizioni = QVariant();

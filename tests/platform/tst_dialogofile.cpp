@@ -1,0 +1,88 @@
+#include "platform/DialogoFile.h"
+#include "platform/LocalizzazioneQt.h"
+#include "AmbienteTest.h"
+#include "DialoghiModali.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QtTest>
+
+// The real file dialog the program shows (the restore's, here), on a
+// machine whose own locale is not Italian (the tests run under C.UTF-8).
+class TestDialogoFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dateDelRipristino();
+};
+
+namespace {
+QModelIndex rigaDelFile(const QAbstractItemModel *modello, const QModelIndex &cartella, const QString &nome)
+{
+    for (int r = 0; r < modello->rowCount(cartella); ++r)
+        if (modello->index(r, 0, cartella).data().toString() == nome)
+            return modello->index(r, 0, cartella);
+    return {};
+}
+} // namespace
+
+// The files' dates read as the program's do and whole, in view: also when
+// the user narrowed the column in the dialog before, which Qt remembers.
+void TestDialogoFile::dateDelRipristino()
+{
+    AmbienteTest ambiente;  // the dialog's remembered state goes into its home
+    LocalizzaComponenti();
+    const QString cartella = ambiente.radice() + QStringLiteral("/Backup");
+    const QString nome = QStringLiteral("Backup_2025_12_14.zip");
+    QVERIFY(ScriviFile(cartella + QLatin1Char('/') + nome, "PK"));
+    {
+        QFile file(cartella + QLatin1Char('/') + nome);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2025, 12, 14), QTime(10, 17, 49)), QFileDevice::FileModificationTime));
+    }
+    RichiestaFile richiesta;
+    richiesta.titolo = QStringLiteral("Seleziona il file contenente il backup");
+    richiesta.filtro = QStringLiteral("Archivi zip (*.zip *.ZIP)");
+    richiesta.cartellaIniziale = cartella;
+    richiesta.cartellaDeveEsistere = true;
+
+    for (const char *volta : {"la prima volta", "dopo che l'utente ha stretto la colonna"}) {
+        QString testo, titolo;
+        int larghezza = 0, necessaria = 0;
+        bool inVista = false;
+        QuandoModale([&](QWidget *w) {
+            auto *dialogo = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialogo);
+            auto *elenco = dialogo->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QVERIFY(elenco && elenco->isVisible());
+            const QAbstractItemModel *modello = elenco->model();
+            QModelIndex riga;
+            QTRY_VERIFY((riga = rigaDelFile(modello, elenco->rootIndex(), nome)).isValid());
+            const QModelIndex data = riga.siblingAtColumn(3);
+            testo = data.data().toString();
+            titolo = modello->headerData(3, Qt::Horizontal).toString();
+            // What the cell needs to show its text whole.
+            QStyleOptionViewItem opzione;
+            opzione.initFrom(elenco);
+            opzione.font = elenco->font();
+            necessaria = elenco->itemDelegate()->sizeHint(opzione, data).width();
+            QHeaderView *intestazione = elenco->header();
+            larghezza = intestazione->sectionSize(3);
+            inVista = intestazione->sectionViewportPosition(3) >= 0
+                   && intestazione->sectionViewportPosition(3) + larghezza <= elenco->viewport()->width();
+            // Narrowed by the user: the next dialog starts so.
+            intestazione->resizeSection(3, 30);
+            dialogo->reject();
+        });
+        QCOMPARE(ScegliFile(richiesta), QString());
+        QCOMPARE(testo, QStringLiteral("14/12/2025 10:17"));
+        QCOMPARE(titolo, QStringLiteral("Data di modifica"));
+        QVERIFY2(larghezza >= necessaria, qPrintable(QStringLiteral("%1: %2 < %3").arg(volta).arg(larghezza).arg(necessaria)));
+        QVERIFY2(inVista, volta);
+    }
+}
+
+QTEST_MAIN(TestDialogoFile)
+#include "tst_dialogofile.moc"
