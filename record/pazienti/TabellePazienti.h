@@ -9,5 +9,7 @@ QList<Migrazione> TabellePazienti();
 // yet confirmed.
 constexpr int kPassoPazientiDaConfermare = 22;
 // The patients' own table, their phones, photos and appointments: what a
-// deleted patient takes with him (core/pazienti/EliminazionePaziente.h).
+// deleted patient takes with him (core/pazienti/EliminazionePaziente.h);
+// and the new workers a start-up removes when their registry was never
+// confirmed (core/archivi/RigheDaConfermare.h).
 void RegistraRighePazienteAnagrafica();
