@@ -126,7 +126,8 @@ bool RegistroForseAperto(const QString &marca, const QDateTime &adesso)
 
 bool MarcaTrattenutaAltrove(const QString &marca, Postazione *chi)
 {
-    if (!PresenzeAltrui().trattiene(marca))
+    // Most rows a list reads are confirmed.
+    if (marca.isEmpty() || !PresenzeAltrui().trattiene(marca))
         return false;
     if (chi) {
         const QString id = presenzaDellaMarca(marca);
