@@ -79,12 +79,12 @@ QString marcaDiUnProgramma(const QString &id, const QDateTime &quando = kAdessoR
     return quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + QStringLiteral("ambulatorio2/segreteria #") + id;
 }
 
-QVariant marcaOppureNulla(const QString &marca)
+QVariant marcaORigaConfermata(const QString &marca)
 {
     return marca.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(marca);
 }
 
-qint64 inserisciRiga(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
+qint64 inserisciRigaMarcata(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
 {
     QSqlQuery q(db);
     q.prepare(sql);
@@ -98,22 +98,22 @@ qint64 inserisciRiga(const QSqlDatabase &db, const QString &sql, const QVariantL
 }
 
 // A new company as its editor writes it at opening.
-qint64 aziendaNuova(const QSqlDatabase &db, const QString &marca)
+qint64 aziendaNuovaMarcata(const QSqlDatabase &db, const QString &marca)
 {
-    return inserisciRiga(db, QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale,"
+    return inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale,"
                                             " DaConfermare) VALUES (0, 0, '', ?)"),
-                         {marcaOppureNulla(marca)});
+                         {marcaORigaConfermata(marca)});
 }
 
 // A new appointment as its editor writes it at opening: the slot of
 // "Studio 1", nothing typed.
-qint64 appuntamentoNuovo(const QSqlDatabase &db, const QString &marca)
+qint64 appuntamentoNuovoMarcato(const QSqlDatabase &db, const QString &marca)
 {
-    return inserisciRiga(db, QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico,"
+    return inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico,"
                                             " IDTipoAppuntamento, IDPaziente, Flash, Promemoria, DaConfermare) VALUES"
                                             " ('2024-03-15 11:00:00', '2024-03-15 11:30:00', NULL, NULL, 1, 1, 1, -1,"
                                             " 0, 0, ?)"),
-                         {marcaOppureNulla(marca)});
+                         {marcaORigaConfermata(marca)});
 }
 } // namespace
 
@@ -254,7 +254,7 @@ void TestRigheDaConfermare::avvio()
     const bool perAzienda = tipo == QLatin1String("azienda");
     const QString tabella = perAzienda ? QStringLiteral("Aziende") : QStringLiteral("Appuntamenti");
     const QString chiave = perAzienda ? QStringLiteral("IDAzienda") : QStringLiteral("IDAppuntamento");
-    const qint64 id = perAzienda ? aziendaNuova(db, marca) : appuntamentoNuovo(db, marca);
+    const qint64 id = perAzienda ? aziendaNuovaMarcata(db, marca) : appuntamentoNuovoMarcato(db, marca);
     QVERIFY(id > 0);
     QSqlQuery q(db);
     const auto scrivi = [&](const QString &sql) {
@@ -307,11 +307,11 @@ void TestRigheDaConfermare::tuttoInUnMessaggio()
     const QSqlDatabase db = m_archivio->db();
     const QString marca = marcaDiUnProgramma(QStringLiteral("morto"));
     QVERIFY(ScriviFile(gConfig->Archivi + QStringLiteral("/Postazioni/morto.lck"), "{}"));
-    QVERIFY(inserisciRiga(db, QStringLiteral("INSERT INTO Anagrafica (IDMedico, DaConfermare) VALUES (1, ?)"), {marca}) > 0);
-    QVERIFY(aziendaNuova(db, marca) > 0);
-    QVERIFY(aziendaNuova(db, marca) > 0);
-    QVERIFY(appuntamentoNuovo(db, marca) > 0);
-    QVERIFY(inserisciRiga(db, QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, IDRisorsa, IDPaziente, DaConfermare)"
+    QVERIFY(inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Anagrafica (IDMedico, DaConfermare) VALUES (1, ?)"), {marca}) > 0);
+    QVERIFY(aziendaNuovaMarcata(db, marca) > 0);
+    QVERIFY(aziendaNuovaMarcata(db, marca) > 0);
+    QVERIFY(appuntamentoNuovoMarcato(db, marca) > 0);
+    QVERIFY(inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, IDRisorsa, IDPaziente, DaConfermare)"
                                              " VALUES ('2024-03-16 09:00:00', '2024-03-17 09:30:00', 1, -1, ?)"),
                           {marca})
             > 0);
@@ -388,7 +388,7 @@ void TestRigheDaConfermare::eliminazioneRifiutata()
     if (tipo == QLatin1String("paziente")) {
         tabella = QStringLiteral("Anagrafica");
         chiave = QStringLiteral("IDPaziente");
-        id = inserisciRiga(db, QStringLiteral("INSERT INTO Anagrafica (IDMedico, DaConfermare) VALUES (1, ?)"), {marca});
+        id = inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Anagrafica (IDMedico, DaConfermare) VALUES (1, ?)"), {marca});
         elimina = [&](QString *errore, bool *altrove) {
             PazienteMostrato p;
             p.IDPaziente = int(id);
@@ -398,7 +398,7 @@ void TestRigheDaConfermare::eliminazioneRifiutata()
     } else if (tipo == QLatin1String("azienda")) {
         tabella = QStringLiteral("Aziende");
         chiave = QStringLiteral("IDAzienda");
-        id = aziendaNuova(db, marca);
+        id = aziendaNuovaMarcata(db, marca);
         elimina = [&](QString *errore, bool *altrove) {
             RigaLetta r;
             bool trovata = false;
@@ -410,7 +410,7 @@ void TestRigheDaConfermare::eliminazioneRifiutata()
     } else {
         tabella = QStringLiteral("Appuntamenti");
         chiave = QStringLiteral("IDAppuntamento");
-        id = appuntamentoNuovo(db, marca);
+        id = appuntamentoNuovoMarcato(db, marca);
         const bool dalPlanner = tipo == QLatin1String("planner");
         elimina = [&, dalPlanner](QString *errore, bool *altrove) {
             if (dalPlanner) {
@@ -476,8 +476,8 @@ void TestRigheDaConfermare::righeLibere()
         {QStringLiteral("della seconda copia"), secondaMarca},
     };
     for (const auto &[nome, marca] : righe)
-        QVERIFY(inserisciRiga(db, QStringLiteral("INSERT INTO Aziende (RagioneSociale, DaConfermare) VALUES (?, ?)"),
-                              {nome, marcaOppureNulla(marca)})
+        QVERIFY(inserisciRigaMarcata(db, QStringLiteral("INSERT INTO Aziende (RagioneSociale, DaConfermare) VALUES (?, ?)"),
+                              {nome, marcaORigaConfermata(marca)})
                 > 0);
     const auto mostrate = [&] {
         CondizioneRigheLibere libere;
