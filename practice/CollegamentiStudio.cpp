@@ -3,6 +3,7 @@
 #include "core/finestre/FrmPrincipale.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "practice/aziende/AperturaAzienda.h"
+#include "practice/aziende/Aziende.h"
 #include "practice/aziende/FrmReparti.h"
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/TabelleAziende.h"
@@ -11,6 +12,7 @@
 #include "practice/fatture/StampaFattura.h"
 #include "practice/fatture/TabelleFatture.h"
 #include "practice/planner/AperturaPlanner.h"
+#include "practice/planner/ArchivioAppuntamento.h"
 #include "practice/planner/FrmModificaAppuntamento.h"
 #include "practice/planner/FrmAvvisaAppuntamenti.h"
 #include "practice/planner/FrmPlanner.h"
@@ -32,6 +34,10 @@ void RegistraTabelleStudio()
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("fatture"), TabelleFatture());
     RegistraTabelle(TipoArchivio::CartellaClinica, QStringLiteral("planner"), TabellePlanner());
     RegistraRighePazienteScadenze();
+    // New companies and appointments left behind by a program that ended
+    // with their editor open go at the next start, after the workers.
+    RegistraRigheDaConfermare(QStringLiteral("aziende"), AziendeDaConfermare());
+    RegistraRigheDaConfermare(QStringLiteral("appuntamenti"), AppuntamentiDaConfermare());
 }
 
 void CollegaStudio()

@@ -16,7 +16,7 @@
 #include "core/utenti/FrmGestioneUtenti.h"
 #include "core/utenti/FrmLogin.h"
 #include "core/pazienti/PazienteCorrente.h"
-#include "core/pazienti/PazientiNonConfermati.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/tabelle/FrmPersTabelle.h"
 #include "core/finestre/Apertura.h"
 #include "platform/Messaggi.h"
@@ -57,9 +57,10 @@ void CollegaFasiAvvio()
         if (frmDatiStile)
             frmDatiStile->ChiudiConnessioni();
     };
-    // New patients whose registry was never confirmed (the program ended
-    // with it open) go before the patient list reads them.
-    f.archiviAperti = [] { RiordinaPazientiNonConfermati(); };
+    // New patients, companies and appointments whose editor was never
+    // confirmed (the program ended with it open) go before any list reads
+    // them.
+    f.archiviAperti = [] { RiordinaRigheNonConfermate(); };
     f.login = [] { return EseguiLogin(*frmDatiStile); };
     f.caricaElencoComuni = [] { CaricaElencoComuni(); };
     f.apriDatiMedico = [] { ApriDatiMedico(*frmDatiStile); };

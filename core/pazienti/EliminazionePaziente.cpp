@@ -1,4 +1,5 @@
 #include "core/pazienti/EliminazionePaziente.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/archivi/Transazione.h"
 #include "core/diario/TabelleDiario.h"
 #include "platform/SqliteItaliano.h"
@@ -146,10 +147,39 @@ bool RighePazientePresenti(const QSqlDatabase &db, int idPaziente, bool *present
     return true;
 }
 
-bool EliminaRighePaziente(QSqlDatabase &db, int idPaziente, Transazione &t, QString *errore,
-                          const RigaLetta *anagrafica)
+QString MessaggioPazienteTrattenuto(const Postazione &chi)
 {
+    return QStringLiteral("Impossibile eliminare il paziente: la sua scheda anagrafica è aperta in questo momento %1. "
+                          "Nulla è stato eliminato: la scheda va prima confermata o annullata %2.")
+        .arg(DoveTrattenuta(chi), LaDoveTrattenuta(chi));
+}
+
+bool EliminaRighePaziente(QSqlDatabase &db, int idPaziente, Transazione &t, QString *errore,
+                          const RigaLetta *anagrafica, bool *trattenuto)
+{
+    if (trattenuto)
+        *trattenuto = false;
     const QList<TabellaPaziente> tabelle = TabellePaziente();
+    // Checked inside the deletion's transaction, whatever list or window
+    // asked for it: a registry another program has open on a new patient
+    // would lose everything typed into it.
+    for (const TabellaPaziente &tab : tabelle) {
+        if (!tab.anagrafica)
+            continue;
+        bool trattenuta = false;
+        Postazione chi;
+        QString motivo;
+        if (!RigaTrattenutaAltrove(db, tab.tabella, tab.colonna, idPaziente, &trattenuta, &chi, &motivo))
+            return t.fallisci(motivo, errore);
+        if (trattenuta) {
+            if (trattenuto)
+                *trattenuto = true;
+            t.fallisci(QString(), nullptr);
+            if (errore)
+                *errore = MessaggioPazienteTrattenuto(chi);
+            return false;
+        }
+    }
     QSqlQuery q(db);
     for (const TabellaPaziente &tab : tabelle) {
         if (profondita(tabelle, tab) < 0)

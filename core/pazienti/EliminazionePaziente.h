@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct Postazione;
+
 class Transazione;
 struct RigaLetta;
 
@@ -44,6 +46,12 @@ bool RighePazientePresenti(const QSqlDatabase &db, int idPaziente, bool *present
 // caller's open transaction (the caller confirms it). The patient's own row
 // goes last: when anagrafica is given, only while it still holds what was
 // read (Transazione::cancellaRiga; t.modificataAltrove() tells a refusal).
+// A new patient whose registry is open in another running program is that
+// registry's (core/archivi/RigheDaConfermare.h): nothing goes, *trattenuto
+// true and errore saying where, however the deletion was reached.
 // False with the reason in errore, the transaction rolled back.
 bool EliminaRighePaziente(QSqlDatabase &db, int idPaziente, Transazione &t, QString *errore,
-                          const RigaLetta *anagrafica = nullptr);
+                          const RigaLetta *anagrafica = nullptr, bool *trattenuto = nullptr);
+// "Impossibile eliminare il paziente: la sua scheda anagrafica è aperta in
+// questo momento su un'altra postazione (...)...".
+QString MessaggioPazienteTrattenuto(const Postazione &chi);

@@ -1,6 +1,7 @@
 #include "core/pazienti/PannelloElencoPazienti.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/OsservatoreArchivio.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/avvio/Globali.h"
 #include "core/finestre/Larghezze.h"
 #include "platform/Messaggi.h"
@@ -47,9 +48,9 @@ void PannelloElencoPazienti::RicaricaDaAltrove()
     const int riga = rigaSelezionata();
     const int lette = m_modello->rowCount();
     const int scorrimento = GridPazienti->verticalScrollBar()->value();
-    const QueryPazienti q = CostruisciQueryPazienti(Filtro(), IDMedicoCorrente, Oggi());
+    QueryPazienti q;
     QString errore;
-    if (!m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &errore))
+    if (!interrogazione(&q, &errore) || !m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &errore))
         return;
     if (lette > 0)
         m_modello->LeggiFinoARiga(lette - 1, &errore);
@@ -221,13 +222,28 @@ void PannelloElencoPazienti::ImpostaFiltro()
         m_modello->clear();
         return;
     }
-    const QueryPazienti q = CostruisciQueryPazienti(Filtro(), IDMedicoCorrente, Oggi());
-    if (!m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &m_errore)) {
+    QueryPazienti q;
+    if (!interrogazione(&q, &m_errore) || !m_modello->Leggi(frmDatiStile->cnCartellaClinica(), q.elenco, &m_errore)) {
         MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco dei pazienti:\n%1").arg(m_errore), mtError, mbOK, 0);
         return;
     }
     if (m_modello->rowCount() > 0)
         GridPazienti->setCurrentIndex(m_modello->index(0, ModelloPazienti::colNominativo));
+}
+
+bool PannelloElencoPazienti::interrogazione(QueryPazienti *q, QString *errore) const
+{
+    *q = CostruisciQueryPazienti(Filtro(), IDMedicoCorrente, Oggi());
+    // A new worker whose registry is open in another program is not listed
+    // here, nor chosen or deleted from here: he is that registry's until it
+    // is confirmed or given up.
+    CondizioneRigheLibere libere;
+    if (!RigheLibere(frmDatiStile->cnCartellaClinica(), QStringLiteral("Anagrafica"), QStringLiteral("IDPaziente"),
+                     QString(), &libere, errore))
+        return false;
+    q->elenco.condizioni << libere.testo;
+    q->elenco.valori += libere.valori;
+    return true;
 }
 
 int PannelloElencoPazienti::rigaSelezionata() const

@@ -82,6 +82,10 @@ private:
     void creaControlli();
     void ImpostaControlli();
     void txtCercaPropertiesChange();
+    // The list's statement from the controls, the rows other programs'
+    // editors hold left out. False, with the driver's text, when the
+    // archive cannot be read.
+    bool interrogazione(QueryPazienti *q, QString *errore) const;
     // Reads the list up to the row; a page that cannot be read is told to
     // the user (false).
     bool leggiFinoARiga(int riga);

@@ -1,5 +1,6 @@
 #include "practice/aziende/Aziende.h"
 #include "core/telefoni/Telefoni.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/archivi/Transazione.h"
 #include "core/routine/Common.h"
 #include "core/stampa/ReportWriter.h"
@@ -78,6 +79,69 @@ bool eliminaDipendenze(const QSqlDatabase &db, int idAzienda, QString *errore)
     return true;
 }
 
+// Whether another running program's editor holds the company (a new one
+// being typed there), checked inside the deletion's transaction: then the
+// transaction is rolled back and errore says where.
+bool aziendaTrattenuta(const QSqlDatabase &db, int idAzienda, Transazione &t, bool *trattenuta, QString *errore)
+{
+    Postazione chi;
+    QString motivo;
+    if (!RigaTrattenutaAltrove(db, QStringLiteral("Aziende"), QStringLiteral("IDAzienda"), idAzienda, trattenuta, &chi,
+                               &motivo))
+        return t.fallisci(motivo, errore);
+    if (*trattenuta) {
+        t.fallisci(QString(), nullptr);
+        if (errore)
+            *errore = MessaggioAziendaTrattenuta(chi);
+    }
+    return true;
+}
+
+// The columns of a company that a user types; the municipalities count when
+// not 0.
+const char *const kColonneDigitate[] = {"RagioneSociale", "PIVA", "CodiceFiscale", "IndirizzoSede",
+                                        "NumeroCivicoSede", "CAPSede", "IndirizzoFatturazione",
+                                        "NumeroCivicoFatturazione", "CAPFatturazione", "EMail", "Note"};
+
+// Whether a company holds nothing: no data typed, and no row of its own in
+// any table that names a company (its phones, departments, workers...).
+bool aziendaVuota(const QSqlDatabase &db, qint64 idAzienda, bool *vuota, QString *errore)
+{
+    *vuota = false;
+    QStringList piene;
+    for (const char *colonna : kColonneDigitate)
+        piene << QStringLiteral("TRIM(COALESCE(%1, '')) <> ''").arg(QLatin1String(colonna));
+    piene << QStringLiteral("COALESCE(IDComuneSede, 0) <> 0") << QStringLiteral("COALESCE(IDComuneFatturazione, 0) <> 0");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM Aziende WHERE IDAzienda = ? AND (%1)").arg(piene.join(QStringLiteral(" OR "))));
+    q.addBindValue(idAzienda);
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    if (q.next())
+        return true;
+    const QString colonnaAzienda = QStringLiteral("IDAzienda");
+    for (const QString &tabella : db.tables()) {
+        if (tabella.compare(QStringLiteral("Aziende"), Qt::CaseInsensitive) == 0
+            || db.record(tabella).indexOf(colonnaAzienda) < 0)
+            continue;
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE IDAzienda = ? LIMIT 1").arg(IdentificatoreSql(tabella)));
+        q.addBindValue(idAzienda);
+        if (!q.exec()) {
+            if (errore)
+                *errore = tabella + QStringLiteral(": ") + q.lastError().text();
+            return false;
+        }
+        if (q.next())
+            return true;
+    }
+    *vuota = true;
+    return true;
+}
+
 } // namespace
 
 // ---- Search key ------------------------------------------------------------------
@@ -133,6 +197,15 @@ bool ModelloAziende::Cerca(const QSqlDatabase &db, const QString &testo, QString
         elenco.condizioni << QStringLiteral("a.ChiaveRagioneSociale >= :da AND a.ChiaveRagioneSociale < :a");
         elenco.valori = {{QStringLiteral(":da"), chiave}, {QStringLiteral(":a"), finePrefisso(chiave)}};
     }
+    // A new company whose editor is open in another program is not listed
+    // here, nor chosen or deleted from here.
+    CondizioneRigheLibere libere;
+    if (!RigheLibere(db, QStringLiteral("Aziende"), QStringLiteral("IDAzienda"), QStringLiteral("a"), &libere, errore)) {
+        clear();
+        return false;
+    }
+    elenco.condizioni << libere.testo;
+    elenco.valori += libere.valori;
     return Leggi(db, elenco, errore);
 }
 
@@ -174,10 +247,20 @@ bool EliminaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, QString *e
 {
     if (modificataAltrove)
         *modificataAltrove = false;
+    // Under the write lock from the first read: what is checked below is
+    // what the deletion finds.
     Transazione t(db);
-    if (!t.inizia(errore))
+    if (!t.iniziaScrittura(errore))
         return false;
     QString motivo;
+    bool trattenuta = false;
+    if (!aziendaTrattenuta(db, azienda.chiave.toInt(), t, &trattenuta, errore))
+        return false;
+    if (trattenuta) {
+        if (modificataAltrove)
+            *modificataAltrove = true;
+        return false;
+    }
     if (!eliminaDipendenze(db, azienda.chiave.toInt(), &motivo))
         return t.fallisci(motivo, errore);
     // Last, and only while the row still reads as the list showed it: a
@@ -307,7 +390,7 @@ QStringList ColonneAzienda()
             QStringLiteral("IDComuneSede"),          QStringLiteral("IndirizzoFatturazione"),
             QStringLiteral("NumeroCivicoFatturazione"), QStringLiteral("CAPFatturazione"),
             QStringLiteral("IDComuneFatturazione"),  QStringLiteral("EMail"),
-            QStringLiteral("Note")};
+            QStringLiteral("Note"),                  QLatin1String(kColonnaDaConfermare)};
 }
 
 QString ErroreCAP(const QString &cap)
@@ -333,8 +416,10 @@ QString ErrorePartitaIVA(const QString &piva)
 bool CreaAzienda(const QSqlDatabase &db, int *idAzienda, QString *errore)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale)"
-                             " VALUES (0, 0, '')"));
+    q.prepare(QStringLiteral("INSERT INTO Aziende (IDComuneSede, IDComuneFatturazione, ChiaveRagioneSociale, %1)"
+                             " VALUES (0, 0, '', ?)")
+                  .arg(QLatin1String(kColonnaDaConfermare)));
+    q.addBindValue(MarcaDaConfermare(Adesso()));
     if (!EseguiScrittura(db, q, errore))
         return false;
     *idAzienda = q.lastInsertId().toInt();
@@ -390,7 +475,10 @@ bool SalvaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, const QList<
 bool RimuoviAziendaNuova(const QSqlDatabase &db, int idAzienda, QString *errore)
 {
     Transazione t(db);
-    if (!t.inizia(errore))
+    if (!t.iniziaScrittura(errore))
+        return false;
+    bool trattenuta = false;
+    if (!aziendaTrattenuta(db, idAzienda, t, &trattenuta, errore) || trattenuta)
         return false;
     QString motivo;
     if (!eliminaDipendenze(db, idAzienda, &motivo))
@@ -401,4 +489,30 @@ bool RimuoviAziendaNuova(const QSqlDatabase &db, int idAzienda, QString *errore)
     if (!q.exec())
         return t.fallisci(q.lastError().text(), errore);
     return t.conferma(errore);
+}
+
+// ---- New companies never confirmed ------------------------------------------------
+
+QString MessaggioAziendaTrattenuta(const Postazione &chi)
+{
+    return QStringLiteral("Impossibile eliminare l'azienda: la sua scheda è aperta in questo momento %1. Nulla è stato "
+                          "eliminato: la scheda va prima confermata o annullata %2.")
+        .arg(DoveTrattenuta(chi), LaDoveTrattenuta(chi));
+}
+
+RigheDaConfermare AziendeDaConfermare()
+{
+    RigheDaConfermare tipo;
+    tipo.tabella = QStringLiteral("Aziende");
+    tipo.colonnaChiave = QStringLiteral("IDAzienda");
+    tipo.vuota = &aziendaVuota;
+    tipo.unaRimossa = QStringLiteral(
+        "È stata rimossa una nuova azienda mai confermata: la sua scheda era stata aperta da un programma che non è "
+        "più in esecuzione, e i dati inseriti non erano stati registrati.");
+    tipo.piuRimosse = QStringLiteral(
+        "Sono state rimosse %1 nuove aziende mai confermate: le loro schede erano state aperte da programmi che non "
+        "sono più in esecuzione, e i dati inseriti non erano stati registrati.");
+    tipo.nonRimosse = QStringLiteral(
+        "Impossibile rimuovere le nuove aziende rimaste senza conferma: restano nell'elenco delle aziende senza dati.");
+    return tipo;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/telefoni/Telefoni.h"
 #include "core/archivi/RigaLetta.h"
+#include "core/archivi/RigheDaConfermare.h"
 
 #include <QList>
 #include <QPair>
@@ -62,7 +63,9 @@ public:
 // and enabled exams, all or nothing; its employees stay. Only while the
 // company still reads as the list showed it: one changed or deleted by
 // another workstation since is left alone, *modificataAltrove true and
-// errore saying so. False, with the archive's text, when the deletion fails.
+// errore saying so. So is a new company whose editor another running
+// program has open (core/archivi/RigheDaConfermare.h): errore then says
+// where. False, with the archive's text, when the deletion fails.
 bool EliminaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, QString *errore = nullptr,
                     bool *modificataAltrove = nullptr);
 
@@ -74,7 +77,7 @@ void DisegnaElencoAziende(ModelloPaginato &modello, TReportWriter &writer);
 // ---- The company editor -----------------------------------------------------------
 
 // Columns of Aziende the editor reads and writes (the key aside, which
-// follows the name).
+// follows the name), the mark of a company not yet confirmed among them.
 QStringList ColonneAzienda();
 
 // The longest texts the editors accept.
@@ -103,8 +106,10 @@ QString ErrorePartitaIVA(const QString &piva);
 using TelefonoAzienda = Telefono;  // a number of a company
 
 // Stores a new company with no data and both municipalities 0, so that it
-// exists, with its id, while the editor is open. False, with the archive's
-// text, when it cannot be written.
+// exists, with its id, while the editor is open; it is marked as not yet
+// confirmed (core/archivi/RigheDaConfermare.h) until a save writes the
+// mark's column back to NULL. False, with the archive's text, when it
+// cannot be written.
 bool CreaAzienda(const QSqlDatabase &db, int *idAzienda, QString *errore = nullptr);
 // Reads the company and its phones (in the order they were stored).
 // *trovata false when there is no such company.
@@ -119,5 +124,15 @@ bool SalvaAzienda(const QSqlDatabase &db, const RigaLetta &azienda, const QList<
                   const QList<TelefonoAzienda> &telefoni, const QList<RigaLetta> &eliminati, QString *errore = nullptr,
                   bool *modificataAltrove = nullptr);
 // Removes a company created by CreaAzienda that the user abandoned, with
-// whatever hangs off it.
+// whatever hangs off it; never one another running program's editor holds.
 bool RimuoviAziendaNuova(const QSqlDatabase &db, int idAzienda, QString *errore = nullptr);
+
+// ---- New companies never confirmed ------------------------------------------------
+
+// "Impossibile eliminare l'azienda: la sua scheda è aperta in questo
+// momento su un'altra postazione (...)...".
+QString MessaggioAziendaTrattenuta(const Postazione &chi);
+// The companies as a kind of row a start-up tidies: a new company whose
+// editor was never confirmed goes when its program no longer runs and it
+// holds nothing (no data typed, no phone, department or worker of its own).
+RigheDaConfermare AziendeDaConfermare();

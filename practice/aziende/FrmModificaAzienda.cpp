@@ -357,6 +357,8 @@ QList<QPair<QString, QVariant>> TfrmModificaAzienda::campiDaSalvare() const
         {QStringLiteral("IDComuneFatturazione"), m_idComuneFatturazione},
         {QStringLiteral("EMail"), testo(DBEMail)},
         {QStringLiteral("Note"), TestoONullo(DBNote->toPlainText())},
+        // Confirmed: a new company is no longer one the editor may give up.
+        {QLatin1String(kColonnaDaConfermare), QVariant(QMetaType::fromType<QString>())},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "practice/aziende/TabelleAziende.h"
+#include "core/archivi/RigheDaConfermare.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +18,14 @@ bool aggiungiMarcaEsamiDoppi(QSqlDatabase &db, QString *errore)
     if (errore)
         *errore = q.lastError().text();
     return false;
+}
+// A new company is written as its editor opens and carries a mark until the
+// editor is confirmed: no other program lists or deletes it meanwhile, and
+// one left behind by a program that ended with the editor open is found at
+// start-up. Companies already stored are confirmed: NULL.
+bool aggiungiMarcaAziendeDaConfermare(QSqlDatabase &db, QString *errore)
+{
+    return AggiungiColonnaDaConfermare(db, QStringLiteral("Aziende"), QStringLiteral("AziendeDaConfermare"), errore);
 }
 } // namespace
 
@@ -62,5 +71,6 @@ QList<Migrazione> TabelleAziende()
         // while an exam the user disabled stays disabled. Rows stored
         // before the column cannot tell: they count as the user's.
         {kPassoEsamiDisabilitatiDoppi, {}, &aggiungiMarcaEsamiDoppi},
+        {kPassoAziendeDaConfermare, {}, &aggiungiMarcaAziendeDaConfermare},
     };
 }

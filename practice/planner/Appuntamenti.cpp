@@ -1,6 +1,7 @@
 #include "practice/planner/Appuntamenti.h"
 #include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/archivi/Transazione.h"
 #include "practice/planner/ArchivioAppuntamento.h"
 #include "platform/SqliteItaliano.h"
@@ -133,8 +134,14 @@ QList<AppuntamentoPlanner> Appuntamenti::nelPeriodo(const QDateTime &da, const Q
         q.bindValue(QStringLiteral(":da"), TestoDataOraSql(da));
         if (!QueryEseguita(q, errore))
             return {};
-        while (q.next())
-            elenco << daRiga(q);
+        while (q.next()) {
+            AppuntamentoPlanner a = daRiga(q);
+            // A new appointment whose editor is open in another program is
+            // that editor's: not shown here, so neither opened, moved nor
+            // deleted from here.
+            if (!MarcaTrattenutaAltrove(a.letta.valore(QLatin1String(kColonnaDaConfermare)).toString()))
+                elenco << std::move(a);
+        }
     }
     return elenco;
 }
@@ -207,8 +214,17 @@ bool Appuntamenti::elimina(const AppuntamentoPlanner &mostrato, QString *errore,
     RigaLetta letta = mostrato.letta;
     letta.descrizione = NomeAppuntamento(mostrato.titolo);
     Transazione t(m_db);
-    if (!t.inizia(errore))
+    if (!t.iniziaScrittura(errore))
         return false;
+    // Checked again here, whatever the planner showed.
+    bool trattenuto = false;
+    if (!AppuntamentoTrattenuto(m_db, mostrato.idAppuntamento, t, &trattenuto, errore))
+        return false;
+    if (trattenuto) {
+        if (altrove)
+            *altrove = true;
+        return false;
+    }
     if (!t.cancellaRiga(letta, errore)) {
         if (t.modificataAltrove()) {
             if (altrove)
@@ -229,8 +245,9 @@ QList<RisultatoCerca> Appuntamenti::cerca(const QString &inizioNome, QString *er
     // ASCII (an accented capital, which lower() leaves as it is): two index
     // ranges that hold every match, which the comparison then sifts.
     const QString selezione = QStringLiteral(
-        "SELECT a.IDAppuntamento, a.Titolo, a.Inizio, a.Fine, a.Testo, a.IDRisorsa, r.Nome"
-        " FROM Appuntamenti a JOIN RisorseAppuntamenti r ON a.IDRisorsa = r.IDRisorsa WHERE ");
+        "SELECT a.IDAppuntamento, a.Titolo, a.Inizio, a.Fine, a.Testo, a.IDRisorsa, r.Nome, a.%1"
+        " FROM Appuntamenti a JOIN RisorseAppuntamenti r ON a.IDRisorsa = r.IDRisorsa WHERE ")
+                                   .arg(QLatin1String(kColonnaDaConfermare));
     const QString confronto = QStringLiteral("a.Titolo LIKE :testo%1 ESCAPE '\\'");
     QChar prima;
     if (!inizioNome.isEmpty()) {
@@ -254,9 +271,11 @@ QList<RisultatoCerca> Appuntamenti::cerca(const QString &inizioNome, QString *er
     QList<RisultatoCerca> elenco;
     if (QueryEseguita(q, errore))
         while (q.next())
-            elenco << RisultatoCerca{q.value(0).toLongLong(), q.value(1).toString(), dataOra(q.value(2)),
-                                     dataOra(q.value(3)), q.value(4).toString(), q.value(5).toInt(),
-                                     q.value(6).toString()};
+            // Not one another program's editor holds, as the planner shows it.
+            if (q.value(7).isNull() || !MarcaTrattenutaAltrove(q.value(7).toString()))
+                elenco << RisultatoCerca{q.value(0).toLongLong(), q.value(1).toString(), dataOra(q.value(2)),
+                                         dataOra(q.value(3)), q.value(4).toString(), q.value(5).toInt(),
+                                         q.value(6).toString()};
     // Newest first, sorted here: an ORDER BY would tempt SQLite to walk the
     // start's index over the whole table instead of the two ranges.
     std::sort(elenco.begin(), elenco.end(), [](const RisultatoCerca &x, const RisultatoCerca &y) {

@@ -35,7 +35,8 @@ public:
     // physician. True also when there was nothing to do.
     bool assicuraRisorsa(QString *errore = nullptr);
 
-    // The appointments of the resources that touch [da, a).
+    // The appointments of the resources that touch [da, a), but the new ones
+    // another running program's editor holds (core/archivi/RigheDaConfermare.h).
     QList<AppuntamentoPlanner> nelPeriodo(const QDateTime &da, const QDateTime &a, const QList<int> &idRisorse,
                                           QString *errore = nullptr) const;
     std::optional<AppuntamentoPlanner> leggi(qint64 idAppuntamento, QString *errore = nullptr) const;
@@ -48,11 +49,13 @@ public:
     bool sposta(const AppuntamentoPlanner &mostrato, const DestinazionePlanner &dove, QString *errore = nullptr,
                 bool *altrove = nullptr);
     // Deletes the appointment the same way; errore then holds
-    // MessaggioEliminazioneAltrove.
+    // MessaggioEliminazioneAltrove. A new one another running program's
+    // editor holds is refused the same way, errore saying where.
     bool elimina(const AppuntamentoPlanner &mostrato, QString *errore = nullptr, bool *altrove = nullptr);
 
     // The appointments whose name begins with the text (any case), newest
-    // first; those whose resource no longer exists are left out.
+    // first; those whose resource no longer exists are left out, and so are
+    // those another running program's editor holds.
     QList<RisultatoCerca> cerca(const QString &inizioNome, QString *errore = nullptr) const;
 
     bool risorsaHaAppuntamenti(int idRisorsa, QString *errore = nullptr) const;

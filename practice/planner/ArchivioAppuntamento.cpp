@@ -1,7 +1,9 @@
 #include "practice/planner/ArchivioAppuntamento.h"
 #include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/archivi/Transazione.h"
+#include "platform/Orologio.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,7 +78,10 @@ QList<QPair<QString, QVariant>> valoriAppuntamentoDaScrivere(const Appuntamento 
             {QStringLiteral("IDPaziente"), a.IDPaziente},
             {QStringLiteral("Flash"), a.Flash ? 1 : 0},
             {QStringLiteral("Promemoria"), a.Promemoria ? 1 : 0},
-            {QStringLiteral("AvvertiInData"), dataOraArchivioAppuntamento(a.AvvertiInData)}};
+            {QStringLiteral("AvvertiInData"), dataOraArchivioAppuntamento(a.AvvertiInData)},
+            // Confirmed: a new appointment is no longer one the editor may
+            // give up.
+            {QLatin1String(kColonnaDaConfermare), QVariant(QMetaType::fromType<QString>())}};
 }
 
 // The editor's row is named as its data: "Impossibile salvare i dati
@@ -100,7 +105,8 @@ const QStringList &ColonneAppuntamento()
         QStringLiteral("Inizio"),     QStringLiteral("Fine"),       QStringLiteral("Titolo"),
         QStringLiteral("Testo"),      QStringLiteral("IDRisorsa"),  QStringLiteral("IDMedico"),
         QStringLiteral("IDTipoAppuntamento"), QStringLiteral("IDPaziente"), QStringLiteral("Flash"),
-        QStringLiteral("Promemoria"), QStringLiteral("AvvertiInData"), QStringLiteral("AvvertiInDataPosposta")};
+        QStringLiteral("Promemoria"), QStringLiteral("AvvertiInData"), QStringLiteral("AvvertiInDataPosposta"),
+        QLatin1String(kColonnaDaConfermare)};
     return colonne;
 }
 
@@ -142,9 +148,12 @@ bool ArchivioAppuntamento::Inserisci(Appuntamento *a, RigaLetta *letta, QString 
         return false;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO Appuntamenti (Inizio, Fine, Titolo, Testo, IDRisorsa, IDMedico, IDTipoAppuntamento,"
-                             " IDPaziente, Flash, Promemoria, AvvertiInData) VALUES (:inizio, :fine, :titolo, :testo,"
-                             " :risorsa, :medico, :tipo, :paziente, :flash, :promemoria, :avverti)"));
+                             " IDPaziente, Flash, Promemoria, AvvertiInData, %1) VALUES (:inizio, :fine, :titolo, :testo,"
+                             " :risorsa, :medico, :tipo, :paziente, :flash, :promemoria, :avverti, :marca)")
+                  .arg(QLatin1String(kColonnaDaConfermare)));
     vincola(q, *a);
+    // Not confirmed until the editor is: no other program shows it meanwhile.
+    q.bindValue(QStringLiteral(":marca"), MarcaDaConfermare(Adesso()));
     QString causa;
     if (!QueryEseguita(q, &causa))
         return t.fallisci(causa, errore);
@@ -193,8 +202,15 @@ bool ArchivioAppuntamento::Elimina(const RigaLetta &letta, bool *altrove, QStrin
 {
     *altrove = false;
     Transazione t(m_db);
-    if (!t.inizia(errore))
+    if (!t.iniziaScrittura(errore))
         return false;
+    bool trattenuto = false;
+    if (!AppuntamentoTrattenuto(m_db, letta.chiave.toLongLong(), t, &trattenuto, errore))
+        return false;
+    if (trattenuto) {
+        *altrove = true;
+        return false;
+    }
     if (!t.cancellaRiga(letta, errore)) {
         *altrove = t.modificataAltrove();
         if (*altrove && errore) {
@@ -323,4 +339,87 @@ AvvisoPrima LeggiAvvisoPrima(const QDateTime &inizio, const QDateTime &avvertiIn
         avviso.quantita = int(minuti / 1440);
     }
     return avviso;
+}
+
+// ---- New appointments never confirmed -------------------------------------------
+
+QString MessaggioAppuntamentoTrattenuto(const Postazione &chi)
+{
+    return QStringLiteral("Impossibile eliminare l'appuntamento: è in compilazione in questo momento %1. Nulla è stato "
+                          "eliminato: l'appuntamento va prima confermato o annullato %2.")
+        .arg(DoveTrattenuta(chi), LaDoveTrattenuta(chi));
+}
+
+bool AppuntamentoTrattenuto(const QSqlDatabase &db, qint64 idAppuntamento, Transazione &t, bool *trattenuto,
+                            QString *errore)
+{
+    Postazione chi;
+    QString motivo;
+    if (!RigaTrattenutaAltrove(db, kTabellaAppuntamenti, kChiaveAppuntamenti, idAppuntamento, trattenuto, &chi, &motivo))
+        return t.fallisci(motivo, errore);
+    if (*trattenuto) {
+        t.fallisci(QString(), nullptr);
+        if (errore)
+            *errore = MessaggioAppuntamentoTrattenuto(chi);
+    }
+    return true;
+}
+
+namespace {
+// A new appointment holds nothing while nobody has typed a name, a note or
+// chosen a patient: its slot alone is what the editor wrote at opening.
+bool appuntamentoVuoto(const QSqlDatabase &db, qint64 id, bool *vuoto, QString *errore)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM Appuntamenti WHERE IDAppuntamento = ? AND TRIM(COALESCE(Titolo, '')) = ''"
+                             " AND TRIM(COALESCE(Testo, '')) = '' AND COALESCE(IDPaziente, -1) <= 0"));
+    q.addBindValue(id);
+    if (!QueryEseguita(q, errore))
+        return false;
+    *vuoto = q.next();
+    return true;
+}
+
+// "15/03/2024 11:00-11:30 (Studio 1)": the slot the user will look for.
+QString descriviAppuntamento(const QSqlDatabase &db, qint64 id)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT a.Inizio, a.Fine, r.Nome FROM Appuntamenti a LEFT JOIN RisorseAppuntamenti r"
+                             " ON r.IDRisorsa = a.IDRisorsa WHERE a.IDAppuntamento = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QString();
+    const QDateTime inizio = LeggiDataOraSql(q.value(0));
+    const QDateTime fine = LeggiDataOraSql(q.value(1));
+    if (!inizio.isValid())
+        return QString();
+    QString testo = QStringLiteral("- ") + inizio.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    if (fine.isValid())
+        testo += QLatin1Char('-') + fine.toString(fine.date() == inizio.date() ? QStringLiteral("HH:mm")
+                                                                              : QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString risorsa = q.value(2).toString().trimmed();
+    if (!risorsa.isEmpty())
+        testo += QStringLiteral(" (") + risorsa + QLatin1Char(')');
+    return testo;
+}
+} // namespace
+
+RigheDaConfermare AppuntamentiDaConfermare()
+{
+    RigheDaConfermare tipo;
+    tipo.tabella = kTabellaAppuntamenti;
+    tipo.colonnaChiave = kChiaveAppuntamenti;
+    tipo.vuota = &appuntamentoVuoto;
+    tipo.descrizione = &descriviAppuntamento;
+    tipo.unaRimossa = QStringLiteral(
+        "È stato rimosso dal planner un nuovo appuntamento mai confermato: era stato aperto da un programma che non è "
+        "più in esecuzione, e i dati inseriti non erano stati registrati.");
+    tipo.piuRimosse = QStringLiteral(
+        "Sono stati rimossi dal planner %1 nuovi appuntamenti mai confermati: erano stati aperti da programmi che non "
+        "sono più in esecuzione, e i dati inseriti non erano stati registrati.");
+    tipo.nonRimosse = QStringLiteral(
+        "Impossibile rimuovere i nuovi appuntamenti rimasti senza conferma: restano nel planner senza dati.");
+    return tipo;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/archivi/RigaLetta.h"
+#include "core/archivi/RigheDaConfermare.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <utility>
 
 class QSqlQuery;
+class Transazione;
 
 // One row of Appuntamenti as the appointment editor reads and writes it.
 struct Appuntamento {
@@ -30,7 +32,8 @@ struct Appuntamento {
 // An entry of the editor's fixed lists: id and the text shown.
 using VoceElenco = std::pair<int, QString>;
 
-// Every column of Appuntamenti but its key. The editor, the planner and the
+// Every column of Appuntamenti but its key (the mark of a new appointment
+// not yet confirmed among them, core/archivi/RigheDaConfermare.h). The editor, the planner and the
 // reminders keep a row they read whole (RigaLetta), so that what they write
 // back later finds any change another workstation made to it meanwhile.
 const QStringList &ColonneAppuntamento();
@@ -53,7 +56,8 @@ public:
     // *trovato false when no row has that id (deleted meanwhile). letta
     // receives the row as read, for the check on saving.
     bool Leggi(qint64 id, Appuntamento *appuntamento, RigaLetta *letta, bool *trovato, QString *errore = nullptr) const;
-    // Writes a new row, gives it its id and reads it back into letta.
+    // Writes a new row, marked as not yet confirmed until Salva writes it,
+    // gives it its id and reads it back into letta.
     bool Inserisci(Appuntamento *appuntamento, RigaLetta *letta, QString *errore = nullptr) const;
     // Writes the appointment over the row read as letta, only while the row
     // still holds what was read: a row another workstation changed or
@@ -61,7 +65,9 @@ public:
     // MessaggioModificaAltrove. Afterwards letta is the row as now stored.
     bool Salva(const Appuntamento &appuntamento, RigaLetta *letta, bool *altrove, QString *errore = nullptr) const;
     // Deletes the row read as letta, the same way; errore then holds
-    // MessaggioEliminazioneAltrove, naming the appointment.
+    // MessaggioEliminazioneAltrove, naming the appointment. Never a new one
+    // another running program's editor holds: *altrove true and errore
+    // saying where.
     bool Elimina(const RigaLetta &letta, bool *altrove, QString *errore = nullptr) const;
 
     // The physician associated with a resource; *trovata false when the
@@ -77,6 +83,21 @@ public:
 private:
     QSqlDatabase m_db;
 };
+
+// ---- New appointments never confirmed -------------------------------------------
+
+// "Impossibile eliminare l'appuntamento: è in compilazione in questo momento
+// su un'altra postazione (...)...".
+QString MessaggioAppuntamentoTrattenuto(const Postazione &chi);
+// The check of a deletion, inside its write transaction t: whether another
+// running program's editor holds the appointment (a new one being typed
+// there). When it does, t is rolled back and errore says where.
+bool AppuntamentoTrattenuto(const QSqlDatabase &db, qint64 idAppuntamento, Transazione &t, bool *trattenuto,
+                            QString *errore);
+// The appointments as a kind of row a start-up tidies: a new one whose
+// editor was never confirmed goes when its program no longer runs and
+// nothing was typed into it (no name, note or patient).
+RigheDaConfermare AppuntamentiDaConfermare();
 
 // ---- Arithmetic of the editor ---------------------------------------------------
 

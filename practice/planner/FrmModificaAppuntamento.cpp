@@ -212,6 +212,18 @@ void TfrmModificaAppuntamento::ImpostaControlli()
             m_impostazione = false;
             return;
         }
+        // A new appointment still being typed in another program is that
+        // editor's: what it would save here would be lost there, or the
+        // other way round.
+        Postazione chi;
+        if (MarcaTrattenutaAltrove(m_letta.valore(QLatin1String(kColonnaDaConfermare)).toString(), &chi)) {
+            MessaggioDlg(QStringLiteral("Impossibile aprire l'appuntamento: è in compilazione in questo momento %1. "
+                                        "Potrà essere aperto dopo che sarà stato confermato o annullato %2.")
+                             .arg(DoveTrattenuta(chi), LaDoveTrattenuta(chi)),
+                         mtWarning, mbOK, 0);
+            m_impostazione = false;
+            return;
+        }
         // A patient no longer in the archive shows the name stored with the
         // appointment, typed as free text.
         const QString nominativo = m_archivio.NominativoPaziente(m_valori.IDPaziente);

@@ -1,4 +1,5 @@
 #include "practice/planner/TabellePlanner.h"
+#include "core/archivi/RigheDaConfermare.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -39,11 +40,22 @@ bool creaIndici(QSqlDatabase &db, QString *errore)
         }
     return true;
 }
+// A new appointment is written as its editor opens, so that its slot is
+// taken, and carries a mark until the editor is confirmed: no other program
+// shows or deletes it meanwhile, and one left behind by a program that ended
+// with the editor open is found at start-up. Appointments already stored
+// are confirmed: NULL.
+bool aggiungiMarcaAppuntamentiDaConfermare(QSqlDatabase &db, QString *errore)
+{
+    return AggiungiColonnaDaConfermare(db, QStringLiteral("Appuntamenti"), QStringLiteral("AppuntamentiDaConfermare"),
+                                       errore);
+}
 } // namespace
 
 QList<Migrazione> TabellePlanner()
 {
     return {
         {19, {}, &creaIndici},
+        {kPassoAppuntamentiDaConfermare, {}, &aggiungiMarcaAppuntamentiDaConfermare},
     };
 }

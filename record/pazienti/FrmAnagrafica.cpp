@@ -1,4 +1,5 @@
 #include "record/pazienti/FrmAnagrafica.h"
+#include "core/archivi/RigheDaConfermare.h"
 #include "core/finestre/NonDisponibile.h"
 #include "core/configurazione/StampantiPerTipo.h"
 #include "record/pazienti/AperturaFoto.h"
@@ -547,6 +548,16 @@ void TfrmAnagrafica::btAziendaClick()
     scelta.CampoID = QStringLiteral("IDAzienda");
     scelta.CampoDescrizione = QStringLiteral("RagioneSociale");
     scelta.TitoloColonna = QStringLiteral("Azienda");
+    // A new company whose editor is open in another program is not offered:
+    // it is that editor's until it is confirmed or given up.
+    CondizioneRigheLibere libere;
+    QString errore;
+    if (!RigheLibere(scelta.Connessione, QStringLiteral("Aziende"), QStringLiteral("IDAzienda"), QString(), &libere,
+                     &errore)) {
+        MessaggioDlg(QStringLiteral("Impossibile leggere l'elenco delle aziende:\n%1").arg(errore), mtError, mbOK, 0);
+        return;
+    }
+    scelta.Filtro = libere.testoConChiavi;
     scelta.ID = m_idAzienda;
     scelta.ImpostaCaratteristiche();
     scelta.resize(qMax(scelta.width(), 350), scelta.height());

@@ -18,8 +18,10 @@ bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString 
 {
     if (modificataAltrove)
         *modificataAltrove = false;
+    // Under the write lock from the first read: what is checked below is
+    // what the deletion finds.
     Transazione t(db);
-    if (!t.inizia(errore))
+    if (!t.iniziaScrittura(errore))
         return false;
     const auto fallito = [&](const QSqlError &e) { return t.fallisci(e.text(), errore); };
 
@@ -63,8 +65,13 @@ bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString 
 
     // Every row of his goes, his own last and only while still as just
     // read: nothing written in between is lost.
-    if (!EliminaRighePaziente(db, paziente.IDPaziente, t, errore, &letta))
+    bool trattenuto = false;
+    if (!EliminaRighePaziente(db, paziente.IDPaziente, t, errore, &letta, &trattenuto)) {
+        // His registry is open in another program: said as it is.
+        if (trattenuto && modificataAltrove)
+            *modificataAltrove = true;
         return t.modificataAltrove() ? rifiutata() : false;
+    }
     return t.conferma(errore);
 }
 

@@ -21,8 +21,9 @@ struct PazienteMostrato {
 // appointments, diary, problems, remote history: every table declared as
 // holding patient rows), all or none, and only while his row still reads as the list showed it: a patient another
 // workstation changed or deleted since is left alone, *modificataAltrove
-// true and errore naming him. False with the archive's message in errore
-// when it fails.
+// true and errore naming him. So is a new patient whose registry another
+// running program has open: errore then says where. False with the
+// archive's message in errore when it fails.
 bool EliminaPaziente(QSqlDatabase db, const PazienteMostrato &paziente, QString *errore = nullptr,
                      bool *modificataAltrove = nullptr);
 

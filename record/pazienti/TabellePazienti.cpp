@@ -16,22 +16,7 @@ namespace {
 // missing, as every change of an existing table.
 bool aggiungiMarcaPazientiDaConfermare(QSqlDatabase &db, QString *errore)
 {
-    const QString colonna = QLatin1String(kColonnaPazienteDaConfermare);
-    QSqlQuery q(db);
-    if (db.record(QStringLiteral("Anagrafica")).indexOf(colonna) < 0
-        && !q.exec(QStringLiteral("ALTER TABLE Anagrafica ADD COLUMN %1 TEXT").arg(colonna))) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    // Start-up looks for the few marked rows among all the workers.
-    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AnagraficaDaConfermare ON Anagrafica (%1) WHERE %1 IS NOT NULL")
-                    .arg(colonna))) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    return true;
+    return AggiungiColonnaDaConfermare(db, QStringLiteral("Anagrafica"), QStringLiteral("AnagraficaDaConfermare"), errore);
 }
 
 // Added only where it is missing, as every change of an existing table.
@@ -133,6 +118,9 @@ QList<Migrazione> TabellePazienti()
 void RegistraRighePazienteAnagrafica()
 {
     RegistraAnagraficaPazienti(QStringLiteral("Anagrafica"));
+    // A new worker's row left behind by a program that ended with his
+    // registry open goes at the next start.
+    RegistraRigheDaConfermare(QStringLiteral("pazienti"), PazientiDaConfermare());
     RegistraTabellaPaziente(QStringLiteral("AnagraficaTelefono"));
     RegistraTabellaPaziente(QStringLiteral("Foto"));
     RegistraTabellaPaziente(QStringLiteral("Appuntamenti"));

@@ -1,4 +1,5 @@
 #include "AltraPostazione.h"
+#include "core/archivi/DatiStile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,4 +39,42 @@ bool AltraPostazione::esegui(const QString &sql)
 QSqlDatabase AltraPostazione::connessione() const
 {
     return QSqlDatabase::database(m_nome, false);
+}
+
+AltroProgramma::AltroProgramma()
+    : m_dati(std::make_unique<TfrmDatiStile>())
+{
+    m_dati->ApriConnessioni();
+}
+
+AltroProgramma::~AltroProgramma()
+{
+    termina();
+}
+
+bool AltroProgramma::aperto() const
+{
+    return m_dati->Connesso();
+}
+
+QString AltroProgramma::errore() const
+{
+    return m_dati->ultimoErrore();
+}
+
+void AltroProgramma::termina()
+{
+    if (m_dati->Connesso())
+        m_dati->ChiudiConnessioni();
+}
+
+ComeAltroProgramma::ComeAltroProgramma(AltroProgramma &altro)
+    : m_prima(frmDatiStile)
+{
+    frmDatiStile = &altro.dati();
+}
+
+ComeAltroProgramma::~ComeAltroProgramma()
+{
+    frmDatiStile = m_prima;
 }

@@ -14,6 +14,8 @@
 #include "core/configurazione/Config.h"
 #include "core/finestre/FrmPrincipale.h"
 #include "record/pazienti/TabellePazienti.h"
+#include "practice/aziende/TabelleAziende.h"
+#include "practice/planner/TabellePlanner.h"
 #include "practice/fatture/Fatture.h"
 #include "practice/fatture/TabelleFatture.h"
 #include "platform/Messaggi.h"
@@ -130,7 +132,8 @@ private slots:
     void periodicitaRiparate();
     void periodicitaAdOgniApertura_data();
     void periodicitaAdOgniApertura();
-    void pazientiDaConfermare();
+    void righeDaConfermare_data();
+    void righeDaConfermare();
     void primaDataUltimaVisita();
     void bolloDelleFattureAggiornate();
     void archivioAggiornatoNonCambia();
@@ -235,6 +238,8 @@ void TestAggiornamento::colonneETipi_data()
         {"Aziende", "CodiceFiscale", "TEXT"},
         {"Visite", "Peso", "REAL"},
         {"Anagrafica", "DaConfermare", "TEXT"},
+        {"Aziende", "DaConfermare", "TEXT"},
+        {"Appuntamenti", "DaConfermare", "TEXT"},
     };
     for (const char *archivio : {"nuovo", "aggiornato"})
         for (const QStringList &a : attesi)
@@ -342,12 +347,30 @@ void TestAggiornamento::periodicitaAdOgniApertura()
     QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM PeriodicitaEsami")).toInt(), 9);
 }
 
-// An archive of the version before the mark of new patients not yet
-// confirmed: the column comes, NULL for every patient already stored (all
-// of them confirmed), with its index; nothing else changes.
-void TestAggiornamento::pazientiDaConfermare()
+// An archive of the version before the mark of new rows not yet confirmed
+// (workers, then companies and appointments): the column comes, NULL for
+// every row already stored (all of them confirmed), with its index; nothing
+// else changes.
+void TestAggiornamento::righeDaConfermare_data()
 {
-    const int passo = kPassoPazientiDaConfermare;
+    QTest::addColumn<int>("passo");
+    QTest::addColumn<QString>("tabella");
+    QTest::addColumn<QString>("indice");
+    QTest::addColumn<QString>("riga");  // a row as the version before wrote it
+    QTest::newRow("lavoratori") << kPassoPazientiDaConfermare << "Anagrafica" << "AnagraficaDaConfermare"
+                                << "INSERT INTO Anagrafica (Cognome, Nome) VALUES ('Zanetti', 'Ugo'), ('', '')";
+    QTest::newRow("aziende") << kPassoAziendeDaConfermare << "Aziende" << "AziendeDaConfermare"
+                             << "INSERT INTO Aziende (RagioneSociale) VALUES ('Rossi S.p.A.'), (NULL)";
+    QTest::newRow("appuntamenti") << kPassoAppuntamentiDaConfermare << "Appuntamenti" << "AppuntamentiDaConfermare"
+                                  << "INSERT INTO Appuntamenti (Titolo, IDRisorsa) VALUES ('Rossi Mario', 1), (NULL, 1)";
+}
+
+void TestAggiornamento::righeDaConfermare()
+{
+    QFETCH(int, passo);
+    QFETCH(QString, tabella);
+    QFETCH(QString, indice);
+    QFETCH(QString, riga);
     AmbienteTest amb;
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/archivio.mdb");
@@ -356,21 +379,25 @@ void TestAggiornamento::pazientiDaConfermare()
     QSqlDatabase db = c.db();
     QSqlQuery q(db);
     // The file as the version before wrote it.
-    for (const QString &sql : {QStringLiteral("DROP INDEX AnagraficaDaConfermare"),
-                               QStringLiteral("ALTER TABLE Anagrafica DROP COLUMN DaConfermare"),
-                               QStringLiteral("PRAGMA user_version = %1").arg(passo - 1),
-                               QStringLiteral("INSERT INTO Anagrafica (Cognome, Nome) VALUES ('Zanetti', 'Ugo'), ('', '')")})
+    for (const QString &sql : {QStringLiteral("DROP INDEX %1").arg(indice),
+                               QStringLiteral("ALTER TABLE %1 DROP COLUMN DaConfermare").arg(tabella),
+                               QStringLiteral("PRAGMA user_version = %1").arg(passo - 1), riga})
         QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1Char('\n') + q.lastError().text()));
-    QCOMPARE(tipoColonna(db, QStringLiteral("Anagrafica"), QStringLiteral("DaConfermare")), QString());
-    const QStringList prima = colonna(db, QStringLiteral("SELECT IDPaziente || '|' || IFNULL(Cognome, '') FROM Anagrafica"));
+    QCOMPARE(tipoColonna(db, tabella, QStringLiteral("DaConfermare")), QString());
+    const QString righe = QStringLiteral("SELECT rowid || '|' || quote(%1) FROM %2")
+                              .arg(tabella == QLatin1String("Aziende") ? QStringLiteral("RagioneSociale")
+                                   : tabella == QLatin1String("Anagrafica") ? QStringLiteral("Cognome")
+                                                                            : QStringLiteral("Titolo"),
+                                   tabella);
+    const QStringList prima = colonna(db, righe);
 
     QString errore;
     QVERIFY2(AggiornaStruttura(db, TipoArchivio::CartellaClinica, &errore), qPrintable(errore));
     QCOMPARE(valore(db, QStringLiteral("PRAGMA user_version")).toInt(), VersioneSchema(TipoArchivio::CartellaClinica));
-    QCOMPARE(tipoColonna(db, QStringLiteral("Anagrafica"), QStringLiteral("DaConfermare")), QStringLiteral("TEXT"));
-    QCOMPARE(colonna(db, QStringLiteral("SELECT IDPaziente || '|' || IFNULL(Cognome, '') FROM Anagrafica")), prima);
-    QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE DaConfermare IS NOT NULL")).toInt(), 0);
-    QCOMPARE(colonna(db, QStringLiteral("SELECT name FROM pragma_index_info('AnagraficaDaConfermare')")),
+    QCOMPARE(tipoColonna(db, tabella, QStringLiteral("DaConfermare")), QStringLiteral("TEXT"));
+    QCOMPARE(colonna(db, righe), prima);
+    QCOMPARE(valore(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DaConfermare IS NOT NULL").arg(tabella)).toInt(), 0);
+    QCOMPARE(colonna(db, QStringLiteral("SELECT name FROM pragma_index_info('%1')").arg(indice)),
              QStringList{QStringLiteral("DaConfermare")});
     QCOMPARE(valore(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }

@@ -10,6 +10,8 @@
 #include "practice/aziende/FrmAziende.h"
 #include "practice/aziende/FrmModificaAzienda.h"
 #include "AltraPostazione.h"
+#include "core/archivi/RigheDaConfermare.h"
+#include "platform/Orologio.h"
 #include "AmbienteTest.h"
 #include "ControlloLarghezze.h"
 #include "DialoghiModali.h"
@@ -80,6 +82,7 @@ private slots:
     void scritteSuUnAltraPostazione();
     void nuovaConFiltro();
     void nuovaAbbandonata();
+    void nuovaInCompilazioneSuUnAltroProgramma();
     void datiAnagraficiConDoppioClic();
     void stampaInPdf();
     void dallaFinestraPrincipale();
@@ -405,6 +408,94 @@ void TestFrmAziende::nuovaAbbandonata()
     QCOMPARE(elenco(f), kAziendeInserite);
     QCOMPARE(corrente(f), QStringLiteral("Èdil Costruzioni"));
     QVERIFY(messaggi.mostrati().isEmpty());
+}
+
+// Two copies of the program on one archive: A adds a company while B keeps
+// "Archivio Aziende" open. B neither lists A's blank row nor deletes it,
+// however the deletion is asked; A confirms, and B's list shows the company
+// at its next look at the archive. A company A gives up goes; one A's
+// program leaves behind when it dies is shown again, and the next start
+// removes it.
+void TestFrmAziende::nuovaInCompilazioneSuUnAltroProgramma()
+{
+    MessaggiScriptati messaggi;
+    AltroProgramma a;
+    QVERIFY2(a.aperto(), qPrintable(a.errore()));
+    const auto nuovaInA = [&a] {
+        ComeAltroProgramma comeA(a);
+        auto editor = std::make_unique<TfrmModificaAzienda>();
+        editor->InModifica = false;
+        editor->show();
+        return editor;
+    };
+    auto editor = nuovaInA();
+    // On A's screen, not among B's windows.
+    editor->hide();
+    const int id = editor->IDAzienda;
+    QVERIFY(id > 0);
+    QVERIFY(valore(QStringLiteral("SELECT DaConfermare FROM Aziende WHERE IDAzienda = %1").arg(id))
+                .toString()
+                .endsWith(QStringLiteral(" #") + a.dati().IdPresenza()));
+
+    TfrmAziende f;
+    f.show();
+    OsservatoreArchivio::istanza().controlla();
+    // The blank row would sort first and be under the cursor at opening.
+    QCOMPARE(elenco(f), kAziendeInserite);
+    QCOMPARE(corrente(f), kAziendeInserite.first());
+    QTest::keyClicks(f.txtCerca, QStringLiteral(" "));
+    QCOMPARE(elenco(f), kAziendeInserite);
+
+    RigaLetta riga;
+    QList<TelefonoAzienda> telefoni;
+    bool trovata = false;
+    QString errore;
+    QVERIFY2(LeggiAzienda(db(), id, &riga, &telefoni, &trovata, &errore) && trovata, qPrintable(errore));
+    bool altrove = false;
+    QVERIFY(!EliminaAzienda(db(), riga, &errore, &altrove));
+    QVERIFY(altrove);
+    QCOMPARE(errore, QStringLiteral("Impossibile eliminare l'azienda: la sua scheda è aperta in questo momento in un'altra "
+                                    "copia del programma avviata su questo computer (utente \"%1\"). Nulla è stato "
+                                    "eliminato: la scheda va prima confermata o annullata in quell'altra copia del "
+                                    "programma.")
+                         .arg(UtenteDelSistema()));
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Aziende WHERE IDAzienda = %1 AND DaConfermare IS NOT NULL").arg(id)), 1);
+
+    {
+        ComeAltroProgramma comeA(a);
+        editor->show();
+        QTest::keyClicks(editor->DBRagioneSociale, QStringLiteral("Bianchi Srl"));
+        QTest::keyClicks(editor->DBPIVA, QStringLiteral("09876543210"));
+        QTest::mouseClick(editor->btConferma, Qt::LeftButton);
+        QVERIFY2(editor->Salvata(), qPrintable(messaggi.testi().join('|')));
+    }
+    QCOMPARE(valore(QStringLiteral("SELECT RagioneSociale || '|' || (DaConfermare IS NULL) FROM Aziende WHERE IDAzienda = %1")
+                        .arg(id))
+                 .toString(),
+             QStringLiteral("Bianchi Srl|1"));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(elenco(f), QStringList{"Bianchi Srl"} + kAziendeInserite);
+
+    int abbandonata = 0;
+    {
+        auto data = nuovaInA();
+        abbandonata = data->IDAzienda;
+        ComeAltroProgramma comeA(a);
+        QTest::mouseClick(data->btAnnulla, Qt::LeftButton);
+    }
+    QVERIFY(abbandonata > id);
+    QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM Aziende WHERE IDAzienda = %1").arg(abbandonata)), 0);
+
+    auto rimasta = nuovaInA();
+    rimasta->hide();
+    const int idRimasta = rimasta->IDAzienda;
+    a.termina();
+    QTest::keyClick(f.txtCerca, Qt::Key_Backspace);
+    QCOMPARE(elenco(f).size(), kAziendeInserite.size() + 2);
+    QList<qint64> tolte;
+    QVERIFY2(RimuoviRigheNonConfermate(db(), AziendeDaConfermare(), Adesso(), &tolte, &errore), qPrintable(errore));
+    QCOMPARE(tolte, QList<qint64>{idRimasta});
+    QVERIFY2(messaggi.mostrati().isEmpty(), qPrintable(messaggi.testi().join('|')));
 }
 
 void TestFrmAziende::datiAnagraficiConDoppioClic()

@@ -11,6 +11,9 @@
 #include "practice/planner/AperturaPlanner.h"
 #include "practice/planner/Appuntamenti.h"
 #include "practice/planner/FrmPlannerSettings.h"
+#include "practice/planner/FrmModificaAppuntamento.h"
+#include "core/archivi/RigheDaConfermare.h"
+#include "core/archivi/Postazioni.h"
 #include "practice/planner/VistaPlanner.h"
 #include "practice/CollegamentiStudio.h"
 #include "AltraPostazione.h"
@@ -18,6 +21,8 @@
 #include "DialoghiModali.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -29,6 +34,8 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <optional>
 
 // "Gestione Appuntamenti" on a real archive: the first opening, the view
 // state kept in the ini, the resources shown, what it reads, the editor
@@ -57,6 +64,7 @@ private slots:
     void eliminaChiedeConferma();
     void eliminaCambiatoAltrove();
     void mostraCioCheScriveUnAltraPostazione();
+    void nuovoInCompilazioneSuUnAltroProgramma();
     void lampeggianoSoloIFlash();
     void ricaricaDaiPromemoria();
     void impostazioniRiapplicate();
@@ -528,6 +536,106 @@ void TestFrmPlanner::mostraCioCheScriveUnAltraPostazione()
     QCOMPARE(f.vista()->appuntamenti().size(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(f.vista()->appuntamenti().size(), 2);
+}
+
+// Two copies of the program on one archive: A books Monday 10:00 while B's
+// planner is open on that week. B does not show the slot being typed, so
+// it neither opens, moves nor deletes it (a double click there asks for a
+// new appointment of its own), its search does not find it, and a deletion
+// asked all the same is refused; A confirms, and B's planner shows the
+// appointment at its next look. A slot A gives up goes; one A's program
+// leaves behind when it dies is removed at the next start.
+void TestFrmPlanner::nuovoInCompilazioneSuUnAltroProgramma()
+{
+    esegui("INSERT INTO RisorseAppuntamenti (IDRisorsa, Nome) VALUES (10, 'Studio A')");
+    AltroProgramma a;
+    QVERIFY2(a.aperto(), qPrintable(a.errore()));
+    const auto nuovoInA = [&a](QTime ora) {
+        ComeAltroProgramma comeA(a);
+        RichiestaAppuntamento r;
+        r.idRisorsa = 10;
+        r.inizio = QDateTime(QDate(2027, 3, 15), ora);
+        r.fine = r.inizio.addSecs(30 * 60);
+        return std::make_unique<TfrmModificaAppuntamento>(r, a.dati().cnCartellaClinica());
+    };
+    auto editor = nuovoInA(QTime(10, 0));
+    QVERIFY(editor->Aperto());
+    const qint64 id = editor->IDAppuntamento();
+    QVERIFY(riga(id).value("DaConfermare").toString().endsWith(QStringLiteral(" #") + a.dati().IdPresenza()));
+
+    TfrmPlanner f;
+    f.show();
+    dimensiona(f, QSize(856, 42 + 21 * 20 + 20));
+    OsservatoreArchivio::istanza().controlla();
+    QVERIFY(f.vista()->appuntamenti().isEmpty());
+    const QPointF punto = f.vista()->modello().rettangoloCella(0, 2).center();
+    mouse(f.vista(), QEvent::MouseButtonPress, punto, Qt::LeftButton, Qt::LeftButton);
+    mouse(f.vista(), QEvent::MouseButtonRelease, punto, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(f.vista()->selezionato(), qint64(0));
+    mouse(f.vista(), QEvent::MouseButtonDblClick, punto, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(m_richieste.size(), 1);
+    QCOMPARE(m_richieste.first().idAppuntamento, qint64(0));
+    QCOMPARE(m_richieste.first().inizio, QDateTime(QDate(2027, 3, 15), QTime(10, 0)));
+    QVERIFY(Appuntamenti(db()).cerca(QString()).isEmpty());
+
+    const std::optional<AppuntamentoPlanner> letto = Appuntamenti(db()).leggi(id);
+    QVERIFY(letto);
+    QString errore;
+    bool altrove = false;
+    QVERIFY(!Appuntamenti(db()).elimina(*letto, &errore, &altrove));
+    QVERIFY(altrove);
+    QCOMPARE(errore, QStringLiteral("Impossibile eliminare l'appuntamento: è in compilazione in questo momento in un'altra "
+                                    "copia del programma avviata su questo computer (utente \"%1\"). Nulla è stato "
+                                    "eliminato: l'appuntamento va prima confermato o annullato in quell'altra copia del "
+                                    "programma.")
+                         .arg(UtenteDelSistema()));
+    QVERIFY(!riga(id).isEmpty());
+    // Nor is it opened by its id (a search result, a reminder).
+    {
+        RichiestaAppuntamento esistente;
+        esistente.idAppuntamento = id;
+        TfrmModificaAppuntamento modifica(esistente, db());
+        QVERIFY(!modifica.Aperto());
+        QCOMPARE(m_msg->testi(), QStringList{QStringLiteral(
+                                     "Impossibile aprire l'appuntamento: è in compilazione in questo momento in un'altra "
+                                     "copia del programma avviata su questo computer (utente \"%1\"). Potrà essere "
+                                     "aperto dopo che sarà stato confermato o annullato in quell'altra copia del "
+                                     "programma.").arg(UtenteDelSistema())});
+        m_msg->svuota();
+    }
+    QVERIFY(!riga(id).isEmpty());
+
+    {
+        ComeAltroProgramma comeA(a);
+        editor->show();
+        editor->cbPazienteInArchivio->setChecked(false);
+        QTest::keyClicks(editor->bePaziente, QStringLiteral("Rossi Mario"));
+        QTest::mouseClick(editor->btConferma, Qt::LeftButton);
+        QVERIFY2(editor->Salvato, qPrintable(m_msg->testi().join('|')));
+    }
+    QVERIFY(riga(id).value("DaConfermare").isNull());
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(f.vista()->appuntamenti().size(), 1);
+    QCOMPARE(f.vista()->appuntamenti().first().titolo, QStringLiteral("Rossi Mario"));
+
+    qint64 abbandonato = 0;
+    {
+        auto dato = nuovoInA(QTime(11, 0));
+        abbandonato = dato->IDAppuntamento();
+        ComeAltroProgramma comeA(a);
+        dato->show();
+        QTest::mouseClick(dato->btAnnulla, Qt::LeftButton);
+    }
+    QVERIFY(abbandonato > id);
+    QVERIFY(riga(abbandonato).isEmpty());
+
+    auto rimasto = nuovoInA(QTime(12, 0));
+    const qint64 idRimasto = rimasto->IDAppuntamento();
+    a.termina();
+    QList<qint64> tolte;
+    QVERIFY2(RimuoviRigheNonConfermate(db(), AppuntamentiDaConfermare(), Adesso(), &tolte, &errore), qPrintable(errore));
+    QCOMPARE(tolte, QList<qint64>{idRimasto});
+    QVERIFY2(m_msg->mostrati().isEmpty(), qPrintable(m_msg->testi().join('|')));
 }
 
 void TestFrmPlanner::lampeggianoSoloIFlash()

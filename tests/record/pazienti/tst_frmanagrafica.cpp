@@ -20,9 +20,14 @@
 #include "record/pazienti/AperturaFoto.h"
 #include "record/pazienti/FrmAnagrafica.h"
 #include "record/pazienti/FrmCodiceFiscale.h"
+#include "record/pazienti/FrmGestionePazienti.h"
+#include "core/archivi/OsservatoreArchivio.h"
+#include "core/archivi/Postazioni.h"
+#include "practice/aziende/Aziende.h"
 #include "record/pazienti/FrmTelefono.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
+#include "ArchivioPazienti.h"
 #include "DialoghiModali.h"
 
 #include <QApplication>
@@ -102,6 +107,8 @@ private slots:
     void modificataAltrove();
     void nuovoCompletatoAltrove();
     void secondaCopiaDelProgramma();
+    void registroApertoInUnAltroProgramma();
+    void aziendaInCompilazioneNonOfferta();
     void nuovoDallaSegretaria_data();
     void nuovoDallaSegretaria();
     void medicoCheNonEMedico_data();
@@ -725,6 +732,160 @@ void TestFrmAnagrafica::secondaCopiaDelProgramma()
     QCOMPARE(rimossi, 1);
     dopo.ChiudiConnessioni();
     QVERIFY(frmDatiStile->ApriConnessioni());
+}
+
+// Two copies of the program on one archive, as the trial had them:
+// workstation A registers a new worker while workstation B keeps "Gestione
+// Pazienti" open. B neither lists nor chooses A's blank row; deleting it
+// from B is refused and leaves A's registry whole; A confirms the worker,
+// and B's list shows him at its next look at the archive. A worker A gives
+// up goes.
+void TestFrmAnagrafica::registroApertoInUnAltroProgramma()
+{
+    AltroProgramma a;
+    QVERIFY2(a.aperto(), qPrintable(a.errore()));
+    std::unique_ptr<TfrmAnagrafica> registro;
+    {
+        ComeAltroProgramma comeA(a);
+        registro = apri(false);
+    }
+    // A's registry is on A's screen, not among B's windows (which B's
+    // deletion closes first).
+    registro->hide();
+    const int id = registro->IDPaziente;
+    QVERIFY(id > m_rossi);
+    QVERIFY(valore(QStringLiteral("SELECT DaConfermare FROM Anagrafica WHERE IDPaziente = %1").arg(id))
+                .toString()
+                .endsWith(QStringLiteral(" #") + a.dati().IdPresenza()));
+
+    TfrmGestionePazienti lista;
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    OsservatoreArchivio::istanza().controlla();
+    ModelloPazienti *m = lista.modello();
+    const auto mostrati = [m] {
+        m->LeggiTutto(nullptr);
+        QList<int> id;
+        for (int r = 0; r < m->rowCount(); ++r)
+            id << m->data(m->index(r, ModelloPazienti::colIDPaziente)).toInt();
+        return id;
+    };
+    // The blank row would sort first and be chosen at the list's opening.
+    QCOMPARE(mostrati(), QList<int>{m_rossi});
+    QCOMPARE(lista.IDPazienteSelezionato(), m_rossi);
+    QTest::keyClick(lista.GridPazienti, Qt::Key_End);
+    QTest::keyClick(lista.GridPazienti, Qt::Key_Home);
+    QCOMPARE(lista.IDPazienteSelezionato(), m_rossi);
+    // Read again when another workstation writes: still without him.
+    {
+        AltraPostazione altra(db());
+        QVERIFY2(altra.esegui("INSERT INTO Anagrafica (Cognome, Nome, IDMedico, TDP) VALUES ('Abate', 'Ugo', 1, 1)"),
+                 qPrintable(altra.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(NominativiElenco(m), (QStringList{"Rossi Mario", "Abate Ugo"}));
+    QVERIFY(!mostrati().contains(id));
+
+    // A list read while A's program could not be seen (its connections
+    // closed and opened again a moment later) shows the blank row: the
+    // user clicks it and "Elimina", and is told why it stays.
+    a.dati().ChiudiConnessioni();
+    lista.ImpostaFiltro();
+    QVERIFY2(a.dati().ApriConnessioni(), qPrintable(a.dati().ultimoErrore()));
+    const int riga = int(mostrati().indexOf(id));
+    QVERIFY(riga >= 0);
+    const QRect cella = lista.GridPazienti->visualRect(m->index(riga, ModelloPazienti::colNominativo));
+    QTest::mouseClick(lista.GridPazienti->viewport(), Qt::LeftButton, Qt::NoModifier, cella.center());
+    QCOMPARE(lista.IDPazienteSelezionato(), id);
+    m_msg->accoda(mrYes);
+    QTest::mouseClick(lista.SBDel, Qt::LeftButton);
+    const QString rifiuto = QStringLiteral(
+        "Impossibile eliminare il paziente: la sua scheda anagrafica è aperta in questo momento in un'altra copia del "
+        "programma avviata su questo computer (utente \"%1\"). Nulla è stato eliminato: la scheda va prima confermata "
+        "o annullata in quell'altra copia del programma.").arg(UtenteDelSistema());
+    QCOMPARE(m_msg->testi(), (QStringList{QStringLiteral("Vuoi eliminare il paziente selezionato?"), rifiuto}));
+    QCOMPARE(m_msg->mostrati().last().tipo, mtWarning);
+    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE IDPaziente = %1 AND DaConfermare LIKE '%#%2'")
+                        .arg(id)
+                        .arg(a.dati().IdPresenza()))
+                 .toInt(),
+             1);
+    // The list has read the archive again, without him.
+    QVERIFY(!mostrati().contains(id));
+
+    // A types the whole worker and confirms: nothing of it is refused.
+    m_msg->svuota();
+    {
+        ComeAltroProgramma comeA(a);
+        registro->show();
+        QTest::keyClicks(registro->DBNome, QStringLiteral("Zeno"));
+        QTest::keyClicks(registro->DBCognome, QStringLiteral("Èrcoli"));
+        registro->MEDataNascita->setText(QStringLiteral("01/02/1990"));
+        registro->DBCodiceFiscale->setText(QStringLiteral("RCLZNE90B01D704Q"));
+        registro->ScegliAzienda(m_azienda, QStringLiteral("Rossi S.p.A."));
+        registro->CBReparto->setCurrentIndex(registro->CBReparto->findText(QStringLiteral("Magazzino")));
+        registro->CBMansione->setCurrentIndex(registro->CBMansione->findText(QStringLiteral("Magazziniere")));
+        m_msg->accoda(mrNo);
+        QTest::mouseClick(registro->btConferma, Qt::LeftButton);
+        QVERIFY2(registro->Salvato(), qPrintable(m_msg->testi().join('|')));
+    }
+    QCOMPARE(valore(QStringLiteral("SELECT Cognome || '|' || IDMansione || '|' || (DaConfermare IS NULL) FROM Anagrafica"
+                                   " WHERE IDPaziente = %1").arg(id))
+                 .toString(),
+             QStringLiteral("Èrcoli|%1|1").arg(m_magazziniere));
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(NominativiElenco(m), (QStringList{"Rossi Mario", "Abate Ugo", "Èrcoli Zeno"}));
+
+    // A worker A gives up goes, as before.
+    int abbandonato = 0;
+    {
+        ComeAltroProgramma comeA(a);
+        auto altro = apri(false);
+        abbandonato = altro->IDPaziente;
+        QTest::mouseClick(altro->btAnnulla, Qt::LeftButton);
+    }
+    QVERIFY(abbandonato > id);
+    QCOMPARE(valore(QStringLiteral("SELECT COUNT(*) FROM Anagrafica WHERE IDPaziente = %1").arg(abbandonato)).toInt(), 0);
+    QVERIFY2(!m_msg->testi().join('|').contains(QStringLiteral("Impossibile")), qPrintable(m_msg->testi().join('|')));
+}
+
+// The registry's company picker offers no company another program's editor
+// holds, whatever that row already holds, and offers it once that program
+// is gone.
+void TestFrmAnagrafica::aziendaInCompilazioneNonOfferta()
+{
+    AltroProgramma a;
+    QVERIFY2(a.aperto(), qPrintable(a.errore()));
+    {
+        ComeAltroProgramma comeA(a);
+        QString errore;
+        int idAzienda = 0;
+        QVERIFY2(CreaAzienda(db(), &idAzienda, &errore), qPrintable(errore));
+        esegui(QStringLiteral("UPDATE Aziende SET RagioneSociale = 'Rossini Srl', ChiaveRagioneSociale = 'rossini srl'"
+                              " WHERE IDAzienda = %1").arg(idAzienda));
+    }
+    auto f = apri(true);
+    QStringList offerte;
+    const auto scegli = [&] {
+        offerte.clear();
+        QuandoModale([&](QWidget *w) {
+            auto *cerca = w->findChild<QLineEdit *>("txtCerca");
+            auto *griglia = w->findChild<QTableView *>();
+            QVERIFY(cerca && griglia);
+            QTest::keyClicks(cerca, QStringLiteral("ross"));
+            for (int r = 0; r < griglia->model()->rowCount(); ++r)
+                offerte << griglia->model()->index(r, 0).data().toString();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QTest::mouseClick(f->btAzienda, Qt::LeftButton);
+    };
+    scegli();
+    QCOMPARE(offerte, QStringList{"Rossi S.p.A."});
+    a.termina();
+    scegli();
+    QCOMPARE(offerte, (QStringList{"Rossi S.p.A.", "Rossini Srl"}));
+    QVERIFY(m_msg->mostrati().isEmpty());
+    f->btAnnullaClick();
 }
 
 // The secretary registers a worker: he gets a physician of the practice
