@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -19,14 +20,16 @@ namespace {
 FornitoreFileDialog *g_fornitoreDialogoFile = nullptr;
 QHash<int, QString> g_ultimaCartellaPerScopo;
 
-// The column of the dialog's detailed list that dates the files.
+// The columns of the dialog's detailed list that size and date the files.
+constexpr int kColonnaDimensioneFile = 1;
 constexpr int kColonnaDataFile = 3;
 const QString kFormatoDataFile = QStringLiteral("dd/MM/yyyy HH:mm");
 
-// Qt's dialog dates its files in the machine's own locale (English, on a
-// machine set up so) however the program speaks: here they read as every
-// other date of the program does, day first. Sorting stays the file
-// model's, by the dates themselves.
+// Qt's dialog sizes and dates its files in the machine's own locale
+// (English, on a machine set up so) however the program speaks: here they
+// read as every other date and number of the program do, day first and
+// with the decimal comma. Sorting stays the file model's, by the sizes and
+// dates themselves.
 class DateFileItaliane final : public QIdentityProxyModel
 {
 public:
@@ -34,17 +37,25 @@ public:
 
     QVariant data(const QModelIndex &indice, int ruolo) const override
     {
-        if (ruolo == Qt::DisplayRole && indice.column() == kColonnaDataFile)
-            if (const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel()))
-                return file->lastModified(mapToSource(indice)).toString(kFormatoDataFile);
+        const auto *file = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (ruolo != Qt::DisplayRole || !file)
+            return QIdentityProxyModel::data(indice, ruolo);
+        const QModelIndex origine = mapToSource(indice);
+        if (indice.column() == kColonnaDataFile)
+            return file->lastModified(origine).toString(kFormatoDataFile);
+        // Folders have no size of their own.
+        if (indice.column() == kColonnaDimensioneFile && !file->isDir(origine))
+            return QLocale(QLocale::Italian, QLocale::Italy)
+                .formattedDataSize(file->size(origine), 1, QLocale::DataSizeTraditionalFormat);
         return QIdentityProxyModel::data(indice, ruolo);
     }
 };
 
-// Makes the column of the dates wide enough for a whole one: Qt sizes it
-// for a short American date, and the width it remembers from the last
-// dialog may be narrower still. The dialog itself widens, within the
-// screen, so that the column is in view. Done when the dialog shows, its
+// Makes the column of the dates wide enough for a whole one, and the others
+// for their titles: Qt sizes them for a short American date and English
+// titles, and the widths it remembers from the last dialog may be
+// narrower still. The dialog itself widens, within the screen, so that
+// the columns are in view. Done when the dialog shows, its
 // widgets and their remembered state in place.
 class ColonnaDateIntera final : public QObject
 {
@@ -79,9 +90,11 @@ private:
         const int larghezzaData =
             elenco->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opzione, QSize(), elenco).width();
         QHeaderView *intestazione = elenco->header();
-        const int necessaria = qMax(larghezzaData, intestazione->sectionSizeHint(kColonnaDataFile));
-        if (intestazione->sectionSize(kColonnaDataFile) < necessaria)
-            intestazione->resizeSection(kColonnaDataFile, necessaria);
+        for (int i = 1; i < intestazione->count(); ++i) {
+            const int necessaria = qMax(i == kColonnaDataFile ? larghezzaData : 0, intestazione->sectionSizeHint(i));
+            if (intestazione->sectionSize(i) < necessaria)
+                intestazione->resizeSection(i, necessaria);
+        }
         int colonne = 0;
         for (int i = 0; i < intestazione->count(); ++i)
             if (!intestazione->isSectionHidden(i))

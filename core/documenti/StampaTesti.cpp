@@ -28,6 +28,15 @@ struct Decisione {
     QString testo;
 };
 
+// The placeholders a fill leaves empty whatever the archive holds: the
+// header's mark (the header goes elsewhere) and the "testo 1" fields.
+bool vuotoDiProposito(const QString &tag)
+{
+    QString nome = tag.toLower();
+    nome.remove(QChar(0x00AB)).remove(QChar(0x00BB));
+    return nome == QLatin1String("intestazione") || nome.contains(QLatin1String("testo 1"));
+}
+
 // Line breaks as typed or computed (CR, CR LF) all become paragraph breaks.
 QString normalizzaRighe(QString testo)
 {
@@ -165,14 +174,17 @@ bool StampaDocumento(const QString &file, bool riempi)
     }
     if (riempi) {
         FillFields(&doc, nullptr, false);
-        // Printed at once, with nobody to ask: what only a user could say
-        // is a line to write on by hand, never the placeholder's name on
-        // the patient's copy. What the program fills is already there,
-        // empty where the archive holds nothing.
+        // Printed at once, with nobody to ask: what the archive does not
+        // hold (an address never entered, a birthplace unknown) and what
+        // only a user could say is a line to write on by hand on the
+        // paper, never the placeholder's name on the patient's copy. The
+        // header's mark and the "testo 1" fields are empty on purpose.
         QList<ValoreCampo> daCompilare;
-        for (const CampoTrovato &campo : TrovaCampi(&doc))
-            if (!campo.riempito)
+        for (const CampoTrovato &campo : TrovaCampi(&doc)) {
+            const bool vuoto = campo.lunghezza == 1 && doc.characterAt(campo.posizione) == QChar::ObjectReplacementCharacter;
+            if (!campo.riempito || (vuoto && !vuotoDiProposito(campo.tag)))
                 daCompilare.append({campo, kDaCompilareAMano});
+        }
         if (!daCompilare.isEmpty())
             RiempiCampi(&doc, daCompilare);
     }

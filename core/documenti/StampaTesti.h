@@ -36,8 +36,9 @@ void FillFields(QTextDocument *doc, QList<TCampoNonStandard> *lista, bool raccog
 // Loads a template and prints it on the current printer, the job named
 // after the file; with riempi the standard fields are filled first. A file
 // that cannot be loaded shows "Impossbile trovare il documento " + its path
-// and nothing is printed; a placeholder nobody filled is printed as a line
-// to write on by hand. True when the pages went to the printer.
+// and nothing is printed. On that paper a placeholder nobody filled, or
+// that the archive holds no value for, is a line to write on by hand. True
+// when the pages went to the printer.
 bool StampaDocumento(const QString &file, bool riempi);
 // StampaDocumento with the standard fields filled.
 bool StampaTesto(const QString &file);

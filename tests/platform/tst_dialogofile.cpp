@@ -28,15 +28,16 @@ QModelIndex rigaDelFile(const QAbstractItemModel *modello, const QModelIndex &ca
 }
 } // namespace
 
-// The files' dates read as the program's do and whole, in view: also when
-// the user narrowed the column in the dialog before, which Qt remembers.
+// The files' dates and sizes read as the program's do, the dates whole and
+// in view, the columns' titles whole: also when the user narrowed the
+// column in the dialog before, which Qt remembers.
 void TestDialogoFile::dateDelRipristino()
 {
     AmbienteTest ambiente;  // the dialog's remembered state goes into its home
     LocalizzaComponenti();
     const QString cartella = ambiente.radice() + QStringLiteral("/Backup");
     const QString nome = QStringLiteral("Backup_2025_12_14.zip");
-    QVERIFY(ScriviFile(cartella + QLatin1Char('/') + nome, "PK"));
+    QVERIFY(ScriviFile(cartella + QLatin1Char('/') + nome, QByteArray(2621440 + 104858, 'x')));
     {
         QFile file(cartella + QLatin1Char('/') + nome);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -49,7 +50,8 @@ void TestDialogoFile::dateDelRipristino()
     richiesta.cartellaDeveEsistere = true;
 
     for (const char *volta : {"la prima volta", "dopo che l'utente ha stretto la colonna"}) {
-        QString testo, titolo;
+        QString testo, titolo, dimensione;
+        QStringList titoliTagliati;
         int larghezza = 0, necessaria = 0;
         bool inVista = false;
         QuandoModale([&](QWidget *w) {
@@ -63,12 +65,16 @@ void TestDialogoFile::dateDelRipristino()
             const QModelIndex data = riga.siblingAtColumn(3);
             testo = data.data().toString();
             titolo = modello->headerData(3, Qt::Horizontal).toString();
+            dimensione = riga.siblingAtColumn(1).data().toString();
             // What the cell needs to show its text whole.
             QStyleOptionViewItem opzione;
             opzione.initFrom(elenco);
             opzione.font = elenco->font();
             necessaria = elenco->itemDelegate()->sizeHint(opzione, data).width();
             QHeaderView *intestazione = elenco->header();
+            for (int i = 1; i < intestazione->count(); ++i)
+                if (intestazione->sectionSize(i) < intestazione->sectionSizeHint(i))
+                    titoliTagliati << modello->headerData(i, Qt::Horizontal).toString();
             larghezza = intestazione->sectionSize(3);
             inVista = intestazione->sectionViewportPosition(3) >= 0
                    && intestazione->sectionViewportPosition(3) + larghezza <= elenco->viewport()->width();
@@ -79,6 +85,8 @@ void TestDialogoFile::dateDelRipristino()
         QCOMPARE(ScegliFile(richiesta), QString());
         QCOMPARE(testo, QStringLiteral("14/12/2025 10:17"));
         QCOMPARE(titolo, QStringLiteral("Data di modifica"));
+        QCOMPARE(dimensione, QStringLiteral("2,6 MB"));
+        QCOMPARE(titoliTagliati, QStringList());
         QVERIFY2(larghezza >= necessaria, qPrintable(QStringLiteral("%1: %2 < %3").arg(volta).arg(larghezza).arg(necessaria)));
         QVERIFY2(inVista, volta);
     }

@@ -609,10 +609,9 @@ void TestRiempimento::stampaModuloPrivacy()
     QTextDocument modello;
     PreparaDocumento(&modello);
     QTextCursor c(&modello);
-    scrivi(c, "Consenso per «il/la» «sig/sig.ra» «cognome paziente» del «data» per «Finalita»,"
-              " medico in «indirizzo medico»");
-    // A physician who never entered the surgery's address: the program
-    // fills it, with nothing.
+    scrivi(c, "«intestazione»Consenso per «il/la» «sig/sig.ra» «cognome paziente» del «data» per «Finalita»,"
+              " medico in «indirizzo medico»«testo 1»");
+    // A physician who never entered the surgery's address.
     esegui("UPDATE Medici SET Indirizzo = NULL, Numero = NULL");
     QVERIFY(frmDatiStile->SelezionaMedico(5));
     const QString percorso = PercorsoModuloPrivacy();
@@ -649,11 +648,12 @@ void TestRiempimento::stampaModuloPrivacy()
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
     const QString testo = QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    // Nobody is asked at a direct print: what only the user could say is a
-    // line to write on, never a placeholder's name.
-    QVERIFY2(testo.endsWith(QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per ____________________,"
-                                           " medico in")),
-             qPrintable(testo));
+    // Nobody is asked at a direct print: what nobody could fill, and what
+    // the archive holds nothing for, is a line to write on by hand on the
+    // paper, never a placeholder's name.
+    // The header's mark and a "testo 1" field are nothing on the paper.
+    QCOMPARE(testo, QStringLiteral("Consenso per la Sig.ra Bianchi del 12/12/2026 per ____________________,"
+                                   " medico in ____________________"));
     QVERIFY2(!testo.contains(QChar(0x00AB)), qPrintable(testo));
     // The job is named after the file.
     p.start(QStringLiteral("pdfinfo"), {pdf});
