@@ -471,6 +471,7 @@ int main(int argc, char *argv[])
         }
         OsservatoreArchivio::istanza().controlla();
         const quint64 annunciPrima = OsservatoreArchivio::istanza().cambiamenti();
+        const int lettePrima = f->Letture();
         QSqlQuery q(altra);
         const QStringList scritture{
             // Another worker's value, then an outcome and a visit of his.
@@ -498,6 +499,12 @@ int main(int argc, char *argv[])
         }
         if (riuscito && OsservatoreArchivio::istanza().cambiamenti() - annunciPrima != quint64(estranee.size())) {
             std::fprintf(stderr, "l'osservatore non ha visto ogni scrittura dell'altra postazione\n");
+            riuscito = false;
+        }
+        // What those writes touch is nothing the window shows.
+        if (riuscito && f->Letture() != lettePrima) {
+            std::fprintf(stderr, "l'elenco è stato riletto %d volte per scritture che non lo riguardano\n",
+                         f->Letture() - lettePrima);
             riuscito = false;
         }
         // The other workstation changes the value of one of the big
