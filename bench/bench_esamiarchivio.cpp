@@ -1,8 +1,12 @@
 // How fast the "Esami" window answers on a large archive: opening it on a
 // worker with thousands of outcomes (every summary computed), changing its
 // filter, and "Apri" + "Conferma" of an unchanged outcome until the list is
-// back on its row. Beside them, the time sqlite3 itself takes for the list
-// query, to tell the database's share from the window's.
+// back on its row; then, with another workstation writing on a connection
+// of its own, how long the window holds the program at each look of the
+// archive's observer that finds a commit: writes that touch nothing the
+// window shows (other workers' outcomes and visits, deadlines), and an edit
+// of one of the big worker's values. Beside them, the time sqlite3 itself
+// takes for the list query, to tell the database's share from the window's.
 //
 // Builds a temporary archive of many workers with 50 outcomes each over five
 // visits, plus one worker with 5,000 outcomes over 250 visits: 60% single
@@ -19,6 +23,7 @@
 #include "Riepilogo.h"
 #include "core/archivi/Archivio.h"
 #include "core/archivi/DatiStile.h"
+#include "core/archivi/OsservatoreArchivio.h"
 #include "core/avvio/Globali.h"
 #include "core/pazienti/PazienteCorrente.h"
 #include "record/esiti/AperturaEsiti.h"
@@ -30,6 +35,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -44,6 +50,8 @@ namespace {
 const double kObiettivoAperturaMs = 250.0;
 const double kObiettivoFiltroMs = 150.0;
 const double kObiettivoApriMs = 100.0;
+const double kObiettivoEstraneeMs = 30.0;
+const double kObiettivoModificaAltroveMs = 100.0;
 const int kRipetizioni = 7;
 const int kEsitiPerLavoratore = 50;
 const int kVisitePerLavoratore = 5;
@@ -450,6 +458,84 @@ int main(int argc, char *argv[])
             break;
         }
     }
+    // Another workstation writing all the while: each look of the observer
+    // that finds its commit, with the window open on the big worker.
+    QList<double> estranee, modificaAltrove;
+    {
+        QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altra-postazione"));
+        altra.setDatabaseName(PercorsoArchivio(ambiente.archivi(), TipoArchivio::CartellaClinica));
+        altra.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!altra.open()) {
+            std::fprintf(stderr, "seconda connessione non aperta: %s\n", qPrintable(altra.lastError().text()));
+            riuscito = false;
+        }
+        OsservatoreArchivio::istanza().controlla();
+        const quint64 annunciPrima = OsservatoreArchivio::istanza().cambiamenti();
+        const int lettePrima = f->Letture();
+        QSqlQuery q(altra);
+        const QStringList scritture{
+            // Another worker's value, then an outcome and a visit of his.
+            QStringLiteral("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = ValoreNumerico + 1 WHERE IDEsitoLab ="
+                           " (SELECT MIN(L.IDEsitoLab) FROM \"Esiti Laboratorio\" AS L JOIN \"Esiti Generici\" AS EG"
+                           " ON EG.IDEsitoGen = L.IDEsitoGen WHERE EG.IDPaziente = 1)"),
+            QStringLiteral("INSERT INTO \"Esiti Generici\" (IDRichiesta, CodicePrestazione, IDPaziente, IDVisita)"
+                           " SELECT 0, CodicePrestazione, IDPaziente, IDVisita FROM \"Esiti Generici\" WHERE IDPaziente = 2"
+                           " LIMIT 1"),
+            QStringLiteral("INSERT INTO Visite (IDPaziente, DataVisita) VALUES (3, '2026-06-15')"),
+            QStringLiteral("INSERT INTO Scadenze (IDPaziente, Data, Descrizione) VALUES (%1, '2027-01-10',"
+                           " 'Visita periodica')").arg(grande),
+        };
+        for (int r = 0; riuscito && r < kRipetizioni * 2; ++r) {
+            if (!q.exec(scritture.at(r % scritture.size()))) {
+                std::fprintf(stderr, "scrittura non riuscita: %s\n", qPrintable(q.lastError().text()));
+                riuscito = false;
+                break;
+            }
+            QElapsedTimer t;
+            t.start();
+            OsservatoreArchivio::istanza().controlla();
+            QApplication::processEvents();
+            estranee << t.nsecsElapsed() / 1e6;
+        }
+        if (riuscito && OsservatoreArchivio::istanza().cambiamenti() - annunciPrima != quint64(estranee.size())) {
+            std::fprintf(stderr, "l'osservatore non ha visto ogni scrittura dell'altra postazione\n");
+            riuscito = false;
+        }
+        // What those writes touch is nothing the window shows.
+        if (riuscito && f->Letture() != lettePrima) {
+            std::fprintf(stderr, "l'elenco è stato riletto %d volte per scritture che non lo riguardano\n",
+                         f->Letture() - lettePrima);
+            riuscito = false;
+        }
+        // The other workstation changes the value of one of the big
+        // worker's outcomes: its row shows it.
+        for (int r = 0; riuscito && scelto > 0 && r < kRipetizioni; ++r) {
+            const double valore = 500.5 + r;
+            q.prepare(QStringLiteral("UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = ? WHERE IDEsitoGen = ?"));
+            q.addBindValue(valore);
+            q.addBindValue(scelto);
+            if (!q.exec()) {
+                std::fprintf(stderr, "scrittura non riuscita: %s\n", qPrintable(q.lastError().text()));
+                riuscito = false;
+                break;
+            }
+            QElapsedTimer t;
+            t.start();
+            OsservatoreArchivio::istanza().controlla();
+            QApplication::processEvents();
+            modificaAltrove << t.nsecsElapsed() / 1e6;
+            const QTreeWidgetItem *voce = f->tvEsiti->currentItem();
+            const QString atteso = QLocale(QLocale::Italian).toString(valore, 'f', 1);
+            if (!voce || !voce->text(TfrmRichiesteAccertamenti::colEsito).startsWith(atteso)) {
+                std::fprintf(stderr, "la riga dell'esito %lld non mostra il valore scritto altrove (%s)\n", scelto,
+                             voce ? qPrintable(voce->text(TfrmRichiesteAccertamenti::colEsito)) : "nessuna riga");
+                riuscito = false;
+            }
+        }
+        q = QSqlQuery();
+        altra.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("altra-postazione"));
     delete f;
 
     std::printf("Lista del lavoratore grande: %d righe (Laboratorio: %d)\n", righe, righeLab);
@@ -465,11 +551,20 @@ int main(int argc, char *argv[])
                        Formatta("< %.0f ms", kObiettivoApriMs), false);
     } else
         stampa("\"Apri\" + \"Conferma\" senza modifiche, di nuovo sulla riga", msApri, kObiettivoApriMs);
+    const double msEstranee = mediana(estranee);
+    const double msModificaAltrove = mediana(modificaAltrove);
+    stampa("Scrittura estranea di un'altra postazione: blocco per controllo", msEstranee, kObiettivoEstraneeMs);
+    if (!estranee.isEmpty())
+        std::printf("  (il peggiore: %.1f ms)\n", *std::max_element(estranee.cbegin(), estranee.cend()));
+    stampa("Valore dell'esito cambiato da un'altra postazione, mostrato", msModificaAltrove,
+           kObiettivoModificaAltroveMs);
     std::printf("sqlite3 (.timer on), query della lista per il lavoratore grande: %s\n",
                 qPrintable(tempoSqlite(ambiente.archivi(), grande)));
 
     RegistraEditorEsito({});
     const bool raggiunti = msApertura < kObiettivoAperturaMs && msFiltro < kObiettivoFiltroMs
-                        && !apri.isEmpty() && msApri < kObiettivoApriMs;
+                        && !apri.isEmpty() && msApri < kObiettivoApriMs && !estranee.isEmpty()
+                        && msEstranee < kObiettivoEstraneeMs && !modificaAltrove.isEmpty()
+                        && msModificaAltrove < kObiettivoModificaAltroveMs;
     return !riuscito ? 2 : raggiunti ? 0 : 1;
 }

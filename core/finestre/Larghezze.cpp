@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -40,6 +41,24 @@ int ultimaVisibile(const QTableView *vista)
     }
     return -1;
 }
+
+// The options the table itself measures its cells with (a protected
+// member, reached through a class of our own derived from it).
+class OpzioniVistaLarghezze : public QTableView
+{
+public:
+    static QStyleOptionViewItem di(const QTableView *vista)
+    {
+        QStyleOptionViewItem opzione;
+        (vista->*(&OpzioniVistaLarghezze::initViewItemOption))(&opzione);
+        return opzione;
+    }
+};
+
+// Sizes the columns (AdattaColonne); crescendo: for rows read again, no
+// column narrower than its rows measured before, and a column the user sized
+// kept as he left it.
+void adattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne, bool crescendo);
 
 // A column of free text whose longest rows show only their start.
 struct ColonnaTagliata {
@@ -75,15 +94,19 @@ public:
         adatta();
     }
 
-    // The columns were sized on what the list held: when it held no row,
-    // they are sized again once the first rows arrive (a list opened empty
-    // whose first company or worker is written later), or they would keep
-    // the widths of the headers alone and cut every text.
+    // The columns were sized on the rows the list held then: a list read
+    // again (another workstation's rows arriving through the archive's
+    // observer, rows added) measures its rows once control is back in the
+    // event loop, and sizes its columns again when a text has grown beyond
+    // what they were sized for, were it opened empty, with the blank row
+    // another workstation's editor writes at once, or with a few short
+    // rows. Columns only grow there: rows that a search leaves out do not
+    // narrow them, and a column the user sized keeps his width.
     void ricorda(const QList<ColonnaAdattata> &colonne)
     {
         m_colonne = colonne;
+        ++m_misure;
         QAbstractItemModel *modello = m_vista->model();
-        m_vuota = modello && modello->rowCount() == 0;
         if (modello == m_modello)
             return;
         if (m_modello)
@@ -91,28 +114,126 @@ public:
         m_modello = modello;
         if (!modello)
             return;
-        connect(modello, &QAbstractItemModel::rowsInserted, this, &ColonnaElasticaLarghezze::primeRighe);
-        connect(modello, &QAbstractItemModel::modelReset, this, &ColonnaElasticaLarghezze::primeRighe);
-        connect(modello, &QAbstractItemModel::layoutChanged, this, &ColonnaElasticaLarghezze::primeRighe);
+        connect(modello, &QAbstractItemModel::rowsInserted, this, &ColonnaElasticaLarghezze::righeCambiate);
+        connect(modello, &QAbstractItemModel::modelReset, this, &ColonnaElasticaLarghezze::righeCambiate);
+        connect(modello, &QAbstractItemModel::layoutChanged, this, &ColonnaElasticaLarghezze::righeCambiate);
     }
 
     // Looked at once control is back in the event loop, and not at all when
     // this object is gone by then: a model that resets as its view is being
     // destroyed (a QTableWidget's own) must not reach the view half-undone.
-    void primeRighe()
+    // A window that sizes its columns itself after its rows changed has
+    // measured them already.
+    void righeCambiate()
     {
-        if (!m_vuota || m_inAttesa)
+        if (m_inAttesa)
             return;
         m_inAttesa = true;
+        const quint64 misure = m_misure;
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, misure] {
                 m_inAttesa = false;
-                if (m_vuota && m_modello && m_vista->model() == m_modello && m_modello->rowCount() > 0)
-                    AdattaColonne(m_vista, m_colonne);
+                if (misure == m_misure && m_modello && m_vista->model() == m_modello && m_modello->rowCount() > 0
+                    && testiCresciuti())
+                    adattaColonne(m_vista, m_colonne, true);
             },
             Qt::QueuedConnection);
     }
+
+    // A column sized here whose rows now ask for more than it was sized for.
+    bool testiCresciuti()
+    {
+        for (int colonna = 0; colonna < m_vista->model()->columnCount(); ++colonna) {
+            if (m_vista->isColumnHidden(colonna) || tenuta(colonna))
+                continue;
+            const ColonnaAdattata *opzioni = opzioniDi(m_colonne, colonna);
+            if (opzioni && opzioni->testoPiuLargo)
+                continue;
+            const auto misurata = interi.constFind(colonna);
+            if (misurata == interi.cend() || misuraRighe(colonna, *misurata) > *misurata)
+                return true;
+        }
+        return false;
+    }
+
+    // What the rows the table measures (QTableView::sizeHintForColumn: the
+    // ones in view and around them, as many as its header's precision) ask
+    // of the column, as the table measures them; with fino, the first width
+    // above it is enough. A list read again shows mostly the same texts,
+    // and laying out a text costs far more than finding it measured: a cell
+    // drawn by the plain delegate from its text alone is measured once per
+    // text.
+    int misuraRighe(int colonna, int fino = -1)
+    {
+        const QAbstractItemModel *modello = m_vista->model();
+        const int righe = modello->rowCount(m_vista->rootIndex());
+        const int precisione = m_vista->horizontalHeader()->resizeContentsPrecision();
+        int da = 0;
+        int a = righe;
+        if (precisione >= 0 && righe > precisione) {
+            const int prima = qMax(0, m_vista->rowAt(0));
+            const int ultima = m_vista->isVisible() ? m_vista->rowAt(m_vista->viewport()->height()) : -1;
+            const int inVista = ultima < 0 ? 0 : ultima - prima + 1;
+            const int quante = precisione == 0 ? inVista : qMax(precisione, inVista);
+            if (quante > 0) {
+                da = qBound(0, prima - (quante - inVista) / 2, righe - quante);
+                a = da + quante;
+            }
+        }
+        if (m_vista->font() != m_carattere || m_vista->style() != m_stile) {
+            m_misurati.clear();
+            m_carattere = m_vista->font();
+            m_stile = m_vista->style();
+        }
+        QHash<QString, TestoMisurato> &misurati = m_misurati[colonna];
+        const QStyleOptionViewItem opzione = OpzioniVistaLarghezze::di(m_vista);
+        const int griglia = m_vista->showGrid() ? 1 : 0;
+        int larghezza = 0;
+        for (int riga = da; riga < a; ++riga) {
+            if (m_vista->isRowHidden(riga))
+                continue;
+            const QModelIndex indice = modello->index(riga, colonna, m_vista->rootIndex());
+            QAbstractItemDelegate *delegato = m_vista->itemDelegateForIndex(indice);
+            if (!delegato)
+                continue;
+            const bool soloTesto = delegato->metaObject() == &QStyledItemDelegate::staticMetaObject
+                                   && !indice.data(Qt::DecorationRole).isValid() && !indice.data(Qt::FontRole).isValid()
+                                   && !indice.data(Qt::CheckStateRole).isValid();
+            int cella = 0;
+            if (soloTesto) {
+                const QVariant valore = indice.data(Qt::DisplayRole);
+                const QString testo = valore.toString();
+                // The type too: a date and its text read alike, and the
+                // delegate writes them differently.
+                const auto trovata = misurati.constFind(testo);
+                if (trovata != misurati.cend() && trovata->tipo == valore.typeId()) {
+                    cella = trovata->larghezza;
+                } else {
+                    cella = delegato->sizeHint(opzione, indice).width() + griglia;
+                    misurati.insert(testo, {valore.typeId(), cella});
+                }
+            } else {
+                cella = delegato->sizeHint(opzione, indice).width() + griglia;
+            }
+            larghezza = qMax(larghezza, cella);
+            if (fino >= 0 && larghezza > fino)
+                break;
+        }
+        return larghezza;
+    }
+
+    // A column the user has sized since it was last sized here.
+    bool tenuta(int colonna) const
+    {
+        const auto data = impostate.constFind(colonna);
+        return colonna != m_colonna && data != impostate.cend()
+               && m_vista->horizontalHeader()->sectionSize(colonna) != *data;
+    }
+
+    // The widths last given here, and the widest rows measured, by column.
+    QHash<int, int> impostate;
+    QHash<int, int> interi;
 
     void adatta()
     {
@@ -148,10 +269,12 @@ public:
             occupate += t->impostata;
             if (intestazione->sectionSize(t->colonna) != t->impostata)
                 intestazione->resizeSection(t->colonna, t->impostata);
+            impostate.insert(t->colonna, t->impostata);
         }
         const int larghezza = qMax(m_minima, spazio - occupate);
         if (intestazione->sectionSize(m_colonna) != larghezza)
             intestazione->resizeSection(m_colonna, larghezza);
+        impostate.insert(m_colonna, larghezza);
     }
 
 protected:
@@ -170,7 +293,14 @@ private:
     QList<ColonnaTagliata> m_tagliate;
     QList<ColonnaAdattata> m_colonne;
     QPointer<QAbstractItemModel> m_modello;
-    bool m_vuota = false;
+    struct TestoMisurato {
+        int tipo = 0;
+        int larghezza = 0;
+    };
+    QHash<int, QHash<QString, TestoMisurato>> m_misurati;
+    QFont m_carattere;
+    const QStyle *m_stile = nullptr;
+    quint64 m_misure = 0;
     bool m_inAttesa = false;
 };
 
@@ -211,12 +341,27 @@ int LarghezzaCampo(const QLineEdit *campo, const QString &testo)
 
 void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
 {
+    adattaColonne(vista, colonne, false);
+}
+
+namespace {
+
+void adattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne, bool crescendo)
+{
     const QAbstractItemModel *modello = vista->model();
     if (!modello)
         return;
     vista->ensurePolished();
     QHeaderView *intestazione = vista->horizontalHeader();
     intestazione->ensurePolished();
+    auto *elastica = static_cast<ColonnaElasticaLarghezze *>(
+        vista->findChild<QObject *>(QLatin1String(ColonnaElasticaLarghezze::kNome), Qt::FindDirectChildrenOnly));
+    if (!elastica)
+        elastica = new ColonnaElasticaLarghezze(vista);
+    const QHash<int, int> misurate = crescendo ? elastica->interi : QHash<int, int>();
+    if (!crescendo)
+        elastica->impostate.clear();
+    elastica->interi.clear();
 
     bool elasticaIndicata = false;
     for (const ColonnaAdattata &c : colonne)
@@ -240,22 +385,30 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
         ColonnaAdattata predefinite;
         predefinite.colonna = colonna;
         const ColonnaAdattata &o = opzioni ? *opzioni : predefinite;
-        const bool elastica = elasticaIndicata ? o.elastica : colonna == ultima;
+        const bool laElastica = elasticaIndicata ? o.elastica : colonna == ultima;
+        if (crescendo && !laElastica && elastica->tenuta(colonna)) {
+            if (misurate.contains(colonna))
+                elastica->interi.insert(colonna, misurate.value(colonna));
+            totale += intestazione->sectionSize(colonna);
+            continue;
+        }
 
         // The table's own measure of its rows (the header's contents
-        // precision bounds how many), reached through the public base.
-        const QAbstractItemView *righe = vista;
-        int contenuto = !o.testoPiuLargo               ? righe->sizeHintForColumn(colonna)
+        // precision bounds how many).
+        int contenuto = !o.testoPiuLargo               ? elastica->misuraRighe(colonna)
                         : o.testoPiuLargo->isEmpty() ? 0
                                                      : LarghezzaCella(vista, *o.testoPiuLargo);
+        contenuto = qMax(contenuto, misurate.value(colonna, 0));
         const int intero = contenuto;
+        elastica->interi.insert(colonna, intero);
         if (o.caratteriMassimi > 0)
             contenuto = qMin(contenuto, margineCella + o.caratteriMassimi * carattereMedio);
         const int larghezza = qMax(qMax(contenuto, intestazione->sectionSizeHint(colonna)), o.larghezzaMinima);
 
         intestazione->setSectionResizeMode(colonna, QHeaderView::Interactive);
         intestazione->resizeSection(colonna, larghezza);
-        if (elastica) {
+        elastica->impostate.insert(colonna, larghezza);
+        if (laElastica) {
             colonnaElastica = colonna;
             minimaElastica = larghezza;
             interaElastica = intero;
@@ -264,10 +417,6 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
         }
         totale += larghezza;
     }
-    auto *elastica = static_cast<ColonnaElasticaLarghezze *>(
-        vista->findChild<QObject *>(QLatin1String(ColonnaElasticaLarghezze::kNome), Qt::FindDirectChildrenOnly));
-    if (!elastica)
-        elastica = new ColonnaElasticaLarghezze(vista);
     elastica->imposta(colonnaElastica, minimaElastica, interaElastica, tagliate);
     elastica->ricorda(colonne);
 
@@ -279,6 +428,8 @@ void AdattaColonne(QTableView *vista, const QList<ColonnaAdattata> &colonne)
     FaiSpazioAllaVista(vista, richiesta);
     elastica->adatta();
 }
+
+} // namespace
 
 namespace {
 

@@ -458,11 +458,14 @@ QString TestoPannelloScadenza(const ProssimaScadenza &prossima)
 {
     if (!prossima.trovata)
         return QStringLiteral(" Nessuna scadenza");
-    QString testo = QStringLiteral(" Prossima scadenza : ") + prossima.Descrizione;
-    // The cut counts the heading too, so that the panel keeps its width.
-    if (testo.size() > 40)
-        testo = testo.left(40) + QStringLiteral("...");
-    return testo + QStringLiteral(" (") + FormattaData(prossima.Data) + QLatin1Char(')');
+    QString descrizione = prossima.Descrizione;
+    descrizione.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : descrizione)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return QStringLiteral(" Prossima scadenza : ") + descrizione + QStringLiteral(" (") + FormattaData(prossima.Data)
+           + QLatin1Char(')');
 }
 
 QColor ColorePannelloScadenza(const ProssimaScadenza &prossima)

@@ -116,6 +116,8 @@ struct ProssimaScadenza {
 // warning or not.
 ProssimaScadenza LeggiProssimaScadenza(const QSqlDatabase &db, int idPaziente, const QDate &dal,
                                        QString *errore = nullptr);
-// The status panel's text and colour for it.
+// The status panel's text and colour for it. The description is whole, on
+// one line: the panel shortens it only where the status bar has no room
+// left, its date kept whole.
 QString TestoPannelloScadenza(const ProssimaScadenza &prossima);
 QColor ColorePannelloScadenza(const ProssimaScadenza &prossima);

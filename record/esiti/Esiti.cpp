@@ -1,4 +1,5 @@
 #include "record/esiti/Esiti.h"
+#include "core/archivi/ImprontaRighe.h"
 #include "core/archivi/QueryFallita.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
@@ -7,7 +8,9 @@
 #include "record/esiti/AperturaEsiti.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -17,6 +20,20 @@ QStringList VociFiltroCategorie()
     return {QStringLiteral("Tutti"), QStringLiteral("Laboratorio"), QStringLiteral("Strumentali"),
             QStringLiteral("Visite Spec."), QStringLiteral("Altri")};
 }
+
+namespace {
+
+// The mark of one outcome's rows (ImprontaEsiti): its own with its visit's
+// date (EG and V in the query that names it), its value rows and its media
+// rows.
+const char *const kSqlImprontaEsito =
+    "ocupra_impronta(EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione, EG.DataEsito, EG.IDVisita,"
+    " EG.EsitoNormale, EG.DataEsecuzione, V.DataVisita,"
+    " (SELECT ocupra_impronte(LI.IDEsitoLab, LI.CodicePrestazione, LI.ValoreNumerico, LI.IDValoreEnumerativo,"
+    " LI.ValoreAltro) FROM \"Esiti Laboratorio\" AS LI WHERE LI.IDEsitoGen = EG.IDEsitoGen),"
+    " (SELECT ocupra_impronte(MI.IDEsitoMM) FROM \"Esiti Multimediali\" AS MI WHERE MI.IDEsitoGen = EG.IDEsitoGen))";
+
+} // namespace
 
 bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, QList<RigaEsito> &righe,
                         QString *errore)
@@ -29,19 +46,21 @@ bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, Q
         QStringLiteral("SELECT V.DataVisita, EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione,"
                        " EG.DataEsito, EG.DataEsecuzione, EG.IDPaziente, EG.IDVisita, EG.EsitoNormale,"
                        " P.Descrizione, P.IDCategoria, C.DescrizioneBreve, P.TipoPrestazione, P.TipoValore, P.IDUDM,"
-                       " P.IDGruppoEnumerativo, L.ValoreNumerico, L.ValoreAltro, L.IDValoreEnumerativo"
-                       " FROM \"Esiti Generici\" AS EG"
-                       " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
-                       " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
-                       " LEFT JOIN Lookups.ListaCategoriePrestazioni AS C ON C.IDCategoria = P.IDCategoria"
-                       " LEFT JOIN \"Esiti Laboratorio\" AS L ON P.TipoPrestazione <> 'C' AND L.IDEsitoLab ="
-                       " (SELECT MIN(IDEsitoLab) FROM \"Esiti Laboratorio\" WHERE IDEsitoGen = EG.IDEsitoGen)"
-                       " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL AND (? = 0 OR P.IDCategoria = ?)"
-                       " ORDER BY EG.DataEsito IS NULL, EG.DataEsito DESC, EG.IDEsitoGen DESC");
+                       " P.IDGruppoEnumerativo, L.ValoreNumerico, L.ValoreAltro, L.IDValoreEnumerativo, ")
+        + QLatin1String(kSqlImprontaEsito)
+        + QStringLiteral(", EXISTS (SELECT 1 FROM \"Esiti Multimediali\" AS MM WHERE MM.IDEsitoGen = EG.IDEsitoGen)"
+                         " FROM \"Esiti Generici\" AS EG"
+                         " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
+                         " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
+                         " LEFT JOIN Lookups.ListaCategoriePrestazioni AS C ON C.IDCategoria = P.IDCategoria"
+                         " LEFT JOIN \"Esiti Laboratorio\" AS L ON P.TipoPrestazione <> 'C' AND L.IDEsitoLab ="
+                         " (SELECT MIN(IDEsitoLab) FROM \"Esiti Laboratorio\" WHERE IDEsitoGen = EG.IDEsitoGen)"
+                         " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL AND (? = 0 OR P.IDCategoria = ?)"
+                         " ORDER BY EG.DataEsito IS NULL, EG.DataEsito DESC, EG.IDEsitoGen DESC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return QueryFallita(q, errore);
+    if (!PreparaConImpronte(q, sql, errore))
+        return false;
     q.addBindValue(idPaziente);
     q.addBindValue(categoria);
     q.addBindValue(categoria);
@@ -69,6 +88,8 @@ bool LeggiEsitiGenerici(const QSqlDatabase &db, int idPaziente, int categoria, Q
         r.ValoreNumerico = q.value(17);
         r.ValoreAltro = q.value(18);
         r.IDValoreEnumerativo = q.value(19);
+        r.Impronta = q.value(20).toLongLong();
+        r.ConMultimedia = q.value(21).toInt() != 0;
         righe.append(r);
     }
     return true;
@@ -141,6 +162,189 @@ int CercaEsitoVis(const QList<TEsitoGenVis> &lista, qint64 idEsitoGen)
         if (lista.at(i).IDEsitoGen == idEsitoGen)
             return i;
     return -1;
+}
+
+namespace {
+
+// One row: the marks of what the summaries are read against, then of the
+// patient's listed outcomes' rows taken together. The exams' catalogue and
+// their ranges are taken whole, which costs less than finding the rows of
+// the exams the outcomes name: a change there, which is rare, reads the
+// list again.
+const char *const kSqlImprontaInsieme =
+    "SELECT (SELECT ocupra_impronta(Maschio, data_nascita) FROM Anagrafica WHERE IDPaziente = ?),"
+    " (SELECT ocupra_impronte(CodicePrestazione, Descrizione, IDCategoria, TipoPrestazione, TipoValore, IDUDM,"
+    " IDGruppoEnumerativo) FROM Prestazioni),"
+    " (SELECT ocupra_impronte(IDValore, CodicePrestazione, Sesso, IDClasseEta, EtaMin, EtaMax, TipoIntervallo,"
+    " ValoreMin, ValoreMax, IDValoreEnumerativo, ValoreAltro) FROM \"Valori di Riferimento\"),"
+    " (SELECT ocupra_impronte(IDCategoria, DescrizioneBreve) FROM Lookups.ListaCategoriePrestazioni),"
+    " (SELECT ocupra_impronte(IDUDM, Unita) FROM Lookups.ListaUDMLaboratorio),"
+    " (SELECT ocupra_impronte(IDGruppoEnumerativo, IDValoreEnumerativo, Descrizione)"
+    " FROM Lookups.ListaEnumerativiLaboratorio),"
+    " (SELECT ocupra_impronte(IDClasseEta, Descrizione) FROM Lookups.ListaClassiDiEtaValoriNormali),"
+    " (SELECT ocupra_impronte(EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione, EG.DataEsito,"
+    " EG.IDVisita, EG.EsitoNormale, EG.DataEsecuzione, V.DataVisita) FROM \"Esiti Generici\" AS EG"
+    " LEFT JOIN Visite AS V ON V.IDVisita = EG.IDVisita WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL),"
+    " (SELECT ocupra_impronte(L.IDEsitoLab, L.IDEsitoGen, L.CodicePrestazione, L.ValoreNumerico,"
+    " L.IDValoreEnumerativo, L.ValoreAltro) FROM \"Esiti Generici\" AS EG"
+    " JOIN \"Esiti Laboratorio\" AS L ON L.IDEsitoGen = EG.IDEsitoGen"
+    " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL),"
+    " (SELECT ocupra_impronte(M.IDEsitoMM, M.IDEsitoGen) FROM \"Esiti Generici\" AS EG"
+    " JOIN \"Esiti Multimediali\" AS M ON M.IDEsitoGen = EG.IDEsitoGen"
+    " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL)";
+constexpr int kColonneComuni = 7;
+constexpr int kColonneInsieme = 3;
+
+// One line per outcome the list may show, as LeggiEsitiGenerici reads it:
+// its mark and what tells whether a text report would change its summary.
+// An outcome the list leaves out (its visit or its exam gone) is left out
+// here too.
+const QString &sqlImprontaEsiti()
+{
+    static const QString sql = QStringLiteral("SELECT EG.IDEsitoGen, ") + QLatin1String(kSqlImprontaEsito)
+                               + QStringLiteral(", P.IDCategoria, EG.DataEsito, EG.EsitoNormale,"
+                                                " EXISTS (SELECT 1 FROM \"Esiti Multimediali\" AS MM"
+                                                " WHERE MM.IDEsitoGen = EG.IDEsitoGen)"
+                                                " FROM \"Esiti Generici\" AS EG"
+                                                " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
+                                                " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
+                                                " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL");
+    return sql;
+}
+
+// Whether a text report would change the outcome's summary (as
+// ImpostaEsitoVis reads it).
+bool refertoConta(int categoria, const QDate &dataEsito, bool normale, bool conMultimedia)
+{
+    return dataEsito.isValid() && !normale && categoria != catLaboratorio
+           && (categoria == catVisiteSpec || !conMultimedia);
+}
+
+// Whether the outcome has its text report, as the folder's last looks
+// allow to know without looking at its file.
+bool haReferto(const ImprontaEsiti &nuova, const ImprontaEsiti &precedente, qint64 id)
+{
+    const auto noto = precedente.referti.constFind(id);
+    if (nuova.cartellaFerma && noto != precedente.referti.cend())
+        return *noto;
+    return QFile::exists(QDir(CartellaRefertiTestuali())
+                             .filePath(QString::number(nuova.idPaziente) + QLatin1Char('_') + QString::number(id)
+                                       + QStringLiteral(".rvf")));
+}
+
+// Longer than the coarsest tick of a folder's time.
+constexpr qint64 kTickCartellaMs = 2500;
+
+void aggiungiSegno(QByteArray &segni, const QVariant &valore)
+{
+    if (valore.isNull())
+        segni += "-;";
+    else
+        segni += QByteArray::number(valore.toLongLong()) + ';';
+}
+
+} // namespace
+
+bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, bool perEsito,
+                        ImprontaEsiti &impronta, QString *errore)
+{
+    ImprontaEsiti nuova;
+    nuova.idPaziente = idPaziente;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!PreparaConImpronte(q, QString::fromLatin1(kSqlImprontaInsieme), errore))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        q.addBindValue(idPaziente);
+    if (!q.exec())
+        return QueryFallita(q, errore);
+    if (!q.next()) {
+        if (errore)
+            *errore = QStringLiteral("nessuna riga");
+        return false;
+    }
+    for (int c = 0; c < kColonneComuni; ++c)
+        aggiungiSegno(nuova.comune, q.value(c));
+    for (int c = kColonneComuni; c < kColonneComuni + kColonneInsieme; ++c)
+        aggiungiSegno(nuova.insieme, q.value(c));
+    q.finish();
+
+    static QElapsedTimer orologio;
+    if (!orologio.isValid())
+        orologio.start();
+    nuova.momento = orologio.elapsed();
+    const QFileInfo cartella(CartellaRefertiTestuali());
+    nuova.cartellaReferti = cartella.exists() ? cartella.lastModified() : QDateTime();
+    const bool stessoPaziente = precedente.letta && precedente.idPaziente == idPaziente;
+    const bool stessaCartella = stessoPaziente && precedente.cartellaReferti == nuova.cartellaReferti;
+    nuova.cartellaFermaDa = stessaCartella ? precedente.cartellaFermaDa : nuova.momento;
+    nuova.cartellaFerma = stessaCartella && precedente.momento - precedente.cartellaFermaDa >= kTickCartellaMs;
+
+    if (stessoPaziente && precedente.perEsito && nuova.insieme == precedente.insieme) {
+        // The outcomes' rows as they were: only their reports may have
+        // changed.
+        nuova.perEsito = true;
+        nuova.righe = precedente.righe;
+        for (auto it = precedente.referti.cbegin(); it != precedente.referti.cend(); ++it)
+            nuova.referti.insert(it.key(), haReferto(nuova, precedente, it.key()));
+    } else if (perEsito) {
+        if (!PreparaConImpronte(q, sqlImprontaEsiti(), errore))
+            return false;
+        q.addBindValue(idPaziente);
+        if (!q.exec())
+            return QueryFallita(q, errore);
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            nuova.righe.insert(id, q.value(1).toLongLong());
+            if (refertoConta(q.value(2).toInt(), LeggiDataSql(q.value(3)), q.value(4).toInt() != 0,
+                             q.value(5).toInt() != 0))
+                nuova.referti.insert(id, haReferto(nuova, precedente, id));
+        }
+        nuova.perEsito = true;
+    }
+    nuova.letta = true;
+    impronta = std::move(nuova);
+    return true;
+}
+
+void CompletaImprontaEsiti(ImprontaEsiti &impronta, const QList<RigaEsito> &tutte, const ImprontaEsiti &precedente)
+{
+    if (!impronta.letta || impronta.perEsito)
+        return;
+    for (const RigaEsito &r : tutte) {
+        impronta.righe.insert(r.IDEsitoGen, r.Impronta);
+        if (refertoConta(r.IDCategoria, r.DataEsito, r.EsitoNormale, r.ConMultimedia))
+            impronta.referti.insert(r.IDEsitoGen, haReferto(impronta, precedente, r.IDEsitoGen));
+    }
+    impronta.perEsito = true;
+}
+
+bool ConfrontaImprontaEsiti(const ImprontaEsiti &prima, const ImprontaEsiti &dopo, bool *tutti, QSet<qint64> *esiti)
+{
+    esiti->clear();
+    *tutti = !prima.letta || !dopo.letta || prima.idPaziente != dopo.idPaziente || prima.comune != dopo.comune
+             || (prima.insieme != dopo.insieme && (!prima.perEsito || !dopo.perEsito));
+    if (*tutti)
+        return true;
+    if (prima.insieme != dopo.insieme) {
+        for (auto it = dopo.righe.cbegin(); it != dopo.righe.cend(); ++it) {
+            const auto era = prima.righe.constFind(it.key());
+            if (era == prima.righe.cend() || *era != it.value())
+                esiti->insert(it.key());
+        }
+        for (auto it = prima.righe.cbegin(); it != prima.righe.cend(); ++it)
+            if (!dopo.righe.contains(it.key()))
+                esiti->insert(it.key());
+    }
+    // The reports, once both sides know them; an outcome whose report
+    // stopped or started to count has changed its rows anyway.
+    if (prima.perEsito && dopo.perEsito)
+        for (auto it = dopo.referti.cbegin(); it != dopo.referti.cend(); ++it) {
+            const auto era = prima.referti.constFind(it.key());
+            if (era != prima.referti.cend() && *era != it.value())
+                esiti->insert(it.key());
+        }
+    return !esiti->isEmpty();
 }
 
 QList<QSqlRecord> RecordDiarioEsiti(const QList<RigaEsito> &righe)

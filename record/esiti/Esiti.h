@@ -1,8 +1,12 @@
 #pragma once
 #include "record/esiti/DatiEsiti.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -42,6 +46,10 @@ struct RigaEsito {
     QVariant ValoreNumerico;
     QVariant ValoreAltro;
     QVariant IDValoreEnumerativo;
+    // The mark of the outcome's rows (ImprontaEsiti), and whether it has
+    // media.
+    qint64 Impronta = 0;
+    bool ConMultimedia = false;
 };
 
 // The patient's outcomes that belong to a visit, one line each, newest
@@ -63,6 +71,59 @@ struct TEsitoGenVis {
 TEsitoGenVis ImpostaEsitoVis(const RigaEsito &riga, TDataModuleEsiti &dati);
 // Index of the first summary of that outcome, -1 when none.
 int CercaEsitoVis(const QList<TEsitoGenVis> &lista, qint64 idEsitoGen);
+
+// What the outcomes window shows of a patient, in short: compared, never
+// shown, so that a write elsewhere in the archive (another worker, another
+// table) reads nothing again while one that touches what the window shows
+// is always read. What every summary is read against (the patient's sex and
+// birth date, the exams' catalogue and reference ranges, the lists of
+// units, values, age classes and categories) makes one mark; the rows of
+// all the listed outcomes together (outcome, visit date, values, media)
+// another, read in one look at little cost; each outcome has its own, made
+// of its rows and of whether its text report exists, read with the list or
+// when the rows together have changed.
+struct ImprontaEsiti {
+    bool letta = false;
+    int idPaziente = 0;
+    QByteArray comune;
+    QByteArray insieme;
+    // Each outcome's own marks are known (otherwise they come with the
+    // whole list, CompletaImprontaEsiti).
+    bool perEsito = false;
+    QHash<qint64, qint64> righe;
+    // The outcomes whose summary a text report would change (dated, not
+    // marked normal, not laboratory exams, without media unless specialist
+    // visits), and whether each has one.
+    QHash<qint64, bool> referti;
+    // The reports' folder: its time as last looked at (a report written or
+    // removed anywhere moves it), since when it has shown that time and
+    // when it was looked at (this process's steady clock, in ms). The files
+    // are looked at again unless the folder kept its time since a look made
+    // well after it first showed it: a file system keeps a folder's time to
+    // a tick (two seconds on FAT), and a report written in the tick the
+    // folder was seen in leaves it the same.
+    QDateTime cartellaReferti;
+    qint64 cartellaFermaDa = 0;
+    qint64 momento = 0;
+    bool cartellaFerma = false;
+};
+// Reads the patient's marks, in the read transaction the caller holds if
+// any (read the marks before the rows they stand for, or with them, never
+// after: a change committed between the two is then read twice, never
+// missed). What precedente holds is reused where nothing has moved; each
+// outcome's own marks are read when they have changed and perEsito asks
+// for them.
+bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, bool perEsito,
+                        ImprontaEsiti &impronta, QString *errore);
+// Each outcome's own marks from the whole list just read with them
+// (LeggiEsitiGenerici, every category), when LeggiImprontaEsiti left them.
+void CompletaImprontaEsiti(ImprontaEsiti &impronta, const QList<RigaEsito> &tutte, const ImprontaEsiti &precedente);
+// What changed from prima to dopo: tutti when the common part did, or the
+// rows when either lacks its outcomes' own marks (every summary must be
+// made again); otherwise the outcomes added, changed or gone in esiti.
+// False when nothing the window shows has changed.
+bool ConfrontaImprontaEsiti(const ImprontaEsiti &prima, const ImprontaEsiti &dopo, bool *tutti,
+                            QSet<qint64> *esiti);
 
 // The listed outcomes as the clinical diary reads them (IDEsitoGen,
 // DataEsito, DescrizionePrestazione).

@@ -108,7 +108,6 @@ TfrmRichiesteAccertamenti::TfrmRichiesteAccertamenti(QWidget *parent)
     layout->addLayout(comandi);
     resize(760, 420);
 
-    m_cambiamentiLetti = OsservatoreArchivio::istanza().cambiamenti();
     ApriEsiti();
 }
 
@@ -121,21 +120,82 @@ void TfrmRichiesteAccertamenti::showEvent(QShowEvent *evento)
     }
 }
 
-bool TfrmRichiesteAccertamenti::leggiRighe()
+TfrmRichiesteAccertamenti::Lettura TfrmRichiesteAccertamenti::leggi(bool soloSeCambiato, QSet<qint64> *cambiati,
+                                                                     bool *tutti, QString *errore)
 {
-    QString errore;
-    if (LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), cbCategoria->currentIndex(), m_righe, &errore))
-        return true;
-    // An empty list must not pass for a patient without outcomes.
-    m_righe.clear();
-    MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
-    return false;
+    cambiati->clear();
+    *tutti = true;
+    const QSqlDatabase db = ArchivioCartella();
+    const int idPaziente = IDPazienteCorrente();
+    const int categoria = cbCategoria->currentIndex();
+    // Whatever is announced from here on comes after this read.
+    const quint64 cambiamenti = OsservatoreArchivio::istanza().cambiamenti();
+    // The marks and the rows they stand for from one state of the archive:
+    // a statement left open holds its read transaction until this returns.
+    QSqlQuery lettura(db);
+    lettura.setForwardOnly(true);
+    lettura.exec(QStringLiteral("SELECT 1 FROM sqlite_schema"));
+    // With every category shown, each outcome's marks come with the list.
+    ImprontaEsiti impronta;
+    QString motivo;
+    const bool segnata = LeggiImprontaEsiti(db, idPaziente, m_impronta, categoria != catTutte, impronta, &motivo);
+    if (!segnata && soloSeCambiato) {
+        if (errore)
+            *errore = motivo;
+        return Lettura::Fallita;
+    }
+    if (segnata && impronta.perEsito && !ConfrontaImprontaEsiti(m_impronta, impronta, tutti, cambiati)
+        && soloSeCambiato) {
+        m_impronta = std::move(impronta);
+        m_cambiamentiLetti = cambiamenti;
+        return Lettura::Invariata;
+    }
+    QList<RigaEsito> righe;
+    ++m_letture;
+    if (!LeggiEsitiGenerici(db, idPaziente, categoria, righe, errore))
+        return Lettura::Fallita;
+    if (segnata && !impronta.perEsito) {
+        CompletaImprontaEsiti(impronta, righe, m_impronta);
+        if (!ConfrontaImprontaEsiti(m_impronta, impronta, tutti, cambiati) && soloSeCambiato) {
+            m_impronta = std::move(impronta);
+            m_cambiamentiLetti = cambiamenti;
+            return Lettura::Invariata;
+        }
+    }
+    if (!segnata)
+        *tutti = true;
+    if (*tutti) {
+        // The lists and ranges were read on opening, just before the first
+        // read; later they may have changed too.
+        if (m_letture > 1)
+            m_dati.Apri(idPaziente, &motivo);
+        m_riassunti.clear();
+    } else {
+        for (const qint64 id : std::as_const(*cambiati))
+            m_riassunti.remove(id);
+    }
+    // Unread marks make the next look read everything.
+    m_impronta = std::move(impronta);
+    m_cambiamentiLetti = cambiamenti;
+    m_righe = std::move(righe);
+    BuildListaEsitiGenVis();
+    return Lettura::Letta;
 }
 
 void TfrmRichiesteAccertamenti::ApriEsiti()
 {
-    leggiRighe();
-    BuildListaEsitiGenVis();
+    QSet<qint64> cambiati;
+    bool tutti = false;
+    QString errore;
+    if (leggi(false, &cambiati, &tutti, &errore) == Lettura::Fallita) {
+        // An empty list must not pass for a patient without outcomes.
+        m_righe.clear();
+        m_lista.clear();
+        m_impronta = ImprontaEsiti();
+        riempiAlbero();
+        MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
+        return;
+    }
     riempiAlbero();
 }
 
@@ -143,26 +203,27 @@ void TfrmRichiesteAccertamenti::RicaricaDaAltrove()
 {
     if (!isVisible())
         return;
-    const quint64 cambiamenti = OsservatoreArchivio::istanza().cambiamenti();
-    if (cambiamenti == m_cambiamentiLetti)
+    if (OsservatoreArchivio::istanza().cambiamenti() == m_cambiamentiLetti)
         return;
-    QList<RigaEsito> righe;
-    QString errore;
-    if (!LeggiEsitiGenerici(ArchivioCartella(), IDPazienteCorrente(), cbCategoria->currentIndex(), righe,
-                            &errore))
+    const QList<RigaEsito> prima = m_righe;
+    QSet<qint64> cambiati;
+    bool tutti = false;
+    if (leggi(true, &cambiati, &tutti, nullptr) != Lettura::Letta)
+        return;
+    if (!tutti && riscriviRighe(prima, cambiati))
         return;
     const qint64 corrente = IDEsitoCorrente();
     const int scorrimento = tvEsiti->verticalScrollBar()->value();
-    // The outcomes' texts may have changed too, and what they are read
-    // against (reference ranges, the exams' catalogue).
-    m_dati.Apri(IDPazienteCorrente(), &errore);
-    m_riassunti.clear();
-    m_cambiamentiLetti = cambiamenti;
-    m_righe = righe;
-    BuildListaEsitiGenVis();
+    QSet<QString> chiusi;
+    for (int g = 0; g < tvEsiti->topLevelItemCount(); ++g)
+        if (!tvEsiti->topLevelItem(g)->isExpanded())
+            chiusi.insert(tvEsiti->topLevelItem(g)->text(colDataVisita));
     riempiAlbero();
     if (corrente > 0)
         SelezionaEsito(corrente);
+    for (int g = 0; g < tvEsiti->topLevelItemCount(); ++g)
+        if (chiusi.contains(tvEsiti->topLevelItem(g)->text(colDataVisita)))
+            tvEsiti->topLevelItem(g)->setExpanded(false);
     tvEsiti->verticalScrollBar()->setValue(scorrimento);
 }
 
@@ -181,6 +242,18 @@ void TfrmRichiesteAccertamenti::BuildListaEsitiGenVis()
             it = m_riassunti.insert(r.IDEsitoGen, ImpostaEsitoVis(r, m_dati));
         m_lista.append(*it);
     }
+}
+
+void TfrmRichiesteAccertamenti::scriviRiga(QTreeWidgetItem *voce, const RigaEsito &r, const TEsitoGenVis *v)
+{
+    voce->setText(colDataEsecuzione, testoData(r.DataEsecuzione));
+    voce->setText(colDataEsito, testoData(r.DataEsito));
+    voce->setText(colEsame, r.DescrizionePrestazione);
+    voce->setText(colEsito, v ? v->EsitoStr : QString());
+    voce->setForeground(colEsito, v && v->FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
+    voce->setText(colTipo, r.DescrizioneCategoria);
+    voce->setText(colIDEsitoGen, QString::number(r.IDEsitoGen));
+    voce->setData(colIDEsitoGen, Qt::UserRole, r.IDEsitoGen);
 }
 
 void TfrmRichiesteAccertamenti::riempiAlbero()
@@ -229,15 +302,7 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
     }
     for (const RigaEsito &r : std::as_const(m_righe)) {
         auto *voce = new QTreeWidgetItem(gruppi.value(r.DataVisita));
-        voce->setText(colDataEsecuzione, testoData(r.DataEsecuzione));
-        voce->setText(colDataEsito, testoData(r.DataEsito));
-        voce->setText(colEsame, r.DescrizionePrestazione);
-        const TEsitoGenVis *v = riassunti.value(r.IDEsitoGen);
-        voce->setText(colEsito, v ? v->EsitoStr : QString());
-        voce->setForeground(colEsito, v && v->FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
-        voce->setText(colTipo, r.DescrizioneCategoria);
-        voce->setText(colIDEsitoGen, QString::number(r.IDEsitoGen));
-        voce->setData(colIDEsitoGen, Qt::UserRole, r.IDEsitoGen);
+        scriviRiga(voce, r, riassunti.value(r.IDEsitoGen));
         for (int c = 0; c < colIDEsitoGen; ++c)
             if (c != colDataVisita)
                 misura(c, voce->text(c));
@@ -250,6 +315,44 @@ void TfrmRichiesteAccertamenti::riempiAlbero()
     if (!m_righe.isEmpty())
         SelezionaEsito(m_righe.first().IDEsitoGen);
     tvEsiti->setUpdatesEnabled(true);
+}
+
+bool TfrmRichiesteAccertamenti::riscriviRighe(const QList<RigaEsito> &prima, const QSet<qint64> &esiti)
+{
+    if (prima.size() != m_righe.size() || m_lista.size() != m_righe.size())
+        return false;
+    for (int i = 0; i < m_righe.size(); ++i)
+        if (prima.at(i).IDEsitoGen != m_righe.at(i).IDEsitoGen || prima.at(i).DataVisita != m_righe.at(i).DataVisita)
+            return false;
+    QHash<qint64, QTreeWidgetItem *> voci;
+    for (int g = 0; g < tvEsiti->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *gruppo = tvEsiti->topLevelItem(g);
+        for (int i = 0; i < gruppo->childCount(); ++i)
+            voci.insert(gruppo->child(i)->data(colIDEsitoGen, Qt::UserRole).toLongLong(), gruppo->child(i));
+    }
+    if (voci.size() != m_righe.size())
+        return false;
+    // A text that grew ("un esito MM inserito" where nothing was) widens
+    // its column instead of showing its start.
+    const QFontMetrics metriche(tvEsiti->font());
+    bool allargata = false;
+    for (int i = 0; i < m_righe.size(); ++i) {
+        const RigaEsito &r = m_righe.at(i);
+        if (!esiti.contains(r.IDEsitoGen))
+            continue;
+        QTreeWidgetItem *voce = voci.value(r.IDEsitoGen);
+        scriviRiga(voce, r, &m_lista.at(i));
+        for (int c = colDataEsecuzione; c < colIDEsitoGen; ++c) {
+            const int serve = metriche.horizontalAdvance(voce->text(c)) + margineColonna(c);
+            if (tvEsiti->columnWidth(c) < serve) {
+                tvEsiti->setColumnWidth(c, serve);
+                allargata = true;
+            }
+        }
+    }
+    if (allargata)
+        faiSpazioAlleColonne();
+    return true;
 }
 
 qint64 TfrmRichiesteAccertamenti::IDEsitoCorrente() const
@@ -287,53 +390,32 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     const qint64 id = IDEsitoCorrente();
     if (id <= 0)
         return;
-    const quint64 primaDellEditor = OsservatoreArchivio::istanza().cambiamenti();
-    const bool alCorrente = m_cambiamentiLetti == primaDellEditor;
     ApriEditorEsito(this, ArchivioCartella(), int(id));
-    // The editor may have changed dates, values or media of this outcome
-    // only: the others keep their summaries. What it saved is read here, so
-    // the announcement of its save has nothing left to read, unless a change
-    // from before it has not been read yet (one read while it was open
-    // counts as read).
-    if (alCorrente || m_cambiamentiLetti > primaDellEditor)
-        m_cambiamentiLetti = OsservatoreArchivio::istanza().cambiamenti();
+    // The editor may have changed dates, values, media or the report of
+    // this outcome; what else changed meanwhile shows with it, and the
+    // announcement of its save then finds nothing left to read. Only the
+    // outcomes that changed are summarised again.
     const QList<RigaEsito> prima = m_righe;
-    leggiRighe();
     m_riassunti.remove(id);
-    BuildListaEsitiGenVis();
-    bool stessoOrdine = prima.size() == m_righe.size();
-    for (int i = 0; stessoOrdine && i < m_righe.size(); ++i)
-        stessoOrdine = prima.at(i).IDEsitoGen == m_righe.at(i).IDEsitoGen
-            && prima.at(i).DataVisita == m_righe.at(i).DataVisita;
-    QTreeWidgetItem *voce = tvEsiti->currentItem();
-    if (!stessoOrdine || !voce || voce->data(colIDEsitoGen, Qt::UserRole).toLongLong() != id) {
+    QSet<qint64> cambiati;
+    bool tutti = false;
+    QString errore;
+    if (leggi(false, &cambiati, &tutti, &errore) == Lettura::Fallita) {
+        m_righe.clear();
+        m_lista.clear();
+        m_impronta = ImprontaEsiti();
+        riempiAlbero();
+        MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
+        return;
+    }
+    cambiati.insert(id);
+    if (tutti || !riscriviRighe(prima, cambiati)) {
         riempiAlbero();
         SelezionaEsito(id);
         return;
     }
-    // Same outcomes in the same places: only this row is written again.
-    for (const RigaEsito &r : std::as_const(m_righe))
-        if (r.IDEsitoGen == id) {
-            const TEsitoGenVis v = m_riassunti.value(id);
-            voce->setText(colDataEsecuzione, testoData(r.DataEsecuzione));
-            voce->setText(colDataEsito, testoData(r.DataEsito));
-            voce->setText(colEsito, v.EsitoStr);
-            voce->setForeground(colEsito, v.FuoriNorma ? QBrush(Qt::red) : QBrush(Qt::black));
-            // A summary that grew ("un esito MM inserito" where nothing was)
-            // widens its column instead of showing its start.
-            bool allargata = false;
-            const QFontMetrics metriche(tvEsiti->font());
-            for (const int c : {int(colDataEsecuzione), int(colDataEsito), int(colEsito)}) {
-                const int serve = metriche.horizontalAdvance(voce->text(c)) + margineColonna(c);
-                if (tvEsiti->columnWidth(c) < serve) {
-                    tvEsiti->setColumnWidth(c, serve);
-                    allargata = true;
-                }
-            }
-            if (allargata)
-                faiSpazioAlleColonne();
-            break;
-        }
+    if (IDEsitoCorrente() != id)
+        SelezionaEsito(id);
     tvEsiti->expandAll();
 }
 
@@ -380,7 +462,6 @@ void TfrmRichiesteAccertamenti::sbNuovoEsitoClick()
     QString errore;
     if (!AggiungiEsitiDaSelezione(this, ArchivioCartella(), IDPazienteCorrente(), QVariant(), nullptr, &errore))
         MessaggioDlg(QStringLiteral("Impossibile aggiungere gli esami scelti:\n") + errore, mtError, mbOK, 0);
-    m_riassunti.clear();
     ApriEsiti();
 }
 
@@ -399,7 +480,6 @@ void TfrmRichiesteAccertamenti::sbEliminaEsitoClick()
         MessaggioDlg(QStringLiteral("L'esito è stato eliminato, ma non è stato possibile cancellare i file:\n")
                          + erroreFile,
                      mtWarning, mbOK, 0);
-    m_riassunti.clear();
     ApriEsiti();
 }
 

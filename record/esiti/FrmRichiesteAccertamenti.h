@@ -39,10 +39,16 @@ public:
     // Makes that outcome current and opens it (the diary's outcome rows).
     void ApriEsito(qint64 idEsitoGen);
     // Reads the outcomes again when another window or workstation has
-    // written, the current one and the scroll kept. A failed read leaves
-    // the list as it was, unannounced: the next change, or the next
-    // opening, reads it again.
+    // written something they show: a write elsewhere in the archive reads
+    // only their marks (ImprontaEsiti). Only the outcomes that changed are
+    // summarised again, and written again in their rows while the list keeps
+    // its order; otherwise the tree is made again with the current row, the
+    // scroll and the groups the user closed kept. A failed read leaves the
+    // list as it was, unannounced: the next change, or the next opening,
+    // reads it again.
     void RicaricaDaAltrove();
+    // How many times the list has been read from the archive.
+    int Letture() const { return m_letture; }
 
 public slots:
     void ApriEsiti();
@@ -56,9 +62,22 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 
 private:
-    bool leggiRighe();
+    enum class Lettura { Fallita, Invariata, Letta };
+    // Reads the outcomes' marks, then in the same read of the archive the
+    // filter's rows, and summarises again the outcomes whose marks changed
+    // (all of them, the lists they are read against read again, when the
+    // common part did or the marks could not be read). soloSeCambiato:
+    // Invariata when nothing the list shows has changed (its rows are read
+    // only when the marks cannot tell without them).
+    // Fallita leaves the rows, the summaries and the marks as they were.
+    Lettura leggi(bool soloSeCambiato, QSet<qint64> *cambiati, bool *tutti, QString *errore);
     void BuildListaEsitiGenVis();
     void riempiAlbero();
+    // Writes the rows of those outcomes again where they are; false, and
+    // nothing written, when the list's order or its groups have changed
+    // from prima (the tree must then be made again).
+    bool riscriviRighe(const QList<RigaEsito> &prima, const QSet<qint64> &esiti);
+    void scriviRiga(QTreeWidgetItem *voce, const RigaEsito &r, const TEsitoGenVis *v);
     int margineColonna(int colonna) const;
     void faiSpazioAlleColonne();
 
@@ -73,4 +92,7 @@ private:
     // list shows, so that an announcement of what it has already read (the
     // save of the editor opened by "Apri") does not read it all again.
     quint64 m_cambiamentiLetti = 0;
+    // The marks of what the list shows, read with its rows.
+    ImprontaEsiti m_impronta;
+    int m_letture = 0;
 };

@@ -10,6 +10,8 @@
 #include "core/utenti/FrmGestioneUtenti.h"
 #include "core/utenti/ModelloUtenti.h"
 #include "core/utenti/Password.h"
+#include "practice/aziende/Aziende.h"
+#include "practice/aziende/FrmAziende.h"
 #include "platform/Messaggi.h"
 #include "AltraPostazione.h"
 #include "AmbienteTest.h"
@@ -27,6 +29,7 @@
 
 namespace {
 enum class FinestraMisurata { Utenti, PersTabelle, DatiMedico, SelezioneSemplice };
+enum class ElencoRiletto { Pazienti, Aziende };
 
 // An entry as long as a user would write one, cut to what the field takes.
 const QString kVoceLunga = QStringLiteral("Reazione cutanea ritardata da contatto");
@@ -34,6 +37,7 @@ const QString kSpecializzazioneLunga = QStringLiteral("Specializzazione in medic
 const QString kPrestazioneLunga = QStringLiteral("Visita di idoneità alla mansione specifica con accertamenti");
 } // namespace
 Q_DECLARE_METATYPE(FinestraMisurata)
+Q_DECLARE_METATYPE(ElencoRiletto)
 
 // The lists of the core windows, opened at their own size over a real
 // archive with rows in them: every column shows its header and its rows.
@@ -48,6 +52,8 @@ private slots:
     void colonneAllApertura();
     void seguonoLeRighe();
     void primeRigheDopoLApertura();
+    void righeDaUnAltraPostazione_data();
+    void righeDaUnAltraPostazione();
     void spazioAiTestiTagliati();
     void larghezzaCampo_data();
     void larghezzaCampo();
@@ -282,6 +288,97 @@ void TestLarghezze::primeRigheDopoLApertura()
     QCOMPARE(f.modello()->rowCount(), 1);
     QCoreApplication::processEvents();
     const QStringList difetti = DifettiColonne(f.GridPazienti);
+    QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
+}
+
+void TestLarghezze::righeDaUnAltraPostazione_data()
+{
+    QTest::addColumn<ElencoRiletto>("elenco");
+    QTest::addColumn<QString>("primaRiga");         // written before the list opens
+    QTest::addColumn<QStringList>("altraPostazione");  // written while it is open
+    QTest::addColumn<int>("colonna");               // its texts must show whole
+    QTest::addColumn<QStringList>("testi");
+    // A worker not yet given his tax code; the secretary then gives it
+    // and registers another.
+    QTest::newRow("pazienti: codici fiscali")
+        << ElencoRiletto::Pazienti
+        << "INSERT INTO Anagrafica (IDPaziente, Nome, Cognome, ChiaveCognome, ChiaveNome, Maschio, TDP, IDMedico)"
+           " VALUES (1, 'Ugo', 'Re', 're', 'ugo', 1, 1, 2)"
+        << QStringList{"UPDATE Anagrafica SET ASL_codice_fiscale = 'REXUGO80A01H501W', ChiaveCodiceFiscale ="
+                       " 'rexugo80a01h501w' WHERE IDPaziente = 1",
+                       "INSERT INTO Anagrafica (Nome, Cognome, ChiaveCognome, ChiaveNome, Maschio, TDP, IDMedico,"
+                       " ASL_codice_fiscale, ChiaveCodiceFiscale) VALUES ('Paola', 'Bianchi', 'bianchi', 'paola', 0, 1,"
+                       " 2, 'BNCPLA79S41F205W', 'bncpla79s41f205w')"}
+        << int(ModelloPazienti::colCodiceFiscale) << QStringList{"REXUGO80A01H501W", "BNCPLA79S41F205W"};
+    // A company with a short address; another with a longer one and a long
+    // name comes, and the first one's address is completed.
+    QTest::newRow("aziende: indirizzi")
+        << ElencoRiletto::Aziende
+        << "INSERT INTO Aziende (IDAzienda, RagioneSociale, ChiaveRagioneSociale, IndirizzoSede) VALUES (1, 'Edil Po',"
+           " 'edil po', 'Via Po')"
+        << QStringList{"INSERT INTO Aziende (RagioneSociale, ChiaveRagioneSociale, IndirizzoSede) VALUES ("
+                       "'Officine Meccaniche Bergamasche Riunite', 'officine meccaniche bergamasche riunite',"
+                       " 'Via del Lavoro, 14')",
+                       "UPDATE Aziende SET IndirizzoSede = 'Via della Repubblica, 120' WHERE IDAzienda = 1"}
+        << int(ModelloAziende::colIndirizzoSede) << QStringList{"Via del Lavoro, 14", "Via della Repubblica, 120"};
+}
+
+// A list open while another workstation fills it: once its rows arrive
+// through the archive's observer, its columns fit them, as when it opens on
+// them, whatever rows it was sized on before.
+void TestLarghezze::righeDaUnAltraPostazione()
+{
+    QFETCH(ElencoRiletto, elenco);
+    QFETCH(QString, primaRiga);
+    QFETCH(QStringList, altraPostazione);
+    QFETCH(int, colonna);
+    QFETCH(QStringList, testi);
+    QSqlDatabase archivio = frmDatiStile->cnCartellaClinica();
+    // The list holds only the rows of this case.
+    esegui(archivio, "DELETE FROM Anagrafica");
+    esegui(archivio, "DELETE FROM Aziende");
+    esegui(archivio, primaRiga);
+
+    std::unique_ptr<QWidget> finestra;
+    QTableView *vista = nullptr;
+    if (elenco == ElencoRiletto::Pazienti) {
+        auto *f = new TfrmGestionePazienti;
+        finestra.reset(f);
+        vista = f->GridPazienti;
+    } else {
+        auto *f = new TfrmAziende;
+        finestra.reset(f);
+        vista = f->GridAziende;
+    }
+    mostra(*finestra);
+    QCOMPARE(vista->model()->rowCount(), 1);
+    const int prima = vista->columnWidth(colonna);
+    OsservatoreArchivio::istanza().controlla();
+    {
+        AltraPostazione altra(archivio);
+        for (const QString &sql : altraPostazione)
+            QVERIFY2(altra.esegui(sql), qPrintable(altra.errore()));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(vista->model()->rowCount(), 2);
+    QCoreApplication::processEvents();
+    const QFontMetrics metriche = vista->fontMetrics();
+    for (const QString &testo : testi) {
+        int riga = -1;
+        for (int r = 0; r < vista->model()->rowCount(); ++r)
+            if (vista->model()->index(r, colonna).data().toString() == testo)
+                riga = r;
+        QVERIFY2(riga >= 0, qPrintable(testo));
+        // The text and the cell's margins.
+        QVERIFY(LarghezzaCella(vista, testo) > metriche.horizontalAdvance(testo));
+        QVERIFY2(vista->columnWidth(colonna) >= LarghezzaCella(vista, testo),
+                 qPrintable(QString("%1: %2 px per %3 px di testo (prima %4 px)")
+                                .arg(testo)
+                                .arg(vista->columnWidth(colonna))
+                                .arg(metriche.horizontalAdvance(testo))
+                                .arg(prima)));
+    }
+    const QStringList difetti = DifettiColonne(vista, {ModelloAziende::colRagioneSociale});
     QVERIFY2(difetti.isEmpty(), qPrintable(difetti.join('\n')));
 }
 

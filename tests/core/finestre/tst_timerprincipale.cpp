@@ -259,7 +259,7 @@ void TestTimerPrincipale::timerScadenze_data()
                           << verde;
     QTest::newRow("scaduta") << true << "2024-03-10" << "Rinnovo" << true << " Nessuna scadenza" << azzurro;
     QTest::newRow("descrizione lunga") << true << "2024-04-20" << "Controllo audiometrico annuale" << false
-                                       << " Prossima scadenza : Controllo audiometr... (20/04/2024)" << verde;
+                                       << " Prossima scadenza : Controllo audiometrico annuale (20/04/2024)" << verde;
     QTest::newRow("medicina generale") << false << "2024-03-22" << "Rinnovo" << true
                                        << " Prossima scadenza : Rinnovo (22/03/2024)" << verde;
     QTest::newRow("medicina generale, nessuna") << false << "2024-03-10" << "Rinnovo" << true << " Nessuna scadenza"

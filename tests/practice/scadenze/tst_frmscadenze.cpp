@@ -596,14 +596,22 @@ void TestFrmScadenze::pannelloDopoLaChiusura_data()
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QColor>("colore");
     QTest::addColumn<bool>("caratteriGrandi");
+    // The main window's width; 0 as it opens.
+    QTest::addColumn<int>("larghezza");
+    // The description shows whole where the bar has the room.
+    QTest::newRow("lunga, con lo spazio") << "Vaccinazione Antitetanica - richiamo decennale"
+                                          << " Prossima scadenza : Vaccinazione Antitetanica - richiamo decennale"
+                                             " (20/03/2024)"
+                                          << QColor(0, 255, 0) << false << 1280;
     QTest::newRow("30 caratteri") << "Controllo audiometrico annuale"
-                                  << " Prossima scadenza : Controllo audiometr... (20/03/2024)" << QColor(0, 255, 0)
-                                  << false;
-    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF) << false;
+                                  << " Prossima scadenza : Controllo audiometrico annuale (20/03/2024)"
+                                  << QColor(0, 255, 0) << false << 0;
+    QTest::newRow("nessuna") << "" << " Nessuna scadenza" << QColor(0xC6, 0xDB, 0xFF) << false << 0;
     // A desktop with a large font: the description gives way to the date.
     QTest::newRow("caratteri grandi") << "Visita periodica di idoneità alla mansione specifica"
-                                      << " Prossima scadenza : Visita periodica di... (20/03/2024)" << QColor(0, 255, 0)
-                                      << true;
+                                      << " Prossima scadenza : Visita periodica di idoneità alla mansione specifica"
+                                         " (20/03/2024)"
+                                      << QColor(0, 255, 0) << true << 0;
 }
 
 void TestFrmScadenze::pannelloDopoLaChiusura()
@@ -612,6 +620,7 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     QFETCH(QString, testo);
     QFETCH(QColor, colore);
     QFETCH(bool, caratteriGrandi);
+    QFETCH(int, larghezza);
     const QFont carattere = QApplication::font();
     const auto ripristina = qScopeGuard([carattere] { QApplication::setFont(carattere); });
     if (caratteriGrandi) {
@@ -624,7 +633,10 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     CollegaStudio();
     TfrmPrincipale principale;
     frmPrincipale = &principale;
+    if (larghezza > 0)
+        principale.resize(larghezza, 900);
     principale.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principale));
     principale.acScadenze->trigger();
     auto *lista = qobject_cast<TfrmScadenze *>(principale.FinestraAperta(QLatin1String(kFrmScadenze)));
     QVERIFY(lista);
@@ -654,6 +666,10 @@ void TestFrmScadenze::pannelloDopoLaChiusura()
     }
     if (caratteriGrandi)
         QVERIFY2(mostrato != testo, qPrintable(mostrato));  // the description gave way
+    if (larghezza > 0) {
+        QCOMPARE(mostrato, testo);
+        QVERIFY(pannello->fontMetrics().horizontalAdvance(testo) <= pannello->contentsRect().width());
+    }
     // Only the panel: the warning's editor never opened (this deadline is
     // due in 5 days).
     QVERIFY(m_msg->testi().isEmpty());

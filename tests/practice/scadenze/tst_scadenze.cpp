@@ -276,12 +276,11 @@ void TestScadenze::testoPannello_data()
     QTest::addColumn<QString>("descrizione");
     QTest::addColumn<QString>("testo");
     QTest::newRow("breve") << true << "Visita" << " Prossima scadenza : Visita (01/04/2024)";
-    QTest::newRow("30 caratteri") << true << "Richiamo vaccino antitetanico." // 30
-                                  << " Prossima scadenza : Richiamo vaccino an... (01/04/2024)";
-    QTest::newRow("19 caratteri") << true << "Richiamo vaccino an"
-                                  << " Prossima scadenza : Richiamo vaccino an (01/04/2024)";
-    QTest::newRow("20 caratteri") << true << "Richiamo vaccino ant"
-                                  << " Prossima scadenza : Richiamo vaccino an... (01/04/2024)";
+    // Whole: the panel shortens it only where the bar has no room.
+    QTest::newRow("lunga") << true << "Vaccinazione Antitetanica - richiamo decennale"
+                           << " Prossima scadenza : Vaccinazione Antitetanica - richiamo decennale (01/04/2024)";
+    QTest::newRow("su più righe") << true << "Audiometria\r\ntonale\nliminare"
+                                  << " Prossima scadenza : Audiometria tonale liminare (01/04/2024)";
     QTest::newRow("nessuna") << false << "" << " Nessuna scadenza";
 }
 

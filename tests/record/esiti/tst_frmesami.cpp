@@ -46,6 +46,9 @@ private slots:
     void dallaFinestraPrincipale();
     void eliminaNascosto();
     void scrittiAltrove();
+    void scrittureEstranee();
+    void cambiatiAltrove_data();
+    void cambiatiAltrove();
     void apriEScrittureAnnunciate();
 
 private:
@@ -200,14 +203,16 @@ void TestFrmEsami::apriMantieneLaRiga()
     auto *f = apri();
     QVERIFY(f->SelezionaEsito(m_glicemia));
     f->tvEsiti->collapseAll();
-    // Another workstation marks an outcome normal meanwhile: only the
-    // opened outcome is summarised again.
+    // Another workstation marks an outcome normal meanwhile: it shows with
+    // the opened one, in the same rows.
     esegui(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_ecg));
+    QTreeWidgetItem *voce = f->tvEsiti->currentItem();
     QTest::mouseClick(f->btApri, Qt::LeftButton);
     QCOMPARE(aperto, int(m_glicemia));
     QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
+    QCOMPARE(f->tvEsiti->currentItem(), voce);
     QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=90,5 mg/dL"));
-    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=un esito MM inserito"));
+    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=Normale"));
     for (int g = 0; g < f->tvEsiti->topLevelItemCount(); ++g)
         QVERIFY(f->tvEsiti->topLevelItem(g)->isExpanded());
 
@@ -366,10 +371,9 @@ void TestFrmEsami::scrittiAltrove()
     QCOMPARE(f->IDEsitoCorrente(), m_ecg);
 }
 
-// What the editor opened by "Apri" saves is read on its row, and the
-// announcement of that save does not read the whole list again; a change
-// announced before "Apri" and not read yet is read all the same once
-// control is back in the event loop.
+// What the editor opened by "Apri" saves is read on its row with whatever
+// else changed meanwhile, and the announcement of that save reads nothing
+// again.
 void TestFrmEsami::apriEScrittureAnnunciate()
 {
     const auto scrivi = [this](const QString &sql) {
@@ -387,31 +391,186 @@ void TestFrmEsami::apriEScrittureAnnunciate()
     auto *f = apri();
     QCoreApplication::processEvents();
     QSignalSpy annunci(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato);
+    const int letture = f->Letture();
 
-    // Another workstation marks the ECG normal, not looked at yet: only
-    // the opened outcome is read, at "Apri" and after its announcement.
+    // Another workstation marks the ECG normal, not looked at yet.
     esegui(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_ecg));
     QVERIFY(f->SelezionaEsito(m_glicemia));
     f->btApri->click();
+    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=90,5 mg/dL"));
+    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=Normale"));
     QCoreApplication::processEvents();
     QCOMPARE(annunci.size(), 1);
-    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=90,5 mg/dL"));
-    QCOMPARE(righe(f).at(3), QStringLiteral("10/01/2020: Elettrocardiogramma=un esito MM inserito"));
+    QCOMPARE(f->Letture(), letture + 1);
     QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
 
     // Another window of this program saves, and "Apri" comes before its
-    // announcement: that save is read with the rest once control is back.
+    // announcement: that save shows with the editor's at once.
     QVERIFY(scrivi(QString("UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = %1").arg(m_visita)));
     valoreScritto = 95;
     f->btApri->click();
-    QCOMPARE(righe(f).at(2), QStringLiteral("10/01/2020: Glicemia=95 mg/dL"));
-    QCOMPARE(righe(f).at(0), QStringLiteral("05/03/2021: Visita cardiologica=Non inserito"));
-    QCoreApplication::processEvents();
-    QCOMPARE(annunci.size(), 2);
     QCOMPARE(righe(f), (QStringList{"05/03/2021: Visita cardiologica=Normale",
                                     "05/03/2021: Elettrocardiogramma=Non inserito", "10/01/2020: Glicemia=95 mg/dL",
                                     "10/01/2020: Elettrocardiogramma=Normale"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(annunci.size(), 2);
+    QCOMPARE(f->Letture(), letture + 2);
     QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
+}
+
+// Another workstation writes all the while, none of it what the list
+// shows: other workers' visits and outcomes, deadlines, a visit of this
+// worker without exams. Each write is seen, none reads the list again: the rows, the
+// current one and the group the user closed stay as they were.
+void TestFrmEsami::scrittureEstranee()
+{
+    esegui("INSERT INTO Anagrafica (Nome, Cognome, Maschio, data_nascita, TDP) VALUES ('Anna', 'Bianchi', 0, "
+           "'1975-02-02', 1)");
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_glicemia));
+    QTreeWidgetItem *corrente = f->tvEsiti->currentItem();
+    QTreeWidgetItem *chiuso = f->tvEsiti->topLevelItem(0);
+    chiuso->setExpanded(false);
+    const QStringList prima = righe(f);
+    const int letture = f->Letture();
+    OsservatoreArchivio::istanza().controlla();
+    QSignalSpy annunci(&OsservatoreArchivio::istanza(), &OsservatoreArchivio::cambiato);
+    const QStringList scritture{
+        "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (3, 2, '2021-04-01')",
+        "INSERT INTO \"Esiti Generici\" (IDRichiesta, CodicePrestazione, DataEsito, IDPaziente, IDVisita)"
+        " VALUES (0, 90001, '2021-04-02', 2, 3)",
+        "INSERT INTO \"Esiti Laboratorio\" (IDEsitoGen, CodicePrestazione, ValoreNumerico)"
+        " SELECT MAX(IDEsitoGen), 90001, 300 FROM \"Esiti Generici\" WHERE IDPaziente = 2",
+        "UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = 310 WHERE IDEsitoGen IN"
+        " (SELECT IDEsitoGen FROM \"Esiti Generici\" WHERE IDPaziente = 2)",
+        "UPDATE Anagrafica SET Cognome = 'Bianchi Rossi' WHERE IDPaziente = 2",
+        "INSERT INTO Scadenze (IDPaziente, Data, Descrizione) VALUES (1, '2024-01-01', 'Visita periodica')",
+        "INSERT INTO Visite (IDVisita, IDPaziente, DataVisita) VALUES (4, 1, '2022-06-01')",
+        "DELETE FROM \"Esiti Generici\" WHERE IDPaziente = 2",
+    };
+    {
+        AltraPostazione altra(db());
+        for (const QString &sql : scritture) {
+            QVERIFY2(altra.esegui(sql), qPrintable(altra.errore()));
+            OsservatoreArchivio::istanza().controlla();
+        }
+    }
+    QCOMPARE(annunci.size(), scritture.size());
+    // This program's own write elsewhere, announced once control is back.
+    {
+        Transazione t(db());
+        QString errore;
+        QSqlQuery q(db());
+        QVERIFY2(t.inizia(&errore) && q.exec("UPDATE Anagrafica SET Nome = 'Anna Maria' WHERE IDPaziente = 2")
+                     && t.conferma(&errore),
+                 qPrintable(errore));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(annunci.size(), scritture.size() + 1);
+    QCOMPARE(f->Letture(), letture);
+    QCOMPARE(righe(f), prima);
+    QCOMPARE(f->tvEsiti->currentItem(), corrente);
+    QCOMPARE(f->tvEsiti->topLevelItem(0), chiuso);
+    QVERIFY(!chiuso->isExpanded());
+}
+
+void TestFrmEsami::cambiatiAltrove_data()
+{
+    // Written by this program before the list opens.
+    QTest::addColumn<QString>("prima");
+    QTest::addColumn<QStringList>("scritture");
+    QTest::addColumn<bool>("referto");
+    QTest::addColumn<QStringList>("attese");
+    // The rows stay the same items, written again where they are.
+    QTest::addColumn<bool>("alloStessoPosto");
+    // The group closed by the user stays closed.
+    QTest::addColumn<bool>("chiuso");
+    const QString visita = "05/03/2021: Visita cardiologica=Non inserito";
+    const QString ecgSenzaData = "05/03/2021: Elettrocardiogramma=Non inserito";
+    const QString glicemia = "10/01/2020: Glicemia=200 mg/dL!";
+    const QString ecg = "10/01/2020: Elettrocardiogramma=un esito MM inserito";
+    QTest::newRow("valore") << "" << QStringList{"UPDATE \"Esiti Laboratorio\" SET ValoreNumerico = 90 WHERE IDEsitoGen = {glicemia}"}
+                            << false << QStringList{visita, ecgSenzaData, "10/01/2020: Glicemia=90 mg/dL", ecg} << true
+                            << true;
+    QTest::newRow("segnato normale")
+        << "" << QStringList{"UPDATE \"Esiti Generici\" SET EsitoNormale = 1 WHERE IDEsitoGen = {ecg}"} << false
+        << QStringList{visita, ecgSenzaData, glicemia, "10/01/2020: Elettrocardiogramma=Normale"} << true << true;
+    QTest::newRow("immagine tolta")
+        << "" << QStringList{"DELETE FROM \"Esiti Multimediali\" WHERE IDEsitoGen = {ecg}"} << false
+        << QStringList{visita, ecgSenzaData, glicemia, "10/01/2020: Elettrocardiogramma=Non inserito"} << true << true;
+    // Its rows unchanged: the look comes from another of its writes.
+    QTest::newRow("referto scritto")
+        << "" << QStringList{"INSERT INTO Scadenze (IDPaziente, Data, Descrizione) VALUES (1, '2024-01-01', 'Visita')"}
+        << true
+        << QStringList{"05/03/2021: Visita cardiologica=Referto inserito", ecgSenzaData, glicemia, ecg} << true << true;
+    QTest::newRow("esito aggiunto")
+        << "" << QStringList{"INSERT INTO \"Esiti Generici\" (IDRichiesta, CodicePrestazione, DataEsito, IDPaziente, IDVisita)"
+                       " VALUES (0, 90001, '2021-03-08', 1, 2)",
+                       "INSERT INTO \"Esiti Laboratorio\" (IDEsitoGen, CodicePrestazione, ValoreNumerico)"
+                       " SELECT MAX(IDEsitoGen), 90001, 95 FROM \"Esiti Generici\""}
+        << false << QStringList{"05/03/2021: Glicemia=95 mg/dL", visita, ecgSenzaData, glicemia, ecg} << false << true;
+    QTest::newRow("esito eliminato")
+        << "" << QStringList{"DELETE FROM \"Esiti Generici\" WHERE IDEsitoGen = {visita}"} << false
+        << QStringList{ecgSenzaData, glicemia, ecg} << false << true;
+    QTest::newRow("data della visita")
+        << "" << QStringList{"UPDATE Visite SET DataVisita = '2021-03-04' WHERE IDVisita = 2"} << false
+        << QStringList{"04/03/2021: Visita cardiologica=Non inserito", "04/03/2021: Elettrocardiogramma=Non inserito",
+                       glicemia, ecg}
+        << false << false;
+    QTest::newRow("intervallo di riferimento")
+        << "" << QStringList{"UPDATE \"Valori di Riferimento\" SET ValoreMax = 250 WHERE CodicePrestazione = 90001"} << false
+        << QStringList{visita, ecgSenzaData, "10/01/2020: Glicemia=200 mg/dL", ecg} << false << true;
+    QTest::newRow("nome dell'esame")
+        << "" << QStringList{"UPDATE Prestazioni SET Descrizione = 'Glucosio' WHERE CodicePrestazione = 90001"} << false
+        << QStringList{visita, ecgSenzaData, "10/01/2020: Glucosio=200 mg/dL!", ecg} << false << true;
+    QTest::newRow("sesso del lavoratore")
+        << "UPDATE \"Valori di Riferimento\" SET Sesso = 'M' WHERE CodicePrestazione = 90001"
+        << QStringList{"UPDATE Anagrafica SET Maschio = 0 WHERE IDPaziente = 1"} << false << QStringList{visita, ecgSenzaData, "10/01/2020: Glicemia=200 mg/dL", ecg} << false << true;
+}
+
+// Another workstation changes what the list shows of this worker: one look
+// of the archive's observer shows it, with one read of the list; the
+// current row stays.
+void TestFrmEsami::cambiatiAltrove()
+{
+    QFETCH(QString, prima);
+    QFETCH(QStringList, scritture);
+    QFETCH(bool, referto);
+    QFETCH(QStringList, attese);
+    QFETCH(bool, alloStessoPosto);
+    QFETCH(bool, chiuso);
+    if (!prima.isEmpty())
+        esegui(prima);
+    auto *f = apri();
+    QVERIFY(f->SelezionaEsito(m_glicemia));
+    QTreeWidgetItem *corrente = f->tvEsiti->currentItem();
+    f->tvEsiti->topLevelItem(0)->setExpanded(false);
+    const int letture = f->Letture();
+    OsservatoreArchivio::istanza().controlla();
+    {
+        // As its outcome editor saves: the rows, then the report's file.
+        AltraPostazione altra(db());
+        for (QString sql : scritture) {
+            sql.replace("{glicemia}", QString::number(m_glicemia))
+                .replace("{ecg}", QString::number(m_ecg))
+                .replace("{visita}", QString::number(m_visita));
+            QVERIFY2(altra.esegui(sql), qPrintable(altra.errore()));
+        }
+        if (referto)
+            QVERIFY(ScriviFile(QDir(CartellaRefertiTestuali()).filePath(QString("1_%1.rvf").arg(m_visita)), "x"));
+    }
+    OsservatoreArchivio::istanza().controlla();
+    QCOMPARE(righe(f), attese);
+    QCOMPARE(f->Letture(), letture + 1);
+    QCOMPARE(f->IDEsitoCorrente(), m_glicemia);
+    if (alloStessoPosto)
+        QCOMPARE(f->tvEsiti->currentItem(), corrente);
+    QCOMPARE(!f->tvEsiti->topLevelItem(0)->isExpanded(), chiuso);
+    // Looked at again, nothing more to read.
+    OsservatoreArchivio::istanza().controlla();
+    OsservatoreArchivio::istanza().segnalaScrittura();
+    QCoreApplication::processEvents();
+    QCOMPARE(f->Letture(), letture + 1);
 }
 
 QTEST_MAIN(TestFrmEsami)
