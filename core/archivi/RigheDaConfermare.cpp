@@ -1,6 +1,7 @@
 #include "core/archivi/RigheDaConfermare.h"
 #include "core/archivi/DatiStile.h"
 #include "core/archivi/Transazione.h"
+#include "core/configurazione/Cartelle.h"
 #include "platform/Messaggi.h"
 #include "platform/Orologio.h"
 #include "platform/SqliteItaliano.h"
