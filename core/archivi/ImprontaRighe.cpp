@@ -43,10 +43,12 @@ quint64 aggiungiByte(quint64 h, const unsigned char *byte, int quanti)
     return h;
 }
 
+constexpr quint64 kInizioImpronta = 0x6a09e667f3bcc908ULL;
+
 // One row's values, each with its kind.
 quint64 improntaValori(int quanti, sqlite3_value **valori)
 {
-    quint64 h = 0x6a09e667f3bcc908ULL;
+    quint64 h = kInizioImpronta;
     for (int i = 0; i < quanti; ++i) {
         sqlite3_value *v = valori[i];
         const int tipo = sqlite3_value_type(v);
@@ -134,6 +136,16 @@ bool registraImpronte(sqlite3 *connessione)
 }
 
 } // namespace
+
+QVariant ImprontaDiInteri(const QList<qint64> &valori)
+{
+    if (valori.isEmpty())
+        return QVariant();
+    quint64 somma = 0;
+    for (const qint64 v : valori)
+        somma += mescola(aggiungi(aggiungi(kInizioImpronta, SQLITE_INTEGER), quint64(v)));
+    return QVariant(qint64(aggiungi(somma, quint64(valori.size()))));
+}
 
 bool PreparaConImpronte(QSqlQuery &q, const QString &sql, QString *errore)
 {

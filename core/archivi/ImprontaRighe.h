@@ -1,7 +1,9 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 // Marks of rows read from the archive, to tell at little cost whether what
 // a window shows has changed since it read it: SQLite itself folds the
@@ -18,6 +20,11 @@
 // Two marks that differ tell that the values differ; equal marks that they
 // are the same but for a chance of one in 2^64. A server database would
 // give the same two functions (a hash of the values, a sum of hashes).
+
+// What ocupra_impronte(x) gives over rows whose one value is the integer x,
+// one row for each of valori (NULL, an invalid QVariant, for none): the
+// mark of rows whose own marks were read one by one.
+QVariant ImprontaDiInteri(const QList<qint64> &valori);
 
 // Prepares sql on q, first registering the two functions on q's
 // connection when it does not know them yet. False, with the driver's text,

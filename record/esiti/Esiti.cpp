@@ -25,9 +25,15 @@ namespace {
 
 // The mark of one outcome's rows (ImprontaEsiti): its own with its visit's
 // date (EG and V in the query that names it), its value rows and its media
-// rows.
+// rows. The outcomes the list shows (LeggiEsitiGenerici) are those of
+// kSqlEsitiElencati.
+const char *const kSqlEsitiElencati =
+    " FROM \"Esiti Generici\" AS EG"
+    " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
+    " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
+    " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL";
 const char *const kSqlImprontaEsito =
-    "ocupra_impronta(EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione, EG.DataEsito, EG.IDVisita,"
+    "ocupra_impronta(EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione, EG.DataEsito, EG.IDVisita,"
     " EG.EsitoNormale, EG.DataEsecuzione, V.DataVisita,"
     " (SELECT ocupra_impronte(LI.IDEsitoLab, LI.CodicePrestazione, LI.ValoreNumerico, LI.IDValoreEnumerativo,"
     " LI.ValoreAltro) FROM \"Esiti Laboratorio\" AS LI WHERE LI.IDEsitoGen = EG.IDEsitoGen),"
@@ -166,34 +172,30 @@ int CercaEsitoVis(const QList<TEsitoGenVis> &lista, qint64 idEsitoGen)
 
 namespace {
 
-// One row: the marks of what the summaries are read against, then of the
-// patient's listed outcomes' rows taken together. The exams' catalogue and
-// their ranges are taken whole, which costs less than finding the rows of
-// the exams the outcomes name: a change there, which is rare, reads the
-// list again.
-const char *const kSqlImprontaInsieme =
-    "SELECT (SELECT ocupra_impronta(Maschio, data_nascita) FROM Anagrafica WHERE IDPaziente = ?),"
-    " (SELECT ocupra_impronte(CodicePrestazione, Descrizione, IDCategoria, TipoPrestazione, TipoValore, IDUDM,"
-    " IDGruppoEnumerativo) FROM Prestazioni),"
-    " (SELECT ocupra_impronte(IDValore, CodicePrestazione, Sesso, IDClasseEta, EtaMin, EtaMax, TipoIntervallo,"
-    " ValoreMin, ValoreMax, IDValoreEnumerativo, ValoreAltro) FROM \"Valori di Riferimento\"),"
-    " (SELECT ocupra_impronte(IDCategoria, DescrizioneBreve) FROM Lookups.ListaCategoriePrestazioni),"
-    " (SELECT ocupra_impronte(IDUDM, Unita) FROM Lookups.ListaUDMLaboratorio),"
-    " (SELECT ocupra_impronte(IDGruppoEnumerativo, IDValoreEnumerativo, Descrizione)"
-    " FROM Lookups.ListaEnumerativiLaboratorio),"
-    " (SELECT ocupra_impronte(IDClasseEta, Descrizione) FROM Lookups.ListaClassiDiEtaValoriNormali),"
-    " (SELECT ocupra_impronte(EG.IDEsitoGen, EG.IDRichiesta, EG.CodicePrestazione, EG.DataPrescrizione, EG.DataEsito,"
-    " EG.IDVisita, EG.EsitoNormale, EG.DataEsecuzione, V.DataVisita) FROM \"Esiti Generici\" AS EG"
-    " LEFT JOIN Visite AS V ON V.IDVisita = EG.IDVisita WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL),"
-    " (SELECT ocupra_impronte(L.IDEsitoLab, L.IDEsitoGen, L.CodicePrestazione, L.ValoreNumerico,"
-    " L.IDValoreEnumerativo, L.ValoreAltro) FROM \"Esiti Generici\" AS EG"
-    " JOIN \"Esiti Laboratorio\" AS L ON L.IDEsitoGen = EG.IDEsitoGen"
-    " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL),"
-    " (SELECT ocupra_impronte(M.IDEsitoMM, M.IDEsitoGen) FROM \"Esiti Generici\" AS EG"
-    " JOIN \"Esiti Multimediali\" AS M ON M.IDEsitoGen = EG.IDEsitoGen"
-    " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL)";
+// One row: the marks of what the summaries are read against, then (with
+// insieme) of the patient's listed outcomes taken together, as the sum of
+// their own marks. The exams' catalogue and their ranges are taken whole,
+// which costs less than finding the rows of the exams the outcomes name: a
+// change there, which is rare, reads the list again.
+QString sqlImprontaInsieme(bool insieme)
+{
+    QString sql = QStringLiteral(
+        "SELECT (SELECT ocupra_impronta(Maschio, data_nascita) FROM Anagrafica WHERE IDPaziente = ?),"
+        " (SELECT ocupra_impronte(CodicePrestazione, Descrizione, IDCategoria, TipoPrestazione, TipoValore, IDUDM,"
+        " IDGruppoEnumerativo) FROM Prestazioni),"
+        " (SELECT ocupra_impronte(IDValore, CodicePrestazione, Sesso, IDClasseEta, EtaMin, EtaMax, TipoIntervallo,"
+        " ValoreMin, ValoreMax, IDValoreEnumerativo, ValoreAltro) FROM \"Valori di Riferimento\"),"
+        " (SELECT ocupra_impronte(IDCategoria, DescrizioneBreve) FROM Lookups.ListaCategoriePrestazioni),"
+        " (SELECT ocupra_impronte(IDUDM, Unita) FROM Lookups.ListaUDMLaboratorio),"
+        " (SELECT ocupra_impronte(IDGruppoEnumerativo, IDValoreEnumerativo, Descrizione)"
+        " FROM Lookups.ListaEnumerativiLaboratorio),"
+        " (SELECT ocupra_impronte(IDClasseEta, Descrizione) FROM Lookups.ListaClassiDiEtaValoriNormali)");
+    if (insieme)
+        sql += QStringLiteral(", (SELECT ocupra_impronte(") + QLatin1String(kSqlImprontaEsito) + QLatin1Char(')')
+               + QLatin1String(kSqlEsitiElencati) + QLatin1Char(')');
+    return sql;
+}
 constexpr int kColonneComuni = 7;
-constexpr int kColonneInsieme = 3;
 
 // One line per outcome the list may show, as LeggiEsitiGenerici reads it:
 // its mark and what tells whether a text report would change its summary.
@@ -204,11 +206,8 @@ const QString &sqlImprontaEsiti()
     static const QString sql = QStringLiteral("SELECT EG.IDEsitoGen, ") + QLatin1String(kSqlImprontaEsito)
                                + QStringLiteral(", P.IDCategoria, EG.DataEsito, EG.EsitoNormale,"
                                                 " EXISTS (SELECT 1 FROM \"Esiti Multimediali\" AS MM"
-                                                " WHERE MM.IDEsitoGen = EG.IDEsitoGen)"
-                                                " FROM \"Esiti Generici\" AS EG"
-                                                " JOIN Prestazioni AS P ON P.CodicePrestazione = EG.CodicePrestazione"
-                                                " JOIN Visite AS V ON V.IDVisita = EG.IDVisita"
-                                                " WHERE EG.IDPaziente = ? AND EG.IDVisita IS NOT NULL");
+                                                " WHERE MM.IDEsitoGen = EG.IDEsitoGen)")
+                               + QLatin1String(kSqlEsitiElencati);
     return sql;
 }
 
@@ -245,16 +244,18 @@ void aggiungiSegno(QByteArray &segni, const QVariant &valore)
 
 } // namespace
 
-bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, bool perEsito,
+bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, LetturaImpronta cosa,
                         ImprontaEsiti &impronta, QString *errore)
 {
     ImprontaEsiti nuova;
     nuova.idPaziente = idPaziente;
+    const bool insieme = cosa != LetturaImpronta::Comune;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!PreparaConImpronte(q, QString::fromLatin1(kSqlImprontaInsieme), errore))
+    if (!PreparaConImpronte(q, sqlImprontaInsieme(insieme), errore))
         return false;
-    for (int i = 0; i < 4; ++i)
+    q.addBindValue(idPaziente);
+    if (insieme)
         q.addBindValue(idPaziente);
     if (!q.exec())
         return QueryFallita(q, errore);
@@ -265,8 +266,8 @@ bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEs
     }
     for (int c = 0; c < kColonneComuni; ++c)
         aggiungiSegno(nuova.comune, q.value(c));
-    for (int c = kColonneComuni; c < kColonneComuni + kColonneInsieme; ++c)
-        aggiungiSegno(nuova.insieme, q.value(c));
+    if (insieme)
+        aggiungiSegno(nuova.insieme, q.value(kColonneComuni));
     q.finish();
 
     static QElapsedTimer orologio;
@@ -280,14 +281,14 @@ bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEs
     nuova.cartellaFermaDa = stessaCartella ? precedente.cartellaFermaDa : nuova.momento;
     nuova.cartellaFerma = stessaCartella && precedente.momento - precedente.cartellaFermaDa >= kTickCartellaMs;
 
-    if (stessoPaziente && precedente.perEsito && nuova.insieme == precedente.insieme) {
+    if (insieme && stessoPaziente && precedente.perEsito && nuova.insieme == precedente.insieme) {
         // The outcomes' rows as they were: only their reports may have
         // changed.
         nuova.perEsito = true;
         nuova.righe = precedente.righe;
         for (auto it = precedente.referti.cbegin(); it != precedente.referti.cend(); ++it)
             nuova.referti.insert(it.key(), haReferto(nuova, precedente, it.key()));
-    } else if (perEsito) {
+    } else if (cosa == LetturaImpronta::PerEsito) {
         if (!PreparaConImpronte(q, sqlImprontaEsiti(), errore))
             return false;
         q.addBindValue(idPaziente);
@@ -311,11 +312,17 @@ void CompletaImprontaEsiti(ImprontaEsiti &impronta, const QList<RigaEsito> &tutt
 {
     if (!impronta.letta || impronta.perEsito)
         return;
+    QList<qint64> impronte;
+    impronte.reserve(tutte.size());
     for (const RigaEsito &r : tutte) {
         impronta.righe.insert(r.IDEsitoGen, r.Impronta);
+        impronte.append(r.Impronta);
         if (refertoConta(r.IDCategoria, r.DataEsito, r.EsitoNormale, r.ConMultimedia))
             impronta.referti.insert(r.IDEsitoGen, haReferto(impronta, precedente, r.IDEsitoGen));
     }
+    // As the look reads it, all the listed outcomes' marks folded.
+    if (impronta.insieme.isEmpty())
+        aggiungiSegno(impronta.insieme, ImprontaDiInteri(impronte));
     impronta.perEsito = true;
 }
 

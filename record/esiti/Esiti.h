@@ -107,13 +107,16 @@ struct ImprontaEsiti {
     qint64 momento = 0;
     bool cartellaFerma = false;
 };
+// What LeggiImprontaEsiti reads beside the common mark: nothing more when
+// the whole list is read with it (CompletaImprontaEsiti); the mark of the
+// rows together, each outcome's own ones kept from precedente while it has
+// not changed; or also, when it has, each outcome's own marks.
+enum class LetturaImpronta { Comune, Insieme, PerEsito };
 // Reads the patient's marks, in the read transaction the caller holds if
 // any (read the marks before the rows they stand for, or with them, never
 // after: a change committed between the two is then read twice, never
-// missed). What precedente holds is reused where nothing has moved; each
-// outcome's own marks are read when they have changed and perEsito asks
-// for them.
-bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, bool perEsito,
+// missed). What precedente holds is reused where nothing has moved.
+bool LeggiImprontaEsiti(const QSqlDatabase &db, int idPaziente, const ImprontaEsiti &precedente, LetturaImpronta cosa,
                         ImprontaEsiti &impronta, QString *errore);
 // Each outcome's own marks from the whole list just read with them
 // (LeggiEsitiGenerici, every category), when LeggiImprontaEsiti left them.

@@ -135,10 +135,15 @@ TfrmRichiesteAccertamenti::Lettura TfrmRichiesteAccertamenti::leggi(bool soloSeC
     QSqlQuery lettura(db);
     lettura.setForwardOnly(true);
     lettura.exec(QStringLiteral("SELECT 1 FROM sqlite_schema"));
-    // With every category shown, each outcome's marks come with the list.
+    // With every category shown, each outcome's marks come with the list:
+    // a look reads the marks of all of them together, a read only the
+    // common one.
+    const LetturaImpronta cosa = categoria != catTutte ? LetturaImpronta::PerEsito
+                                 : soloSeCambiato     ? LetturaImpronta::Insieme
+                                                      : LetturaImpronta::Comune;
     ImprontaEsiti impronta;
     QString motivo;
-    const bool segnata = LeggiImprontaEsiti(db, idPaziente, m_impronta, categoria != catTutte, impronta, &motivo);
+    const bool segnata = LeggiImprontaEsiti(db, idPaziente, m_impronta, cosa, impronta, &motivo);
     if (!segnata && soloSeCambiato) {
         if (errore)
             *errore = motivo;

@@ -91,6 +91,11 @@ void TestImprontaRighe::insiemeDiRighe()
                                    " (SELECT * FROM Valori ORDER BY ID DESC)")),
              prima);
     QVERIFY(valore(QStringLiteral("SELECT ocupra_impronte(ID) FROM Valori WHERE ID > 9")).isNull());
+    // Marks read one by one fold as SQLite folds them.
+    QCOMPARE(ImprontaDiInteri({5, -3, 7, Q_INT64_C(9000000000000000000)}),
+             valore(QStringLiteral("SELECT ocupra_impronte(x) FROM (SELECT 7 AS x UNION ALL SELECT -3"
+                                   " UNION ALL SELECT 9000000000000000000 UNION ALL SELECT 5)")));
+    QVERIFY(!ImprontaDiInteri({}).isValid());
 
     // Another connection, the functions unknown to it yet, changes a value,
     // swaps two, adds a row and takes it away.
