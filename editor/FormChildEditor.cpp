@@ -252,7 +252,10 @@ bool TFormChildEditor::apri(const QString &percorso)
     RichViewEdit->aggiornaLarghezza();
     RichViewEdit->moveCursor(QTextCursor::Start);
     m_nomeFile = percorso;
-    m_registrato = true;
+    // What the main program filled and handed over in its scratch folder is
+    // written over by the next filling of the same template: it belongs to
+    // no file of the user's until its first save asks where.
+    m_registrato = !cartellaTemporaneaDelProgramma(QFileInfo(assoluto(percorso)).absolutePath());
     ricordaFile(percorso);
     emit fileCambiato(percorso);
     return true;

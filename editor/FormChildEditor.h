@@ -52,7 +52,9 @@ public:
     // The file the save command writes to; relative names resolve in the working folder.
     QString nomeFile() const { return m_nomeFile; }
     void impostaNomeFile(const QString &nome) { m_nomeFile = nome; }
-    // true once the document has been opened from, or saved to, nomeFile().
+    // true once the document has been opened from, or saved to, nomeFile(),
+    // a file of the user's: one opened from the main program's scratch
+    // folder is not, and its first save asks where (see fileProposto).
     bool registrato() const { return m_registrato; }
 
     // An empty document under the current file name, not yet saved.

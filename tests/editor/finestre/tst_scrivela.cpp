@@ -57,6 +57,8 @@ private slots:
     void esportaHtmlConImmagini();
     void copiaFuoriDallaCartellaTemporanea_data();
     void copiaFuoriDallaCartellaTemporanea();
+    void primoSalvataggioDallaCartellaTemporanea_data();
+    void primoSalvataggioDallaCartellaTemporanea();
     void stampaSenzaStampanti_data();
     void stampaSenzaStampanti();
     void sovrascrittura_data();
@@ -615,6 +617,91 @@ void TestScrivela::copiaFuoriDallaCartellaTemporanea()
         else
             QVERIFY(LeggiFile(copia).startsWith("%PDF"));
     }
+}
+
+// A template filled by the main program opens from its "Temp" folder, which
+// the next filling writes over: what the physician adds to it is saved, at
+// the first Ctrl+S (or the "Sì" of the close question), where he chooses,
+// the documents folder proposed; the scratch file is left as it was, and
+// from then on Ctrl+S saves to his file without asking.
+void TestScrivela::primoSalvataggioDallaCartellaTemporanea_data()
+{
+    QTest::addColumn<QString>("edizione");
+    QTest::addColumn<bool>("chiudendo");  // saved through the close question instead of Ctrl+S
+    QTest::addColumn<bool>("annulla");    // the file dialog cancelled
+    QTest::newRow("Ocupra, Ctrl+S") << "Ocupra" << false << false;
+    QTest::newRow("Clinora, Ctrl+S") << "Clinora" << false << false;
+    QTest::newRow("Ctrl+S annullato") << "Ocupra" << false << true;
+    QTest::newRow("chiusura, sì") << "Ocupra" << true << false;
+}
+
+void TestScrivela::primoSalvataggioDallaCartellaTemporanea()
+{
+    QFETCH(QString, edizione);
+    QFETCH(bool, chiudendo);
+    QFETCH(bool, annulla);
+    DimenticaCartellaUsata();
+    const QString documenti = CartellaMieiDocumenti();
+    const QString temporanea = documenti + QStringLiteral("/Velmora/") + edizione + QStringLiteral("/Temp");
+    QVERIFY(QDir().mkpath(temporanea));
+    const QString compilato = temporanea + QStringLiteral("/Visita Medica.rvf");
+    scriviDocumento(compilato, QStringLiteral("Idoneo alla mansione."));
+    const QByteArray originale = LeggiFile(compilato);
+
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({compilato});
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(e, QStringLiteral(" Terapia: ramipril 5 mg al mattino."));
+    const QString atteso = QStringLiteral("Idoneo alla mansione. Terapia: ramipril 5 mg al mattino.");
+    QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), atteso);
+
+    const QString scelto = documenti + QStringLiteral("/Rossi Mario - visita.rvf");
+    m_file->accoda(annulla ? QString() : scelto);
+    if (chiudendo) {
+        m_messaggi->accoda(mrYes);
+        f->azione(QStringLiteral("ActionChiudi"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+        QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(m_file->richieste().size(), 1);
+    const RichiestaFile r = m_file->richieste().first();
+    QCOMPARE(r.modo, RichiestaFile::Salva);
+    QCOMPARE(r.cartellaIniziale, documenti);
+    QCOMPARE(r.nomeIniziale, QStringLiteral("Visita Medica.rvf"));
+    // The scratch file holds what the main program wrote, nothing more.
+    QCOMPARE(LeggiFile(compilato), originale);
+    if (annulla) {
+        QVERIFY(!QFileInfo::exists(scelto));
+        QVERIFY(f->finestraAttiva()->documento()->isModified());
+        QVERIFY(!f->finestraAttiva()->registrato());
+        QVERIFY(m_messaggi->mostrati().isEmpty());
+        return;
+    }
+    QCOMPARE(testoDi(scelto), atteso);
+    if (chiudendo) {
+        QVERIFY(f->finestre().isEmpty());
+        QCOMPARE(m_messaggi->mostrati().size(), 1);
+        return;
+    }
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QCOMPARE(f->finestraAttiva()->nomeFile(), scelto);
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
+
+    // The next filling of the template, then more writing: Ctrl+S goes to
+    // the physician's own file without a word.
+    scriviDocumento(compilato, QStringLiteral("Compilato di nuovo"));
+    QTest::keyClicks(e, QStringLiteral(" Controllo tra un anno."));
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_file->richieste().size(), 1);
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(testoDi(scelto), atteso + QStringLiteral(" Controllo tra un anno."));
+    QCOMPARE(testoDi(compilato), QStringLiteral("Compilato di nuovo"));
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
 }
 
 // With no printer installed the print dialog can only write a PDF file: it
