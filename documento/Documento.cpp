@@ -166,6 +166,31 @@ void TogliImmaginiSenzaNome(QTextDocument *doc)
     }
 }
 
+// A page or a text file may hold, as letters, characters that our own file
+// reads as blanks (a stray NUL, an object mark with no object): they are
+// made blanks when the file is opened, so that the editor shows what the
+// saved document will hold.
+void TogliCaratteriRiservati(QTextDocument *doc)
+{
+    QList<QPair<int, QTextCharFormat>> posizioni;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (fr.charFormat().objectType() != QTextFormat::NoObject)
+                continue;
+            const QString testo = fr.text();
+            for (qsizetype i = 0; i < testo.size(); ++i)
+                if (CarattereRiservato(testo.at(i).unicode()))
+                    posizioni.append({fr.position() + int(i), fr.charFormat()});
+        }
+    for (const auto &[posizione, formato] : std::as_const(posizioni)) {
+        QTextCursor c(doc);
+        c.setPosition(posizione);
+        c.setPosition(posizione + 1, QTextCursor::KeepAnchor);
+        c.insertText(QStringLiteral(" "), formato);
+    }
+}
+
 // A copy for the formats that know nothing of our placeholders: each one
 // becomes its text in the "Campi" style, an empty filled field nothing.
 std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
@@ -395,6 +420,7 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
             doc->setHtml(dec(dati));
             TogliImmaginiSenzaNome(doc);
         }
+        TogliCaratteriRiservati(doc);
         doc->setUndoRedoEnabled(annulla);
         doc->setModified(false);
         return true;

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -122,6 +123,9 @@ private slots:
         Scrivi(Percorso("c.TXT"), "citt\xe0 \x80");
         QVERIFY2(ApriDocumento(&doc, Percorso("c.TXT"), &errore), qPrintable(errore));
         QCOMPARE(doc.toPlainText(), QStringLiteral("città €"));
+        Scrivi(Percorso("e.txt"), QByteArray("nullo\0qui", 9));
+        QVERIFY2(ApriDocumento(&doc, Percorso("e.txt"), &errore), qPrintable(errore));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("nullo qui"));
 
         QTextDocument rvf;
         Lettera(&rvf, 1);
@@ -275,6 +279,9 @@ private slots:
         QTest::newRow("elenco numerato vuoto") << QByteArray("<ol><li></li></ol>") << "";
         QTest::newRow("elenco vuoto in una pagina") << QByteArray("<html><body><ul><li></li></ul></body></html>") << "";
         QTest::newRow("elenco con testo") << QByteArray("<ul><li>uno</ul>") << "uno";
+        // Characters our own file reads as blanks are blanks from the start.
+        QTest::newRow("carattere nullo") << QByteArray("<p>a\0b</p>", 10) << "a b";
+        QTest::newRow("segni di oggetto come lettere") << QByteArray("<p>a&#xfffc;b&#xfdef;c&#0;d</p>") << "a b c d";
     }
     void pagineImperfette()
     {
@@ -320,6 +327,48 @@ private slots:
         QTextDocument dove;
         QTextCursor c(&dove);
         InserisciDocumento(c, &doc);
+    }
+
+    // A damaged ".rvf" the fuzz program found: it opens with its text, its
+    // numbered list and its table, and a page border whose style no writer
+    // knew, which ended the program on saving it as a page. It is saved in
+    // every format, and what can be read reads back with its text.
+    void documentoDanneggiatoInOgniFormato()
+    {
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, QStringLiteral(DOCUMENTI_DANNEGGIATI "/referto-salva-html.rvf"), &errore),
+                 qPrintable(errore));
+        const QString testo = doc.toPlainText();
+        QVERIFY2(testo.startsWith(QStringLiteral("Certificato ")) && testo.contains(QStringLiteral("Seconda pagina")),
+                 qPrintable(testo));
+        const QTextList *elenco = nullptr;
+        for (QTextBlock b = doc.begin(); b.isValid() && !elenco; b = b.next())
+            elenco = b.textList();
+        QVERIFY(elenco);
+        QCOMPARE(elenco->format().style(), QTextListFormat::ListDecimal);
+        QCOMPARE(doc.rootFrame()->childFrames().size(), 1);
+        QVERIFY(qobject_cast<QTextTable *>(doc.rootFrame()->childFrames().first()));
+        QCOMPARE(doc.rootFrame()->frameFormat().borderStyle(), QTextFrameFormat::BorderStyle_Outset);
+
+        for (const QString &est : {QStringLiteral("rvf"), QStringLiteral("html"), QStringLiteral("odt"),
+                                   QStringLiteral("txt"), QStringLiteral("pdf")}) {
+            const QString file = Percorso(QStringLiteral("referto.") + est);
+            QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(est + QLatin1Char(' ') + errore));
+            QVERIFY2(Leggi(file).size() > 100, qPrintable(est));
+        }
+        QVERIFY(Leggi(Percorso("referto.odt")).startsWith("PK"));
+        QVERIFY(Leggi(Percorso("referto.pdf")).startsWith("%PDF"));
+        QTextDocument letto;
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.rvf"), &errore), qPrintable(errore));
+        QCOMPARE(letto.toPlainText(), testo);
+        QCOMPARE(letto.rootFrame()->childFrames().size(), 1);
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.html"), &errore), qPrintable(errore));
+        QVERIFY(letto.toPlainText().startsWith(QStringLiteral("Certificato «Nome paziente» nato il «Data»")));
+        QVERIFY(letto.toPlainText().contains(QStringLiteral("«Cognome paziente»")));
+        QVERIFY(qobject_cast<QTextTable *>(letto.rootFrame()->childFrames().value(0)));
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.txt"), &errore), qPrintable(errore));
+        QVERIFY(letto.toPlainText().startsWith(QStringLiteral("Certificato «Nome paziente» nato il «Data»\nElenco:")));
     }
 
     // Damaged pages, as the fuzz program makes them: every one the reader

@@ -78,6 +78,7 @@ private slots:
     void copiaIncolla();
     void pagineImperfette_data();
     void pagineImperfette();
+    void documentoDanneggiato();
 
 private:
     TFormEditorPrincipale *apri(const QByteArray &campi = QByteArray());
@@ -1127,6 +1128,51 @@ void TestScrivela::pagineImperfette()
     QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
     QCOMPARE(f->finestraAttiva()->windowTitle(), QStringLiteral("Copia.rvf"));
     QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), testo);
+}
+
+// A damaged document the fuzz program found opens with its text, list and
+// table; saving it as a page used to end the program with every document
+// open. It is saved in each type the dialog offers and exported to PDF,
+// without a message, and each copy Scrivela can open opens again.
+void TestScrivela::documentoDanneggiato()
+{
+    const QString danneggiato = QStringLiteral(DOCUMENTI_DANNEGGIATI "/referto-salva-html.rvf");
+    TFormEditorPrincipale *f = apri();
+    m_file->accoda(danneggiato);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    const QString testo = f->finestraAttiva()->documento()->toPlainText();
+    QVERIFY2(testo.startsWith(QStringLiteral("Certificato ")), qPrintable(testo));
+
+    const QStringList copie{QStringLiteral("Referto.html"), QStringLiteral("Referto.odt"),
+                            QStringLiteral("Referto.txt"), QStringLiteral("Referto.rvf")};
+    for (const QString &nome : copie) {
+        m_file->accoda(percorso(nome));
+        f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+        const QString tipo = QLatin1String("*.") + QFileInfo(nome).suffix();
+        QVERIFY2(m_file->richieste().last().filtro.contains(tipo), qPrintable(tipo));
+        QVERIFY2(QFileInfo(percorso(nome)).size() > 100, qPrintable(nome));
+    }
+    m_file->accoda(percorso(QStringLiteral("Referto.pdf")));
+    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
+    QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.pdf"))).startsWith("%PDF"));
+    QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.odt"))).startsWith("PK"));
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+
+    // Our own file as it was; the page and the text with the fields' names.
+    const QString compilato = QStringLiteral("Certificato «Nome paziente» nato il «Data»");
+    for (const QString &nome : {QStringLiteral("Referto.rvf"), QStringLiteral("Referto.html"),
+                                QStringLiteral("Referto.txt")}) {
+        m_file->accoda(percorso(nome));
+        f->azione(QStringLiteral("ActionApri"))->trigger();
+        QCOMPARE(f->finestraAttiva()->windowTitle(), nome);
+        const QString letto = f->finestraAttiva()->documento()->toPlainText();
+        if (nome.endsWith(QLatin1String(".rvf")))
+            QCOMPARE(letto, testo);
+        else
+            QVERIFY2(letto.startsWith(compilato) && letto.contains(QStringLiteral("Seconda pagina")), qPrintable(letto));
+    }
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestScrivela)
