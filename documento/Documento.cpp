@@ -462,6 +462,19 @@ bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *
     return Scrivi(percorso, ScriviDocumento(doc), errore);
 }
 
+bool TestoSemplice(const QTextDocument *doc)
+{
+    if (!doc)
+        return true;
+    // Qt's page names only what differs from the document's own font and
+    // paragraphs: the same page as the same words read from a text file
+    // means nothing else is there.
+    QTextDocument testo;
+    testo.setDefaultFont(doc->defaultFont());
+    testo.setPlainText(doc->toPlainText());
+    return testo.toHtml() == doc->toHtml();
+}
+
 bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore)
 {
     if (!doc)

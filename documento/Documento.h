@@ -30,6 +30,9 @@ bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore)
 bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore);
 bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *errore);
 bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore);
+// true when a text file (".txt") holds all the document shows: nothing but
+// words in the document's own font, no list, table, picture, field or break.
+bool TestoSemplice(const QTextDocument *doc);
 // Paginated output at the document's page layout on any paged device (QPrinter, QPdfWriter).
 void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo);
 // Inserts the whole content of another document at the cursor (the certificate header).

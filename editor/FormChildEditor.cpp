@@ -280,6 +280,20 @@ void TFormChildEditor::ricordaFile(const QString &percorso)
 bool TFormChildEditor::scrivi(const QString &percorso)
 {
     const QString pieno = assoluto(percorso);
+    if (QFileInfo(pieno).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && !m_avvisoTesto
+        && !TestoSemplice(documento()))
+    {
+        m_avvisoTesto = true;
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Il formato testo semplice (.txt) conserva solo le parole: grassetto, elenchi, tabelle, "
+                           "immagini e campi del documento andranno persi.\n"
+                           "Vuoi salvare il documento in formato RichView (.rvf), che conserva tutto?"),
+            mtConfirmation, mbYes | mbNo | mbCancel, 0);
+        if (risposta == mrYes)
+            return salvaConNome(QStringLiteral("rvf"));
+        if (risposta != mrNo)
+            return false;
+    }
     // The main program may have written a newly filled document over this
     // one while the window was open: never overwrite that without asking.
     if (pieno == m_fileNoto && impronta(pieno) != m_improntaNota) {
@@ -295,8 +309,10 @@ bool TFormChildEditor::scrivi(const QString &percorso)
         return false;
     }
     const bool nostro = QFileInfo(pieno).suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) == 0;
-    // Only our own format keeps everything: a copy in another format leaves the document to save.
-    if (nostro || !m_registrato) {
+    // Only our own format keeps everything: a copy in another format leaves
+    // the document to save. Its own file, whatever the format, is now what
+    // the user has saved, and what is on disk is what this window wrote.
+    if (nostro || !m_registrato || pieno == assoluto(m_nomeFile)) {
         m_nomeFile = pieno;
         m_registrato = true;
         documento()->setModified(false);
@@ -327,9 +343,9 @@ QString TFormChildEditor::fileProposto(const QString &estensione) const
     return QDir(cartella).filePath(file);
 }
 
-bool TFormChildEditor::salvaConNome()
+bool TFormChildEditor::salvaConNome(const QString &estensione)
 {
-    const QFileInfo proposto(fileProposto(QString()));
+    const QFileInfo proposto(fileProposto(estensione));
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Salva;
     richiesta.titolo = QStringLiteral("Salva con nome");

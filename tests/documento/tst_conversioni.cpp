@@ -134,6 +134,60 @@ private slots:
         QCOMPARE(TrovaCampi(&doc).size(), 1);
     }
 
+    // What a text file can hold: words in the document's font, and nothing
+    // else a user would miss.
+    void testoSemplice_data()
+    {
+        QTest::addColumn<QString>("aggiunta");
+        QTest::addColumn<bool>("semplice");
+        QTest::newRow("parole") << "parole" << true;
+        QTest::newRow("grassetto tolto di nuovo") << "normale" << true;
+        QTest::newRow("grassetto") << "grassetto" << false;
+        QTest::newRow("elenco") << "elenco" << false;
+        QTest::newRow("campo") << "campo" << false;
+        QTest::newRow("immagine") << "immagine" << false;
+        QTest::newRow("tabella") << "tabella" << false;
+        QTest::newRow("interruzione di pagina") << "interruzione" << false;
+    }
+    void testoSemplice()
+    {
+        QFETCH(QString, aggiunta);
+        QFETCH(bool, semplice);
+        Scrivi(Percorso("appunti.txt"), "Prima riga\nseconda");
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, Percorso("appunti.txt"), &errore), qPrintable(errore));
+        QVERIFY(TestoSemplice(&doc));
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        QTextCharFormat f;
+        if (aggiunta == QLatin1String("parole")) {
+            c.insertText(QStringLiteral(" altre"));
+        } else if (aggiunta == QLatin1String("normale") || aggiunta == QLatin1String("grassetto")) {
+            f.setFontWeight(aggiunta == QLatin1String("normale") ? QFont::Normal : QFont::Bold);
+            c.insertText(QStringLiteral(" parola"), f);
+        } else if (aggiunta == QLatin1String("elenco")) {
+            c.createList(QTextListFormat::ListDisc);
+        } else if (aggiunta == QLatin1String("campo")) {
+            InserisciCampo(c, QStringLiteral("Data"));
+        } else if (aggiunta == QLatin1String("immagine")) {
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto")), img);
+            QTextImageFormat immagine;
+            immagine.setName(QStringLiteral("foto"));
+            c.insertImage(immagine);
+        } else if (aggiunta == QLatin1String("tabella")) {
+            c.insertTable(1, 2);
+        } else {
+            QTextBlockFormat rottura;
+            rottura.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(rottura);
+            c.insertText(QStringLiteral("dopo"));
+        }
+        QCOMPARE(TestoSemplice(&doc), semplice);
+    }
+
     void errori()
     {
         QTextDocument doc;

@@ -63,6 +63,8 @@ private slots:
     void stampaSenzaStampanti();
     void sovrascrittura_data();
     void sovrascrittura();
+    void salvaInTestoSemplice_data();
+    void salvaInTestoSemplice();
     void chiusura_data();
     void chiusura();
     void senzaDocumenti();
@@ -142,6 +144,12 @@ static void scriviDocumento(const QString &percorso, const QString &testo)
     QString errore;
     QVERIFY2(SalvaDocumento(&doc, percorso, &errore), qPrintable(errore));
 }
+
+// Asked at the first save into a text file of a document with more than words.
+static const QString kSoloParole =
+    QStringLiteral("Il formato testo semplice (.txt) conserva solo le parole: grassetto, elenchi, tabelle, "
+                   "immagini e campi del documento andranno persi.\n"
+                   "Vuoi salvare il documento in formato RichView (.rvf), che conserva tutto?");
 
 static QString testoDi(const QString &percorso)
 {
@@ -797,6 +805,87 @@ void TestScrivela::sovrascrittura()
     QCOMPARE(testoDi(file), QStringLiteral("Mia ancora Prima"));
 }
 
+// A text file opened, written on and saved with Ctrl+S: the file is what the
+// window wrote, so no later save blames another program; when the document
+// holds what a text file cannot keep, the first save says so and offers
+// our own format instead.
+void TestScrivela::salvaInTestoSemplice_data()
+{
+    QTest::addColumn<bool>("formattato");  // a bold word in a bulleted item
+    QTest::addColumn<int>("risposta");     // to the question on the format
+    QTest::newRow("solo parole: nessuna domanda") << false << int(mrNone);
+    QTest::newRow("formattato, salvato come testo") << true << int(mrNo);
+    QTest::newRow("formattato, salvato come .rvf") << true << int(mrYes);
+    QTest::newRow("formattato, annullato") << true << int(mrCancel);
+}
+
+void TestScrivela::salvaInTestoSemplice()
+{
+    QFETCH(bool, formattato);
+    QFETCH(int, risposta);
+    const QString file = percorso(QStringLiteral("Lettere/Appunti.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(ScriviFile(file, "Prima riga\n"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    if (formattato) {
+        f->azione(QStringLiteral("ActionPuntiElenco"))->trigger();
+        QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClicks(e, QStringLiteral("importante"));
+        QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(e, QStringLiteral("importante"));
+    }
+    if (risposta != mrNone)
+        m_messaggi->accoda(risposta);
+    const QString rvf = percorso(QStringLiteral("Lettere/Appunti.rvf"));
+    if (risposta == mrYes)
+        m_file->accoda(rvf);
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+
+    TFormChildEditor *w = f->finestraAttiva();
+    if (risposta == mrNone) {
+        QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(m_messaggi->testi(),
+                 QStringList{kSoloParole});
+        QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    }
+    if (risposta == mrCancel) {
+        QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
+        QVERIFY(w->documento()->isModified());
+        return;
+    }
+    if (risposta == mrYes) {
+        QCOMPARE(m_file->richieste().size(), 1);
+        QCOMPARE(m_file->richieste().first().nomeIniziale, QStringLiteral("Appunti.rvf"));
+        QCOMPARE(m_file->richieste().first().cartellaIniziale, QFileInfo(file).path());
+        QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
+        QCOMPARE(w->nomeFile(), rvf);
+        QTextDocument letto;
+        QString errore;
+        QVERIFY2(ApriDocumento(&letto, rvf, &errore), qPrintable(errore));
+        QVERIFY(letto.lastBlock().textList());
+        QVERIFY(!w->documento()->isModified());
+        return;
+    }
+    QVERIFY(m_file->richieste().isEmpty());
+    QCOMPARE(QString::fromUtf8(LeggiFile(file)), QStringLiteral("Prima riga\nimportante"));
+    QVERIFY(!w->documento()->isModified());
+    // Written again: neither the format nor another program is spoken of.
+    const int domande = m_messaggi->mostrati().size();
+    QTest::keyClicks(e, QStringLiteral(" davvero"));
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_messaggi->mostrati().size(), domande);
+    QCOMPARE(QString::fromUtf8(LeggiFile(file)), QStringLiteral("Prima riga\nimportante davvero"));
+    QVERIFY(!w->documento()->isModified());
+}
+
 void TestScrivela::chiusura_data()
 {
     QTest::addColumn<int>("risposta");
@@ -1113,19 +1202,23 @@ void TestScrivela::pagineImperfette()
     for (const QString &nome : {QStringLiteral("Copia.html"), QStringLiteral("Copia.odt"), QStringLiteral("Copia.txt"),
                                 QStringLiteral("Copia.rvf")}) {
         m_file->accoda(percorso(nome));
+        // The paragraphs of a page have spacing a text file cannot keep: written all the same.
+        if (nome.endsWith(QLatin1String(".txt")))
+            m_messaggi->accoda(mrNo);
         f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
         QVERIFY2(QFileInfo(percorso(nome)).size() > 0 || nome.endsWith(QLatin1String(".txt")), qPrintable(nome));
+        QVERIFY2(QFileInfo::exists(percorso(nome)), qPrintable(nome));
     }
     m_file->accoda(percorso(QStringLiteral("Copia.pdf")));
     f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
     QVERIFY(LeggiFile(percorso(QStringLiteral("Copia.pdf"))).startsWith("%PDF"));
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->testi(), QStringList{kSoloParole});
 
     m_finestra.reset();
     f = apri();
     m_file->accoda(percorso(QStringLiteral("Copia.rvf")));
     f->azione(QStringLiteral("ActionApri"))->trigger();
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
     QCOMPARE(f->finestraAttiva()->windowTitle(), QStringLiteral("Copia.rvf"));
     QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), testo);
 }
@@ -1148,6 +1241,8 @@ void TestScrivela::documentoDanneggiato()
                             QStringLiteral("Referto.txt"), QStringLiteral("Referto.rvf")};
     for (const QString &nome : copie) {
         m_file->accoda(percorso(nome));
+        if (nome.endsWith(QLatin1String(".txt")))
+            m_messaggi->accoda(mrNo);
         f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
         const QString tipo = QLatin1String("*.") + QFileInfo(nome).suffix();
         QVERIFY2(m_file->richieste().last().filtro.contains(tipo), qPrintable(tipo));
@@ -1157,7 +1252,7 @@ void TestScrivela::documentoDanneggiato()
     f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
     QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.pdf"))).startsWith("%PDF"));
     QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.odt"))).startsWith("PK"));
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->testi(), QStringList{kSoloParole});
 
     // Our own file as it was; the page and the text with the fields' names.
     const QString compilato = QStringLiteral("Certificato «Nome paziente» nato il «Data»");
@@ -1172,7 +1267,7 @@ void TestScrivela::documentoDanneggiato()
         else
             QVERIFY2(letto.startsWith(compilato) && letto.contains(QStringLiteral("Seconda pagina")), qPrintable(letto));
     }
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
 }
 
 QTEST_MAIN(TestScrivela)
