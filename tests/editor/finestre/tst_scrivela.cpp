@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -65,6 +66,8 @@ private slots:
     void sovrascrittura();
     void salvaInTestoSemplice_data();
     void salvaInTestoSemplice();
+    void tipoSceltoNelDialogo_data();
+    void tipoSceltoNelDialogo();
     void chiusura_data();
     void chiusura();
     void senzaDocumenti();
@@ -884,6 +887,55 @@ void TestScrivela::salvaInTestoSemplice()
     QCOMPARE(m_messaggi->mostrati().size(), domande);
     QCOMPARE(QString::fromUtf8(LeggiFile(file)), QStringLiteral("Prima riga\nimportante davvero"));
     QVERIFY(!w->documento()->isModified());
+}
+
+// In Qt's own save dialog the physician picks a file type and types a name
+// without an extension: the file gets the type's extension and is written
+// in that format.
+void TestScrivela::tipoSceltoNelDialogo_data()
+{
+    QTest::addColumn<int>("giu");  // presses of the down arrow on the file types
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QByteArray>("inizio");
+    QTest::newRow("RichView") << 0 << "Referto.rvf" << QByteArray("\x89OCUPRA-DOC");
+    QTest::newRow("OpenDocument") << 1 << "Referto.odt" << QByteArray("PK");
+    QTest::newRow("Pagina HTML") << 2 << "Referto.html" << QByteArray("<!DOCTYPE HTML");
+    QTest::newRow("Testo semplice") << 3 << "Referto.txt" << QByteArray("Esame obiettivo");
+}
+
+void TestScrivela::tipoSceltoNelDialogo()
+{
+    QFETCH(int, giu);
+    QFETCH(QString, nome);
+    QFETCH(QByteArray, inizio);
+    m_file.reset();  // Qt's own dialog
+    const QString cartella = percorso(QStringLiteral("Referti"));
+    QVERIFY(QDir().mkpath(cartella));
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Esame obiettivo"));
+    bool visto = false;
+    QuandoModale([&](QWidget *dialogo) {
+        auto *d = qobject_cast<QFileDialog *>(dialogo);
+        auto *tipi = dialogo->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *campo = dialogo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        visto = d && tipi && campo;
+        if (!visto)
+            return;
+        d->setDirectory(cartella);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("Referto"));
+        tipi->setFocus();
+        for (int i = 0; i < giu; ++i)
+            QTest::keyClick(tipi, Qt::Key_Down);
+        QTest::keyClick(campo, Qt::Key_Return);
+    });
+    f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+    QVERIFY(visto);
+    QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{nome});
+    QVERIFY2(LeggiFile(cartella + QLatin1Char('/') + nome).startsWith(inizio), qPrintable(nome));
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
 }
 
 void TestScrivela::chiusura_data()
