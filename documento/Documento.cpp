@@ -217,6 +217,16 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
     return copia;
 }
 
+// The words of a document as a text file holds them: a field as its name,
+// a picture not at all (Qt marks where it was with an object character,
+// which other programs show as a box or a question mark).
+QString TestoDaEsportare(const QTextDocument *doc)
+{
+    QString testo = CopiaPerEsportare(doc)->toPlainText();
+    testo.remove(QChar::ObjectReplacementCharacter);
+    return testo;
+}
+
 // A browser cannot reach the names pictures have inside a document, so
 // the page carries each picture itself as a data address: one file that
 // can be mailed or moved whole, written at once like every other save, and
@@ -458,7 +468,7 @@ bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *
     if (est == QLatin1String("html") || est == QLatin1String("htm"))
         return Scrivi(percorso, HtmlConImmagini(doc), errore);
     if (est == QLatin1String("txt"))
-        return Scrivi(percorso, CopiaPerEsportare(doc)->toPlainText().toUtf8(), errore);
+        return Scrivi(percorso, TestoDaEsportare(doc).toUtf8(), errore);
     return Scrivi(percorso, ScriviDocumento(doc), errore);
 }
 
@@ -604,7 +614,7 @@ QMimeData *MimeDaSelezione(const QTextCursor &cursore)
     mime->setData(TipoMimeDocumento(), ScriviDocumento(&parte));
     const auto testo = CopiaPerEsportare(&parte);
     mime->setHtml(testo->toHtml());
-    mime->setText(testo->toPlainText());
+    mime->setText(TestoDaEsportare(&parte));
     return mime;
 }
 

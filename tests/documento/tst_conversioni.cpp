@@ -188,6 +188,27 @@ private slots:
         QCOMPARE(TestoSemplice(&doc), semplice);
     }
 
+    // A text file keeps the words around a picture and leaves the picture out.
+    void testoSenzaImmagini()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("firma")), img);
+        QTextImageFormat immagine;
+        immagine.setName(QStringLiteral("firma"));
+        c.insertText(QStringLiteral("Firma: "));
+        c.insertImage(immagine);
+        c.insertImage(immagine);
+        c.insertText(QStringLiteral(" il "));
+        InserisciCampo(c, QStringLiteral("Data"));
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, Percorso("firma.txt"), &errore), qPrintable(errore));
+        QCOMPARE(QString::fromUtf8(Leggi(Percorso("firma.txt"))), QStringLiteral("Firma:  il «Data»"));
+    }
+
     void errori()
     {
         QTextDocument doc;
