@@ -558,6 +558,51 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     }
 }
 
+void TogliImmaginiIrraggiungibili(QTextDocument *doc, int da, int a)
+{
+    if (!doc)
+        return;
+    auto leggibile = [doc](const QString &nome) {
+        if (nome.isEmpty())
+            return false;
+        // Loaded (from a file, a data address) and kept by the document on the way.
+        const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
+        if (r.typeId() == QMetaType::QImage)
+            return !r.value<QImage>().isNull();
+        if (r.typeId() == QMetaType::QPixmap)
+            return !r.value<QPixmap>().isNull();
+        if (r.typeId() == QMetaType::QByteArray) {
+            QByteArray dati = r.toByteArray();
+            QBuffer b(&dati);
+            b.open(QIODevice::ReadOnly);
+            return QImageReader(&b).canRead();
+        }
+        return false;
+    };
+    QList<int> posizioni;
+    QHash<QString, bool> noti;
+    for (QTextBlock b = doc->findBlock(da); b.isValid() && b.position() < a; b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.charFormat().isImageFormat() || fr.position() + fr.length() <= da || fr.position() >= a)
+                continue;
+            const QString nome = fr.charFormat().toImageFormat().name();
+            auto noto = noti.constFind(nome);
+            if (noto == noti.constEnd())
+                noto = noti.insert(nome, leggibile(nome));
+            if (*noto)
+                continue;
+            for (int i = qMax(fr.position(), da); i < qMin(fr.position() + fr.length(), a); ++i)
+                posizioni.append(i);
+        }
+    for (auto it = posizioni.crbegin(); it != posizioni.crend(); ++it) {
+        QTextCursor c(doc);
+        c.setPosition(*it);
+        c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
 void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
 {
     if (!altro || cursore.isNull())

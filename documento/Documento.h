@@ -35,6 +35,11 @@ bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *erro
 bool TestoSemplice(const QTextDocument *doc);
 // Paginated output at the document's page layout on any paged device (QPrinter, QPdfWriter).
 void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo);
+// Takes away the pictures between positions da and a that could only be
+// drawn as Qt's "broken picture" icon: no source, or a source the document
+// cannot load (an address out of reach) or decode. For what is pasted from
+// other programs.
+void TogliImmaginiIrraggiungibili(QTextDocument *doc, int da, int a);
 // Inserts the whole content of another document at the cursor (the certificate header).
 void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro);
 

@@ -133,7 +133,15 @@ void EditorTesto::insertFromMimeData(const QMimeData *sorgente)
             return;
         }
     }
+    // A picture of another program's page that has no source, or one out of
+    // reach, would be shown, printed and saved as Qt's "broken picture" icon:
+    // it is left out of the paste, in the same step of the undo history.
+    QTextCursor passo(document());
+    passo.beginEditBlock();
+    const int inizio = textCursor().selectionStart();
     QTextEdit::insertFromMimeData(sorgente);
+    TogliImmaginiIrraggiungibili(document(), inizio, textCursor().position());
+    passo.endEditBlock();
 }
 
 void EditorTesto::paintEvent(QPaintEvent *evento)

@@ -13,6 +13,9 @@
 #include "DialoghiModali.h"
 #include "editor/Dialoghi.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -81,6 +84,7 @@ private slots:
     void tabellaDalMenu();
     void sostituisciDalMenu();
     void copiaIncolla();
+    void incollaImmaginiIrraggiungibili();
     void pagineImperfette_data();
     void pagineImperfette();
     void documentoDanneggiato();
@@ -1227,6 +1231,60 @@ void TestScrivela::copiaIncolla()
     // One undo takes the whole paste back.
     a->undo();
     QCOMPARE(a->toPlainText(), QStringLiteral("> "));
+}
+
+// A piece of another program's page pasted with Ctrl+V: its pictures
+// without a source or out of reach are left out (they could only show Qt's
+// "broken picture" icon), those that can be read come in and are saved.
+void TestScrivela::incollaImmaginiIrraggiungibili()
+{
+    QImage rosso(6, 4, QImage::Format_RGB32);
+    rosso.fill(Qt::red);
+    const QString foto = percorso(QStringLiteral("foto.png"));
+    QVERIFY(rosso.save(foto));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    rosso.save(&b, "PNG");
+    auto *appunti = new QMimeData;
+    appunti->setHtml(QStringLiteral("<p>a<img>b<img src=\"http://192.0.2.1/logo.png\">c<img src=\"%1\">d"
+                                    "<img src=\"data:image/png;base64,%2\">e<img src=\"manca.png\">f</p>")
+                         .arg(QUrl::fromLocalFile(foto).toString(), QString::fromLatin1(png.toBase64())));
+    QGuiApplication::clipboard()->setMimeData(appunti);
+
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("> "));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    const QString oggetto(QChar::ObjectReplacementCharacter);
+    QCOMPARE(e->toPlainText(), QStringLiteral("> abc%1d%1ef").arg(oggetto));
+
+    const QString file = percorso(QStringLiteral("Incollato.rvf"));
+    m_file->accoda(file);
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QTextDocument letto;
+    QString errore;
+    QVERIFY2(ApriDocumento(&letto, file, &errore), qPrintable(errore));
+    QCOMPARE(letto.toPlainText(), e->toPlainText());
+    int immagini = 0;
+    for (QTextBlock::iterator it = letto.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+            const QVariant r = letto.resource(QTextDocument::ImageResource,
+                                              QUrl(it.fragment().charFormat().toImageFormat().name()));
+            QImage img;
+            img.loadFromData(r.toByteArray());
+            QCOMPARE(img.size(), QSize(6, 4));
+            ++immagini;
+        }
+    QCOMPARE(immagini, 2);
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    // One undo takes the whole paste back.
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e->toPlainText(), QStringLiteral("> "));
 }
 
 // Pages that end badly or hold a picture without a source, opened in the
