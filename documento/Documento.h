@@ -25,6 +25,7 @@ QByteArray ScriviDocumento(const QTextDocument *doc);
 bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore);
 
 // By extension (case ignored): open .rvf (ours), .html/.htm, .txt; save .rvf, .odt, .html/.htm, .txt, .pdf.
+// An .odt is refused on opening with a message saying it can only be written; it carries the page layout.
 // Saving goes through QSaveFile. false + Italian message (cause on its own line) on failure.
 // An HTML page carries its pictures inside itself (data addresses), so it shows them wherever it goes.
 bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore);

@@ -3,6 +3,7 @@
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "documento/fuzz/Mutazioni.h"
+#include "LetturaZip.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
@@ -18,6 +19,8 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+
+#include <zip.h>
 
 namespace {
 
@@ -207,6 +210,66 @@ private slots:
         QString errore;
         QVERIFY2(SalvaDocumento(&doc, Percorso("firma.txt"), &errore), qPrintable(errore));
         QCOMPARE(QString::fromUtf8(Leggi(Percorso("firma.txt"))), QStringLiteral("Firma:  il «Data»"));
+    }
+
+    // An OpenDocument file carries the document's page: paper, orientation
+    // and margins, as the default page style a word processor applies; and
+    // Scrivela, which only writes that format, says so when asked to open one.
+    void odtConLaPagina_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<bool>("orizzontale");
+        QTest::addColumn<QString>("proprieta");
+        QTest::newRow("A4 verticale") << int(QPageSize::A4) << false
+                                      << "fo:page-width=\"210.00mm\" fo:page-height=\"297.00mm\" "
+                                         "style:print-orientation=\"portrait\" fo:margin-left=\"10.00mm\" "
+                                         "fo:margin-right=\"20.00mm\" fo:margin-top=\"20.00mm\" "
+                                         "fo:margin-bottom=\"20.00mm\"";
+        QTest::newRow("A4 orizzontale") << int(QPageSize::A4) << true
+                                        << "fo:page-width=\"297.00mm\" fo:page-height=\"210.00mm\" "
+                                           "style:print-orientation=\"landscape\" fo:margin-left=\"15.00mm\" "
+                                           "fo:margin-right=\"15.00mm\" fo:margin-top=\"12.50mm\" "
+                                           "fo:margin-bottom=\"12.50mm\"";
+        QTest::newRow("A5 orizzontale") << int(QPageSize::A5) << true
+                                        << "fo:page-width=\"210.00mm\" fo:page-height=\"148.00mm\" "
+                                           "style:print-orientation=\"landscape\"";
+    }
+    void odtConLaPagina()
+    {
+        QFETCH(int, formato);
+        QFETCH(bool, orizzontale);
+        QFETCH(QString, proprieta);
+        QTextDocument doc;
+        Lettera(&doc, 2);
+        ImpostazionePagina pagina;
+        pagina.formato = QPageSize::PageSizeId(formato);
+        if (orizzontale) {
+            pagina.orientamento = QPageLayout::Landscape;
+            pagina.sinistro = pagina.destro = 15;
+            pagina.superiore = pagina.inferiore = 12.5;
+        }
+        ScriviImpostazionePagina(&doc, pagina);
+        const QString file = Percorso("pagina.odt");
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(errore));
+        bool zip = false;
+        const QStringList voci = VociZip(file, &zip);
+        QVERIFY(zip);
+        // The type of file first and uncompressed, as the format asks.
+        QCOMPARE(voci.value(0), QStringLiteral("mimetype"));
+        QCOMPARE(CompressioneVoceZip(file, QStringLiteral("mimetype")), int(ZIP_CM_STORE));
+        QVERIFY(LeggiVoceZip(file, QStringLiteral("content.xml")).contains("Gentile"));
+        QVERIFY(LeggiVoceZip(file, QStringLiteral("META-INF/manifest.xml")).contains("manifest:full-path=\"styles.xml\""));
+        const QString stili = QString::fromUtf8(LeggiVoceZip(file, QStringLiteral("styles.xml")));
+        QVERIFY2(stili.contains(proprieta), qPrintable(stili));
+        QVERIFY(stili.contains(QStringLiteral("<style:master-page style:name=\"Standard\" style:page-layout-name=\"Pagina\"/>")));
+
+        QVERIFY(!ApriDocumento(&doc, file, &errore));
+        QCOMPARE(errore.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Il formato OpenDocument (.odt) si può solo salvare: Scrivela non apre i file .odt. "
+                                "Apritelo con un programma di videoscrittura (per esempio LibreOffice Writer), "
+                                "oppure aprite il documento salvato in formato .rvf."));
+        QVERIFY(errore.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("pagina.odt")));
     }
 
     void errori()

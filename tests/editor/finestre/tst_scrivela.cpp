@@ -71,6 +71,7 @@ private slots:
     void salvaInTestoSemplice();
     void tipoSceltoNelDialogo_data();
     void tipoSceltoNelDialogo();
+    void odtSoloInScrittura();
     void chiusura_data();
     void chiusura();
     void senzaDocumenti();
@@ -940,6 +941,30 @@ void TestScrivela::tipoSceltoNelDialogo()
     QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{nome});
     QVERIFY2(LeggiFile(cartella + QLatin1Char('/') + nome).startsWith(inizio), qPrintable(nome));
     QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+}
+
+// An .odt written by Scrivela and then opened in it: the message says the
+// format can only be written, and where to open it, instead of calling the
+// file invalid.
+void TestScrivela::odtSoloInScrittura()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Esame obiettivo"));
+    const QString odt = percorso(QStringLiteral("Referto.odt"));
+    m_file->accoda(odt);
+    f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+    QVERIFY(LeggiFile(odt).startsWith("PK"));
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    m_file->accoda(odt);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
+    QCOMPARE(m_messaggi->testi().first(),
+             QStringLiteral("Il formato OpenDocument (.odt) si può solo salvare: Scrivela non apre i file .odt. "
+                            "Apritelo con un programma di videoscrittura (per esempio LibreOffice Writer), "
+                            "oppure aprite il documento salvato in formato .rvf.\n")
+                 + QDir::toNativeSeparators(odt));
 }
 
 void TestScrivela::chiusura_data()
