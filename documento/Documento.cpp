@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <zip.h>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -166,6 +168,31 @@ void TogliImmaginiSenzaNome(QTextDocument *doc)
     }
 }
 
+// A page or a text file may hold, as letters, characters that our own file
+// reads as blanks (a stray NUL, an object mark with no object): they are
+// made blanks when the file is opened, so that the editor shows what the
+// saved document will hold.
+void TogliCaratteriRiservati(QTextDocument *doc)
+{
+    QList<QPair<int, QTextCharFormat>> posizioni;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (fr.charFormat().objectType() != QTextFormat::NoObject)
+                continue;
+            const QString testo = fr.text();
+            for (qsizetype i = 0; i < testo.size(); ++i)
+                if (CarattereRiservato(testo.at(i).unicode()))
+                    posizioni.append({fr.position() + int(i), fr.charFormat()});
+        }
+    for (const auto &[posizione, formato] : std::as_const(posizioni)) {
+        QTextCursor c(doc);
+        c.setPosition(posizione);
+        c.setPosition(posizione + 1, QTextCursor::KeepAnchor);
+        c.insertText(QStringLiteral(" "), formato);
+    }
+}
+
 // A copy for the formats that know nothing of our placeholders: each one
 // becomes its text in the "Campi" style, an empty filled field nothing.
 std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
@@ -190,6 +217,16 @@ std::unique_ptr<QTextDocument> CopiaPerEsportare(const QTextDocument *doc)
             c.insertText(it->tag, f);
     }
     return copia;
+}
+
+// The words of a document as a text file holds them: a field as its name,
+// a picture not at all (Qt marks where it was with an object character,
+// which other programs show as a box or a question mark).
+QString TestoDaEsportare(const QTextDocument *doc)
+{
+    QString testo = CopiaPerEsportare(doc)->toPlainText();
+    testo.remove(QChar::ObjectReplacementCharacter);
+    return testo;
 }
 
 // A browser cannot reach the names pictures have inside a document, so
@@ -275,6 +312,96 @@ QByteArray HtmlConImmagini(const QTextDocument *doc)
         }
     }
     return copia->toHtml().toUtf8();
+}
+
+// Qt's OpenDocument writer leaves the page to the program that opens the
+// file (portrait, its own paper and margins): the document's own layout is
+// added as the default page style, which a word processor applies to every
+// page. false when the archive Qt wrote cannot be reopened.
+bool AggiungiPaginaOdt(QByteArray *odt, const ImpostazionePagina &pagina)
+{
+    const QSizeF carta = QPageSize(pagina.formato).size(QPageSize::Millimeter);
+    const bool orizzontale = pagina.orientamento == QPageLayout::Landscape;
+    const double larga = orizzontale ? carta.height() : carta.width();
+    const double alta = orizzontale ? carta.width() : carta.height();
+    auto mm = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("mm"); };
+    const QByteArray stili =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+            "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\">\n"
+            " <office:automatic-styles>\n"
+            "  <style:page-layout style:name=\"Pagina\">\n"
+            "   <style:page-layout-properties fo:page-width=\"%1\" fo:page-height=\"%2\" "
+            "style:print-orientation=\"%3\" fo:margin-left=\"%4\" fo:margin-right=\"%5\" fo:margin-top=\"%6\" "
+            "fo:margin-bottom=\"%7\"/>\n"
+            "  </style:page-layout>\n"
+            " </office:automatic-styles>\n"
+            " <office:master-styles>\n"
+            "  <style:master-page style:name=\"Standard\" style:page-layout-name=\"Pagina\"/>\n"
+            " </office:master-styles>\n"
+            "</office:document-styles>\n")
+            .arg(mm(larga), mm(alta), orizzontale ? QStringLiteral("landscape") : QStringLiteral("portrait"),
+                 mm(pagina.sinistro), mm(pagina.destro), mm(pagina.superiore), mm(pagina.inferiore))
+            .toUtf8();
+
+    zip_error_t errore;
+    zip_error_init(&errore);
+    zip_source_t *sorgente = zip_source_buffer_create(odt->constData(), zip_uint64_t(odt->size()), 0, &errore);
+    if (!sorgente) {
+        zip_error_fini(&errore);
+        return false;
+    }
+    zip_source_keep(sorgente);
+    zip_t *archivio = zip_open_from_source(sorgente, 0, &errore);
+    zip_error_fini(&errore);
+    if (!archivio) {
+        zip_source_free(sorgente);
+        return false;
+    }
+    QByteArray manifesto;
+    if (zip_file_t *voce = zip_fopen(archivio, "META-INF/manifest.xml", 0)) {
+        char blocco[4096];
+        zip_int64_t letti;
+        while ((letti = zip_fread(voce, blocco, sizeof blocco)) > 0)
+            manifesto.append(blocco, qsizetype(letti));
+        zip_fclose(voce);
+    }
+    const QByteArray fine("</manifest:manifest>");
+    const qsizetype dove = manifesto.lastIndexOf(fine);
+    bool fatto = dove >= 0;
+    if (fatto) {
+        manifesto.insert(dove, " <manifest:file-entry manifest:media-type=\"text/xml\" "
+                               "manifest:full-path=\"styles.xml\"/>\n");
+        zip_source_t *m = zip_source_buffer(archivio, manifesto.constData(), zip_uint64_t(manifesto.size()), 0);
+        zip_source_t *s = zip_source_buffer(archivio, stili.constData(), zip_uint64_t(stili.size()), 0);
+        fatto = m && s && zip_file_add(archivio, "META-INF/manifest.xml", m, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0
+                && zip_file_add(archivio, "styles.xml", s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
+    }
+    if (!fatto || zip_close(archivio) != 0) {
+        zip_discard(archivio);
+        zip_source_free(sorgente);
+        return false;
+    }
+    // The archive written back into the memory it was read from.
+    QByteArray nuovo;
+    if (zip_source_open(sorgente) == 0) {
+        zip_source_seek(sorgente, 0, SEEK_END);
+        const zip_int64_t dimensione = zip_source_tell(sorgente);
+        zip_source_seek(sorgente, 0, SEEK_SET);
+        if (dimensione > 0) {
+            nuovo.resize(qsizetype(dimensione));
+            if (zip_source_read(sorgente, nuovo.data(), zip_uint64_t(dimensione)) != dimensione)
+                nuovo.clear();
+        }
+        zip_source_close(sorgente);
+    }
+    zip_source_free(sorgente);
+    if (nuovo.isEmpty())
+        return false;
+    *odt = nuovo;
+    return true;
 }
 
 QString Estensione(const QString &percorso)
@@ -379,6 +506,14 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
     }
     const QByteArray dati = f.readAll();
     const QString est = Estensione(percorso);
+    if (est == QLatin1String("odt")) {
+        if (errore)
+            *errore = QStringLiteral("Il formato OpenDocument (.odt) si può solo salvare: Scrivela non apre i file .odt. "
+                                     "Apritelo con un programma di videoscrittura (per esempio LibreOffice Writer), "
+                                     "oppure aprite il documento salvato in formato .rvf.\n")
+                      + QDir::toNativeSeparators(percorso);
+        return false;
+    }
     if (est == QLatin1String("html") || est == QLatin1String("htm") || est == QLatin1String("txt")) {
         const bool annulla = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
@@ -395,6 +530,7 @@ bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore)
             doc->setHtml(dec(dati));
             TogliImmaginiSenzaNome(doc);
         }
+        TogliCaratteriRiservati(doc);
         doc->setUndoRedoEnabled(annulla);
         doc->setModified(false);
         return true;
@@ -427,13 +563,31 @@ bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *
             return false;
         }
         b.close();
+        if (!AggiungiPaginaOdt(&dati, LeggiImpostazionePagina(doc))) {
+            if (errore)
+                *errore = QStringLiteral("Impossibile salvare il documento.\nImpostazione della pagina in ODT non riuscita.");
+            return false;
+        }
         return Scrivi(percorso, dati, errore);
     }
     if (est == QLatin1String("html") || est == QLatin1String("htm"))
         return Scrivi(percorso, HtmlConImmagini(doc), errore);
     if (est == QLatin1String("txt"))
-        return Scrivi(percorso, CopiaPerEsportare(doc)->toPlainText().toUtf8(), errore);
+        return Scrivi(percorso, TestoDaEsportare(doc).toUtf8(), errore);
     return Scrivi(percorso, ScriviDocumento(doc), errore);
+}
+
+bool TestoSemplice(const QTextDocument *doc)
+{
+    if (!doc)
+        return true;
+    // Qt's page names only what differs from the document's own font and
+    // paragraphs: the same page as the same words read from a text file
+    // means nothing else is there.
+    QTextDocument testo;
+    testo.setDefaultFont(doc->defaultFont());
+    testo.setPlainText(doc->toPlainText());
+    return testo.toHtml() == doc->toHtml();
 }
 
 bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore)
@@ -509,6 +663,51 @@ void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo)
     }
 }
 
+void TogliImmaginiIrraggiungibili(QTextDocument *doc, int da, int a)
+{
+    if (!doc)
+        return;
+    auto leggibile = [doc](const QString &nome) {
+        if (nome.isEmpty())
+            return false;
+        // Loaded (from a file, a data address) and kept by the document on the way.
+        const QVariant r = doc->resource(QTextDocument::ImageResource, QUrl(nome));
+        if (r.typeId() == QMetaType::QImage)
+            return !r.value<QImage>().isNull();
+        if (r.typeId() == QMetaType::QPixmap)
+            return !r.value<QPixmap>().isNull();
+        if (r.typeId() == QMetaType::QByteArray) {
+            QByteArray dati = r.toByteArray();
+            QBuffer b(&dati);
+            b.open(QIODevice::ReadOnly);
+            return QImageReader(&b).canRead();
+        }
+        return false;
+    };
+    QList<int> posizioni;
+    QHash<QString, bool> noti;
+    for (QTextBlock b = doc->findBlock(da); b.isValid() && b.position() < a; b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!fr.charFormat().isImageFormat() || fr.position() + fr.length() <= da || fr.position() >= a)
+                continue;
+            const QString nome = fr.charFormat().toImageFormat().name();
+            auto noto = noti.constFind(nome);
+            if (noto == noti.constEnd())
+                noto = noti.insert(nome, leggibile(nome));
+            if (*noto)
+                continue;
+            for (int i = qMax(fr.position(), da); i < qMin(fr.position() + fr.length(), a); ++i)
+                posizioni.append(i);
+        }
+    for (auto it = posizioni.crbegin(); it != posizioni.crend(); ++it) {
+        QTextCursor c(doc);
+        c.setPosition(*it);
+        c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
+
 void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro)
 {
     if (!altro || cursore.isNull())
@@ -565,7 +764,7 @@ QMimeData *MimeDaSelezione(const QTextCursor &cursore)
     mime->setData(TipoMimeDocumento(), ScriviDocumento(&parte));
     const auto testo = CopiaPerEsportare(&parte);
     mime->setHtml(testo->toHtml());
-    mime->setText(testo->toPlainText());
+    mime->setText(TestoDaEsportare(&parte));
     return mime;
 }
 

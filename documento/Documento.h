@@ -25,13 +25,22 @@ QByteArray ScriviDocumento(const QTextDocument *doc);
 bool LeggiDocumento(QTextDocument *doc, const QByteArray &dati, QString *errore);
 
 // By extension (case ignored): open .rvf (ours), .html/.htm, .txt; save .rvf, .odt, .html/.htm, .txt, .pdf.
+// An .odt is refused on opening with a message saying it can only be written; it carries the page layout.
 // Saving goes through QSaveFile. false + Italian message (cause on its own line) on failure.
 // An HTML page carries its pictures inside itself (data addresses), so it shows them wherever it goes.
 bool ApriDocumento(QTextDocument *doc, const QString &percorso, QString *errore);
 bool SalvaDocumento(const QTextDocument *doc, const QString &percorso, QString *errore);
 bool EsportaPdf(const QTextDocument *doc, const QString &percorso, QString *errore);
+// true when a text file (".txt") holds all the document shows: nothing but
+// words in the document's own font, no list, table, picture, field or break.
+bool TestoSemplice(const QTextDocument *doc);
 // Paginated output at the document's page layout on any paged device (QPrinter, QPdfWriter).
 void StampaDocumento(const QTextDocument *doc, QPagedPaintDevice *dispositivo);
+// Takes away the pictures between positions da and a that could only be
+// drawn as Qt's "broken picture" icon: no source, or a source the document
+// cannot load (an address out of reach) or decode. For what is pasted from
+// other programs.
+void TogliImmaginiIrraggiungibili(QTextDocument *doc, int da, int a);
 // Inserts the whole content of another document at the cursor (the certificate header).
 void InserisciDocumento(QTextCursor &cursore, const QTextDocument *altro);
 

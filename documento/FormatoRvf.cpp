@@ -537,6 +537,33 @@ QVariant LeggiValore(Lettore &r, Tipo tipo, int id)
         case QTextFormat::TableHeaderRowCount: return qBound(0, v, 1000);
         case QTextFormat::LineHeightType: return qBound(0, v, 4);
         case QTextFormat::PageBreakPolicy: return int(v & 0x11);  // always before, always after
+        // Enumerations are kept within the values Qt names: its HTML writer
+        // looks a border style up in a table without checking, and dies on
+        // any other number; the rest are held to the same rule so that no
+        // writer or layout meets a value it was never given by Qt itself.
+        case QTextFormat::FrameBorderStyle:
+        case QTextFormat::TableCellTopBorderStyle:
+        case QTextFormat::TableCellBottomBorderStyle:
+        case QTextFormat::TableCellLeftBorderStyle:
+        case QTextFormat::TableCellRightBorderStyle:
+            return qBound(int(QTextFrameFormat::BorderStyle_None), v, int(QTextFrameFormat::BorderStyle_Outset));
+        case QTextFormat::LayoutDirection: return qBound(int(Qt::LeftToRight), v, int(Qt::LayoutDirectionAuto));
+        case QTextFormat::CssFloat: return qBound(int(QTextFrameFormat::InFlow), v, int(QTextFrameFormat::FloatRight));
+        case QTextFormat::BlockAlignment: return int(v & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+        case QTextFormat::BlockMarker:
+            return qBound(int(QTextBlockFormat::MarkerType::NoMarker), v, int(QTextBlockFormat::MarkerType::Checked));
+        case QTextFormat::FontCapitalization: return qBound(int(QFont::MixedCase), v, int(QFont::Capitalize));
+        case QTextFormat::FontStyleHint: return qBound(int(QFont::Helvetica), v, int(QFont::Fantasy));
+        case QTextFormat::FontStyleStrategy: return int(v & 0xffff);
+        case QTextFormat::FontHintingPreference: return qBound(int(QFont::PreferDefaultHinting), v, int(QFont::PreferFullHinting));
+        case QTextFormat::FontLetterSpacingType:
+            return qBound(int(QFont::PercentageSpacing), v, int(QFont::AbsoluteSpacing));
+        case QTextFormat::FontSizeAdjustment: return qBound(-2, v, 4);  // what the HTML reader makes of sizes
+        case QTextFormat::TextVerticalAlignment:
+            return qBound(int(QTextCharFormat::AlignNormal), v, int(QTextCharFormat::AlignBaseline));
+        case QTextFormat::TextUnderlineStyle:
+            return qBound(int(QTextCharFormat::NoUnderline), v, int(QTextCharFormat::SpellCheckUnderline));
+        case QTextFormat::ImageQuality: return qBound(0, v, 100);
         default: return qBound(-1000000, v, 1000000);
         }
     }
@@ -605,7 +632,10 @@ QVariant LeggiValore(Lettore &r, Tipo tipo, int id)
 class LettoreDocumento
 {
 public:
-    LettoreDocumento(QTextDocument *doc, const QByteArray &dati) : doc(doc), r(dati) {}
+    LettoreDocumento(QTextDocument *doc, const QByteArray &dati)
+        : doc(doc), r(dati), caselle(CaselleLibere + dati.size() / 8)
+    {
+    }
 
     void Leggi()
     {
@@ -634,6 +664,13 @@ private:
     QList<QTextFormat> formati;
     QList<QTextList *> liste;
     QSet<QString> nomiImmagini;
+    // Qt makes every place of a table's grid, merged or not, at some tens of
+    // microseconds each. The tables of a document hold at most this many
+    // places beyond one for every 8 bytes of the file: a few damaged bytes
+    // never cost minutes, while a table whose cells were merged (one record
+    // for many places, whatever the bytes left after it) still reads back.
+    static constexpr qint64 CaselleLibere = 10000;
+    qint64 caselle;
 
     void LeggiStili()
     {
@@ -784,13 +821,9 @@ private:
             if (tipo == 't') {
                 const QTextCharFormat f = Formato<QTextCharFormat>(r.u32());
                 QString testo = r.stringa();
-                // Characters that would make blocks, frames or objects of plain text.
-                for (QChar &ch : testo) {
-                    const char16_t u = ch.unicode();
-                    if (u == '\n' || u == '\r' || u == 0x2029 || u == 0xfffc || u == 0xfdd0 || u == 0xfdd1
-                        || u == 0xfdef || u == 0)
+                for (QChar &ch : testo)
+                    if (CarattereRiservato(ch.unicode()))
                         ch = QLatin1Char(' ');
-                }
                 c.insertText(testo, f);
             } else if (tipo == 'i') {
                 QTextImageFormat f = Formato<QTextImageFormat>(r.u32());
@@ -814,9 +847,9 @@ private:
         QTextTableFormat tf = Formato<QTextTableFormat>(r.u32());
         const quint32 righe = r.u32();
         const quint32 colonne = r.u32();
-        if (righe == 0 || colonne == 0 || righe > 10000 || colonne > 1000
-            || qint64(righe) * colonne * 8 > r.restano() || qint64(righe) * colonne > 200000)
+        if (righe == 0 || colonne == 0 || righe > 10000 || colonne > 1000 || qint64(righe) * colonne > caselle)
             throw Danneggiato();
+        caselle -= qint64(righe) * colonne;
         if (tf.headerRowCount() >= int(righe))
             tf.setHeaderRowCount(0);
         const QList<QTextLength> larghezze = tf.columnWidthConstraints();

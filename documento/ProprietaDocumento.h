@@ -36,6 +36,15 @@ enum Proprieta : int {
     PropMargineInferiore,
 };
 
+// Characters that in a document's text would make blocks, frames or objects
+// of plain letters, or that no writer can carry: where a file holds them as
+// text they are read as a blank.
+inline bool CarattereRiservato(char16_t u)
+{
+    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0xfffc || u == 0xfdd0 || u == 0xfdd1 || u == 0xfdef
+           || u == 0;
+}
+
 // Style 0 "Normal" and style 1 "Campi" as a new document has them.
 QFont FontNormale();
 QFont FontCampi();

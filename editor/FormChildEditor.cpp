@@ -133,7 +133,15 @@ void EditorTesto::insertFromMimeData(const QMimeData *sorgente)
             return;
         }
     }
+    // A picture of another program's page that has no source, or one out of
+    // reach, would be shown, printed and saved as Qt's "broken picture" icon:
+    // it is left out of the paste, in the same step of the undo history.
+    QTextCursor passo(document());
+    passo.beginEditBlock();
+    const int inizio = textCursor().selectionStart();
     QTextEdit::insertFromMimeData(sorgente);
+    TogliImmaginiIrraggiungibili(document(), inizio, textCursor().position());
+    passo.endEditBlock();
 }
 
 void EditorTesto::paintEvent(QPaintEvent *evento)
@@ -252,7 +260,10 @@ bool TFormChildEditor::apri(const QString &percorso)
     RichViewEdit->aggiornaLarghezza();
     RichViewEdit->moveCursor(QTextCursor::Start);
     m_nomeFile = percorso;
-    m_registrato = true;
+    // What the main program filled and handed over in its scratch folder is
+    // written over by the next filling of the same template: it belongs to
+    // no file of the user's until its first save asks where.
+    m_registrato = !cartellaTemporaneaDelProgramma(QFileInfo(assoluto(percorso)).absolutePath());
     ricordaFile(percorso);
     emit fileCambiato(percorso);
     return true;
@@ -277,6 +288,20 @@ void TFormChildEditor::ricordaFile(const QString &percorso)
 bool TFormChildEditor::scrivi(const QString &percorso)
 {
     const QString pieno = assoluto(percorso);
+    if (QFileInfo(pieno).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && !m_avvisoTesto
+        && !TestoSemplice(documento()))
+    {
+        m_avvisoTesto = true;
+        const int risposta = MessaggioDlg(
+            QStringLiteral("Il formato testo semplice (.txt) conserva solo le parole: grassetto, elenchi, tabelle, "
+                           "immagini e campi del documento andranno persi.\n"
+                           "Vuoi salvare il documento in formato RichView (.rvf), che conserva tutto?"),
+            mtConfirmation, mbYes | mbNo | mbCancel, 0);
+        if (risposta == mrYes)
+            return salvaConNome(QStringLiteral("rvf"));
+        if (risposta != mrNo)
+            return false;
+    }
     // The main program may have written a newly filled document over this
     // one while the window was open: never overwrite that without asking.
     if (pieno == m_fileNoto && impronta(pieno) != m_improntaNota) {
@@ -292,8 +317,10 @@ bool TFormChildEditor::scrivi(const QString &percorso)
         return false;
     }
     const bool nostro = QFileInfo(pieno).suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) == 0;
-    // Only our own format keeps everything: a copy in another format leaves the document to save.
-    if (nostro || !m_registrato) {
+    // Only our own format keeps everything: a copy in another format leaves
+    // the document to save. Its own file, whatever the format, is now what
+    // the user has saved, and what is on disk is what this window wrote.
+    if (nostro || !m_registrato || pieno == assoluto(m_nomeFile)) {
         m_nomeFile = pieno;
         m_registrato = true;
         documento()->setModified(false);
@@ -324,9 +351,9 @@ QString TFormChildEditor::fileProposto(const QString &estensione) const
     return QDir(cartella).filePath(file);
 }
 
-bool TFormChildEditor::salvaConNome()
+bool TFormChildEditor::salvaConNome(const QString &estensione)
 {
-    const QFileInfo proposto(fileProposto(QString()));
+    const QFileInfo proposto(fileProposto(estensione));
     RichiestaFile richiesta;
     richiesta.modo = RichiestaFile::Salva;
     richiesta.titolo = QStringLiteral("Salva con nome");

@@ -52,7 +52,9 @@ public:
     // The file the save command writes to; relative names resolve in the working folder.
     QString nomeFile() const { return m_nomeFile; }
     void impostaNomeFile(const QString &nome) { m_nomeFile = nome; }
-    // true once the document has been opened from, or saved to, nomeFile().
+    // true once the document has been opened from, or saved to, nomeFile(),
+    // a file of the user's: one opened from the main program's scratch
+    // folder is not, and its first save asks where (see fileProposto).
     bool registrato() const { return m_registrato; }
 
     // An empty document under the current file name, not yet saved.
@@ -60,7 +62,8 @@ public:
     // Loads a file; false (the message shown) when it cannot be read.
     bool apri(const QString &percorso);
     bool salva();
-    bool salvaConNome();
+    // estensione (without dot): the type proposed in place of the document's own.
+    bool salvaConNome(const QString &estensione = QString());
     bool esportaPdf();
     // Where a copy of the document under another name or format is proposed
     // (extension without dot, "pdf"; none: the file's own name): the
@@ -85,6 +88,8 @@ private:
 
     QString m_nomeFile;
     bool m_registrato = false;
+    // Said once per window: a text file keeps the letters only.
+    bool m_avvisoTesto = false;
     // What was on disk when the window last read or wrote its file.
     QString m_fileNoto;
     QByteArray m_improntaNota;

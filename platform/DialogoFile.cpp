@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -111,6 +112,15 @@ private:
     QFileDialog *m_dialogo;
 };
 
+// The extension of the first pattern of a file type: "html" for
+// "Pagina HTML (*.html *.htm)", none for "Tutti i file (*)".
+QString suffissoDelTipoDialogoFile(const QString &tipo)
+{
+    static const QRegularExpression modello(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch trovato = modello.match(tipo);
+    return trovato.hasMatch() ? trovato.captured(1) : QString();
+}
+
 QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
     QFileDialog dialogo(QApplication::activeWindow(), r.titolo);
@@ -122,8 +132,20 @@ QString scegliConDialogoDialogoFile(const RichiestaFile &r)
     dialogo.setFileMode(r.modo == RichiestaFile::Salva ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.filtro.isEmpty())
         dialogo.setNameFilter(r.filtro);
-    if (!r.suffissoPredefinito.isEmpty())
+    if (r.modo == RichiestaFile::Salva) {
+        // A name saved without an extension takes that of the file type
+        // chosen in the dialog: Qt adds the default suffix, which follows
+        // the type.
+        const auto suffissoPer = [r](const QString &tipo) {
+            const QString suffisso = suffissoDelTipoDialogoFile(tipo);
+            return suffisso.isEmpty() ? r.suffissoPredefinito : suffisso;
+        };
+        dialogo.setDefaultSuffix(suffissoPer(dialogo.selectedNameFilter()));
+        QObject::connect(&dialogo, &QFileDialog::filterSelected, &dialogo,
+                         [&dialogo, suffissoPer](const QString &tipo) { dialogo.setDefaultSuffix(suffissoPer(tipo)); });
+    } else if (!r.suffissoPredefinito.isEmpty()) {
         dialogo.setDefaultSuffix(r.suffissoPredefinito);
+    }
     if (!r.cartellaIniziale.isEmpty())
         dialogo.setDirectory(r.cartellaIniziale);
     if (!r.nomeIniziale.isEmpty())

@@ -18,7 +18,8 @@ struct RichiestaFile {
     QString titolo;
     // Qt filter syntax: "Pdf file (*.Pdf *.pdf)".
     QString filtro;
-    // Added to a name typed without an extension.
+    // Added to a name typed without an extension; a save takes instead the
+    // first extension of the file type chosen in the dialog, when it has one.
     QString suffissoPredefinito;
     // '' for a purpose other than Generico: the purpose's CartellaProposta.
     QString cartellaIniziale;

@@ -164,8 +164,9 @@ inline QByteArray MutaHtml(const QByteArray &originale, QRandomGenerator &g)
 }
 
 // Everything the editor writes it must read back: the document saved in
-// every format and exported to PDF, and the ".rvf" and the page read again.
-// false with the reason when any step fails.
+// every format and exported to PDF, and the ".rvf", the page and the text
+// read again, our own file with every letter it was given. false with the
+// reason when any step fails.
 inline bool GiroCompleto(const QTextDocument *doc, const QString &cartella, QString *motivo)
 {
     const QDir dir(cartella);
@@ -177,11 +178,15 @@ inline bool GiroCompleto(const QTextDocument *doc, const QString &cartella, QStr
             return false;
         }
     }
-    for (const char *est : {"rvf", "html"}) {
+    for (const char *est : {"rvf", "html", "txt"}) {
         QTextDocument letto;
         QString errore;
         if (!ApriDocumento(&letto, dir.filePath(QStringLiteral("giro.") + QLatin1String(est)), &errore)) {
             *motivo = QStringLiteral("riapertura %1: %2").arg(QLatin1String(est), errore);
+            return false;
+        }
+        if (qstrcmp(est, "rvf") == 0 && letto.toPlainText() != doc->toPlainText()) {
+            *motivo = QStringLiteral("riapertura rvf: il testo non è quello salvato");
             return false;
         }
         // What comes back is saved again: a second generation must read too.

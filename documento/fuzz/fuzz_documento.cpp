@@ -1,15 +1,18 @@
 // Feeds damaged input to the document readers until stopped (or for the
 // rounds given): a crash, a hang or a leak here is a reader fault, and so is
 // a document accepted that cannot be saved in every format, exported to PDF
-// and read back from what was written.
+// and read back from what was written: every accepted input goes the whole
+// way round. A line of figures every thousand inputs says how far it got.
 //   fuzz_documento [rounds] [seed] [file.rvf]     our own format
 //   fuzz_documento html [rounds] [seed]           pages, as Scrivela opens them
 // An input that breaks the round trip is left as "fallito.rvf" or
-// "fallito.html" in the current folder, and the program stops with 1.
+// "fallito.html" in the current folder, and the program stops with 1; one
+// that ends the process is left as "in-corso.rvf" or "in-corso.html".
 #include "documento/fuzz/Mutazioni.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -24,6 +27,12 @@ void Conserva(const QString &nome, const QByteArray &dati)
     QFile f(nome);
     if (f.open(QIODevice::WriteOnly))
         f.write(dati);
+}
+
+QString Riepilogo(qint64 giri, qint64 accettati, const QElapsedTimer &tempo)
+{
+    return QStringLiteral("%1 ingressi, %2 accettati e fatti girare in ogni formato, %3 s")
+        .arg(giri).arg(accettati).arg(tempo.elapsed() / 1000);
 }
 
 }  // namespace
@@ -63,7 +72,11 @@ int main(int argc, char **argv)
     QRandomGenerator g(seme);
     const QString pagina = cartella.filePath(QStringLiteral("ingresso.html"));
     qint64 accettati = 0;
+    QElapsedTimer tempo;
+    tempo.start();
     for (qint64 i = 0; giri <= 0 || i < giri; ++i) {
+        if (i > 0 && i % 1000 == 0)
+            out << Riepilogo(i, accettati, tempo) << Qt::endl;
         const QByteArray &base = campioni.at(int(g.bounded(int(campioni.size()))));
         QByteArray d = html ? documento::fuzz::MutaHtml(base, g) : documento::fuzz::Muta(base, g);
         if (g.bounded(4) == 0)
@@ -80,25 +93,21 @@ int main(int argc, char **argv)
         if (!letto)
             continue;
         ++accettati;
+        // Kept until the trip is over: a crash leaves the input that caused it.
+        const QString inCorso = html ? QStringLiteral("in-corso.html") : QStringLiteral("in-corso.rvf");
+        Conserva(inCorso, d);
         doc.documentLayout()->documentSize();
-        // Every format of every accepted page; for our own format, where
-        // most inputs are accepted, now and then.
-        if (html || accettati % 20 == 0) {
-            QString motivo;
-            if (!documento::fuzz::GiroCompleto(&doc, cartella.path(), &motivo)) {
-                const QString nome = html ? QStringLiteral("fallito.html") : QStringLiteral("fallito.rvf");
-                Conserva(nome, d);
-                out << "giro " << (i + 1) << ": " << motivo << " (ingresso in " << nome << ")" << Qt::endl;
-                return 1;
-            }
-        } else if (!LeggiDocumento(&doc, ScriviDocumento(&doc), &errore)) {
-            Conserva(QStringLiteral("fallito.rvf"), d);
-            out << "giro " << (i + 1) << ": riscritto e non riletto: " << errore << Qt::endl;
+        // Every document the reader accepts is one the editor would show and
+        // let the user save: every format, every time.
+        QString motivo;
+        if (!documento::fuzz::GiroCompleto(&doc, cartella.path(), &motivo)) {
+            const QString nome = html ? QStringLiteral("fallito.html") : QStringLiteral("fallito.rvf");
+            Conserva(nome, d);
+            out << "giro " << (i + 1) << ": " << motivo << " (ingresso in " << nome << ")" << Qt::endl;
             return 1;
         }
-        if ((i + 1) % 10000 == 0)
-            out << (i + 1) << " giri, " << accettati << " accettati" << Qt::endl;
+        QFile::remove(inCorso);
     }
-    out << "fatto, " << accettati << " accettati" << Qt::endl;
+    out << "fatto: " << Riepilogo(giri, accettati, tempo) << Qt::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "documento/CampoDocumento.h"
 #include "documento/Documento.h"
 #include "documento/fuzz/Mutazioni.h"
+#include "LetturaZip.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
@@ -14,9 +15,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+
+#include <zip.h>
 
 namespace {
 
@@ -122,12 +126,150 @@ private slots:
         Scrivi(Percorso("c.TXT"), "citt\xe0 \x80");
         QVERIFY2(ApriDocumento(&doc, Percorso("c.TXT"), &errore), qPrintable(errore));
         QCOMPARE(doc.toPlainText(), QStringLiteral("città €"));
+        Scrivi(Percorso("e.txt"), QByteArray("nullo\0qui", 9));
+        QVERIFY2(ApriDocumento(&doc, Percorso("e.txt"), &errore), qPrintable(errore));
+        QCOMPARE(doc.toPlainText(), QStringLiteral("nullo qui"));
 
         QTextDocument rvf;
         Lettera(&rvf, 1);
         QVERIFY(SalvaDocumento(&rvf, Percorso("d.rvf"), &errore));
         QVERIFY2(ApriDocumento(&doc, Percorso("d.rvf"), &errore), qPrintable(errore));
         QCOMPARE(TrovaCampi(&doc).size(), 1);
+    }
+
+    // What a text file can hold: words in the document's font, and nothing
+    // else a user would miss.
+    void testoSemplice_data()
+    {
+        QTest::addColumn<QString>("aggiunta");
+        QTest::addColumn<bool>("semplice");
+        QTest::newRow("parole") << "parole" << true;
+        QTest::newRow("grassetto tolto di nuovo") << "normale" << true;
+        QTest::newRow("grassetto") << "grassetto" << false;
+        QTest::newRow("elenco") << "elenco" << false;
+        QTest::newRow("campo") << "campo" << false;
+        QTest::newRow("immagine") << "immagine" << false;
+        QTest::newRow("tabella") << "tabella" << false;
+        QTest::newRow("interruzione di pagina") << "interruzione" << false;
+    }
+    void testoSemplice()
+    {
+        QFETCH(QString, aggiunta);
+        QFETCH(bool, semplice);
+        Scrivi(Percorso("appunti.txt"), "Prima riga\nseconda");
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, Percorso("appunti.txt"), &errore), qPrintable(errore));
+        QVERIFY(TestoSemplice(&doc));
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        QTextCharFormat f;
+        if (aggiunta == QLatin1String("parole")) {
+            c.insertText(QStringLiteral(" altre"));
+        } else if (aggiunta == QLatin1String("normale") || aggiunta == QLatin1String("grassetto")) {
+            f.setFontWeight(aggiunta == QLatin1String("normale") ? QFont::Normal : QFont::Bold);
+            c.insertText(QStringLiteral(" parola"), f);
+        } else if (aggiunta == QLatin1String("elenco")) {
+            c.createList(QTextListFormat::ListDisc);
+        } else if (aggiunta == QLatin1String("campo")) {
+            InserisciCampo(c, QStringLiteral("Data"));
+        } else if (aggiunta == QLatin1String("immagine")) {
+            QImage img(4, 4, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto")), img);
+            QTextImageFormat immagine;
+            immagine.setName(QStringLiteral("foto"));
+            c.insertImage(immagine);
+        } else if (aggiunta == QLatin1String("tabella")) {
+            c.insertTable(1, 2);
+        } else {
+            QTextBlockFormat rottura;
+            rottura.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(rottura);
+            c.insertText(QStringLiteral("dopo"));
+        }
+        QCOMPARE(TestoSemplice(&doc), semplice);
+    }
+
+    // A text file keeps the words around a picture and leaves the picture out.
+    void testoSenzaImmagini()
+    {
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("firma")), img);
+        QTextImageFormat immagine;
+        immagine.setName(QStringLiteral("firma"));
+        c.insertText(QStringLiteral("Firma: "));
+        c.insertImage(immagine);
+        c.insertImage(immagine);
+        c.insertText(QStringLiteral(" il "));
+        InserisciCampo(c, QStringLiteral("Data"));
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, Percorso("firma.txt"), &errore), qPrintable(errore));
+        QCOMPARE(QString::fromUtf8(Leggi(Percorso("firma.txt"))), QStringLiteral("Firma:  il «Data»"));
+    }
+
+    // An OpenDocument file carries the document's page: paper, orientation
+    // and margins, as the default page style a word processor applies; and
+    // Scrivela, which only writes that format, says so when asked to open one.
+    void odtConLaPagina_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::addColumn<bool>("orizzontale");
+        QTest::addColumn<QString>("proprieta");
+        QTest::newRow("A4 verticale") << int(QPageSize::A4) << false
+                                      << "fo:page-width=\"210.00mm\" fo:page-height=\"297.00mm\" "
+                                         "style:print-orientation=\"portrait\" fo:margin-left=\"10.00mm\" "
+                                         "fo:margin-right=\"20.00mm\" fo:margin-top=\"20.00mm\" "
+                                         "fo:margin-bottom=\"20.00mm\"";
+        QTest::newRow("A4 orizzontale") << int(QPageSize::A4) << true
+                                        << "fo:page-width=\"297.00mm\" fo:page-height=\"210.00mm\" "
+                                           "style:print-orientation=\"landscape\" fo:margin-left=\"15.00mm\" "
+                                           "fo:margin-right=\"15.00mm\" fo:margin-top=\"12.50mm\" "
+                                           "fo:margin-bottom=\"12.50mm\"";
+        QTest::newRow("A5 orizzontale") << int(QPageSize::A5) << true
+                                        << "fo:page-width=\"210.00mm\" fo:page-height=\"148.00mm\" "
+                                           "style:print-orientation=\"landscape\"";
+    }
+    void odtConLaPagina()
+    {
+        QFETCH(int, formato);
+        QFETCH(bool, orizzontale);
+        QFETCH(QString, proprieta);
+        QTextDocument doc;
+        Lettera(&doc, 2);
+        ImpostazionePagina pagina;
+        pagina.formato = QPageSize::PageSizeId(formato);
+        if (orizzontale) {
+            pagina.orientamento = QPageLayout::Landscape;
+            pagina.sinistro = pagina.destro = 15;
+            pagina.superiore = pagina.inferiore = 12.5;
+        }
+        ScriviImpostazionePagina(&doc, pagina);
+        const QString file = Percorso("pagina.odt");
+        QString errore;
+        QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(errore));
+        bool zip = false;
+        const QStringList voci = VociZip(file, &zip);
+        QVERIFY(zip);
+        // The type of file first and uncompressed, as the format asks.
+        QCOMPARE(voci.value(0), QStringLiteral("mimetype"));
+        QCOMPARE(CompressioneVoceZip(file, QStringLiteral("mimetype")), int(ZIP_CM_STORE));
+        QVERIFY(LeggiVoceZip(file, QStringLiteral("content.xml")).contains("Gentile"));
+        QVERIFY(LeggiVoceZip(file, QStringLiteral("META-INF/manifest.xml")).contains("manifest:full-path=\"styles.xml\""));
+        const QString stili = QString::fromUtf8(LeggiVoceZip(file, QStringLiteral("styles.xml")));
+        QVERIFY2(stili.contains(proprieta), qPrintable(stili));
+        QVERIFY(stili.contains(QStringLiteral("<style:master-page style:name=\"Standard\" style:page-layout-name=\"Pagina\"/>")));
+
+        QVERIFY(!ApriDocumento(&doc, file, &errore));
+        QCOMPARE(errore.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Il formato OpenDocument (.odt) si può solo salvare: Scrivela non apre i file .odt. "
+                                "Apritelo con un programma di videoscrittura (per esempio LibreOffice Writer), "
+                                "oppure aprite il documento salvato in formato .rvf."));
+        QVERIFY(errore.section(QLatin1Char('\n'), 1).endsWith(QStringLiteral("pagina.odt")));
     }
 
     void errori()
@@ -275,6 +417,9 @@ private slots:
         QTest::newRow("elenco numerato vuoto") << QByteArray("<ol><li></li></ol>") << "";
         QTest::newRow("elenco vuoto in una pagina") << QByteArray("<html><body><ul><li></li></ul></body></html>") << "";
         QTest::newRow("elenco con testo") << QByteArray("<ul><li>uno</ul>") << "uno";
+        // Characters our own file reads as blanks are blanks from the start.
+        QTest::newRow("carattere nullo") << QByteArray("<p>a\0b</p>", 10) << "a b";
+        QTest::newRow("segni di oggetto come lettere") << QByteArray("<p>a&#xfffc;b&#xfdef;c&#0;d</p>") << "a b c d";
     }
     void pagineImperfette()
     {
@@ -320,6 +465,48 @@ private slots:
         QTextDocument dove;
         QTextCursor c(&dove);
         InserisciDocumento(c, &doc);
+    }
+
+    // A damaged ".rvf" the fuzz program found: it opens with its text, its
+    // numbered list and its table, and a page border whose style no writer
+    // knew, which ended the program on saving it as a page. It is saved in
+    // every format, and what can be read reads back with its text.
+    void documentoDanneggiatoInOgniFormato()
+    {
+        QTextDocument doc;
+        QString errore;
+        QVERIFY2(ApriDocumento(&doc, QStringLiteral(DOCUMENTI_DANNEGGIATI "/referto-salva-html.rvf"), &errore),
+                 qPrintable(errore));
+        const QString testo = doc.toPlainText();
+        QVERIFY2(testo.startsWith(QStringLiteral("Certificato ")) && testo.contains(QStringLiteral("Seconda pagina")),
+                 qPrintable(testo));
+        const QTextList *elenco = nullptr;
+        for (QTextBlock b = doc.begin(); b.isValid() && !elenco; b = b.next())
+            elenco = b.textList();
+        QVERIFY(elenco);
+        QCOMPARE(elenco->format().style(), QTextListFormat::ListDecimal);
+        QCOMPARE(doc.rootFrame()->childFrames().size(), 1);
+        QVERIFY(qobject_cast<QTextTable *>(doc.rootFrame()->childFrames().first()));
+        QCOMPARE(doc.rootFrame()->frameFormat().borderStyle(), QTextFrameFormat::BorderStyle_Outset);
+
+        for (const QString &est : {QStringLiteral("rvf"), QStringLiteral("html"), QStringLiteral("odt"),
+                                   QStringLiteral("txt"), QStringLiteral("pdf")}) {
+            const QString file = Percorso(QStringLiteral("referto.") + est);
+            QVERIFY2(SalvaDocumento(&doc, file, &errore), qPrintable(est + QLatin1Char(' ') + errore));
+            QVERIFY2(Leggi(file).size() > 100, qPrintable(est));
+        }
+        QVERIFY(Leggi(Percorso("referto.odt")).startsWith("PK"));
+        QVERIFY(Leggi(Percorso("referto.pdf")).startsWith("%PDF"));
+        QTextDocument letto;
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.rvf"), &errore), qPrintable(errore));
+        QCOMPARE(letto.toPlainText(), testo);
+        QCOMPARE(letto.rootFrame()->childFrames().size(), 1);
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.html"), &errore), qPrintable(errore));
+        QVERIFY(letto.toPlainText().startsWith(QStringLiteral("Certificato «Nome paziente» nato il «Data»")));
+        QVERIFY(letto.toPlainText().contains(QStringLiteral("«Cognome paziente»")));
+        QVERIFY(qobject_cast<QTextTable *>(letto.rootFrame()->childFrames().value(0)));
+        QVERIFY2(ApriDocumento(&letto, Percorso("referto.txt"), &errore), qPrintable(errore));
+        QVERIFY(letto.toPlainText().startsWith(QStringLiteral("Certificato «Nome paziente» nato il «Data»\nElenco:")));
     }
 
     // Damaged pages, as the fuzz program makes them: every one the reader

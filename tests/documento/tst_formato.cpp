@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QtEndian>
 
 namespace {
 
@@ -419,6 +421,136 @@ private slots:
         QCOMPARE(letto.toPlainText(), QString(QChar::ObjectReplacementCharacter));
         const QVariant r = letto.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("non-esiste.png")));
         QCOMPARE(r.value<QImage>().size(), QSize(1, 1));
+    }
+
+    // A damaged file can give any number to a property that Qt reads as one
+    // of a few named values (a border style, an underline): what is read is
+    // held to those values, and the document then goes through every writer.
+    void enumerazioniFuoriMisura_data()
+    {
+        QTest::addColumn<int>("dove");  // 0 page, 1 table, 2 cell, 3 characters, 4 paragraph
+        QTest::addColumn<int>("proprieta");
+        QTest::addColumn<int>("valore");
+        QTest::addColumn<int>("atteso");
+        QTest::newRow("bordo della pagina 11") << 0 << int(QTextFormat::FrameBorderStyle) << 11 << 10;
+        QTest::newRow("bordo della tabella -1") << 1 << int(QTextFormat::FrameBorderStyle) << -1 << 0;
+        QTest::newRow("bordo della tabella enorme") << 1 << int(QTextFormat::FrameBorderStyle) << 1000000 << 10;
+        QTest::newRow("bordo della tabella valido") << 1 << int(QTextFormat::FrameBorderStyle) << 4 << 4;
+        QTest::newRow("bordo sinistro della cella 12") << 2 << int(QTextFormat::TableCellLeftBorderStyle) << 12 << 10;
+        QTest::newRow("bordo inferiore della cella -5") << 2 << int(QTextFormat::TableCellBottomBorderStyle) << -5 << 0;
+        QTest::newRow("sottolineatura 99") << 3 << int(QTextFormat::TextUnderlineStyle) << 99 << 7;
+        QTest::newRow("allineamento verticale -3") << 3 << int(QTextFormat::TextVerticalAlignment) << -3 << 0;
+        QTest::newRow("segno del paragrafo 9") << 4 << int(QTextFormat::BlockMarker) << 9 << 2;
+    }
+    void enumerazioniFuoriMisura()
+    {
+        QFETCH(int, dove);
+        QFETCH(int, proprieta);
+        QFETCH(int, valore);
+        QFETCH(int, atteso);
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        QTextBlockFormat paragrafo;
+        QTextCharFormat caratteri;
+        if (dove == 4)
+            paragrafo.setProperty(proprieta, valore);
+        if (dove == 3)
+            caratteri.setProperty(proprieta, valore);
+        c.setBlockFormat(paragrafo);
+        c.insertText(QStringLiteral("Referto"), caratteri);
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        QTextTableFormat tf;
+        tf.setBorder(1);
+        if (dove == 1)
+            tf.setProperty(proprieta, valore);
+        QTextTable *t = c.insertTable(2, 2, tf);
+        QTextTableCellFormat cella;
+        if (dove == 2)
+            cella.setProperty(proprieta, valore);
+        t->cellAt(0, 0).setFormat(cella);
+        t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("x"));
+        if (dove == 0) {
+            QTextFrameFormat pagina = doc.rootFrame()->frameFormat();
+            pagina.setBorder(4);
+            pagina.setProperty(proprieta, valore);
+            doc.rootFrame()->setFrameFormat(pagina);
+        }
+
+        QTextDocument letto;
+        Rileggi(&doc, &letto);
+        QTextFormat f;
+        QTextTable *tabella = nullptr;
+        for (QTextFrame *figlia : letto.rootFrame()->childFrames())
+            tabella = tabella ? tabella : qobject_cast<QTextTable *>(figlia);
+        QVERIFY(tabella);
+        switch (dove) {
+        case 0: f = letto.rootFrame()->frameFormat(); break;
+        case 1: f = tabella->format(); break;
+        case 2: f = tabella->cellAt(0, 0).format(); break;
+        case 3: f = letto.begin().begin().fragment().charFormat(); break;
+        default: f = letto.begin().blockFormat(); break;
+        }
+        QVERIFY(f.hasProperty(proprieta));
+        QCOMPARE(f.intProperty(proprieta), atteso);
+        QTemporaryDir cartella;
+        QString motivo;
+        QVERIFY2(documento::fuzz::GiroCompleto(&letto, cartella.path(), &motivo), qPrintable(motivo));
+    }
+
+    // A table whose cells were merged is written as one record for many
+    // places of its grid, in a file that may end a few bytes later: it reads
+    // back whole. A damaged count that claims a grid the file's bytes could
+    // never pay for is refused.
+    void celleUnite_data()
+    {
+        QTest::addColumn<int>("righe");
+        QTest::addColumn<int>("colonne");
+        QTest::addColumn<bool>("accettato");
+        QTest::newRow("intestazione 1×9 unita") << 1 << 9 << true;
+        QTest::newRow("tabella 3×3 tutta unita") << 3 << 3 << true;
+        QTest::newRow("tabella 40×25 tutta unita") << 40 << 25 << true;
+        QTest::newRow("griglia di 30.000 posti in pochi byte") << 300 << 100 << false;
+    }
+    void celleUnite()
+    {
+        QFETCH(int, righe);
+        QFETCH(int, colonne);
+        QFETCH(bool, accettato);
+        QTextDocument doc;
+        PreparaDocumento(&doc);
+        QTextCursor c(&doc);
+        if (accettato) {
+            QTextTable *t = c.insertTable(righe, colonne);
+            t->mergeCells(0, 0, righe, colonne);
+            t->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Esami"));
+        } else {
+            c.insertTable(1, 1);
+        }
+        QByteArray dati = ScriviDocumento(&doc);
+        if (!accettato) {
+            // The grid's size and the only cell's spans, from 1×1 to the claim.
+            const QByteArray uno("\x01\0\0\0", 4), zero("\0\0\0\0", 4);
+            const QByteArray prima = uno + uno + uno + zero + zero + uno + uno;
+            auto n = [](int v) { QByteArray b(4, 0); qToLittleEndian(quint32(v), b.data()); return b; };
+            const qsizetype dove = dati.indexOf(prima);
+            QVERIFY(dove > 0);
+            dati.replace(dove, prima.size(), n(righe) + n(colonne) + uno + zero + zero + n(righe) + n(colonne));
+        }
+        QTextDocument letto;
+        QString errore;
+        QCOMPARE(LeggiDocumento(&letto, dati, &errore), accettato);
+        if (!accettato) {
+            QCOMPARE(errore, QStringLiteral("Il documento è danneggiato e non può essere aperto."));
+            return;
+        }
+        auto *t = qobject_cast<QTextTable *>(letto.rootFrame()->childFrames().value(0));
+        QVERIFY(t);
+        QCOMPARE(t->rows(), righe);
+        QCOMPARE(t->columns(), colonne);
+        QCOMPARE(t->cellAt(righe - 1, colonne - 1).rowSpan(), righe);
+        QCOMPARE(t->cellAt(righe - 1, colonne - 1).columnSpan(), colonne);
+        QCOMPARE(letto.toPlainText(), doc.toPlainText());
     }
 
     void stiliDelDocumento()

@@ -13,9 +13,13 @@
 #include "DialoghiModali.h"
 #include "editor/Dialoghi.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -57,10 +61,17 @@ private slots:
     void esportaHtmlConImmagini();
     void copiaFuoriDallaCartellaTemporanea_data();
     void copiaFuoriDallaCartellaTemporanea();
+    void primoSalvataggioDallaCartellaTemporanea_data();
+    void primoSalvataggioDallaCartellaTemporanea();
     void stampaSenzaStampanti_data();
     void stampaSenzaStampanti();
     void sovrascrittura_data();
     void sovrascrittura();
+    void salvaInTestoSemplice_data();
+    void salvaInTestoSemplice();
+    void tipoSceltoNelDialogo_data();
+    void tipoSceltoNelDialogo();
+    void odtSoloInScrittura();
     void chiusura_data();
     void chiusura();
     void senzaDocumenti();
@@ -74,8 +85,10 @@ private slots:
     void tabellaDalMenu();
     void sostituisciDalMenu();
     void copiaIncolla();
+    void incollaImmaginiIrraggiungibili();
     void pagineImperfette_data();
     void pagineImperfette();
+    void documentoDanneggiato();
 
 private:
     TFormEditorPrincipale *apri(const QByteArray &campi = QByteArray());
@@ -139,6 +152,12 @@ static void scriviDocumento(const QString &percorso, const QString &testo)
     QString errore;
     QVERIFY2(SalvaDocumento(&doc, percorso, &errore), qPrintable(errore));
 }
+
+// Asked at the first save into a text file of a document with more than words.
+static const QString kSoloParole =
+    QStringLiteral("Il formato testo semplice (.txt) conserva solo le parole: grassetto, elenchi, tabelle, "
+                   "immagini e campi del documento andranno persi.\n"
+                   "Vuoi salvare il documento in formato RichView (.rvf), che conserva tutto?");
 
 static QString testoDi(const QString &percorso)
 {
@@ -617,6 +636,91 @@ void TestScrivela::copiaFuoriDallaCartellaTemporanea()
     }
 }
 
+// A template filled by the main program opens from its "Temp" folder, which
+// the next filling writes over: what the physician adds to it is saved, at
+// the first Ctrl+S (or the "Sì" of the close question), where he chooses,
+// the documents folder proposed; the scratch file is left as it was, and
+// from then on Ctrl+S saves to his file without asking.
+void TestScrivela::primoSalvataggioDallaCartellaTemporanea_data()
+{
+    QTest::addColumn<QString>("edizione");
+    QTest::addColumn<bool>("chiudendo");  // saved through the close question instead of Ctrl+S
+    QTest::addColumn<bool>("annulla");    // the file dialog cancelled
+    QTest::newRow("Ocupra, Ctrl+S") << "Ocupra" << false << false;
+    QTest::newRow("Clinora, Ctrl+S") << "Clinora" << false << false;
+    QTest::newRow("Ctrl+S annullato") << "Ocupra" << false << true;
+    QTest::newRow("chiusura, sì") << "Ocupra" << true << false;
+}
+
+void TestScrivela::primoSalvataggioDallaCartellaTemporanea()
+{
+    QFETCH(QString, edizione);
+    QFETCH(bool, chiudendo);
+    QFETCH(bool, annulla);
+    DimenticaCartellaUsata();
+    const QString documenti = CartellaMieiDocumenti();
+    const QString temporanea = documenti + QStringLiteral("/Velmora/") + edizione + QStringLiteral("/Temp");
+    QVERIFY(QDir().mkpath(temporanea));
+    const QString compilato = temporanea + QStringLiteral("/Visita Medica.rvf");
+    scriviDocumento(compilato, QStringLiteral("Idoneo alla mansione."));
+    const QByteArray originale = LeggiFile(compilato);
+
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({compilato});
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(e, QStringLiteral(" Terapia: ramipril 5 mg al mattino."));
+    const QString atteso = QStringLiteral("Idoneo alla mansione. Terapia: ramipril 5 mg al mattino.");
+    QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), atteso);
+
+    const QString scelto = documenti + QStringLiteral("/Rossi Mario - visita.rvf");
+    m_file->accoda(annulla ? QString() : scelto);
+    if (chiudendo) {
+        m_messaggi->accoda(mrYes);
+        f->azione(QStringLiteral("ActionChiudi"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } else {
+        QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(m_file->richieste().size(), 1);
+    const RichiestaFile r = m_file->richieste().first();
+    QCOMPARE(r.modo, RichiestaFile::Salva);
+    QCOMPARE(r.cartellaIniziale, documenti);
+    QCOMPARE(r.nomeIniziale, QStringLiteral("Visita Medica.rvf"));
+    // The scratch file holds what the main program wrote, nothing more.
+    QCOMPARE(LeggiFile(compilato), originale);
+    if (annulla) {
+        QVERIFY(!QFileInfo::exists(scelto));
+        QVERIFY(f->finestraAttiva()->documento()->isModified());
+        QVERIFY(!f->finestraAttiva()->registrato());
+        QVERIFY(m_messaggi->mostrati().isEmpty());
+        return;
+    }
+    QCOMPARE(testoDi(scelto), atteso);
+    if (chiudendo) {
+        QVERIFY(f->finestre().isEmpty());
+        QCOMPARE(m_messaggi->mostrati().size(), 1);
+        return;
+    }
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    QCOMPARE(f->finestraAttiva()->nomeFile(), scelto);
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
+
+    // The next filling of the template, then more writing: Ctrl+S goes to
+    // the physician's own file without a word.
+    scriviDocumento(compilato, QStringLiteral("Compilato di nuovo"));
+    QTest::keyClicks(e, QStringLiteral(" Controllo tra un anno."));
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_file->richieste().size(), 1);
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(testoDi(scelto), atteso + QStringLiteral(" Controllo tra un anno."));
+    QCOMPARE(testoDi(compilato), QStringLiteral("Compilato di nuovo"));
+    QVERIFY(!f->finestraAttiva()->documento()->isModified());
+}
+
 // With no printer installed the print dialog can only write a PDF file: it
 // proposes the document's own name, in the same folder a copy would go to,
 // and prints the document there.
@@ -707,6 +811,160 @@ void TestScrivela::sovrascrittura()
     f->azione(QStringLiteral("ActionSalva"))->trigger();
     QCOMPARE(m_messaggi->mostrati().size(), 1);
     QCOMPARE(testoDi(file), QStringLiteral("Mia ancora Prima"));
+}
+
+// A text file opened, written on and saved with Ctrl+S: the file is what the
+// window wrote, so no later save blames another program; when the document
+// holds what a text file cannot keep, the first save says so and offers
+// our own format instead.
+void TestScrivela::salvaInTestoSemplice_data()
+{
+    QTest::addColumn<bool>("formattato");  // a bold word in a bulleted item
+    QTest::addColumn<int>("risposta");     // to the question on the format
+    QTest::newRow("solo parole: nessuna domanda") << false << int(mrNone);
+    QTest::newRow("formattato, salvato come testo") << true << int(mrNo);
+    QTest::newRow("formattato, salvato come .rvf") << true << int(mrYes);
+    QTest::newRow("formattato, annullato") << true << int(mrCancel);
+}
+
+void TestScrivela::salvaInTestoSemplice()
+{
+    QFETCH(bool, formattato);
+    QFETCH(int, risposta);
+    const QString file = percorso(QStringLiteral("Lettere/Appunti.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(ScriviFile(file, "Prima riga\n"));
+    TFormEditorPrincipale *f = apri();
+    f->FormShow({file});
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    if (formattato) {
+        f->azione(QStringLiteral("ActionPuntiElenco"))->trigger();
+        QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+        QTest::keyClicks(e, QStringLiteral("importante"));
+        QTest::keyClick(e, Qt::Key_B, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(e, QStringLiteral("importante"));
+    }
+    if (risposta != mrNone)
+        m_messaggi->accoda(risposta);
+    const QString rvf = percorso(QStringLiteral("Lettere/Appunti.rvf"));
+    if (risposta == mrYes)
+        m_file->accoda(rvf);
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+
+    TFormChildEditor *w = f->finestraAttiva();
+    if (risposta == mrNone) {
+        QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(m_messaggi->testi(),
+                 QStringList{kSoloParole});
+        QCOMPARE(m_messaggi->mostrati().first().pulsanti, Pulsanti(mbYes | mbNo | mbCancel));
+    }
+    if (risposta == mrCancel) {
+        QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
+        QVERIFY(w->documento()->isModified());
+        return;
+    }
+    if (risposta == mrYes) {
+        QCOMPARE(m_file->richieste().size(), 1);
+        QCOMPARE(m_file->richieste().first().nomeIniziale, QStringLiteral("Appunti.rvf"));
+        QCOMPARE(m_file->richieste().first().cartellaIniziale, QFileInfo(file).path());
+        QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
+        QCOMPARE(w->nomeFile(), rvf);
+        QTextDocument letto;
+        QString errore;
+        QVERIFY2(ApriDocumento(&letto, rvf, &errore), qPrintable(errore));
+        QVERIFY(letto.lastBlock().textList());
+        QVERIFY(!w->documento()->isModified());
+        return;
+    }
+    QVERIFY(m_file->richieste().isEmpty());
+    QCOMPARE(QString::fromUtf8(LeggiFile(file)), QStringLiteral("Prima riga\nimportante"));
+    QVERIFY(!w->documento()->isModified());
+    // Written again: neither the format nor another program is spoken of.
+    const int domande = m_messaggi->mostrati().size();
+    QTest::keyClicks(e, QStringLiteral(" davvero"));
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_messaggi->mostrati().size(), domande);
+    QCOMPARE(QString::fromUtf8(LeggiFile(file)), QStringLiteral("Prima riga\nimportante davvero"));
+    QVERIFY(!w->documento()->isModified());
+}
+
+// In Qt's own save dialog the physician picks a file type and types a name
+// without an extension: the file gets the type's extension and is written
+// in that format.
+void TestScrivela::tipoSceltoNelDialogo_data()
+{
+    QTest::addColumn<int>("giu");  // presses of the down arrow on the file types
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QByteArray>("inizio");
+    QTest::newRow("RichView") << 0 << "Referto.rvf" << QByteArray("\x89OCUPRA-DOC");
+    QTest::newRow("OpenDocument") << 1 << "Referto.odt" << QByteArray("PK");
+    QTest::newRow("Pagina HTML") << 2 << "Referto.html" << QByteArray("<!DOCTYPE HTML");
+    QTest::newRow("Testo semplice") << 3 << "Referto.txt" << QByteArray("Esame obiettivo");
+}
+
+void TestScrivela::tipoSceltoNelDialogo()
+{
+    QFETCH(int, giu);
+    QFETCH(QString, nome);
+    QFETCH(QByteArray, inizio);
+    m_file.reset();  // Qt's own dialog
+    const QString cartella = percorso(QStringLiteral("Referti"));
+    QVERIFY(QDir().mkpath(cartella));
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Esame obiettivo"));
+    bool visto = false;
+    QuandoModale([&](QWidget *dialogo) {
+        auto *d = qobject_cast<QFileDialog *>(dialogo);
+        auto *tipi = dialogo->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *campo = dialogo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        visto = d && tipi && campo;
+        if (!visto)
+            return;
+        d->setDirectory(cartella);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("Referto"));
+        tipi->setFocus();
+        for (int i = 0; i < giu; ++i)
+            QTest::keyClick(tipi, Qt::Key_Down);
+        QTest::keyClick(campo, Qt::Key_Return);
+    });
+    f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+    QVERIFY(visto);
+    QCOMPARE(QDir(cartella).entryList(QDir::Files), QStringList{nome});
+    QVERIFY2(LeggiFile(cartella + QLatin1Char('/') + nome).startsWith(inizio), qPrintable(nome));
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+}
+
+// An .odt written by Scrivela and then opened in it: the message says the
+// format can only be written, and where to open it, instead of calling the
+// file invalid.
+void TestScrivela::odtSoloInScrittura()
+{
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    QTest::keyClicks(f->ActiveEditor(), QStringLiteral("Esame obiettivo"));
+    const QString odt = percorso(QStringLiteral("Referto.odt"));
+    m_file->accoda(odt);
+    f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+    QVERIFY(LeggiFile(odt).startsWith("PK"));
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    m_file->accoda(odt);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
+    QCOMPARE(m_messaggi->mostrati().first().tipo, mtError);
+    QCOMPARE(m_messaggi->testi().first(),
+             QStringLiteral("Il formato OpenDocument (.odt) si può solo salvare: Scrivela non apre i file .odt. "
+                            "Apritelo con un programma di videoscrittura (per esempio LibreOffice Writer), "
+                            "oppure aprite il documento salvato in formato .rvf.\n")
+                 + QDir::toNativeSeparators(odt));
 }
 
 void TestScrivela::chiusura_data()
@@ -1000,6 +1258,60 @@ void TestScrivela::copiaIncolla()
     QCOMPARE(a->toPlainText(), QStringLiteral("> "));
 }
 
+// A piece of another program's page pasted with Ctrl+V: its pictures
+// without a source or out of reach are left out (they could only show Qt's
+// "broken picture" icon), those that can be read come in and are saved.
+void TestScrivela::incollaImmaginiIrraggiungibili()
+{
+    QImage rosso(6, 4, QImage::Format_RGB32);
+    rosso.fill(Qt::red);
+    const QString foto = percorso(QStringLiteral("foto.png"));
+    QVERIFY(rosso.save(foto));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    rosso.save(&b, "PNG");
+    auto *appunti = new QMimeData;
+    appunti->setHtml(QStringLiteral("<p>a<img>b<img src=\"http://192.0.2.1/logo.png\">c<img src=\"%1\">d"
+                                    "<img src=\"data:image/png;base64,%2\">e<img src=\"manca.png\">f</p>")
+                         .arg(QUrl::fromLocalFile(foto).toString(), QString::fromLatin1(png.toBase64())));
+    QGuiApplication::clipboard()->setMimeData(appunti);
+
+    TFormEditorPrincipale *f = apri();
+    f->ActionNuovoExecute();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    EditorTesto *e = f->finestraAttiva()->RichViewEdit;
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("> "));
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    const QString oggetto(QChar::ObjectReplacementCharacter);
+    QCOMPARE(e->toPlainText(), QStringLiteral("> abc%1d%1ef").arg(oggetto));
+
+    const QString file = percorso(QStringLiteral("Incollato.rvf"));
+    m_file->accoda(file);
+    QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+    QTextDocument letto;
+    QString errore;
+    QVERIFY2(ApriDocumento(&letto, file, &errore), qPrintable(errore));
+    QCOMPARE(letto.toPlainText(), e->toPlainText());
+    int immagini = 0;
+    for (QTextBlock::iterator it = letto.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) {
+            const QVariant r = letto.resource(QTextDocument::ImageResource,
+                                              QUrl(it.fragment().charFormat().toImageFormat().name()));
+            QImage img;
+            img.loadFromData(r.toByteArray());
+            QCOMPARE(img.size(), QSize(6, 4));
+            ++immagini;
+        }
+    QCOMPARE(immagini, 2);
+    QVERIFY(m_messaggi->mostrati().isEmpty());
+    // One undo takes the whole paste back.
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e->toPlainText(), QStringLiteral("> "));
+}
+
 // Pages that end badly or hold a picture without a source, opened in the
 // editor and saved in every format it offers: nothing ends the program, and
 // the editor's own file opens again.
@@ -1025,21 +1337,72 @@ void TestScrivela::pagineImperfette()
     for (const QString &nome : {QStringLiteral("Copia.html"), QStringLiteral("Copia.odt"), QStringLiteral("Copia.txt"),
                                 QStringLiteral("Copia.rvf")}) {
         m_file->accoda(percorso(nome));
+        // The paragraphs of a page have spacing a text file cannot keep: written all the same.
+        if (nome.endsWith(QLatin1String(".txt")))
+            m_messaggi->accoda(mrNo);
         f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
         QVERIFY2(QFileInfo(percorso(nome)).size() > 0 || nome.endsWith(QLatin1String(".txt")), qPrintable(nome));
+        QVERIFY2(QFileInfo::exists(percorso(nome)), qPrintable(nome));
     }
     m_file->accoda(percorso(QStringLiteral("Copia.pdf")));
     f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
     QVERIFY(LeggiFile(percorso(QStringLiteral("Copia.pdf"))).startsWith("%PDF"));
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->testi(), QStringList{kSoloParole});
 
     m_finestra.reset();
     f = apri();
     m_file->accoda(percorso(QStringLiteral("Copia.rvf")));
     f->azione(QStringLiteral("ActionApri"))->trigger();
-    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
     QCOMPARE(f->finestraAttiva()->windowTitle(), QStringLiteral("Copia.rvf"));
     QCOMPARE(f->finestraAttiva()->documento()->toPlainText(), testo);
+}
+
+// A damaged document the fuzz program found opens with its text, list and
+// table; saving it as a page used to end the program with every document
+// open. It is saved in each type the dialog offers and exported to PDF,
+// without a message, and each copy Scrivela can open opens again.
+void TestScrivela::documentoDanneggiato()
+{
+    const QString danneggiato = QStringLiteral(DOCUMENTI_DANNEGGIATI "/referto-salva-html.rvf");
+    TFormEditorPrincipale *f = apri();
+    m_file->accoda(danneggiato);
+    f->azione(QStringLiteral("ActionApri"))->trigger();
+    QVERIFY2(m_messaggi->mostrati().isEmpty(), qPrintable(m_messaggi->testi().join(QLatin1Char('\n'))));
+    const QString testo = f->finestraAttiva()->documento()->toPlainText();
+    QVERIFY2(testo.startsWith(QStringLiteral("Certificato ")), qPrintable(testo));
+
+    const QStringList copie{QStringLiteral("Referto.html"), QStringLiteral("Referto.odt"),
+                            QStringLiteral("Referto.txt"), QStringLiteral("Referto.rvf")};
+    for (const QString &nome : copie) {
+        m_file->accoda(percorso(nome));
+        if (nome.endsWith(QLatin1String(".txt")))
+            m_messaggi->accoda(mrNo);
+        f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
+        const QString tipo = QLatin1String("*.") + QFileInfo(nome).suffix();
+        QVERIFY2(m_file->richieste().last().filtro.contains(tipo), qPrintable(tipo));
+        QVERIFY2(QFileInfo(percorso(nome)).size() > 100, qPrintable(nome));
+    }
+    m_file->accoda(percorso(QStringLiteral("Referto.pdf")));
+    f->azione(QStringLiteral("ActionEsportaPdf"))->trigger();
+    QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.pdf"))).startsWith("%PDF"));
+    QVERIFY(LeggiFile(percorso(QStringLiteral("Referto.odt"))).startsWith("PK"));
+    QCOMPARE(m_messaggi->testi(), QStringList{kSoloParole});
+
+    // Our own file as it was; the page and the text with the fields' names.
+    const QString compilato = QStringLiteral("Certificato «Nome paziente» nato il «Data»");
+    for (const QString &nome : {QStringLiteral("Referto.rvf"), QStringLiteral("Referto.html"),
+                                QStringLiteral("Referto.txt")}) {
+        m_file->accoda(percorso(nome));
+        f->azione(QStringLiteral("ActionApri"))->trigger();
+        QCOMPARE(f->finestraAttiva()->windowTitle(), nome);
+        const QString letto = f->finestraAttiva()->documento()->toPlainText();
+        if (nome.endsWith(QLatin1String(".rvf")))
+            QCOMPARE(letto, testo);
+        else
+            QVERIFY2(letto.startsWith(compilato) && letto.contains(QStringLiteral("Seconda pagina")), qPrintable(letto));
+    }
+    QCOMPARE(m_messaggi->mostrati().size(), 1);
 }
 
 QTEST_MAIN(TestScrivela)
