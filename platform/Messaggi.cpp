@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QWidget>
+
+#include <utility>
 
 namespace {
 FornitoreMessaggi *g_fornitoreMessaggi = nullptr;
@@ -124,4 +127,21 @@ int MessaggiScriptati::mostra(const QString &testo, TipoDialogo tipo, Pulsanti p
     const int risposta = m_risposte.isEmpty() ? RispostaEsc(pulsanti) : m_risposte.takeFirst();
     m_mostrati.append(Mostrato{testo, tipo, pulsanti, contestoAiuto, risposta});
     return risposta;
+}
+
+void AvvisaValoreRifiutato(QWidget *finestra, QWidget *campo, const QString &testo, bool inUscita, bool *inAttesa)
+{
+    const auto avvisa = [campo, testo] {
+        campo->setFocus();
+        MessaggioDlg(testo, mtWarning, mbOK, 0);
+    };
+    *inAttesa = inUscita;
+    if (!inUscita) {
+        avvisa();
+        return;
+    }
+    DopoLInputInCorso(finestra, [finestra, inAttesa, avvisa] {
+        if (std::exchange(*inAttesa, false) && finestra->isVisible())
+            avvisa();
+    });
 }

@@ -63,6 +63,14 @@ void MostraMessaggio(const QString &testo);
 // would be left half-pressed. Nothing runs once contesto is gone.
 void DopoLInputInCorso(QObject *contesto, std::function<void()> azione);
 
+class QWidget;
+// Warns that the value typed in campo (a child of finestra) was refused,
+// putting the focus back on it: at once, or, when the check ran because the
+// user left the field (inUscita), once the click that left it is over.
+// *inAttesa, the window's own, marks a warning still waiting; a later check
+// of the field supersedes it.
+void AvvisaValoreRifiutato(QWidget *finestra, QWidget *campo, const QString &testo, bool inUscita, bool *inAttesa);
+
 // Whatever shows the box. The program uses the real dialog; tests install a
 // scripted one.
 class FornitoreMessaggi

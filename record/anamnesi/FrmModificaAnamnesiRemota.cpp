@@ -269,20 +269,7 @@ bool TfrmModificaAnamnesiRemota::controllaCodice()
         BECodiceCIM->clear();
         BECodiceCIM->setToolTip(QString());
         UltimoCodiceCIM.clear();
-        const auto avvisa = [this, testo] {
-            BECodiceCIM->setFocus();
-            MessaggioDlg(testo, mtWarning, mbOK, 0);
-        };
-        // A check of its own supersedes a warning still waiting.
-        m_avvisoInAttesa = inUscita;
-        if (!inUscita) {
-            avvisa();
-            return false;
-        }
-        DopoLInputInCorso(this, [this, avvisa] {
-            if (std::exchange(m_avvisoInAttesa, false) && isVisible())
-                avvisa();
-        });
+        AvvisaValoreRifiutato(this, BECodiceCIM, testo, inUscita, &m_avvisoInAttesa);
         return false;
     }
     mostraCodice(codice.Cod_CIM, codice.Descrizione);

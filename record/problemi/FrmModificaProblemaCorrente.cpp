@@ -196,20 +196,7 @@ bool TfrmModificaProblemaCorrente::controllaCodice(bool inUscita)
     if (!CercaCodiceCIM(m_db, CodiceDaCercare, codice)) {
         const QString testo = TestoCodiceCIMNonTrovato(m_db, CodiceDaCercare);
         cancellaCodice();
-        const auto avvisa = [this, testo] {
-            BECodiceCIM->setFocus();
-            MessaggioDlg(testo, mtWarning, mbOK, 0);
-        };
-        // A check of its own supersedes a warning still waiting.
-        m_avvisoInAttesa = inUscita;
-        if (!inUscita) {
-            avvisa();
-            return false;
-        }
-        DopoLInputInCorso(this, [this, avvisa] {
-            if (std::exchange(m_avvisoInAttesa, false) && isVisible())
-                avvisa();
-        });
+        AvvisaValoreRifiutato(this, BECodiceCIM, testo, inUscita, &m_avvisoInAttesa);
         return false;
     }
     mostraCodice(codice);
