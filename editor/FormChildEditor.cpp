@@ -291,7 +291,6 @@ bool TFormChildEditor::scrivi(const QString &percorso)
     if (QFileInfo(pieno).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 && !m_avvisoTesto
         && !TestoSemplice(documento()))
     {
-        m_avvisoTesto = true;
         const int risposta = MessaggioDlg(
             QStringLiteral("Il formato testo semplice (.txt) conserva solo le parole: grassetto, elenchi, tabelle, "
                            "immagini e campi del documento andranno persi.\n"
@@ -301,6 +300,9 @@ bool TFormChildEditor::scrivi(const QString &percorso)
             return salvaConNome(QStringLiteral("rvf"));
         if (risposta != mrNo)
             return false;
+        // Asked once the user has chosen the plain text knowingly, not when
+        // he only put the question off.
+        m_avvisoTesto = true;
     }
     // The main program may have written a newly filled document over this
     // one while the window was open: never overwrite that without asking.
@@ -316,11 +318,16 @@ bool TFormChildEditor::scrivi(const QString &percorso)
         MessaggioDlg(errore, mtError, mbOK, 0);
         return false;
     }
-    const bool nostro = QFileInfo(pieno).suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) == 0;
+    const QString estensione = QFileInfo(pieno).suffix().toLower();
+    const bool nostro = estensione == QLatin1String("rvf");
+    // What can only be written (.odt, .pdf) never becomes the window's own
+    // file: Scrivela could not open it again.
+    const bool rileggibile = nostro || estensione == QLatin1String("html") || estensione == QLatin1String("htm")
+        || estensione == QLatin1String("txt");
     // Only our own format keeps everything: a copy in another format leaves
     // the document to save. Its own file, whatever the format, is now what
     // the user has saved, and what is on disk is what this window wrote.
-    if (nostro || !m_registrato || pieno == assoluto(m_nomeFile)) {
+    if (nostro || (rileggibile && (!m_registrato || pieno == assoluto(m_nomeFile)))) {
         m_nomeFile = pieno;
         m_registrato = true;
         documento()->setModified(false);

@@ -867,6 +867,11 @@ void TestScrivela::salvaInTestoSemplice()
     if (risposta == mrCancel) {
         QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
         QVERIFY(w->documento()->isModified());
+        // Put off, not answered: the next Ctrl+S asks again.
+        m_messaggi->accoda(mrCancel);
+        QTest::keyClick(e, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_messaggi->testi(), (QStringList{kSoloParole, kSoloParole}));
+        QCOMPARE(LeggiFile(file), QByteArray("Prima riga\n"));
         return;
     }
     if (risposta == mrYes) {
@@ -956,6 +961,9 @@ void TestScrivela::odtSoloInScrittura()
     f->azione(QStringLiteral("ActionSalvaConNome"))->trigger();
     QVERIFY(LeggiFile(odt).startsWith("PK"));
     QVERIFY(m_messaggi->mostrati().isEmpty());
+    // A copy the editor cannot read back: the document is still to be saved.
+    QVERIFY(f->finestraAttiva()->documento()->isModified());
+    QVERIFY(f->finestraAttiva()->nomeFile() != odt);
     m_file->accoda(odt);
     f->azione(QStringLiteral("ActionApri"))->trigger();
     QCOMPARE(m_messaggi->mostrati().size(), 1);
