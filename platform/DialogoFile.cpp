@@ -133,6 +133,20 @@ QString scegliConDialogoDialogoFile(const RichiestaFile &r)
     if (!r.filtro.isEmpty())
         dialogo.setNameFilter(r.filtro);
     if (r.modo == RichiestaFile::Salva) {
+        // The dialog opens on the type of the name proposed, or of the
+        // extension the caller expects, not on the first type listed.
+        QString atteso = QFileInfo(r.nomeIniziale).suffix();
+        if (atteso.isEmpty())
+            atteso = r.suffissoPredefinito;
+        if (!atteso.isEmpty()) {
+            const QRegularExpression elenca(QStringLiteral("\\*\\.%1\\b").arg(QRegularExpression::escape(atteso)),
+                                            QRegularExpression::CaseInsensitiveOption);
+            for (const QString &tipo : dialogo.nameFilters())
+                if (elenca.match(tipo).hasMatch()) {
+                    dialogo.selectNameFilter(tipo);
+                    break;
+                }
+        }
         // A name saved without an extension takes that of the file type
         // chosen in the dialog: Qt adds the default suffix, which follows
         // the type.

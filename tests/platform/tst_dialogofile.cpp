@@ -3,9 +3,11 @@
 #include "AmbienteTest.h"
 #include "DialoghiModali.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QtTest>
 
@@ -16,6 +18,8 @@ class TestDialogoFile : public QObject
     Q_OBJECT
 private slots:
     void dateDelRipristino();
+    void tipoProposto_data();
+    void tipoProposto();
 };
 
 namespace {
@@ -90,6 +94,51 @@ void TestDialogoFile::dateDelRipristino()
         QVERIFY2(larghezza >= necessaria, qPrintable(QStringLiteral("%1: %2 < %3").arg(volta).arg(larghezza).arg(necessaria)));
         QVERIFY2(inVista, volta);
     }
+}
+
+// A save dialog opens on the type of the name proposed, or of the extension
+// expected, whatever type its list names first: a name typed bare is saved
+// as the caller expects (the image export lists the bitmap first and saves
+// a picture as .jpg).
+void TestDialogoFile::tipoProposto_data()
+{
+    QTest::addColumn<QString>("nomeIniziale");
+    QTest::addColumn<QString>("suffisso");
+    QTest::addColumn<QString>("salvato");
+    QTest::newRow("estensione attesa") << "" << "jpg" << "Immagine.jpg";
+    QTest::newRow("nome proposto") << "Immagine.png" << "jpg" << "Immagine.png";
+    QTest::newRow("nessuna attesa") << "" << "" << "Immagine.bmp";
+}
+
+void TestDialogoFile::tipoProposto()
+{
+    QFETCH(QString, nomeIniziale);
+    QFETCH(QString, suffisso);
+    QFETCH(QString, salvato);
+    AmbienteTest ambiente;
+    const QString cartella = ambiente.radice() + QStringLiteral("/Esportate");
+    QVERIFY(QDir().mkpath(cartella));
+    RichiestaFile richiesta;
+    richiesta.modo = RichiestaFile::Salva;
+    richiesta.titolo = QStringLiteral("Esporta immagine");
+    richiesta.filtro = QStringLiteral("Bitmap di Windows (*.bmp);;Immagine JPEG (*.jpg *.jpeg);;Immagine PNG (*.png)");
+    richiesta.cartellaIniziale = cartella;
+    richiesta.nomeIniziale = nomeIniziale;
+    richiesta.suffissoPredefinito = suffisso;
+    bool visto = false;
+    QuandoModale([&](QWidget *w) {
+        auto *campo = w->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        visto = qobject_cast<QFileDialog *>(w) && campo;
+        if (!visto)
+            return;
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("Immagine"));
+        QTest::keyClick(campo, Qt::Key_Return);
+    });
+    const QString scelto = ScegliFile(richiesta);
+    QVERIFY(visto);
+    QCOMPARE(QFileInfo(scelto).fileName(), salvato);
 }
 
 QTEST_MAIN(TestDialogoFile)
