@@ -167,19 +167,12 @@ AperturaPostazione apriFilePostazione(int cartella, const QByteArray &nome, int 
     *fd = ::open(tramite.constData(), O_RDWR | O_CLOEXEC);
     if (*fd < 0 && errno == EACCES)
         *fd = ::open(tramite.constData(), O_RDONLY | O_CLOEXEC);
+    // Without /proc the file could only be opened by its name again, and
+    // what stands there by then may be an archive whose locks its closing
+    // would drop: the file is then one that cannot be read, named as such.
     if (*fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        // Without /proc: by its name again, never through a link, and kept
-        // only when it is still the file looked at.
-        *fd = ::openat(cartella, nome.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (*fd < 0 && errno == EACCES)
-            *fd = ::openat(cartella, nome.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat aperto;
-        if (*fd >= 0
-            && (::fstat(*fd, &aperto) != 0 || aperto.st_dev != visto.st_dev || aperto.st_ino != visto.st_ino)) {
-            ::close(*fd);
-            *fd = -1;
-            return AperturaPostazione::Estranea;
-        }
+        *codice = ENOENT;
+        return AperturaPostazione::Illeggibile;
     }
     if (*fd < 0) {
         *codice = errno;
