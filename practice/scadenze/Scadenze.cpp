@@ -458,12 +458,8 @@ QString TestoPannelloScadenza(const ProssimaScadenza &prossima)
 {
     if (!prossima.trovata)
         return QStringLiteral(" Nessuna scadenza");
-    QString descrizione = prossima.Descrizione;
-    descrizione.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar &c : descrizione)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
+    // One line in the panel, whatever lines the description was typed on.
+    const QString descrizione = prossima.Descrizione.simplified();
     return QStringLiteral(" Prossima scadenza : ") + descrizione + QStringLiteral(" (") + FormattaData(prossima.Data)
            + QLatin1Char(')');
 }

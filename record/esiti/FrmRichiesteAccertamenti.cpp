@@ -187,18 +187,23 @@ TfrmRichiesteAccertamenti::Lettura TfrmRichiesteAccertamenti::leggi(bool soloSeC
     return Lettura::Letta;
 }
 
+void TfrmRichiesteAccertamenti::letturaFallita(const QString &errore)
+{
+    // An empty list must not pass for a patient without outcomes.
+    m_righe.clear();
+    m_lista.clear();
+    m_impronta = ImprontaEsiti();
+    riempiAlbero();
+    MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
+}
+
 void TfrmRichiesteAccertamenti::ApriEsiti()
 {
     QSet<qint64> cambiati;
     bool tutti = false;
     QString errore;
     if (leggi(false, &cambiati, &tutti, &errore) == Lettura::Fallita) {
-        // An empty list must not pass for a patient without outcomes.
-        m_righe.clear();
-        m_lista.clear();
-        m_impronta = ImprontaEsiti();
-        riempiAlbero();
-        MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
+        letturaFallita(errore);
         return;
     }
     riempiAlbero();
@@ -406,11 +411,7 @@ void TfrmRichiesteAccertamenti::SBApriEsitoClick()
     bool tutti = false;
     QString errore;
     if (leggi(false, &cambiati, &tutti, &errore) == Lettura::Fallita) {
-        m_righe.clear();
-        m_lista.clear();
-        m_impronta = ImprontaEsiti();
-        riempiAlbero();
-        MessaggioDlg(QStringLiteral("Impossibile leggere gli esiti del paziente:\n") + errore, mtError, mbOK, 0);
+        letturaFallita(errore);
         return;
     }
     cambiati.insert(id);

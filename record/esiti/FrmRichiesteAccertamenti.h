@@ -73,6 +73,8 @@ private:
     Lettura leggi(bool soloSeCambiato, QSet<qint64> *cambiati, bool *tutti, QString *errore);
     void BuildListaEsitiGenVis();
     void riempiAlbero();
+    // The outcomes could not be read: the list shows none, and the user is told why.
+    void letturaFallita(const QString &errore);
     // Writes the rows of those outcomes again where they are; false, and
     // nothing written, when the list's order or its groups have changed
     // from prima (the tree must then be made again).
