@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -123,7 +125,14 @@ QString suffissoDelTipoDialogoFile(const QString &tipo)
 
 QString scegliConDialogoDialogoFile(const RichiestaFile &r)
 {
-    QFileDialog dialogo(QApplication::activeWindow(), r.titolo);
+    QWidget *finestra = QApplication::activeWindow();
+    // The window the dialog covered takes the keys back when it closes,
+    // Ctrl+S among them, also where no window manager hands them back.
+    const auto riattiva = qScopeGuard([finestra = QPointer<QWidget>(finestra)] {
+        if (finestra)
+            finestra->activateWindow();
+    });
+    QFileDialog dialogo(finestra, r.titolo);
     dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
     dialogo.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialogo.setProxyModel(new DateFileItaliane(&dialogo));
